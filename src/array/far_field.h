@@ -1,0 +1,25 @@
+// Far field of one sweep point: per-element contributions at the 180 angle
+// steps, the forward gain over isotropic, the E- and H-plane power patterns
+// and the front-to-back ratio.
+#ifndef QYX_ARRAY_FAR_FIELD_H_
+#define QYX_ARRAY_FAR_FIELD_H_
+
+#include "driver/model.h"
+
+namespace qyx {
+
+// Writes FieldRe, FieldIm and GainDb. An element current that is exactly zero
+// marks the point as failed: only GainDb = FbDb = 0 are written.
+void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
+                 const int& N, CommonArea& common);
+
+// Writes HPlane, EPlane and FbDb; does nothing on a failed point.
+void ComputePattern(const int& N, CommonArea& common);
+
+// The level in dB of `power` relative to the forward power `forward`:
+// -10 log10(forward / power), the quotient rounded to float first.
+float RelativeLevel(float forward, float power);
+
+}  // namespace qyx
+
+#endif  // QYX_ARRAY_FAR_FIELD_H_

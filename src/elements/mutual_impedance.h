@@ -1,0 +1,25 @@
+// Induced-EMF mutual impedance R + jX of two parallel, side-by-side,
+// centre-fed half-wave elements d wavelengths apart (eta / 4 pi = 30 ohms).
+#ifndef QYX_ELEMENTS_MUTUAL_IMPEDANCE_H_
+#define QYX_ELEMENTS_MUTUAL_IMPEDANCE_H_
+
+namespace qyx {
+
+// The three integral arguments 2 pi d and 2 pi (sqrt(d^2 + 1/4) +- 1/2) that
+// MutualR leaves for MutualX. Ci may have replaced u0 or u2 by 0.0001. The
+// area is owned by the caller (one per sweep) rather than being static, so
+// that sweeps of different designs can run side by side.
+struct MutualArgs {
+  float u0 = 0;
+  float u1 = 0;
+  float u2 = 0;
+};
+
+float MutualR(const float& d, MutualArgs& args);
+
+// Works on the arguments MutualR left; d is accepted but not used.
+float MutualX(const float& d, MutualArgs& args);
+
+}  // namespace qyx
+
+#endif  // QYX_ELEMENTS_MUTUAL_IMPEDANCE_H_

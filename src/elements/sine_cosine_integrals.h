@@ -1,0 +1,18 @@
+// The sine integral Si(x) and the cosine integral Ci(x) in single precision,
+// for x >= 0: a power series below 1, and from 1 upwards the auxiliary
+// functions f and g by the rational approximations 5.2.38 and 5.2.39 of
+// Abramowitz and Stegun, Handbook of Mathematical Functions.
+#ifndef QYX_ELEMENTS_SINE_COSINE_INTEGRALS_H_
+#define QYX_ELEMENTS_SINE_COSINE_INTEGRALS_H_
+
+namespace qyx {
+
+float Si(const float& x);
+
+// An argument of exactly zero is replaced by 0.0001 in the caller's variable
+// before the evaluation; the mutual reactance reads the variable afterwards.
+float Ci(float& x);
+
+}  // namespace qyx
+
+#endif  // QYX_ELEMENTS_SINE_COSINE_INTEGRALS_H_
