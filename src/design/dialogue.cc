@@ -1,0 +1,214 @@
+#include "design/dialogue.h"
+
+#include <span>
+#include <string_view>
+
+#include "design/band_values.h"
+#include "design/design_file.h"
+#include "design/design_summary.h"
+#include "driver/design_limits.h"
+
+namespace qyx {
+
+namespace {
+
+// A one-character answer as typed; an empty line reads as a blank.
+using Answer = std::array<char, 1>;
+
+bool Is(const Answer& answer, char upper) {
+  return answer[0] == upper || answer[0] == upper - 'A' + 'a';
+}
+
+// Asks with `ask` until `valid()` holds, telling the user what is allowed
+// after each refused answer. Every pass reads a line, so the end of the
+// input ends the loop with its error.
+template <typename Ask, typename Valid>
+IoStatus AskUntilValid(Units& units, Ask ask, Valid valid, const char* allowed) {
+  for (;;) {
+    QYX_RETURN_IF_ERROR(ask());
+    if (valid()) return {};
+    QYX_RETURN_IF_ERROR(units.Write(kConsoleUnit, allowed));
+  }
+}
+
+constexpr const char* kNumelAllowed = "(1X,'The number of elements must be 3 to 35.')";
+constexpr const char* kFreqAllowed = "(1X,'The frequency must be above 0 MHz.')";
+constexpr const char* kMaxSegAllowed = "(1X,'The number of segments must be 1 to 7.')";
+constexpr const char* kDiaAllowed = "(1X,'The diameter must be above 0 inches.')";
+constexpr const char* kLenAllowed = "(1X,'The length must be above 0 inches.')";
+
+IoStatus AskReal(Units& units, const char* prompt, std::initializer_list<WriteItem> items,
+                 const char* field, float& value, const char* allowed) {
+  return AskUntilValid(
+      units,
+      [&]() -> IoStatus {
+        QYX_RETURN_IF_ERROR(units.Write(kConsoleUnit, prompt, items));
+        return units.Read(kConsoleUnit, field, {value});
+      },
+      [&] { return PositiveMeasure(value); }, allowed);
+}
+
+// The keyboard path: every accepted answer is echoed at once to the new
+// design file, so that the file always holds a readable prefix of the design.
+IoStatus EnterFromKeyboard(Units& units, YagiDesign& d, BandValues& band) {
+  FileName name{};
+  QYX_RETURN_IF_ERROR(units.Write(
+      kConsoleUnit, "(4X,'Enter new disk filename in which to save data:  '\\)"));
+  QYX_RETURN_IF_ERROR(units.Read(kConsoleUnit, "(A25)", {std::span<char>(name)}));
+  QYX_RETURN_IF_ERROR(units.Open(kDesignUnit, std::string_view(name.data(), name.size()),
+                                 OpenStatus::kOpenWrite));
+
+  QYX_RETURN_IF_ERROR(units.Write(
+      kConsoleUnit, "(1X,'Enter a Label for identification of the Yagi:  '\\)"));
+  QYX_RETURN_IF_ERROR(units.Read(kConsoleUnit, "(A50)", {std::span<char>(d.Label)}));
+  QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kLabelRecord,
+                                  {std::string_view(d.Label.data(), d.Label.size())}));
+
+  QYX_RETURN_IF_ERROR(AskUntilValid(
+      units,
+      [&]() -> IoStatus {
+        QYX_RETURN_IF_ERROR(units.Write(kConsoleUnit, "(1X,'Number of Elements, XX =  '\\)"));
+        return units.Read(kConsoleUnit, "(I2)", {d.Numel});
+      },
+      [&] { return NumelInLimits(d.Numel); }, kNumelAllowed));
+  QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kNumelRecord, {d.Numel}));
+
+  QYX_RETURN_IF_ERROR(AskReal(units, "(1X,'Lowest Frequency in band, in XXX.XXX MHz =  '\\)",
+                              {}, "(F7.3)", d.FreqLow, kFreqAllowed));
+  QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kFreqLowRecord, {d.FreqLow}));
+  QYX_RETURN_IF_ERROR(AskReal(units, "(1X,'Highest Frequency in band, in XXX.XXX MHz = '\\)",
+                              {}, "(F7.3)", d.FreqHigh, kFreqAllowed));
+  QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kFreqHighRecord, {d.FreqHigh}));
+  band = DeriveBandValues(d.FreqLow, d.FreqHigh);
+
+  QYX_RETURN_IF_ERROR(units.Write(
+      kConsoleUnit, "(1X,'Impedance of transmission line between driven elements XXX.X = '\\)"));
+  QYX_RETURN_IF_ERROR(units.Read(kConsoleUnit, "(F5.1)", {d.TransZo}));
+  QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kTransZoRecord, {d.TransZo}));
+
+  QYX_RETURN_IF_ERROR(units.Write(
+      kConsoleUnit,
+      "(1X,/15X,'Use inches for measurements. ',"
+      "/5X,'NOTE: this program utilizes segments of tapered elements.',"
+      "/5X,'The first segment is measured from boom outwards.',"
+      "/5X,'If one segment is used, length would be 1/2 total length.',/1X)"));
+
+  for (int i = 1; i <= d.Numel; ++i) {
+    QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kElementRecord, {i}));
+    QYX_RETURN_IF_ERROR(AskUntilValid(
+        units,
+        [&]() -> IoStatus {
+          // The element number and the question share one console line.
+          QYX_RETURN_IF_ERROR(units.Write(kConsoleUnit, kElementRecord, {i}));
+          QYX_RETURN_IF_ERROR(units.Write(
+              kConsoleUnit, "(5X,'How many tapered segments, XX -- max.7 = '\\)"));
+          return units.Read(kConsoleUnit, "(I1)", {d.MaxSeg(i)});
+        },
+        [&] { return MaxSegInLimits(d.MaxSeg(i)); }, kMaxSegAllowed));
+    QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kMaxSegRecord, {i, d.MaxSeg(i)}));
+
+    for (int j = 1; j <= d.MaxSeg(i); ++j) {
+      QYX_RETURN_IF_ERROR(AskReal(units, "(5X,'Diameter of segment(',I1,'), X.XXX = '\\)", {j},
+                                  "(F6.3)", d.SegDia(i, j), kDiaAllowed));
+      QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kSegDiaRecord, {d.SegDia(i, j)}));
+      QYX_RETURN_IF_ERROR(AskReal(units, "(5X,'Length of segment(',I1,'), XXX.XXX = '\\)", {j},
+                                  "(F7.3)", d.SegLen(i, j), kLenAllowed));
+      QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kSegLenRecord, {d.SegLen(i, j)}));
+    }
+    if (i != d.Numel) {
+      QYX_RETURN_IF_ERROR(units.Write(
+          kConsoleUnit, "(5X,'Spacing, Ele.(',I2,') to Ele.(',I2,'), XXX.XXX = '\\)",
+          {i, i + 1}));
+      QYX_RETURN_IF_ERROR(units.Read(kConsoleUnit, "(F7.3)", {d.ElSpace(i)}));
+      QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kElSpaceRecord, {i, d.ElSpace(i)}));
+    }
+  }
+  return units.Close(kDesignUnit);
+}
+
+// The disk path: the design file is read and checked before anything is
+// computed; a design outside the limits is refused with the file's name,
+// the line and the field.
+IoStatus LoadFromDisk(Units& units, YagiDesign& d, BandValues& band, EntryOutcome& outcome) {
+  FileName name{};
+  QYX_RETURN_IF_ERROR(
+      units.Write(kConsoleUnit, "(4X,'Enter existing disk filename for yagi data:  '\\)"));
+  QYX_RETURN_IF_ERROR(units.Read(kConsoleUnit, "(A25)", {std::span<char>(name)}));
+  QYX_RETURN_IF_ERROR(units.Open(kDesignUnit, std::string_view(name.data(), name.size()),
+                                 OpenStatus::kOpenExisting));
+  DesignRefusal refusal;
+  QYX_RETURN_IF_ERROR(ReadDesign(units, d, refusal));
+  const std::string file = units.NameOf(kDesignUnit);
+  QYX_RETURN_IF_ERROR(units.Close(kDesignUnit));
+  if (refusal.refused()) {
+    outcome = EntryOutcome::kRefused;
+    return units.Write(kConsoleUnit,
+                       "(1X,'Design file ',A,' refused: line ',I3,', ',A,' must be ',A,'.')",
+                       {std::string_view(file), refusal.line, std::string_view(refusal.field),
+                        std::string_view(refusal.allowed)});
+  }
+  band = DeriveBandValues(d.FreqLow, d.FreqHigh);
+  return {};
+}
+
+IoStatus AskOutputChoice(Units& units, OutputChoice& choice) {
+  Answer answer{};
+  QYX_RETURN_IF_ERROR(
+      units.Write(kConsoleUnit, "(1X,'Show entire pattern in 5 deg. steps ([N]/Y) ?'\\)"));
+  QYX_RETURN_IF_ERROR(units.Read(kConsoleUnit, "(A1)", {std::span<char>(answer)}));
+  choice.FullPattern = Is(answer, 'Y');
+
+  choice.PatternFile = false;
+  if (choice.FullPattern) {
+    QYX_RETURN_IF_ERROR(
+        units.Write(kConsoleUnit, "(3X,'Save full pattern to Disk ([Y]/N) ?'\\)"));
+    QYX_RETURN_IF_ERROR(units.Read(kConsoleUnit, "(A1)", {std::span<char>(answer)}));
+    choice.PatternFile = Is(answer, 'Y') || answer[0] == ' ';
+  }
+  if (choice.PatternFile) {
+    FileName name{};
+    QYX_RETURN_IF_ERROR(
+        units.Write(kConsoleUnit, "(5X,'Filename in which to save 5 deg. pattern:  '\\)"));
+    QYX_RETURN_IF_ERROR(units.Read(kConsoleUnit, "(A25)", {std::span<char>(name)}));
+    QYX_RETURN_IF_ERROR(units.Open(kPatternUnit, std::string_view(name.data(), name.size()),
+                                   OpenStatus::kOpenWrite));
+  }
+
+  QYX_RETURN_IF_ERROR(units.Write(
+      kConsoleUnit, "(1X,'Do you want output on screen or printer ([S]/P)?  '\\)"));
+  QYX_RETURN_IF_ERROR(units.Read(kConsoleUnit, "(A1)", {std::span<char>(answer)}));
+  choice.ToPrinter = Is(answer, 'P');
+  return {};
+}
+
+}  // namespace
+
+IoStatus EnterDesign(Units& units, YagiDesign& design, int& LineCount, OutputChoice& choice,
+                     float& FreqStep, EntryOutcome& outcome) {
+  LineCount = 1;
+  outcome = EntryOutcome::kReady;
+  QYX_RETURN_IF_ERROR(units.Write(
+      kConsoleUnit, "(1X,'QYX  Yagi-Uda analysis of tapered-element beams across the band')"));
+  Answer source{};
+  QYX_RETURN_IF_ERROR(
+      units.Write(kConsoleUnit, "(1X,'Design from Disk file or Keyboard ([D]/K) ?'\\)"));
+  QYX_RETURN_IF_ERROR(units.Read(kConsoleUnit, "(A1)", {std::span<char>(source)}));
+
+  BandValues band;
+  if (Is(source, 'K')) {
+    QYX_RETURN_IF_ERROR(EnterFromKeyboard(units, design, band));
+  } else {
+    QYX_RETURN_IF_ERROR(LoadFromDisk(units, design, band, outcome));
+    if (outcome == EntryOutcome::kRefused) return {};
+  }
+  FreqStep = band.FreqStep;
+  const float BoomFt = BoomFtOf(design);
+
+  QYX_RETURN_IF_ERROR(AskOutputChoice(units, choice));
+  if (choice.ToPrinter) {
+    QYX_RETURN_IF_ERROR(units.Open(kPrinterUnit, "LPT1:", OpenStatus::kOpenExisting));
+  }
+  return PrintDesignSummary(units, design, band, BoomFt, choice.ToPrinter, LineCount);
+}
+
+}  // namespace qyx

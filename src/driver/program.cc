@@ -1,0 +1,66 @@
+#include "driver/program.h"
+
+#include <cassert>
+#include <ostream>
+
+#include "design/dialogue.h"
+#include "driver/angle_tables.h"
+#include "driver/design_limits.h"
+#include "driver/sweep_point.h"
+#include "output/results_report.h"
+
+namespace qyx {
+
+namespace {
+
+// The records of the run, owned here for its whole length.
+struct Run {
+  YagiDesign design{};
+  float FreqStep = 0;
+  SweepPoint point{};
+  SweepState sweep{};
+  OutputChoice choice{};
+  int LineCount = 1;
+};
+
+IoStatus RunSweep(Run& run, Units& units, EntryOutcome& outcome) {
+  BuildAngleTables(run.sweep.common.tables);
+  QYX_RETURN_IF_ERROR(
+      EnterDesign(units, run.design, run.LineCount, run.choice, run.FreqStep, outcome));
+  if (outcome == EntryOutcome::kRefused) return {};
+  // The dialogue accepts nothing else; the core relies on it.
+  assert(CheckDesignLimits(run.design).ok());
+
+  run.point.Freq = run.design.FreqLow;
+  for (run.point.PointNo = 1; run.point.PointNo <= kSweepPoints; ++run.point.PointNo) {
+    AnalysePoint(run.design, run.point.Freq, run.sweep);
+    QYX_RETURN_IF_ERROR(ReportPoint(run.design.Numel, run.point.Freq, run.LineCount,
+                                    run.choice, run.point.PointNo, run.sweep.common, units));
+    run.point.Freq = run.point.Freq + run.FreqStep;
+  }
+
+  if (run.choice.ToPrinter) {
+    QYX_RETURN_IF_ERROR(units.Write(kPrinterUnit, "(1H1)"));
+    QYX_RETURN_IF_ERROR(units.Close(kPrinterUnit));
+  }
+  return units.Close(kPatternUnit);
+}
+
+}  // namespace
+
+int RunProgram(const Environment& env) {
+  Run run;
+  Units units(env);
+  EntryOutcome outcome = EntryOutcome::kReady;
+  const IoStatus status = RunSweep(run, units, outcome);
+  if (!status.ok()) {
+    units.FlushAll();
+    *env.screen << ErrorReport(status);
+    env.screen->flush();
+    return kExitFailure;
+  }
+  units.FlushAll();
+  return outcome == EntryOutcome::kRefused ? kExitFailure : kExitOk;
+}
+
+}  // namespace qyx
