@@ -31,12 +31,12 @@ IoStatus RunSweep(Run& run, Units& units, EntryOutcome& outcome) {
   // The dialogue accepts nothing else; the core relies on it.
   assert(CheckDesignLimits(run.design).ok());
 
-  run.point.Freq = run.design.FreqLow;
+  const SweepFrequencies freq = SweepFrequenciesOf(run.design.FreqLow, run.FreqStep);
   for (run.point.PointNo = 1; run.point.PointNo <= kSweepPoints; ++run.point.PointNo) {
+    run.point.Freq = freq(run.point.PointNo);
     AnalysePoint(run.design, run.point.Freq, run.sweep);
     QYX_RETURN_IF_ERROR(ReportPoint(run.design.Numel, run.point.Freq, run.LineCount,
                                     run.choice, run.point.PointNo, run.sweep.common, units));
-    run.point.Freq = run.point.Freq + run.FreqStep;
   }
 
   if (run.choice.ToPrinter) {
