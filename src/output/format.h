@@ -1,6 +1,15 @@
 // The formatted-record engine: a small interpreter of the format notation
 // the program's records are written in, "(5X,'Freq.= ',F7.3,...)", with the
 // descriptors nX, 'text', 1H1, Iw, Fw.d, Aw, "/" and a final "\".
+//
+// Notation accepted: "(" descriptors ")", separated by commas; the comma may
+// be left out next to a "/" and before the final "\"; blanks between
+// descriptors carry no meaning, blanks inside one are refused. Letters may
+// be of either case. nH takes the n characters after the H as they stand.
+// An A without a width is as wide as its item (the whole text on output,
+// the whole variable on input).
+// There are no repeat counts, groups or other descriptors. Widths run from 1
+// to kMaxFieldWidth; Fw.d needs d < w, room for the decimal point.
 #ifndef QYX_OUTPUT_FORMAT_H_
 #define QYX_OUTPUT_FORMAT_H_
 
@@ -38,10 +47,15 @@ struct ReadItem {
   std::span<char> text;
 };
 
+// Output records are held in a 128-character buffer; no single field may be
+// wider. An input line holds at most 132 characters.
+inline constexpr int kMaxFieldWidth = 128;
+inline constexpr int kInputLineLength = 132;
+
 struct Descriptor {
   enum class Kind { kSkip, kText, kInt, kReal, kAlpha, kSlash };
   Kind kind;
-  int width = 0;     // nX: n; Iw, Fw.d, Aw: w
+  int width = 0;     // nX: n; Iw, Fw.d, Aw: w; 0 for an A without width
   int decimals = 0;  // Fw.d: d
   std::string text;  // 'text' and 1H1
 };
@@ -59,7 +73,22 @@ bool ParseFormat(std::string_view text, Format& format, std::string& error);
 // literal is a programming error (assert).
 const Format& CompiledFormat(std::string_view text);
 
-// Number fields exactly as written by Iw and Fw.d.
+// The records of a format, one per "/" plus the last; each holds its own
+// descriptors (a read takes one input line per record).
+std::vector<Format> SplitRecords(const Format& format);
+
+// The number of I, F and A descriptors: the items a statement supplies.
+int ItemCount(const Format& format);
+
+// Number fields exactly as written by Iw and Fw.d: right-justified, a field
+// of asterisks when the value does not fit.
+//
+// Fw.d rounds the exact decimal value of the float half away from zero, at
+// the d-th decimal or at the 7th significant digit, whichever comes first;
+// every digit position after that prints as zero. So 123456789.0 (the float
+// 123456792) with F12.1 reads " 123456800.0". No zero stands before the
+// point (.500), no minus before a value that rounds to zero; NaN and the
+// infinities print as asterisks.
 std::string FormatInt(int value, int width);
 std::string FormatReal(float value, int width, int decimals);
 
@@ -72,8 +101,12 @@ struct Records {
 Records BuildRecords(const Format& format, std::span<const WriteItem> items);
 
 // Converts the fields of one input line (at most 132 characters, line end
-// already removed) into the items. A failure carries status 14 and code 1274
-// (integer field) or 1236 (real field); file and where are left to the unit.
+// already removed) into the items, for a format of one record (no "/"; a
+// read splits its format with SplitRecords). A failure carries status 14 and
+// code 1274 (integer field) or 1236 (real field, also for a value beyond
+// the range of a float), and `where` names the field's columns, e.g.
+// "columns 12-18 (F7.3)"; the file is left to the unit. 'text' and nH take
+// no columns on input.
 IoStatus ConvertFields(const Format& format, std::string_view line,
                        std::span<const ReadItem> items);
 
