@@ -14,6 +14,8 @@
 namespace qyx {
 namespace {
 
+class OutputUnits : public UnitHarness {};
+
 constexpr const char* kEject = "\r\n\f\b \r";  // CR LF FF BS SP CR
 
 struct DeliveryCase {
@@ -57,7 +59,7 @@ const DeliveryCase kDeliveryCases[] = {
 
 // Each case is written to a disk file on unit 3, to the printer on unit 1
 // and to the console, in a fresh run of its own.
-TEST_F(UnitHarness, DeliveryToFilesPrinterAndConsole) {
+TEST_F(OutputUnits, DeliveryToFilesPrinterAndConsole) {
   int n = 0;
   for (const DeliveryCase& c : kDeliveryCases) {
     const std::string file = "file" + std::to_string(n) + ".txt";
@@ -85,7 +87,7 @@ TEST_F(UnitHarness, DeliveryToFilesPrinterAndConsole) {
   }
 }
 
-TEST_F(UnitHarness, SummaryLineOnThePrinterStartsWithItsLineEnd) {
+TEST_F(OutputUnits, SummaryLineOnThePrinterStartsWithItsLineEnd) {
   ASSERT_TRUE(units().Open(kPrinterUnit, "LPT1:", OpenStatus::kOpenExisting).ok());
   ASSERT_TRUE(units()
                   .Write(kPrinterUnit,
@@ -98,7 +100,7 @@ TEST_F(UnitHarness, SummaryLineOnThePrinterStartsWithItsLineEnd) {
 
 // The typed answer stands behind the prompt (the console echoes it), and the
 // next prompt starts the following line with no empty line between.
-TEST_F(UnitHarness, PromptLeftOpenThenAnswer) {
+TEST_F(OutputUnits, PromptLeftOpenThenAnswer) {
   Type("3\n14.25\n");
   int Numel = 0;
   float FreqLow = 0;
@@ -113,7 +115,7 @@ TEST_F(UnitHarness, PromptLeftOpenThenAnswer) {
 }
 
 // After a complete record the input starts on a line of its own.
-TEST_F(UnitHarness, CompleteRecordThenRead) {
+TEST_F(OutputUnits, CompleteRecordThenRead) {
   Type("x\ny\n");
   std::array<char, 1> answer;
   ASSERT_TRUE(units().Write(kConsoleUnit, "(1X,'abc')").ok());
@@ -125,7 +127,7 @@ TEST_F(UnitHarness, CompleteRecordThenRead) {
   EXPECT_EQ(Screen(), "abc\r\nd\r\n\r\ne");
 }
 
-TEST_F(UnitHarness, ElementNumberAndSegmentQuestionShareALine) {
+TEST_F(OutputUnits, ElementNumberAndSegmentQuestionShareALine) {
   Type("2\n");
   int MaxSeg = 0;
   ASSERT_TRUE(units().Write(kConsoleUnit, "(1X,'Element(',I2,')'\\)", {1}).ok());
@@ -137,7 +139,7 @@ TEST_F(UnitHarness, ElementNumberAndSegmentQuestionShareALine) {
 
 // The two records of the element line form one line of the design file, and
 // the reader finds the segment count in column 27.
-TEST_F(UnitHarness, ElementLineOfTheDesignFile) {
+TEST_F(OutputUnits, ElementLineOfTheDesignFile) {
   ASSERT_TRUE(units().Open(kDesignUnit, "yagi.dat", OpenStatus::kOpenWrite).ok());
   ASSERT_TRUE(units().Write(kDesignUnit, "(1X,'Element(',I2,')'\\)", {1}).ok());
   ASSERT_TRUE(units().Write(kDesignUnit, "(1X,'MaxSeg(',I2,') = ',I1)", {1, 2}).ok());
@@ -158,7 +160,7 @@ TEST_F(UnitHarness, ElementLineOfTheDesignFile) {
 
 // CR LF and a bare LF both end a line, and so does the end of the file; one
 // line per record of the format; the rest of a line is not read.
-TEST_F(UnitHarness, LinesOfAFile) {
+TEST_F(OutputUnits, LinesOfAFile) {
   Store("lines.dat", "12 ignored\r\n34\n56\r\n78");
   int a = 0, b = 0, c = 0, d = 0;
   ASSERT_TRUE(units().Open(kDesignUnit, "lines.dat", OpenStatus::kOpenExisting).ok());
@@ -172,26 +174,26 @@ TEST_F(UnitHarness, LinesOfAFile) {
   EXPECT_EQ(units().Read(kDesignUnit, "(I2)", {d}).code, kCodeEndOfInput);
 }
 
-TEST_F(UnitHarness, KeyboardLineMayEndInCrLf) {
+TEST_F(OutputUnits, KeyboardLineMayEndInCrLf) {
   Type("7\r\n");
   int Numel = 0;
   ASSERT_TRUE(units().Read(kConsoleUnit, "(I2)", {Numel}).ok());
   EXPECT_EQ(Numel, 7);
 }
 
-TEST_F(UnitHarness, LongestLineIsRead) {
+TEST_F(OutputUnits, LongestLineIsRead) {
   Type(std::string(kInputLineLength, 'x') + "\n");
   std::array<char, 1> answer;
   EXPECT_TRUE(units().Read(kConsoleUnit, "(A1)", {std::span<char>(answer)}).ok());
 }
 
-TEST_F(UnitHarness, OpenWriteEmptiesAnExistingFile) {
+TEST_F(OutputUnits, OpenWriteEmptiesAnExistingFile) {
   Store(Path("old.dat"), "old contents\r\n");
   ASSERT_TRUE(units().Open(kDesignUnit, "old.dat", OpenStatus::kOpenWrite).ok());
   EXPECT_EQ(Contents("old.dat"), "");
 }
 
-TEST_F(UnitHarness, BackslashSeparatesDirectories) {
+TEST_F(OutputUnits, BackslashSeparatesDirectories) {
   std::filesystem::create_directory(Path("sub"));
   ASSERT_TRUE(units().Open(kPatternUnit, "sub\\pattern.txt", OpenStatus::kOpenWrite).ok());
   ASSERT_TRUE(units().Write(kPatternUnit, "(1X,'x')").ok());
@@ -199,7 +201,7 @@ TEST_F(UnitHarness, BackslashSeparatesDirectories) {
   EXPECT_EQ(Contents(Path("sub/pattern.txt")), " x\r\n");
 }
 
-TEST_F(UnitHarness, ClosingAnUnopenedUnitDoesNothing) {
+TEST_F(OutputUnits, ClosingAnUnopenedUnitDoesNothing) {
   EXPECT_TRUE(units().Close(kPatternUnit).ok());
   EXPECT_EQ(Screen(), "");
   EndRun();
@@ -223,7 +225,7 @@ constexpr NameCase kNameCases[] = {
 };
 
 // One record " x" on unit 3, opened under each name in a run of its own.
-TEST_F(UnitHarness, DeviceNamesInAllTheirSpellings) {
+TEST_F(OutputUnits, DeviceNamesInAllTheirSpellings) {
   int n = 0;
   for (const NameCase& c : kNameCases) {
     std::ostringstream screen, error_output;
@@ -246,7 +248,7 @@ TEST_F(UnitHarness, DeviceNamesInAllTheirSpellings) {
   }
 }
 
-TEST_F(UnitHarness, EjectRecordSendsItsBytesAndNothingElse) {
+TEST_F(OutputUnits, EjectRecordSendsItsBytesAndNothingElse) {
   ASSERT_TRUE(units().Open(kPrinterUnit, "LPT1:", OpenStatus::kOpenExisting).ok());
   ASSERT_TRUE(units().Write(kPrinterUnit, "(1H1)").ok());
   units().FlushAll();
@@ -256,7 +258,7 @@ TEST_F(UnitHarness, EjectRecordSendsItsBytesAndNothingElse) {
   EXPECT_EQ(Contents(env_.printer), std::string(kEject) + "\r\n");
 }
 
-TEST_F(UnitHarness, ReconnectingThePrinterLeavesOneEmptyLine) {
+TEST_F(OutputUnits, ReconnectingThePrinterLeavesOneEmptyLine) {
   ASSERT_TRUE(units().Open(kPrinterUnit, "LPT1:", OpenStatus::kOpenExisting).ok());
   ASSERT_TRUE(units().Write(kPrinterUnit, "(5X,'summary')").ok());
   ASSERT_TRUE(units().Open(kPrinterUnit, "LPT1:", OpenStatus::kOpenExisting).ok());
@@ -266,7 +268,7 @@ TEST_F(UnitHarness, ReconnectingThePrinterLeavesOneEmptyLine) {
 }
 
 // A printer is not a file that gets replaced: a run adds to what is there.
-TEST_F(UnitHarness, PrinterFileIsAppendedTo) {
+TEST_F(OutputUnits, PrinterFileIsAppendedTo) {
   Store(env_.printer, "earlier run\r\n");
   ASSERT_TRUE(units().Open(kPrinterUnit, "LPT1:", OpenStatus::kOpenExisting).ok());
   ASSERT_TRUE(units().Write(kPrinterUnit, "(1X,'x')").ok());
@@ -275,7 +277,7 @@ TEST_F(UnitHarness, PrinterFileIsAppendedTo) {
   EXPECT_EQ(Contents(env_.printer), "earlier run\r\n\r\nx\r\n");
 }
 
-TEST_F(UnitHarness, PrinterUntouchedWhenNothingIsPrinted) {
+TEST_F(OutputUnits, PrinterUntouchedWhenNothingIsPrinted) {
   ASSERT_TRUE(units().Open(kPrinterUnit, "LPT1:", OpenStatus::kOpenExisting).ok());
   ASSERT_TRUE(units().Write(kConsoleUnit, "(1X,'on the screen')").ok());
   ASSERT_TRUE(units().Close(kPrinterUnit).ok());
@@ -283,7 +285,7 @@ TEST_F(UnitHarness, PrinterUntouchedWhenNothingIsPrinted) {
   EXPECT_FALSE(Exists("printer.prn"));
 }
 
-TEST_F(UnitHarness, PrinterThroughAPipe) {
+TEST_F(OutputUnits, PrinterThroughAPipe) {
   env_.printer = "|cat > " + Path("spooled.prn");
   ASSERT_TRUE(units().Open(kPrinterUnit, "PRN", OpenStatus::kOpenExisting).ok());
   ASSERT_TRUE(units().Write(kPrinterUnit, "(1X,'x')").ok());
@@ -293,7 +295,7 @@ TEST_F(UnitHarness, PrinterThroughAPipe) {
   EXPECT_EQ(Contents(Path("spooled.prn")), "\r\nx" + std::string(kEject) + "\r\n");
 }
 
-TEST_F(UnitHarness, DefaultPrinterFileInTheWorkingDirectory) {
+TEST_F(OutputUnits, DefaultPrinterFileInTheWorkingDirectory) {
   env_.printer.clear();
   ASSERT_TRUE(units().Open(kPrinterUnit, "LPT1:", OpenStatus::kOpenExisting).ok());
   ASSERT_TRUE(units().Write(kPrinterUnit, "(1X,'x')").ok());
@@ -302,7 +304,7 @@ TEST_F(UnitHarness, DefaultPrinterFileInTheWorkingDirectory) {
 }
 
 // A page holds 57 counted records: the eject follows the 57th at once.
-TEST_F(UnitHarness, PageBreaksRightAfterThe57thCountedRecord) {
+TEST_F(OutputUnits, PageBreaksRightAfterThe57thCountedRecord) {
   int LineCount = 1;
   ASSERT_TRUE(units().Open(kPrinterUnit, "LPT1:", OpenStatus::kOpenExisting).ok());
   std::string expected;
@@ -325,14 +327,14 @@ TEST_F(UnitHarness, PageBreaksRightAfterThe57thCountedRecord) {
   EXPECT_EQ(LineCount, 2);
 }
 
-TEST_F(UnitHarness, CommandLineWordNamesABlankNameWithoutAsking) {
+TEST_F(OutputUnits, CommandLineWordNamesABlankNameWithoutAsking) {
   env_.command_line = "design.dat";
   ASSERT_TRUE(units().Open(kDesignUnit, "                         ", OpenStatus::kOpenWrite).ok());
   EXPECT_TRUE(Exists("design.dat"));
   EXPECT_EQ(Screen(), "");
 }
 
-TEST_F(UnitHarness, CommandLineWordsEndAtBlanksAndCommas) {
+TEST_F(OutputUnits, CommandLineWordsEndAtBlanksAndCommas) {
   env_.command_line = "a.dat, b.dat  ,c.dat d.dat";
   Type("e.dat\n");
   for (const char* name : {"a.dat", "b.dat", "c.dat", "d.dat", "e.dat"}) {
@@ -348,7 +350,7 @@ constexpr const char* kAskName = "File name missing or blank - Please enter name
 
 // An empty reply and a reply of blanks repeat the message and the prompt;
 // the words of the reply serve the following blank names.
-TEST_F(UnitHarness, EmptyCommandLineAsksForTheName) {
+TEST_F(OutputUnits, EmptyCommandLineAsksForTheName) {
   Type("\n   \nfirst second\n");
   ASSERT_TRUE(units().Open(kDesignUnit, "  ", OpenStatus::kOpenWrite).ok());
   const std::string ask = std::string(kAskName) + "UNIT 2? ";
@@ -359,7 +361,7 @@ TEST_F(UnitHarness, EmptyCommandLineAsksForTheName) {
   EXPECT_EQ(Screen(), ask + ask + ask);
 }
 
-TEST_F(UnitHarness, CommandLineOver80CharactersIsNotUsed) {
+TEST_F(OutputUnits, CommandLineOver80CharactersIsNotUsed) {
   env_.command_line = std::string(81, 'a');
   Type("short.dat\n");
   ASSERT_TRUE(units().Open(kDesignUnit, "", OpenStatus::kOpenWrite).ok());
@@ -369,7 +371,7 @@ TEST_F(UnitHarness, CommandLineOver80CharactersIsNotUsed) {
 
 // The message starts a line of its own after a complete record, and the
 // output after the typed reply starts at the beginning of the next line.
-TEST_F(UnitHarness, NameQuestionAfterACompleteRecord) {
+TEST_F(OutputUnits, NameQuestionAfterACompleteRecord) {
   Type("f.dat\n");
   ASSERT_TRUE(units().Write(kConsoleUnit, "(1X,'x')").ok());
   ASSERT_TRUE(units().Open(kDesignUnit, "", OpenStatus::kOpenWrite).ok());
@@ -377,20 +379,20 @@ TEST_F(UnitHarness, NameQuestionAfterACompleteRecord) {
   EXPECT_EQ(Screen(), "x\r\n" + std::string(kAskName) + "UNIT 2? y");
 }
 
-TEST_F(UnitHarness, WriteOnAnUnconnectedUnitOpensItByBlankName) {
+TEST_F(OutputUnits, WriteOnAnUnconnectedUnitOpensItByBlankName) {
   env_.command_line = "auto.txt";
   ASSERT_TRUE(units().Write(kPatternUnit, "(1X,'x')").ok());
   ASSERT_TRUE(units().Close(kPatternUnit).ok());
   EXPECT_EQ(Contents("auto.txt"), " x\r\n");
 }
 
-TEST_F(UnitHarness, ColonIsAcceptedInAFileName) {
+TEST_F(OutputUnits, ColonIsAcceptedInAFileName) {
   ASSERT_TRUE(units().Open(kPatternUnit, "a:b.dat", OpenStatus::kOpenWrite).ok());
   EXPECT_TRUE(Exists("a:b.dat"));
 }
 
 // The console stays connected; closing it only ends its pending line.
-TEST_F(UnitHarness, ConsoleCloseEndsItsPendingLine) {
+TEST_F(OutputUnits, ConsoleCloseEndsItsPendingLine) {
   ASSERT_TRUE(units().Write(kConsoleUnit, "(1X,'last')").ok());
   ASSERT_TRUE(units().Close(kConsoleUnit).ok());
   ASSERT_TRUE(units().Close(kConsoleUnit).ok());
