@@ -1,7 +1,6 @@
 #include "driver/program.h"
 
 #include <cassert>
-#include <ostream>
 
 #include "design/dialogue.h"
 #include "driver/angle_tables.h"
@@ -52,14 +51,14 @@ int RunProgram(const Environment& env) {
   Run run;
   Units units(env);
   EntryOutcome outcome = EntryOutcome::kReady;
-  const IoStatus status = RunSweep(run, units, outcome);
+  IoStatus status = RunSweep(run, units, outcome);
+  // The console's last line ends with the run, so that whatever follows on
+  // the terminal starts on a line of its own.
+  if (status.ok()) status = units.Close(kConsoleUnit);
   if (!status.ok()) {
-    units.FlushAll();
-    *env.screen << ErrorReport(status);
-    env.screen->flush();
+    units.ReportFailure(status);
     return kExitFailure;
   }
-  units.FlushAll();
   return outcome == EntryOutcome::kRefused ? kExitFailure : kExitOk;
 }
 
