@@ -35,7 +35,9 @@ constexpr std::size_t kDeviceNameLength = 4;
 constexpr std::size_t kCommandLineLimit = 80;  // longer argument texts are not used
 constexpr std::size_t kNameReplyLength = 80;
 constexpr unsigned char kHighestNameCode = 247;
-constexpr std::string_view kRefusedNameCharacters = " \"*+,/;=?";
+// The slash is this system's own directory separator, so it is accepted
+// beside the backslash.
+constexpr std::string_view kRefusedNameCharacters = " \"*+,;=?";
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the user's umask
 constexpr std::size_t kReadChunk = 4096;
 
@@ -100,7 +102,7 @@ bool AcceptableName(std::string_view name) {
   return true;
 }
 
-// Names use the backslash between directories; this system uses the slash.
+// Names may use the backslash between directories; this system uses the slash.
 std::string NativePath(std::string_view name) {
   std::string path(name);
   for (char& c : path) {

@@ -4,11 +4,12 @@
 // blank-name buffer, carriage control on devices and the page counter.
 //
 // Names: trailing blanks are dropped; a name holding a blank, a control
-// character, a code above 247 or one of " * + , / ; = ? is refused ("File
+// character, a code above 247 or one of " * + , ; = ? is refused ("File
 // name", 1027). A name whose part before a trailing colon or before its
 // extension is USER or CON (the console), LPT1 or PRN (the printer), LINE or
 // ERR, in any case, is a device: "lpt1:", "Prn.txt". Any other name is a
-// disk file; a backslash in it separates directories ("data\yagi.dat").
+// disk file; a slash or a backslash in it separates directories
+// ("data/yagi.dat", "data\yagi.dat").
 //
 // Files store each record as built, followed by CR LF (none after a record
 // left open by "\"). Devices take the first character of a record as

@@ -218,7 +218,7 @@ TEST_F(UnitFailure, EndOfInputAtTheNamePrompt) {
 
 TEST_F(UnitFailure, FileNameWithARefusedCharacter) {
   constexpr const char* kRefused[] = {
-      "a b", "a\"b", "a*b", "a+b", "a,b", "a/b", "a;b", "a=b", "a?b", "a\tb", "a\x7f" "b",
+      "a b", "a\"b", "a*b", "a+b", "a,b", "a;b", "a=b", "a?b", "a\tb", "a\x7f" "b",
       "a\xf8" "b",  // a code above 247
   };
   for (const char* name : kRefused) {

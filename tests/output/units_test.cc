@@ -193,12 +193,14 @@ TEST_F(OutputUnits, OpenWriteEmptiesAnExistingFile) {
   EXPECT_EQ(Contents("old.dat"), "");
 }
 
-TEST_F(OutputUnits, BackslashSeparatesDirectories) {
+TEST_F(OutputUnits, SlashOrBackslashSeparatesDirectories) {
   std::filesystem::create_directory(Path("sub"));
-  ASSERT_TRUE(units().Open(kPatternUnit, "sub\\pattern.txt", OpenStatus::kOpenWrite).ok());
-  ASSERT_TRUE(units().Write(kPatternUnit, "(1X,'x')").ok());
-  ASSERT_TRUE(units().Close(kPatternUnit).ok());
-  EXPECT_EQ(Contents(Path("sub/pattern.txt")), " x\r\n");
+  for (const char* name : {"sub\\pattern.txt", "sub/pattern.txt"}) {
+    ASSERT_TRUE(units().Open(kPatternUnit, name, OpenStatus::kOpenWrite).ok()) << name;
+    ASSERT_TRUE(units().Write(kPatternUnit, "(1X,'x')").ok());
+    ASSERT_TRUE(units().Close(kPatternUnit).ok());
+    EXPECT_EQ(Contents(Path("sub/pattern.txt")), " x\r\n") << name;
+  }
 }
 
 TEST_F(OutputUnits, ClosingAnUnopenedUnitDoesNothing) {
