@@ -38,7 +38,7 @@ TEST_F(ResultsReport, FailedPointShowsZerosAndKeepsTheEarlierPattern) {
   EXPECT_EQ(screen.substr(0, 60),
             "    Freq.=  14.000    Forward Gain =    .00   F/B =    .00\r\n");
   // The table's last line and its end, a line holding one blank.
-  EXPECT_EQ(screen.substr(screen.size() - 21), "\r\n    G(180)=-10.0 \r\n ");
+  EXPECT_EQ(screen.substr(screen.size() - 22), "\r\n    G(180)=-10.0 \r\n ");
 }
 
 TEST_F(ResultsReport, PatternNeverComputedPrintsAsterisksAndGoesOn) {
