@@ -5,6 +5,7 @@
 #include <cassert>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace qyx {
@@ -172,8 +173,12 @@ bool ParseFormat(std::string_view text, Format& format, std::string& error) {
 }
 
 const Format& CompiledFormat(std::string_view text) {
-  // The program runs in one thread; the cache only grows.
+  // The cache only grows, and a map never moves its entries, so a reference
+  // handed out stays valid while other threads add formats; the lock makes
+  // the look-up and the insertion safe when several sweeps run at once.
+  static std::mutex cache_lock;
   static std::map<std::string, Format, std::less<>> cache;
+  const std::lock_guard<std::mutex> hold(cache_lock);
   if (auto it = cache.find(text); it != cache.end()) return it->second;
   Format format;
   std::string error;
