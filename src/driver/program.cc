@@ -1,6 +1,5 @@
 #include "driver/program.h"
 
-#include <cassert>
 
 #include "design/dialogue.h"
 #include "driver/angle_tables.h"
@@ -27,8 +26,11 @@ IoStatus RunSweep(Run& run, Units& units, EntryOutcome& outcome) {
   QYX_RETURN_IF_ERROR(
       EnterDesign(units, run.design, run.LineCount, run.choice, run.FreqStep, outcome));
   if (outcome == EntryOutcome::kRefused) return {};
-  // The dialogue accepts nothing else; the core relies on it.
-  assert(CheckDesignLimits(run.design).ok());
+  // The dialogue accepts nothing else; the numerical core relies on it.
+  if (!CheckDesignLimits(run.design).ok()) {
+    outcome = EntryOutcome::kRefused;
+    return {};
+  }
 
   const SweepFrequencies freq = SweepFrequenciesOf(run.design.FreqLow, run.FreqStep);
   for (run.point.PointNo = 1; run.point.PointNo <= kSweepPoints; ++run.point.PointNo) {
