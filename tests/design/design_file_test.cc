@@ -15,12 +15,6 @@ std::string Lines(std::initializer_list<std::string> lines) {
   return bytes;
 }
 
-std::string Answers(std::initializer_list<std::string> lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\n";
-  return bytes;
-}
-
 // The three-element design whose file begins as the design-file example
 // shows: label "3 element test", 14.000 to 14.350 MHz, a 50-ohm line, a
 // first element of two segments 96 inches behind element 2.

@@ -9,12 +9,6 @@
 namespace qyx::testing {
 namespace {
 
-std::string Answers(std::initializer_list<std::string> lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\n";
-  return bytes;
-}
-
 // A three-element design, every element of one tube 1 inch thick.
 std::string DesignAnswers(const std::string& file) {
   return Answers({"K", file, "test beam", "3", "14.000", "14.350", "50.0",
