@@ -1,0 +1,109 @@
+// Far field of one sweep point, from the element currents in column N + 1 of
+// the reduced impedance matrix.
+//
+// Angle step k = 1..180 stands for (k - 0.5) degrees from the forward
+// direction (increasing element number); element 2 is the phase reference.
+// ComputeGain stores each element's contribution at every step in FieldRe and
+// FieldIm and forms the forward gain over isotropic; ComputePattern sums the
+// contributions into the H-plane power HPlane(k) and the E-plane power
+// EPlane(k) = HPlane(k) DipTab(k), and forms the front-to-back ratio.
+//
+// Every stored value is rounded to float; each formula is carried in double.
+// Nothing is guarded: a zero forward power, a zero rear power or a zero level
+// gives an infinite or NaN figure, which is carried on as it is.
+#include "reference_sweep.h"
+
+#include <array>
+#include <cmath>
+
+namespace qyx::reference {
+namespace {
+
+// Scales every contribution alike; it cancels in every ratio formed from them.
+constexpr double kAmplitudeScale = 73.0;
+constexpr float kTwoPi = 6.28318548f;
+constexpr double kDbPerDecade = 10.0;
+
+double Db(float ratio) { return kDbPerDecade * std::log10(double{ratio}); }
+
+// Sr^2 + Si^2 at angle step k, the sums accumulated in element order with
+// every partial sum stored in float.
+double PowerAt(const CommonArea& common, int N, int k) {
+  float sr = 0.0f;
+  float si = 0.0f;
+  for (int i = 1; i <= N; ++i) {
+    sr = static_cast<float>(double{sr} + common.FieldRe(i, k));
+    si = static_cast<float>(double{si} + common.FieldIm(i, k));
+  }
+  return double{sr} * sr + double{si} * si;
+}
+
+}  // namespace
+
+void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
+                 const int& N, CommonArea& common) {
+  // An exactly zero current marks a failed solution; testing first also keeps
+  // atan2 from ever seeing two zeros.
+  ElementVec A{};
+  ElementVec phi{};
+  for (int i = 1; i <= N; ++i) {
+    const Complex& I = Z(i, N + 1);
+    if (I.re == 0.0f && I.im == 0.0f) {
+      common.GainDb = 0.0f;
+      common.FbDb = 0.0f;
+      return;
+    }
+    const double re = I.re, im = I.im;
+    A(i) = static_cast<float>(kAmplitudeScale * std::sqrt(re * re + im * im));
+    phi(i) = static_cast<float>(std::atan2(im, re));
+  }
+
+  const AngleVec& CosTab = common.tables.CosTab;
+  for (int i = 1; i <= N; ++i) {
+    const float D = static_cast<float>(
+        (double{ElPos(i)} - double{ElPos(2)}) * kTwoPi);
+    for (int k = 1; k <= kAngleSteps; ++k) {
+      const float psi = static_cast<float>(double{D} * CosTab(k) + phi(i));
+      const float cos_psi = static_cast<float>(std::cos(double{psi}));
+      const float sin_psi = static_cast<float>(std::sin(double{psi}));
+      common.FieldRe(i, k) = static_cast<float>(double{cos_psi} * A(i));
+      common.FieldIm(i, k) = static_cast<float>(double{sin_psi} * A(i));
+    }
+  }
+
+  // T / 180 stands for the power averaged over all directions in space; the
+  // weights carry the ring solid angle and the element pattern.
+  const AngleVec& WgtTab = common.tables.WgtTab;
+  const float P1 = static_cast<float>(PowerAt(common, N, 1));
+  float T = static_cast<float>(double{P1} * WgtTab(1));
+  for (int k = 2; k <= kAngleSteps; ++k) {
+    T = static_cast<float>(PowerAt(common, N, k) * WgtTab(k) + T);
+  }
+  common.GainDb = static_cast<float>(
+      Db(static_cast<float>(double{P1} / (double{T} / kAngleSteps))));
+}
+
+void ComputePattern(const int& N, CommonArea& common) {
+  // The state a failed solution leaves: keep the last full point's pattern.
+  if (common.GainDb == 0.0f && common.FbDb == 0.0f) return;
+
+  const AngleVec& DipTab = common.tables.DipTab;
+  for (int k = 1; k <= kAngleSteps; ++k) {
+    common.HPlane(k) = static_cast<float>(PowerAt(common, N, k));
+    common.EPlane(k) = static_cast<float>(double{common.HPlane(k)} * DipTab(k));
+  }
+  common.EPlane(0) = common.EPlane(1);
+  common.HPlane(0) = common.HPlane(1);
+
+  // E-plane power 0.5 degrees off the front over 0.5 degrees off the rear.
+  common.FbDb = static_cast<float>(Db(static_cast<float>(
+      double{common.EPlane(1)} / common.EPlane(kAngleSteps))));
+}
+
+float RelativeLevel(float forward, float power) {
+  // Subtracted from +0 so that the forward direction reads +0, not -0.
+  return static_cast<float>(
+      0.0 - Db(static_cast<float>(double{forward} / power)));
+}
+
+}  // namespace qyx::reference

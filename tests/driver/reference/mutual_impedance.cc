@@ -1,0 +1,53 @@
+// Induced-EMF mutual impedance of two parallel, side-by-side, centre-fed
+// half-wave elements whose centres lie d wavelengths apart:
+//   R = 30 (2 Ci(u0) - Ci(u1) - Ci(u2)),   X = -30 (2 Si(u0) - Si(u1) -
+//   Si(u2)),
+// with u0 = 2 pi d and u1, u2 = 2 pi (sqrt(d^2 + 1/4) +- 1/2); 30 ohms is the
+// free-space factor eta / 4 pi. Only the spacing enters: for the mutual
+// terms every element counts as exactly half a wavelength long.
+//
+// MutualR leaves u0, u1, u2 in MutualArgs and MutualX works on them. Ci is
+// called on those very variables, so an argument of zero (u0 at d = 0, u2 for
+// spacings up to about 2.11e-4 wavelength, where sqrt(d^2 + 1/4) rounds to
+// exactly 1/2) is replaced there by 0.0001 and MutualX takes Si(0.0001).
+//
+// d^2 + 1/4, its square root, u0, u1, u2, R and X are rounded to float.
+#include "reference_sweep.h"
+
+#include <cmath>
+
+
+namespace qyx::reference {
+namespace {
+
+constexpr float kTwoPi = 6.28318548f;
+constexpr float kQuarter = 0.25f;
+constexpr float kHalf = 0.5f;
+constexpr float kFreeSpaceFactor = 30.0f;  // eta / 4 pi, ohms
+
+}  // namespace
+
+float MutualR(const float& d, MutualArgs& args) {
+  const float q = static_cast<float>(static_cast<double>(d) * d + kQuarter);
+  const float s = static_cast<float>(std::sqrt(static_cast<double>(q)));
+  args.u0 = static_cast<float>(static_cast<double>(kTwoPi) * d);
+  args.u1 = static_cast<float>((static_cast<double>(s) + kHalf) * kTwoPi);
+  args.u2 = static_cast<float>((static_cast<double>(s) - kHalf) * kTwoPi);
+  // In this order, on the stored variables: Ci writes its zero replacement
+  // back into u2 and u0 for MutualX.
+  const float c2 = Ci(args.u2);
+  const float c1 = Ci(args.u1);
+  const float c0 = Ci(args.u0);
+  return static_cast<float>(((2.0 * c0 - static_cast<double>(c1)) - c2) *
+                            kFreeSpaceFactor);
+}
+
+float MutualX(const float& /*d*/, MutualArgs& args) {
+  const float t2 = Si(args.u2);
+  const float t1 = Si(args.u1);
+  const float t0 = Si(args.u0);
+  return static_cast<float>(
+      -(((2.0 * t0 - static_cast<double>(t1)) - t2) * kFreeSpaceFactor));
+}
+
+}  // namespace qyx::reference

@@ -1,0 +1,51 @@
+// The routines of one sweep point in their first, straightforward form, kept
+// as the yardstick of the bit-for-bit test: every float the program stores
+// must come out of the tuned routines exactly as it comes out of these. Each
+// .cc here is the routine as it stood before the tuning, moved into the
+// namespace qyx::reference and otherwise unchanged; do not tune these.
+#ifndef QYX_TESTS_DRIVER_REFERENCE_REFERENCE_SWEEP_H_
+#define QYX_TESTS_DRIVER_REFERENCE_REFERENCE_SWEEP_H_
+
+#include "driver/model.h"
+#include "elements/mutual_impedance.h"
+
+namespace qyx::reference {
+
+float Si(const float& x);
+float Ci(float& x);
+
+float MutualR(const float& d, MutualArgs& args);
+float MutualX(const float& d, MutualArgs& args);
+
+void TaperEquiv(const int& Numel, const SegmentMat& SegLen,
+                const SegmentMat& SegDia, const float& f, ElementVec& EqLen,
+                float& StdDia, const Vec<int, 1, kMaxElements>& MaxSeg,
+                const ElementVec& ElSpace, ElementVec& ElPos);
+
+void FillZMatrix(ImpedanceMatrix& Z, const ElementVec& EqLen,
+                 const ElementVec& ElPos, const float& StdDia,
+                 const float& Freq, const int& Numel, const float& TransZo,
+                 float& PhaseLen, MutualArgs& mutual);
+
+void SolveCurrents(ImpedanceMatrix& Z, const int& N, const float& L);
+
+void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
+                 const int& N, CommonArea& common);
+void ComputePattern(const int& N, CommonArea& common);
+float RelativeLevel(float forward, float power);
+
+struct SweepState {
+  ElectricalModel model{};
+  ImpedanceMatrix Z{};
+  MutualArgs mutual{};
+  CommonArea common{};
+};
+
+void AnalysePoint(const YagiDesign& design, const float& Freq, SweepState& sweep);
+
+using SweepFrequencies = Vec<float, 1, kSweepPoints>;
+SweepFrequencies SweepFrequenciesOf(float FreqLow, float FreqStep);
+
+}  // namespace qyx::reference
+
+#endif  // QYX_TESTS_DRIVER_REFERENCE_REFERENCE_SWEEP_H_
