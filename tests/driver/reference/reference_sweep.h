@@ -7,9 +7,16 @@
 #define QYX_TESTS_DRIVER_REFERENCE_REFERENCE_SWEEP_H_
 
 #include "driver/model.h"
-#include "elements/mutual_impedance.h"
 
 namespace qyx::reference {
+
+// Its own copy of the integral arguments, so that no call here can reach the
+// tuned routines by argument-dependent lookup.
+struct MutualArgs {
+  float u0 = 0;
+  float u1 = 0;
+  float u2 = 0;
+};
 
 float Si(const float& x);
 float Ci(float& x);
