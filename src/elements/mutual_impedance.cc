@@ -12,6 +12,10 @@
 // exactly 1/2) is replaced there by 0.0001 and MutualX takes Si(0.0001).
 //
 // d^2 + 1/4, its square root, u0, u1, u2, R and X are rounded to float.
+//
+// MutualZ is the pair MutualR(d), MutualX(d) in one pass, each argument's Si
+// and Ci taken together (SiCi); it gives the same R, X and leaves the same
+// MutualArgs.
 #include "elements/mutual_impedance.h"
 
 #include <cmath>
@@ -26,29 +30,52 @@ constexpr float kQuarter = 0.25f;
 constexpr float kHalf = 0.5f;
 constexpr float kFreeSpaceFactor = 30.0f;  // eta / 4 pi, ohms
 
-}  // namespace
-
-float MutualR(const float& d, MutualArgs& args) {
+// u0 = 2 pi d and u1, u2 = 2 pi (sqrt(d^2 + 1/4) +- 1/2), stored.
+void StoreArguments(float d, MutualArgs& args) {
   const float q = static_cast<float>(static_cast<double>(d) * d + kQuarter);
   const float s = static_cast<float>(std::sqrt(static_cast<double>(q)));
   args.u0 = static_cast<float>(static_cast<double>(kTwoPi) * d);
   args.u1 = static_cast<float>((static_cast<double>(s) + kHalf) * kTwoPi);
   args.u2 = static_cast<float>((static_cast<double>(s) - kHalf) * kTwoPi);
+}
+
+float Resistance(float c0, float c1, float c2) {
+  return static_cast<float>(((2.0 * c0 - static_cast<double>(c1)) - c2) *
+                            kFreeSpaceFactor);
+}
+
+float Reactance(float t0, float t1, float t2) {
+  return static_cast<float>(
+      -(((2.0 * t0 - static_cast<double>(t1)) - t2) * kFreeSpaceFactor));
+}
+
+}  // namespace
+
+float MutualR(const float& d, MutualArgs& args) {
+  StoreArguments(d, args);
   // In this order, on the stored variables: Ci writes its zero replacement
   // back into u2 and u0 for MutualX.
   const float c2 = Ci(args.u2);
   const float c1 = Ci(args.u1);
   const float c0 = Ci(args.u0);
-  return static_cast<float>(((2.0 * c0 - static_cast<double>(c1)) - c2) *
-                            kFreeSpaceFactor);
+  return Resistance(c0, c1, c2);
 }
 
 float MutualX(const float& /*d*/, MutualArgs& args) {
   const float t2 = Si(args.u2);
   const float t1 = Si(args.u1);
   const float t0 = Si(args.u0);
-  return static_cast<float>(
-      -(((2.0 * t0 - static_cast<double>(t1)) - t2) * kFreeSpaceFactor));
+  return Reactance(t0, t1, t2);
+}
+
+Complex MutualZ(const float& d, MutualArgs& args) {
+  StoreArguments(d, args);
+  // Each SiCi writes the zero replacement back before it takes Si, as the
+  // Ci of MutualR does before MutualX reads the variable.
+  const SiCiPair a2 = SiCi(args.u2);
+  const SiCiPair a1 = SiCi(args.u1);
+  const SiCiPair a0 = SiCi(args.u0);
+  return {Resistance(a0.ci, a1.ci, a2.ci), Reactance(a0.si, a1.si, a2.si)};
 }
 
 }  // namespace qyx

@@ -3,6 +3,8 @@
 #ifndef QYX_ELEMENTS_MUTUAL_IMPEDANCE_H_
 #define QYX_ELEMENTS_MUTUAL_IMPEDANCE_H_
 
+#include "driver/model.h"
+
 namespace qyx {
 
 // The three integral arguments 2 pi d and 2 pi (sqrt(d^2 + 1/4) +- 1/2) that
@@ -19,6 +21,11 @@ float MutualR(const float& d, MutualArgs& args);
 
 // Works on the arguments MutualR left; d is accepted but not used.
 float MutualX(const float& d, MutualArgs& args);
+
+// MutualR(d) followed by MutualX(d), as one call: R + jX with the bits of the
+// two routines, and the same arguments left in `args`. Each of the three
+// integral arguments yields its Si and Ci from one evaluation.
+Complex MutualZ(const float& d, MutualArgs& args);
 
 }  // namespace qyx
 

@@ -11,6 +11,11 @@
 // ln x, both denominators, both quotients f and g, sin x, cos x and the result
 // are rounded to float when they are formed; every formula in between is
 // carried in double.
+//
+// SiCi gives both integrals of one argument for the price of one: the
+// mutual impedance always needs the pair, and the rational branch then shares
+// x^2, f, g, sin x and cos x. It is built from the same pieces as Si and Ci,
+// so each of its two results carries the bits of the separate call.
 #include "elements/sine_cosine_integrals.h"
 
 #include <cmath>
@@ -88,37 +93,53 @@ Auxiliary EvaluateAuxiliary(float x) {
           static_cast<float>(std::cos(static_cast<double>(x)))};
 }
 
+// Si(x) = sum over k of (-1)^k x^(2k+1) / ((2k+1) (2k+1)!), n = 2k + 3.
+float SiSeries(float x) {
+  const float x2 = static_cast<float>(static_cast<double>(x) * x);
+  return SumSeries(0.0f, x, 3.0f, x2);
+}
+
+// Ci(x) = gamma + ln x + sum over k >= 1 of (-1)^k x^(2k) / (2k (2k)!),
+// n = 2k + 2. A negative x (no caller passes one) makes ln x a NaN, and the
+// NaN is carried into the result.
+float CiSeries(float x) {
+  const float x2 = static_cast<float>(static_cast<double>(x) * x);
+  const float ln_x = static_cast<float>(std::log(static_cast<double>(x)));
+  const float sum = static_cast<float>(static_cast<double>(ln_x) + kEulerGamma);
+  const float term = static_cast<float>(-(static_cast<double>(x2) / 4.0));
+  return SumSeries(sum, term, 4.0f, x2);
+}
+
+float SiFromAuxiliary(const Auxiliary& a) {
+  return static_cast<float>(kHalfPi - (static_cast<double>(a.cos_x) * a.f +
+                                       static_cast<double>(a.sin_x) * a.g));
+}
+
+float CiFromAuxiliary(const Auxiliary& a) {
+  return static_cast<float>(static_cast<double>(a.sin_x) * a.f -
+                            static_cast<double>(a.cos_x) * a.g);
+}
+
 }  // namespace
 
 float Si(const float& x) {
-  if (TakesSeries(x)) {
-    // Si(x) = sum over k of (-1)^k x^(2k+1) / ((2k+1) (2k+1)!), n = 2k + 3.
-    const float x2 = static_cast<float>(static_cast<double>(x) * x);
-    return SumSeries(0.0f, x, 3.0f, x2);
-  }
-  const Auxiliary a = EvaluateAuxiliary(x);
-  return static_cast<float>(kHalfPi - (static_cast<double>(a.cos_x) * a.f +
-                                       static_cast<double>(a.sin_x) * a.g));
+  if (TakesSeries(x)) return SiSeries(x);
+  return SiFromAuxiliary(EvaluateAuxiliary(x));
 }
 
 float Ci(float& x) {
   // The mutual reactance reads this variable afterwards and must see the
   // replacement, not the zero.
   if (x == 0.0f) x = kZeroReplacement;
-  if (TakesSeries(x)) {
-    // Ci(x) = gamma + ln x + sum over k >= 1 of (-1)^k x^(2k) / (2k (2k)!),
-    // n = 2k + 2. A negative x (no caller passes one) makes ln x a NaN, and
-    // the NaN is carried into the result.
-    const float x2 = static_cast<float>(static_cast<double>(x) * x);
-    const float ln_x = static_cast<float>(std::log(static_cast<double>(x)));
-    const float sum =
-        static_cast<float>(static_cast<double>(ln_x) + kEulerGamma);
-    const float term = static_cast<float>(-(static_cast<double>(x2) / 4.0));
-    return SumSeries(sum, term, 4.0f, x2);
-  }
+  if (TakesSeries(x)) return CiSeries(x);
+  return CiFromAuxiliary(EvaluateAuxiliary(x));
+}
+
+SiCiPair SiCi(float& x) {
+  if (x == 0.0f) x = kZeroReplacement;
+  if (TakesSeries(x)) return {SiSeries(x), CiSeries(x)};
   const Auxiliary a = EvaluateAuxiliary(x);
-  return static_cast<float>(static_cast<double>(a.sin_x) * a.f -
-                            static_cast<double>(a.cos_x) * a.g);
+  return {SiFromAuxiliary(a), CiFromAuxiliary(a)};
 }
 
 }  // namespace qyx

@@ -13,6 +13,16 @@ float Si(const float& x);
 // before the evaluation; the mutual reactance reads the variable afterwards.
 float Ci(float& x);
 
+struct SiCiPair {
+  float si = 0;
+  float ci = 0;
+};
+
+// Ci(x) and then Si(x) on the same variable, in one evaluation: the zero
+// replacement is written back first, as Ci does, and both integrals are taken
+// of the replaced value, bit for bit what the two separate calls give.
+SiCiPair SiCi(float& x);
+
 }  // namespace qyx
 
 #endif  // QYX_ELEMENTS_SINE_COSINE_INTEGRALS_H_

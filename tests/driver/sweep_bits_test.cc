@@ -1,0 +1,404 @@
+// The tuned sweep against the straightforward one (tests/driver/reference):
+// every example design and a set of varied generated designs go through the
+// whole 19-point sweep in both, and every float either of them stores must
+// carry the same bits: the element model, the impedance matrix as the solver
+// leaves it, the currents, the field contributions, GainDb, FbDb and every
+// entry of both pattern planes.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "array/current_solver.h"
+#include "array/far_field.h"
+#include "driver/angle_tables.h"
+#include "driver/design_limits.h"
+#include "driver/sweep_point.h"
+#include "elements/mutual_impedance.h"
+#include "elements/sine_cosine_integrals.h"
+#include "reference/reference_sweep.h"
+
+namespace qyx {
+namespace {
+
+std::string Hex(float value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", std::bit_cast<std::uint32_t>(value));
+  return text;
+}
+
+// Collects the first few differing floats of a comparison, with both bit
+// patterns, so that one wrong routine does not flood the log.
+class BitDiff {
+ public:
+  void Check(const std::string& where, float tuned, float reference) {
+    if (std::bit_cast<std::uint32_t>(tuned) == std::bit_cast<std::uint32_t>(reference)) return;
+    if (++count_ <= kShown) {
+      text_ << "  " << where << ": tuned " << Hex(tuned) << " (" << tuned << "), reference "
+            << Hex(reference) << " (" << reference << ")\n";
+    }
+  }
+  ::testing::AssertionResult Result() const {
+    if (count_ == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << count_ << " floats differ, first:\n" << text_.str();
+  }
+
+ private:
+  static constexpr int kShown = 8;
+  int count_ = 0;
+  std::ostringstream text_;
+};
+
+std::string At(const char* name, int i) { return std::string(name) + "(" + std::to_string(i) + ")"; }
+std::string At(const char* name, int i, int j) {
+  return std::string(name) + "(" + std::to_string(i) + "," + std::to_string(j) + ")";
+}
+
+void CompareMatrix(BitDiff& diff, const ImpedanceMatrix& tuned, const ImpedanceMatrix& reference) {
+  for (int c = 1; c <= kMaxElements + 1; ++c) {
+    for (int r = 1; r <= kMaxElements; ++r) {
+      diff.Check(At("Z.re", r, c), tuned(r, c).re, reference(r, c).re);
+      diff.Check(At("Z.im", r, c), tuned(r, c).im, reference(r, c).im);
+    }
+  }
+}
+
+// Everything a sweep point leaves behind, over the whole bound of each array.
+void CompareState(BitDiff& diff, const SweepState& tuned, const reference::SweepState& reference) {
+  for (int i = 1; i <= kMaxElements; ++i) {
+    diff.Check(At("EqLen", i), tuned.model.EqLen(i), reference.model.EqLen(i));
+    diff.Check(At("ElPos", i), tuned.model.ElPos(i), reference.model.ElPos(i));
+  }
+  diff.Check("StdDia", tuned.model.StdDia, reference.model.StdDia);
+  diff.Check("PhaseLen", tuned.model.PhaseLen, reference.model.PhaseLen);
+  CompareMatrix(diff, tuned.Z, reference.Z);
+  diff.Check("u0", tuned.mutual.u0, reference.mutual.u0);
+  diff.Check("u1", tuned.mutual.u1, reference.mutual.u1);
+  diff.Check("u2", tuned.mutual.u2, reference.mutual.u2);
+
+  const CommonArea& t = tuned.common;
+  const CommonArea& r = reference.common;
+  for (int k = 1; k <= kAngleSteps; ++k) {
+    for (int i = 1; i <= kMaxElements; ++i) {
+      diff.Check(At("FieldRe", i, k), t.FieldRe(i, k), r.FieldRe(i, k));
+      diff.Check(At("FieldIm", i, k), t.FieldIm(i, k), r.FieldIm(i, k));
+    }
+  }
+  diff.Check("GainDb", t.GainDb, r.GainDb);
+  diff.Check("FbDb", t.FbDb, r.FbDb);
+  for (int k = 0; k <= kAngleSteps; ++k) {
+    diff.Check(At("HPlane", k), t.HPlane(k), r.HPlane(k));
+    diff.Check(At("EPlane", k), t.EPlane(k), r.EPlane(k));
+    // The printed levels follow from these; compared as well so that the
+    // report's own rounding step is covered.
+    diff.Check(At("H level", k), RelativeLevel(t.HPlane(1), t.HPlane(k)),
+               reference::RelativeLevel(r.HPlane(1), r.HPlane(k)));
+    diff.Check(At("E level", k), RelativeLevel(t.EPlane(1), t.EPlane(k)),
+               reference::RelativeLevel(r.EPlane(1), r.EPlane(k)));
+  }
+}
+
+struct NamedDesign {
+  std::string name;
+  YagiDesign design;
+};
+
+// Runs both sweeps side by side, in the driver's order, and compares the
+// whole state after every point. One state of each kind serves the whole
+// sweep, as in a run, so that what a point leaves for the next is compared
+// too.
+::testing::AssertionResult SweepsAgree(const YagiDesign& design) {
+  if (!CheckDesignLimits(design).ok()) {
+    return ::testing::AssertionFailure() << "the design is outside the program's limits";
+  }
+  static SweepState tuned;
+  static reference::SweepState reference;
+  tuned = SweepState{};
+  reference = reference::SweepState{};
+  BuildAngleTables(tuned.common.tables);
+  BuildAngleTables(reference.common.tables);
+
+  const float step = static_cast<float>(
+      (static_cast<double>(design.FreqHigh) - design.FreqLow) / (kSweepPoints - 1));
+  const SweepFrequencies freq = SweepFrequenciesOf(design.FreqLow, step);
+  const reference::SweepFrequencies reference_freq =
+      reference::SweepFrequenciesOf(design.FreqLow, step);
+  for (int point = 1; point <= kSweepPoints; ++point) {
+    BitDiff diff;
+    diff.Check("Freq", freq(point), reference_freq(point));
+    AnalysePoint(design, freq(point), tuned);
+    ComputePattern(design.Numel, tuned.common);
+    reference::AnalysePoint(design, reference_freq(point), reference);
+    reference::ComputePattern(design.Numel, reference.common);
+    CompareState(diff, tuned, reference);
+    const ::testing::AssertionResult result = diff.Result();
+    if (!result) return ::testing::AssertionFailure() << "point " << point << ": " << result.message();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// --- Example designs --------------------------------------------------------
+
+// A design file's values, read by position: the label line, then one value per
+// line, after the '=' where the line has one. The layout is checked by the
+// design-file tests; here only the numbers matter, and both sweeps get the
+// same ones.
+YagiDesign ParseDesignText(const std::string& text) {
+  std::vector<std::string> values;
+  std::istringstream lines(text);
+  std::string line;
+  std::getline(lines, line);  // label
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string::size_type eq = line.rfind('=');
+    values.push_back(eq == std::string::npos ? line : line.substr(eq + 1));
+  }
+  std::size_t next = 0;
+  auto number = [&] { return next < values.size() ? std::strtof(values[next++].c_str(), nullptr) : 0.0f; };
+
+  YagiDesign d;
+  d.Numel = static_cast<int>(number());
+  d.FreqLow = number();
+  d.FreqHigh = number();
+  d.TransZo = number();
+  for (int i = 1; i <= d.Numel && i <= kMaxElements; ++i) {
+    d.MaxSeg(i) = static_cast<int>(number());
+    for (int j = 1; j <= d.MaxSeg(i) && j <= kMaxSegments; ++j) {
+      d.SegDia(i, j) = number();
+      d.SegLen(i, j) = number();
+    }
+    if (i < d.Numel) d.ElSpace(i) = number();
+  }
+  return d;
+}
+
+std::vector<NamedDesign> ExampleDesigns() {
+  std::vector<NamedDesign> designs;
+  const std::filesystem::path dir = std::filesystem::path(QYX_SOURCE_DIR) / "examples";
+  if (!std::filesystem::is_directory(dir)) return designs;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".yag") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    designs.push_back({entry.path().filename().string(), ParseDesignText(text.str())});
+  }
+  return designs;
+}
+
+TEST(SweepBits, EveryExampleDesignMatchesTheReference) {
+  const std::vector<NamedDesign> designs = ExampleDesigns();
+  ASSERT_FALSE(designs.empty()) << "no example designs under " << QYX_SOURCE_DIR << "/examples";
+  for (const NamedDesign& d : designs) {
+    EXPECT_TRUE(SweepsAgree(d.design)) << d.name;
+  }
+}
+
+// --- Generated designs ------------------------------------------------------
+
+// A small fixed generator, so that the designs are the same on every
+// platform and every run.
+class Lcg {
+ public:
+  explicit Lcg(std::uint64_t seed) : state_(seed * 2862933555777941757ull + 3037000493ull) {}
+  double Uniform(double lo, double hi) {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + (hi - lo) * static_cast<double>(state_ >> 11) * 0x1.0p-53;
+  }
+  int Between(int lo, int hi) {
+    return lo + static_cast<int>(Uniform(0.0, 1.0) * (hi - lo + 1)) % (hi - lo + 1);
+  }
+  bool Chance(double p) { return Uniform(0.0, 1.0) < p; }
+
+ private:
+  std::uint64_t state_;
+};
+
+// The inch values of a design file have three decimals.
+float Inches(double value) { return static_cast<float>(std::round(value * 1000.0) / 1000.0); }
+
+// A Yagi of some band from 80 m to 70 cm: elements near half a wavelength
+// made of 1 to 7 tubes tapering outwards, a reflector, the driven pair and
+// directors; spacings between 0.05 and 0.45 wavelength, all equal in some
+// designs and repeated in runs in others (which the mutual-impedance sharing
+// meets), now and then two elements at one position or the driven pair a
+// quarter wavelength apart. The band runs upwards, downwards or not at all.
+YagiDesign VariedDesign(std::uint64_t seed) {
+  static constexpr double kBandCentres[] = {3.65, 7.1, 14.2, 21.2, 28.5, 50.2, 144.5, 432.1};
+  Lcg rng(seed);
+  YagiDesign d;
+  const double centre = kBandCentres[rng.Between(0, 7)];
+  const double lambda = kInchesPerWavelength / centre;  // inches
+  d.Numel = seed % 5 == 0 ? kMaxElements : rng.Between(kMinElements, kMaxElements);
+  const double width = centre * rng.Uniform(0.0, 0.04);
+  const int direction = rng.Between(0, 5);
+  d.FreqLow = static_cast<float>(std::round((centre - width / 2) * 1000.0) / 1000.0);
+  d.FreqHigh = direction == 0   ? d.FreqLow
+               : direction == 1 ? static_cast<float>(d.FreqLow - width)
+                                : static_cast<float>(std::round((centre + width / 2) * 1000.0) / 1000.0);
+  d.TransZo = static_cast<float>(std::round(rng.Uniform(0.0, 600.0) * 10.0) / 10.0);
+
+  const bool equal_spacings = rng.Chance(0.3);
+  const double common_spacing = rng.Uniform(0.1, 0.4);
+  double run_spacing = common_spacing;
+  for (int i = 1; i <= d.Numel; ++i) {
+    const double half = lambda * (i == 1 ? rng.Uniform(0.245, 0.27)
+                                  : i <= 3 ? rng.Uniform(0.225, 0.25)
+                                           : rng.Uniform(0.2, 0.235));
+    const int segments = rng.Between(kMinSegments, kMaxSegments);
+    d.MaxSeg(i) = segments;
+    double dia = lambda * rng.Uniform(0.0005, 0.01);
+    double left = half;
+    for (int j = 1; j <= segments; ++j) {
+      const double len = j == segments ? left : left * rng.Uniform(0.2, 0.6);
+      left -= len;
+      d.SegDia(i, j) = std::max(Inches(dia), 0.001f);
+      d.SegLen(i, j) = std::max(Inches(len), 0.001f);
+      dia *= rng.Uniform(0.7, 1.0);
+    }
+    if (i == d.Numel) break;
+    double spacing;
+    if (i == 2) {
+      spacing = rng.Chance(0.1) ? 0.25 : rng.Uniform(0.05, 0.2);
+    } else if (equal_spacings) {
+      spacing = common_spacing;
+    } else {
+      if (rng.Chance(0.3)) run_spacing = rng.Uniform(0.05, 0.45);
+      spacing = run_spacing;
+    }
+    d.ElSpace(i) = rng.Chance(0.03) ? 0.0f : Inches(spacing * lambda);
+  }
+  return d;
+}
+
+TEST(SweepBits, VariedGeneratedDesignsMatchTheReference) {
+  constexpr int kDesigns = 60;
+  for (int seed = 1; seed <= kDesigns; ++seed) {
+    EXPECT_TRUE(SweepsAgree(VariedDesign(seed))) << "generated design " << seed;
+  }
+}
+
+// A design whose elements all stand at one position: every spacing is zero,
+// so every integral argument goes through the zero replacement of Ci.
+TEST(SweepBits, AllElementsAtOnePositionMatchTheReference) {
+  YagiDesign d = VariedDesign(7);
+  for (int i = 1; i < d.Numel; ++i) d.ElSpace(i) = 0.0f;
+  EXPECT_TRUE(SweepsAgree(d));
+}
+
+// --- The pieces the sweep is built from -------------------------------------
+
+// Arguments on both sides of every branch point of Si and Ci, the zero, the
+// smallest spacings and the range the mutual impedances use.
+std::vector<float> IntegralArguments() {
+  std::vector<float> x = {0.0f, 0.0001f, 1e-30f, 0.5f, 1.0f, 6.28318548f, 10.0f, 100.0f, 1000.0f};
+  x.push_back(std::nextafter(1.0f, 0.0f));
+  x.push_back(std::nextafter(1.0f, 2.0f));
+  for (float v = 1e-4f; v < 400.0f; v *= 1.0137f) x.push_back(v);
+  return x;
+}
+
+TEST(SweepBits, MutualImpedancePairMatchesTheReferenceAtEverySpacing) {
+  std::vector<float> spacings = {0.0f, 0x1.0p-13f, std::nextafter(0x1.0p-13f, 1.0f), 0.0001f,
+                                 0.1f, 0.125f, 0.25f, 0.5f, 1.0f, 2.0f, 0.159154f, 0.43f};
+  for (float d = 1e-5f; d < 12.0f; d *= 1.011f) spacings.push_back(d);
+  for (const float d : spacings) {
+    MutualArgs tuned_args;
+    reference::MutualArgs reference_args;
+    const float tuned_r = MutualR(d, tuned_args);
+    const float tuned_x = MutualX(d, tuned_args);
+    const float reference_r = reference::MutualR(d, reference_args);
+    const float reference_x = reference::MutualX(d, reference_args);
+    BitDiff diff;
+    diff.Check("R", tuned_r, reference_r);
+    diff.Check("X", tuned_x, reference_x);
+    diff.Check("u0", tuned_args.u0, reference_args.u0);
+    diff.Check("u1", tuned_args.u1, reference_args.u1);
+    diff.Check("u2", tuned_args.u2, reference_args.u2);
+
+    MutualArgs fused_args;
+    const Complex fused = MutualZ(d, fused_args);
+    diff.Check("fused R", fused.re, reference_r);
+    diff.Check("fused X", fused.im, reference_x);
+    diff.Check("fused u0", fused_args.u0, reference_args.u0);
+    diff.Check("fused u1", fused_args.u1, reference_args.u1);
+    diff.Check("fused u2", fused_args.u2, reference_args.u2);
+    EXPECT_TRUE(diff.Result()) << "d = " << d;
+  }
+}
+
+TEST(SweepBits, FusedSineCosineIntegralsMatchTheSeparateOnes) {
+  for (const float x0 : IntegralArguments()) {
+    float fused_x = x0;
+    float reference_x = x0;
+    const SiCiPair fused = SiCi(fused_x);
+    const float reference_ci = reference::Ci(reference_x);
+    const float reference_si = reference::Si(reference_x);
+    BitDiff diff;
+    diff.Check("Si", fused.si, reference_si);
+    diff.Check("Ci", fused.ci, reference_ci);
+    diff.Check("argument", fused_x, reference_x);
+    EXPECT_TRUE(diff.Result()) << "x = " << x0;
+  }
+}
+
+// Matrices a design does not easily produce: an exactly zero current, a row
+// exchange forced by a zero real part on the diagonal, a step without any
+// pivot, and an entry right at the clean-up threshold.
+TEST(SweepBits, SolverMatchesTheReferenceOnSpecialMatrices) {
+  struct Case {
+    const char* name;
+    int n;
+    float L;
+    std::vector<std::vector<Complex>> block;  // rows of the N x N block
+  };
+  const Complex z50{50.0f, 0.0f};
+  const Complex zero{};
+  const float at_threshold = 1.0e-5f;
+  const std::vector<Case> cases = {
+      {"uncoupled elements", 3, 0.0f, {{z50, zero, zero}, {zero, z50, zero}, {zero, zero, z50}}},
+      {"zero real part on the diagonal", 3, 0.3f,
+       {{{0.0f, 50.0f}, {30.0f, 10.0f}, {20.0f, -5.0f}},
+        {{30.0f, 10.0f}, {73.0f, 20.0f}, {60.0f, 15.0f}},
+        {{20.0f, -5.0f}, {60.0f, 15.0f}, {73.0f, 9.0f}}}},
+      {"no pivot in a whole step", 3, 0.0f,
+       {{{0.0f, 1.0f}, {0.0f, 2.0f}, {0.0f, 3.0f}},
+        {{0.0f, 4.0f}, {0.0f, 5.0f}, {0.0f, 6.0f}},
+        {{0.0f, 7.0f}, {0.0f, 8.0f}, {0.0f, 9.0f}}}},
+      {"entries at and beside the clean-up threshold", 4, 1.0f,
+       {{{73.0f, 1.0f}, {at_threshold, 0.0f}, {std::nextafter(at_threshold, 1.0f), 0.0f}, {0.0f, at_threshold}},
+        {{at_threshold, 0.0f}, {73.0f, 2.0f}, {40.0f, -28.0f}, {-12.5f, -29.9f}},
+        {{std::nextafter(at_threshold, 1.0f), 0.0f}, {40.0f, -28.0f}, {73.0f, 3.0f}, {40.0f, -28.0f}},
+        {{0.0f, at_threshold}, {-12.5f, -29.9f}, {40.0f, -28.0f}, {73.0f, 4.0f}}}},
+      {"signed zeros off the diagonal", 3, 2.0f,
+       {{{73.0f, 5.0f}, {-0.0f, -0.0f}, {61.0f, -5.0f}},
+        {{-0.0f, -0.0f}, {73.0f, -7.0f}, {-0.0f, 0.0f}},
+        {{61.0f, -5.0f}, {-0.0f, 0.0f}, {73.0f, 9.0f}}}},
+  };
+  for (const Case& c : cases) {
+    ImpedanceMatrix tuned;
+    // Whatever stands outside the block must stay untouched by both.
+    for (auto& entry : tuned.slot) entry = Complex{-1.5f, 2.5f};
+    for (int r = 1; r <= c.n; ++r) {
+      for (int col = 1; col <= c.n; ++col) tuned(r, col) = c.block[r - 1][col - 1];
+    }
+    ImpedanceMatrix reference = tuned;
+    SolveCurrents(tuned, c.n, c.L);
+    reference::SolveCurrents(reference, c.n, c.L);
+    BitDiff diff;
+    CompareMatrix(diff, tuned, reference);
+    EXPECT_TRUE(diff.Result()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace qyx
