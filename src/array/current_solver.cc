@@ -47,6 +47,34 @@ void CleanUp(Complex& z) {
   if (std::sqrt(re * re + im * im) <= kCleanUpThreshold) z = Complex{};
 }
 
+// The row factor F of the elimination, widened once and laid out for the
+// product Z(s, c) F: (re, im) is what the real part a of Z(s, c) multiplies,
+// (-im, re) what its imaginary part b multiplies, so that
+//   a re + b (-im) = a re - b im,   a im + b re,
+// the two parts of the product, term for term.
+struct Factor {
+  double re;
+  double im;
+  double minus_im;
+  double re_again;
+};
+
+// Only an entry whose real part is at most the threshold in size can have a
+// modulus at most the threshold (the square of a float is exact in double,
+// and rounding and the square root are monotonic): the cheap test in front
+// of the clean-up, which decides exactly.
+bool MayBeCleaned(const Complex& z) { return std::fabs(z.re) <= kCleanUpThreshold; }
+
+// Z(r, c) - Z(s, c) F: the product rounded to float, then each part of the
+// difference, then the clean-up.
+void Eliminate(Complex& z, double a, double b, const Factor& F) {
+  const float sf_re = static_cast<float>(a * F.re + b * F.minus_im);
+  const float sf_im = static_cast<float>(a * F.im + b * F.re_again);
+  z.re = static_cast<float>(double{z.re} - sf_re);
+  z.im = static_cast<float>(double{z.im} - sf_im);
+  if (MayBeCleaned(z)) CleanUp(z);
+}
+
 void WriteExcitation(ImpedanceMatrix& Z, int N, float L) {
   for (int r = 1; r <= N; ++r) Z(r, N + 1) = Complex{};
   Z(3, N + 1) = Complex{kDriveVolts, 0.0f};
@@ -75,8 +103,9 @@ int FindPivot(ImpedanceMatrix& Z, int N, int s, int first) {
 
 void SolveCurrents(ImpedanceMatrix& Z, const int& N, const float& L) {
   WriteExcitation(Z, N, L);
+  const int n = N;  // a local copy: the matrix stores cannot touch it
 
-  for (int s = 1; s <= N; ++s) {
+  for (int s = 1; s <= n; ++s) {
     // The search starts at the diagonal column s, not at column 1. Eliminating
     // an entry leaves a residual of about one unit in its last place; for an
     // impedance whose parts lie between 64 and 128 ohms that is about 1.1e-5,
@@ -84,24 +113,29 @@ void SolveCurrents(ImpedanceMatrix& Z, const int& N, const float& L) {
     // in a column that is already reduced; taken as a pivot it would wreck the
     // currents. Starting at column s skips those columns; wherever a search
     // from column 1 would have found the diagonal anyway, nothing changes.
-    const int p = FindPivot(Z, N, s, s);
+    const int p = FindPivot(Z, n, s, s);
     if (p == 0) return;  // no usable pivot: leave the block partly reduced
 
     const Complex R = Reciprocal(Z(s, p));
-    for (int c = 1; c <= N + 1; ++c) {
+    for (int c = 1; c <= n + 1; ++c) {
       Z(s, c) = Product(Z(s, c), R);
-      CleanUp(Z(s, c));
+      if (MayBeCleaned(Z(s, c))) CleanUp(Z(s, c));
     }
 
-    for (int r = 1; r <= N; ++r) {
-      if (r == s) continue;
-      const Complex F = Z(r, p);
-      for (int c = p; c <= N + 1; ++c) {
-        const Complex sf = Product(Z(s, c), F);
-        Z(r, c).re = static_cast<float>(double{Z(r, c).re} - sf.re);
-        Z(r, c).im = static_cast<float>(double{Z(r, c).im} - sf.im);
-        CleanUp(Z(r, c));
-      }
+    // Every other row r loses F = Z(r, p) times row s, from column p on.
+    // Row s stays fixed meanwhile and each F is taken before its row
+    // changes, so the entries are independent of one another: they are
+    // updated column by column, down the storage, which gives every entry
+    // the same value as a row-by-row pass.
+    Vec<Factor, 1, kMaxElements> F;
+    for (int r = 1; r <= n; ++r) {
+      const double re = Z(r, p).re, im = Z(r, p).im;
+      F(r) = {re, im, -im, re};
+    }
+    for (int c = p; c <= n + 1; ++c) {
+      const double a = Z(s, c).re, b = Z(s, c).im;
+      for (int r = 1; r < s; ++r) Eliminate(Z(r, c), a, b, F(r));
+      for (int r = s + 1; r <= n; ++r) Eliminate(Z(r, c), a, b, F(r));
     }
   }
 }

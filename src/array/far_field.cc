@@ -26,16 +26,33 @@ constexpr double kDbPerDecade = 10.0;
 
 double Db(float ratio) { return kDbPerDecade * std::log10(double{ratio}); }
 
-// Sr^2 + Si^2 at angle step k, the sums accumulated in element order with
-// every partial sum stored in float.
-double PowerAt(const CommonArea& common, int N, int k) {
-  float sr = 0.0f;
-  float si = 0.0f;
-  for (int i = 1; i <= N; ++i) {
-    sr = static_cast<float>(double{sr} + common.FieldRe(i, k));
-    si = static_cast<float>(double{si} + common.FieldIm(i, k));
+// The sums Sr(k) and Si(k) of the contributions at every angle step, each
+// accumulated from 0 in element order with every partial sum stored in float.
+// The elements are the outer loop: the 180 sums are independent, so they
+// advance side by side instead of one long chain of additions after another.
+struct FieldSums {
+  AngleVec Sr;
+  AngleVec Si;
+};
+
+FieldSums SumContributions(const CommonArea& common, int N) {
+  FieldSums sums;
+  for (int k = 1; k <= kAngleSteps; ++k) {
+    sums.Sr(k) = 0.0f;
+    sums.Si(k) = 0.0f;
   }
-  return double{sr} * sr + double{si} * si;
+  for (int i = 1; i <= N; ++i) {
+    for (int k = 1; k <= kAngleSteps; ++k) {
+      sums.Sr(k) = static_cast<float>(double{sums.Sr(k)} + common.FieldRe(i, k));
+      sums.Si(k) = static_cast<float>(double{sums.Si(k)} + common.FieldIm(i, k));
+    }
+  }
+  return sums;
+}
+
+// Sr^2 + Si^2 at angle step k.
+double PowerAt(const FieldSums& sums, int k) {
+  return double{sums.Sr(k)} * sums.Sr(k) + double{sums.Si(k)} * sums.Si(k);
 }
 
 }  // namespace
@@ -58,14 +75,22 @@ void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
     phi(i) = static_cast<float>(std::atan2(im, re));
   }
 
+  // Element by element: along one element the phase sweeps smoothly over the
+  // angle steps, which suits the sine and cosine (they branch on the size of
+  // the argument).
   const AngleVec& CosTab = common.tables.CosTab;
   for (int i = 1; i <= N; ++i) {
     const float D = static_cast<float>(
         (double{ElPos(i)} - double{ElPos(2)}) * kTwoPi);
+    // The phases first, in a pass of their own, so that the pass with the
+    // sines and cosines does little else.
+    AngleVec psi;
     for (int k = 1; k <= kAngleSteps; ++k) {
-      const float psi = static_cast<float>(double{D} * CosTab(k) + phi(i));
-      const float cos_psi = static_cast<float>(std::cos(double{psi}));
-      const float sin_psi = static_cast<float>(std::sin(double{psi}));
+      psi(k) = static_cast<float>(double{D} * CosTab(k) + phi(i));
+    }
+    for (int k = 1; k <= kAngleSteps; ++k) {
+      const float cos_psi = static_cast<float>(std::cos(double{psi(k)}));
+      const float sin_psi = static_cast<float>(std::sin(double{psi(k)}));
       common.FieldRe(i, k) = static_cast<float>(double{cos_psi} * A(i));
       common.FieldIm(i, k) = static_cast<float>(double{sin_psi} * A(i));
     }
@@ -74,10 +99,11 @@ void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
   // T / 180 stands for the power averaged over all directions in space; the
   // weights carry the ring solid angle and the element pattern.
   const AngleVec& WgtTab = common.tables.WgtTab;
-  const float P1 = static_cast<float>(PowerAt(common, N, 1));
+  const FieldSums sums = SumContributions(common, N);
+  const float P1 = static_cast<float>(PowerAt(sums, 1));
   float T = static_cast<float>(double{P1} * WgtTab(1));
   for (int k = 2; k <= kAngleSteps; ++k) {
-    T = static_cast<float>(PowerAt(common, N, k) * WgtTab(k) + T);
+    T = static_cast<float>(PowerAt(sums, k) * WgtTab(k) + T);
   }
   common.GainDb = static_cast<float>(
       Db(static_cast<float>(double{P1} / (double{T} / kAngleSteps))));
@@ -88,8 +114,9 @@ void ComputePattern(const int& N, CommonArea& common) {
   if (common.GainDb == 0.0f && common.FbDb == 0.0f) return;
 
   const AngleVec& DipTab = common.tables.DipTab;
+  const FieldSums sums = SumContributions(common, N);
   for (int k = 1; k <= kAngleSteps; ++k) {
-    common.HPlane(k) = static_cast<float>(PowerAt(common, N, k));
+    common.HPlane(k) = static_cast<float>(PowerAt(sums, k));
     common.EPlane(k) = static_cast<float>(double{common.HPlane(k)} * DipTab(k));
   }
   common.EPlane(0) = common.EPlane(1);

@@ -16,9 +16,19 @@
 // the block is exactly symmetric. Rows and columns above N and the
 // excitation column N + 1 are left alone. lambda, PhaseLen, Lg and its
 // argument, r, X, tan(PhaseLen) and each spacing are rounded to float.
+//
+// The mutual impedance depends on nothing but the bits of the spacing d, and
+// a boom of equal spacings meets the same d again and again (every pair the
+// same number of elements apart, wherever the positions add up alike). Each
+// distinct d is therefore evaluated once per call, by MutualZ, and its R + jX
+// and integral arguments are kept for the pairs that follow; `mutual` ends
+// holding the arguments of the last pair, as if every pair had been computed.
 #include "elements/impedance_matrix.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace qyx {
 namespace {
@@ -31,6 +41,53 @@ constexpr float kShorteningSlope = 10.7575f;
 constexpr float kShorteningOffset = 8.0f;
 constexpr float kReactanceSlope = 215.15f;
 constexpr float kReactanceOffset = 160.0f;
+
+// The mutual impedances already computed in one call, found by the bits of
+// their spacing: open addressing with linear probing in a table well above
+// the 595 distinct spacings 35 elements can have, so that a probe ends
+// quickly.
+class SpacingTable {
+ public:
+  SpacingTable() { key_.fill(kEmpty); }
+
+  Complex Mutual(float d, MutualArgs& mutual) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(d);
+    std::uint32_t slot = (bits * kHashMultiplier) >> (32 - kSlotBits);
+    while (key_[slot] != kEmpty) {
+      if (key_[slot] == bits) {
+        const Entry& e = entry_[slot];
+        mutual.u0 = e.u0;
+        mutual.u1 = e.u1;
+        mutual.u2 = e.u2;
+        return {e.R, e.X};
+      }
+      slot = (slot + 1) & (kSlots - 1);
+    }
+    key_[slot] = bits;
+    const Complex z = MutualZ(d, mutual);
+    entry_[slot] = {z.re, z.im, mutual.u0, mutual.u1, mutual.u2};
+    return z;
+  }
+
+ private:
+  static constexpr int kPairs = kMaxElements * (kMaxElements - 1) / 2;
+  static constexpr int kSlotBits = 10;
+  static constexpr std::uint32_t kSlots = 1u << kSlotBits;
+  static_assert(kSlots > kPairs + kPairs / 2);
+  // Knuth's multiplicative hash: the golden ratio times 2^32.
+  static constexpr std::uint32_t kHashMultiplier = 2654435761u;
+  // A spacing is an absolute value, so its sign bit is clear: no spacing has
+  // these bits.
+  static constexpr std::uint32_t kEmpty = 0xffffffffu;
+
+  // Plain floats without initialisers: only the keys need clearing.
+  struct Entry {
+    float R, X;
+    float u0, u1, u2;
+  };
+  std::array<std::uint32_t, kSlots> key_;
+  std::array<Entry, kSlots> entry_;
+};
 
 }  // namespace
 
@@ -52,6 +109,7 @@ void FillZMatrix(ImpedanceMatrix& Z, const ElementVec& EqLen,
   const double reactance_slope =
       static_cast<double>(kReactanceSlope) * Lg - kReactanceOffset;
 
+  SpacingTable spacings;
   for (int i = 1; i <= Numel; ++i) {
     for (int j = i; j <= Numel; ++j) {
       float R;
@@ -70,8 +128,9 @@ void FillZMatrix(ImpedanceMatrix& Z, const ElementVec& EqLen,
       } else {
         const float d = static_cast<float>(
             std::fabs(static_cast<double>(ElPos(i)) - ElPos(j)));
-        R = MutualR(d, mutual);
-        X = MutualX(d, mutual);
+        const Complex z = spacings.Mutual(d, mutual);
+        R = z.re;
+        X = z.im;
         Z(i, j) = {R, X};
       }
       Z(j, i) = {R, X};

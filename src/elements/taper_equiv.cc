@@ -72,6 +72,9 @@ void TaperEquiv(const int& Numel, const SegmentMat& SegLen,
 
     float L = 0.0f;
     float theta = 0.0f;
+    // sin 2 theta at the inner end of the segment in hand: the outer end's
+    // value of the segment before, or sin 0 at the boom.
+    double sin_two_theta0 = 0.0;
     EqLen(i) = 0.0f;
     for (int j = 1; j <= MaxSeg(i); ++j) {
       const float K =
@@ -83,10 +86,11 @@ void TaperEquiv(const int& Numel, const SegmentMat& SegLen,
       // M: the mean of cos 2 phi over the segment's angle range.
       const float two_theta = static_cast<float>(2.0 * theta);
       const float two_theta0 = static_cast<float>(2.0 * theta0);
-      const float M =
-          static_cast<float>((std::sin(static_cast<double>(two_theta)) -
-                              std::sin(static_cast<double>(two_theta0))) /
-                             (static_cast<double>(two_theta) - two_theta0));
+      const double sin_two_theta = std::sin(static_cast<double>(two_theta));
+      const float M = static_cast<float>(
+          (sin_two_theta - sin_two_theta0) /
+          (static_cast<double>(two_theta) - two_theta0));
+      sin_two_theta0 = sin_two_theta;
 
       const double k = K;
       const float W =
