@@ -1,7 +1,20 @@
 // Cost of the electrical model: one sweep point (TaperEquiv, FillZMatrix,
-// SolveCurrents, ComputeGain, ComputePattern) at several element counts, and
-// the whole 19-point sweep.
+// SolveCurrents, ComputeGain, ComputePattern) and the whole 19-point sweep at
+// several element counts, against the floor of a point: the sines and
+// cosines it cannot avoid.
+//
+// The floor at N elements is N x 180 sine/cosine pairs (the field
+// contributions) plus 3 x N(N-1)/2 pairs (the three integral arguments of
+// every element pair), taken as the core takes them, sin and cos in double of
+// a float argument, each rounded to float, on the very arguments of the
+// point. BM_SweepPoint reports point time / floor time as `floor_ratio`, both
+// timed in the same benchmark run; quote the median of
+// --benchmark_repetitions.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
 
 #include "array/far_field.h"
 #include "driver/angle_tables.h"
@@ -9,6 +22,9 @@
 
 namespace qyx {
 namespace {
+
+constexpr float kPointFreq = 145.0f;  // MHz, mid-band of BeamOf
+constexpr float kTwoPi = 6.28318548f;
 
 // A long 2 m beam of N elements: a reflector, the driven pair, directors
 // shortening gently along a boom of about 0.2 wavelength spacings, each
@@ -33,24 +49,98 @@ YagiDesign BeamOf(int n) {
   return d;
 }
 
+// The arguments of every sine/cosine pair of the floor, from one analysed
+// point: psi = D_i CosTab(k) + phi_i for the field contributions and
+// u0, u1, u2 of every element pair (all three, whichever branch the
+// integrals take), each formed as the core forms it.
+std::vector<float> FloorArguments(const YagiDesign& design) {
+  static SweepState sweep;
+  BuildAngleTables(sweep.common.tables);
+  AnalysePoint(design, kPointFreq, sweep);
+  const int n = design.Numel;
+  const ElementVec& pos = sweep.model.ElPos;
+  std::vector<float> x;
+  for (int i = 1; i <= n; ++i) {
+    const Complex& I = sweep.Z(i, n + 1);
+    const float phi = static_cast<float>(std::atan2(double{I.im}, double{I.re}));
+    const float D = static_cast<float>((double{pos(i)} - double{pos(2)}) * kTwoPi);
+    for (int k = 1; k <= kAngleSteps; ++k) {
+      x.push_back(static_cast<float>(double{D} * sweep.common.tables.CosTab(k) + phi));
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    for (int j = i + 1; j <= n; ++j) {
+      const float d = static_cast<float>(std::fabs(double{pos(i)} - double{pos(j)}));
+      const float s = static_cast<float>(std::sqrt(double{static_cast<float>(double{d} * d + 0.25)}));
+      x.push_back(static_cast<float>(double{kTwoPi} * d));
+      x.push_back(static_cast<float>((double{s} + 0.5) * kTwoPi));
+      x.push_back(static_cast<float>((double{s} - 0.5) * kTwoPi));
+    }
+  }
+  return x;
+}
+
+struct Floor {
+  std::vector<float> x;
+  std::vector<float> sin_x;
+  std::vector<float> cos_x;
+
+  explicit Floor(const YagiDesign& design)
+      : x(FloorArguments(design)), sin_x(x.size()), cos_x(x.size()) {}
+
+  // The bare transcendental work of one point.
+  void Run() {
+    for (std::size_t m = 0; m < x.size(); ++m) {
+      const double v = x[m];
+      sin_x[m] = static_cast<float>(std::sin(v));
+      cos_x[m] = static_cast<float>(std::cos(v));
+    }
+    benchmark::ClobberMemory();
+  }
+};
+
+void RunPoint(const YagiDesign& design, SweepState& sweep) {
+  AnalysePoint(design, kPointFreq, sweep);
+  ComputePattern(design.Numel, sweep.common);
+  benchmark::DoNotOptimize(sweep.common.FbDb);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double NanosSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+void BM_Floor(benchmark::State& state) {
+  Floor floor(BeamOf(static_cast<int>(state.range(0))));
+  for (auto _ : state) floor.Run();
+  state.counters["pairs"] = static_cast<double>(floor.x.size());
+}
+
+// The point is timed over the benchmark's own iterations, then the floor over
+// as many, back to back with the same clock.
 void BM_SweepPoint(benchmark::State& state) {
   const YagiDesign design = BeamOf(static_cast<int>(state.range(0)));
-  SweepState sweep;
+  Floor floor(design);
+  static SweepState sweep;
   BuildAngleTables(sweep.common.tables);
-  const float freq = 145.0f;
-  for (auto _ : state) {
-    AnalysePoint(design, freq, sweep);
-    ComputePattern(design.Numel, sweep.common);
-    benchmark::DoNotOptimize(sweep.common.FbDb);
-  }
+
+  const Clock::time_point point_start = Clock::now();
+  for (auto _ : state) RunPoint(design, sweep);
+  const double point_ns = NanosSince(point_start);
+
+  const Clock::time_point floor_start = Clock::now();
+  for (benchmark::IterationCount m = 0; m < state.iterations(); ++m) floor.Run();
+  const double floor_ns = NanosSince(floor_start);
+
+  state.counters["floor_ratio"] = point_ns / floor_ns;
 }
-BENCHMARK(BM_SweepPoint)->Arg(3)->Arg(12)->Arg(20)->Arg(35);
 
 void BM_Sweep(benchmark::State& state) {
   const YagiDesign design = BeamOf(static_cast<int>(state.range(0)));
-  SweepState sweep;
+  static SweepState sweep;
   BuildAngleTables(sweep.common.tables);
-  const float step = (design.FreqHigh - design.FreqLow) / 18.0f;
+  const float step = (design.FreqHigh - design.FreqLow) / (kSweepPoints - 1);
   const SweepFrequencies freq = SweepFrequenciesOf(design.FreqLow, step);
   for (auto _ : state) {
     for (int point = 1; point <= kSweepPoints; ++point) {
@@ -60,7 +150,10 @@ void BM_Sweep(benchmark::State& state) {
     benchmark::DoNotOptimize(sweep.common.FbDb);
   }
 }
-BENCHMARK(BM_Sweep)->Arg(35);
+
+BENCHMARK(BM_Floor)->Arg(3)->Arg(12)->Arg(20)->Arg(35);
+BENCHMARK(BM_SweepPoint)->Arg(3)->Arg(12)->Arg(20)->Arg(35);
+BENCHMARK(BM_Sweep)->Arg(3)->Arg(12)->Arg(20)->Arg(35);
 
 }  // namespace
 }  // namespace qyx
