@@ -152,24 +152,24 @@ constexpr int kReadError = -2;
 
 // One line up to LF; a CR before the LF (or before the end of the data) is
 // part of the line end. `next` yields bytes, kEndOfData or kReadError.
+//
+// Reading stops at the first byte that no line within the limit can hold:
+// an over-long line ends the run anyway, and a source that never ends its
+// line (/dev/zero, a file without line feeds) must not be read for ever.
 template <typename Next>
 LineResult ReadLine(Next next, std::string& line) {
   line.clear();
-  bool overflow = false;
   int c = next();
   if (c == kEndOfData) return LineResult::kEnd;
   while (c >= 0 && c != '\n') {
-    // Two more than the limit: room for a CR that turns out to end the line.
-    if (line.size() < kInputLineLength + 2) {
-      line.push_back(static_cast<char>(c));
-    } else {
-      overflow = true;
-    }
+    // One more than the limit: room for a CR that turns out to end the line.
+    if (line.size() > kInputLineLength) return LineResult::kTooLong;
+    line.push_back(static_cast<char>(c));
     c = next();
   }
   if (c == kReadError) return LineResult::kError;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (overflow || line.size() > kInputLineLength) return LineResult::kTooLong;
+  if (line.size() > kInputLineLength) return LineResult::kTooLong;
   return LineResult::kLine;
 }
 
