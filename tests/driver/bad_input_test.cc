@@ -1,0 +1,650 @@
+// A catalogue of bad input, each with its exact outcome: the error report's
+// status, code and place (or the refusal of the design) and the exit status,
+// and, for every run that ends early, that nothing is lost: each record
+// already written to the design file, the pattern file or the printer is on
+// disk, and no file but the ones the user named was created, emptied or
+// changed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../support/program_run.h"
+
+namespace qyx::testing {
+namespace {
+
+// The last lines of the screen when a failure ends the run: the report's
+// opening line end, its error line, its code line and where it arose.
+std::string Report(const std::string& error, const std::string& code, const std::string& where) {
+  return "\r\n? Error: " + error + "\r\n  Error Code " + code + "\r\n  In: " + where + "\r\n";
+}
+
+// The directory marker of a snapshot.
+constexpr const char* kDirectory = "<directory>";
+
+// Files put in the working directory before a run: a name and its bytes,
+// or kDirectory for a directory.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+struct BadInput {
+  std::string situation;
+  std::string keyboard;
+  std::string outcome;  // the end of the screen
+  std::vector<std::string> named = {};  // the files the run may create or change
+  std::string command_line = "";
+  int exit_status = kExitFailure;
+};
+
+std::string Lines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + end;
+  return bytes;
+}
+
+std::vector<std::string> LinesOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  return lines;
+}
+
+std::string Example(const std::string& name) {
+  return FileBytes(SourceDir() / "examples" / (name + ".yag"));
+}
+
+// One typed answer and the bytes the design file has received once it is
+// accepted, before the next question is asked.
+struct Step {
+  std::string answer;
+  std::string saved;
+};
+
+// A three-element design typed at the keyboard, one tube of 1 inch to each
+// element, with the pattern saved to pat.txt.
+const std::vector<Step> kKeyboardSteps = {
+    {"K", ""},
+    {"t.yag", ""},
+    {"test beam", "test beam" + std::string(41, ' ') + "\r\n"},
+    {"3", " Numel =  3\r\n"},
+    {"14.000", " FreqLow =  14.000\r\n"},
+    {"14.350", " FreqHigh =  14.350\r\n"},
+    // The element line is opened before its segment count is asked.
+    {"50.0", " Transmission Zo =  50.0\r\n Element( 1)"},
+    {"1", " MaxSeg( 1) = 1\r\n"},
+    {"1.0", "  1.000\r\n"},
+    {"210.0", " 210.000\r\n"},
+    {"96.0", " ElSpace( 1) =  96.000\r\n Element( 2)"},
+    {"1", " MaxSeg( 2) = 1\r\n"},
+    {"1.0", "  1.000\r\n"},
+    {"200.0", " 200.000\r\n"},
+    {"60.0", " ElSpace( 2) =  60.000\r\n Element( 3)"},
+    {"1", " MaxSeg( 3) = 1\r\n"},
+    {"1.0", "  1.000\r\n"},
+    {"195.0", " 195.000\r\n"},
+    {"Y", ""},
+    {"Y", ""},
+    {"pat.txt", ""},
+    {"S", ""},
+};
+
+// The keyboard input of the steps, answer `replaced` (0-based) replaced by
+// `typed`, and none after `end`.
+std::string Typed(std::size_t end, std::size_t replaced = SIZE_MAX, const std::string& typed = "") {
+  std::string bytes;
+  for (std::size_t i = 0; i < end && i < kKeyboardSteps.size(); ++i) {
+    bytes += (i == replaced ? typed : kKeyboardSteps[i].answer) + "\n";
+  }
+  return bytes;
+}
+
+// A design file, the 3-element example with line `line` (1-based) replaced.
+std::string ExampleWithLine(int line, const std::string& text) {
+  std::vector<std::string> lines = LinesOf(Example("3el-20m"));
+  lines[static_cast<std::size_t>(line - 1)] = text;
+  return Lines(lines);
+}
+
+class BadInputRun : public InTempDir {
+ protected:
+  using Tree = std::map<std::string, std::string>;
+
+  // Every file and directory under the working directory, with its bytes.
+  Tree Snapshot() const {
+    Tree tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
+      const std::string name = std::filesystem::relative(entry.path(), dir_).string();
+      tree[name] = entry.is_directory() ? kDirectory : FileBytes(entry.path());
+    }
+    return tree;
+  }
+
+  void Clear() const {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      std::filesystem::remove_all(entry.path());
+    }
+  }
+
+  void Put(const Files& files) const {
+    for (const auto& [name, bytes] : files) {
+      if (bytes == kDirectory) {
+        std::filesystem::create_directories(dir_ / name);
+      } else {
+        PutFile(name, bytes);
+      }
+    }
+  }
+
+  // Runs one case in a working directory that holds just `files` and checks
+  // its exit status, the end of its screen, and that only the named files
+  // were created or changed.
+  Outcome Check(const BadInput& c, const Files& files = {}) {
+    SCOPED_TRACE(c.situation);
+    Clear();
+    Put(files);
+    const Tree before = Snapshot();
+    const Outcome run = Run(c.keyboard, c.command_line);
+    ++cases_run_;
+    EXPECT_EQ(run.exit_status, c.exit_status);
+    EXPECT_TRUE(run.screen.ends_with(c.outcome))
+        << "screen ends with\n"
+        << run.screen.substr(run.screen.size() - std::min(run.screen.size(), c.outcome.size() + 40));
+    ExpectOnlyNamedChanged(before, Snapshot(), c.named);
+    return run;
+  }
+
+  static void ExpectOnlyNamedChanged(const Tree& before, const Tree& after,
+                                     const std::vector<std::string>& named) {
+    auto is_named = [&](const std::string& name) {
+      return std::find(named.begin(), named.end(), name) != named.end();
+    };
+    for (const auto& [name, bytes] : after) {
+      if (is_named(name)) continue;
+      const auto was = before.find(name);
+      if (was == before.end()) {
+        ADD_FAILURE() << name << " was created";
+      } else if (was->second != bytes) {
+        ADD_FAILURE() << name << " was changed";
+      }
+    }
+    for (const auto& [name, bytes] : before) {
+      if (!is_named(name) && !after.contains(name)) ADD_FAILURE() << name << " was removed";
+    }
+  }
+
+  int cases_run_ = 0;
+};
+
+TEST_F(BadInputRun, LettersAndStrayCharactersInEveryNumericFieldAtTheKeyboard) {
+  struct Field {
+    std::size_t answer;  // 0-based, in kKeyboardSteps
+    std::string typed;
+    std::string outcome;
+  };
+  const std::string bad = "Data format error in file USER";
+  const Field fields[] = {
+      {3, "x3", Report(bad, "1274, Status  000E", "reading line 4 of the console, columns 1-2 (I2)")},
+      {3, "3#", Report(bad, "1274, Status  000E", "reading line 4 of the console, columns 1-2 (I2)")},
+      {3, "\xE9", Report(bad, "1274, Status  000E", "reading line 4 of the console, columns 1-2 (I2)")},
+      {3, std::string("\0" "3", 2),
+       Report(bad, "1274, Status  000E", "reading line 4 of the console, columns 1-2 (I2)")},
+      {4, "14.0x0", Report(bad, "1236, Status  000E", "reading line 5 of the console, columns 1-7 (F7.3)")},
+      {4, "1.2.3", Report(bad, "1236, Status  000E", "reading line 5 of the console, columns 1-7 (F7.3)")},
+      {4, std::string("14\0", 3),
+       Report(bad, "1236, Status  000E", "reading line 5 of the console, columns 1-7 (F7.3)")},
+      {5, "$14.35", Report(bad, "1236, Status  000E", "reading line 6 of the console, columns 1-7 (F7.3)")},
+      {5, "--14", Report(bad, "1236, Status  000E", "reading line 6 of the console, columns 1-7 (F7.3)")},
+      // A value beyond the range of a float cannot be stored.
+      {5, "1.E39", Report(bad, "1236, Status  000E", "reading line 6 of the console, columns 1-7 (F7.3)")},
+      {6, "5O.0", Report(bad, "1236, Status  000E", "reading line 7 of the console, columns 1-5 (F5.1)")},
+      {7, "x", Report(bad, "1274, Status  000E", "reading line 8 of the console, columns 1-1 (I1)")},
+      {7, "#", Report(bad, "1274, Status  000E", "reading line 8 of the console, columns 1-1 (I1)")},
+      {8, "1.O", Report(bad, "1236, Status  000E", "reading line 9 of the console, columns 1-6 (F6.3)")},
+      {9, "210 in", Report(bad, "1236, Status  000E", "reading line 10 of the console, columns 1-7 (F7.3)")},
+      {10, "8'", Report(bad, "1236, Status  000E", "reading line 11 of the console, columns 1-7 (F7.3)")},
+  };
+  for (const Field& f : fields) {
+    Check({"answer " + std::to_string(f.answer + 1) + " typed as \"" + f.typed + "\"",
+           Typed(kKeyboardSteps.size(), f.answer, f.typed), f.outcome, {"t.yag"}});
+  }
+}
+
+TEST_F(BadInputRun, LettersAndStrayCharactersInEveryNumericFieldOfTheDesignFile) {
+  struct Field {
+    int line;
+    std::string text;
+    std::string code;
+    std::string where;
+  };
+  const Field fields[] = {
+      {2, " Numel = x3", "1274, Status  000E", "reading line 2 of unit 2, columns 10-11 (I2)"},
+      {3, " FreqLow =  14.0O0", "1236, Status  000E", "reading line 3 of unit 2, columns 12-18 (F7.3)"},
+      {3, std::string(" FreqLow =  14\0" "000", 18), "1236, Status  000E",
+       "reading line 3 of unit 2, columns 12-18 (F7.3)"},
+      {4, " FreqHigh = 14.35.0", "1236, Status  000E", "reading line 4 of unit 2, columns 13-19 (F7.3)"},
+      {5, " Transmission Zo =  50#0", "1236, Status  000E",
+       "reading line 5 of unit 2, columns 20-24 (F5.1)"},
+      {6, " Element( 1) MaxSeg( 1) = ?", "1274, Status  000E",
+       "reading line 6 of unit 2, columns 27-27 (I1)"},
+      {7, "  1.2S0", "1236, Status  000E", "reading line 7 of unit 2, columns 2-7 (F6.3)"},
+      {8, "  48 in", "1236, Status  000E", "reading line 8 of unit 2, columns 2-8 (F7.3)"},
+      {15, " ElSpace( 1) = 120'000", "1236, Status  000E",
+       "reading line 15 of unit 2, columns 16-22 (F7.3)"},
+  };
+  for (const Field& f : fields) {
+    Check({"line " + std::to_string(f.line) + " reads \"" + f.text + "\"", "D\nbad.yag\n",
+           Report("Data format error in file bad.yag", f.code, f.where)},
+          {{"bad.yag", ExampleWithLine(f.line, f.text)}});
+  }
+}
+
+TEST_F(BadInputRun, LinesOverTheLimitOf132Characters) {
+  const std::string too_long = "Data format error in file USER";
+  Check({"a label of 133 characters", Typed(kKeyboardSteps.size(), 2, std::string(133, 'x')),
+         Report(too_long, "1273, Status  000E", "reading line 3 of the console"), {"t.yag"}});
+  Check({"200 characters at the first question", std::string(200, 'K') + "\n",
+         Report(too_long, "1273, Status  000E", "reading line 1 of the console")});
+  Check({"a design file whose label line has 133 characters", "D\nlong.yag\n",
+         Report("Data format error in file long.yag", "1273, Status  000E",
+                "reading line 1 of unit 2")},
+        {{"long.yag", ExampleWithLine(1, std::string(133, 'x'))}});
+  Check({"a design file with trailing blanks that take line 8 to 140 characters", "D\nlong.yag\n",
+         Report("Data format error in file long.yag", "1273, Status  000E",
+                "reading line 8 of unit 2")},
+        {{"long.yag", ExampleWithLine(8, "  48.000" + std::string(132, ' '))}});
+  // A device that never ends its line is read no further than the limit.
+  Check({"/dev/zero as the design file", "D\n/dev/zero\n",
+         Report("Data format error in file /dev/zero", "1273, Status  000E",
+                "reading line 1 of unit 2")});
+}
+
+TEST_F(BadInputRun, EndOfInputAtEachQuestionKeepsEveryAnswerSaved) {
+  for (std::size_t question = 1; question <= kKeyboardSteps.size(); ++question) {
+    const std::string line = std::to_string(question);
+    Check({"end of the input at question " + line, Typed(question - 1),
+           Report("Operation error in file USER", "1298, Status  0003",
+                  "reading line " + line + " of the console"),
+           {"t.yag", "pat.txt"}});
+    std::string saved;
+    for (std::size_t i = 0; i + 1 < question; ++i) saved += kKeyboardSteps[i].saved;
+    // The design file exists from the moment its name is accepted.
+    EXPECT_EQ(File("t.yag"), question <= 2 ? "<missing>" : saved) << "question " << line;
+    EXPECT_EQ(File("pat.txt"), question <= 21 ? "<missing>" : "") << "question " << line;
+  }
+
+  // The blank-name prompts of units 2 and 3.
+  const Outcome unit2 = Check({"end of the input at the prompt for unit 2", "K\n \n",
+                               Report("Operation error in file USER", "1298, Status  0003",
+                                      "reading the file name for unit 2")});
+  EXPECT_NE(unit2.screen.find("File name missing or blank - Please enter name\r\nUNIT 2? "),
+            std::string::npos);
+  const Outcome unit3 = Check({"end of the input at the prompt for unit 3", Typed(20) + " \n",
+                               Report("Operation error in file USER", "1298, Status  0003",
+                                      "reading the file name for unit 3"),
+                               {"t.yag"}});
+  EXPECT_NE(unit3.screen.find("UNIT 3? "), std::string::npos);
+  std::string design;
+  for (std::size_t i = 0; i < 18; ++i) design += kKeyboardSteps[i].saved;
+  EXPECT_EQ(File("t.yag"), design);
+
+  // The disk path: the design file is read and stays as it was.
+  const std::string disk[] = {"D", "f.yag", "Y", "Y", "pat.txt", "P"};
+  for (std::size_t question = 2; question <= std::size(disk); ++question) {
+    std::string keyboard;
+    for (std::size_t i = 0; i + 1 < question; ++i) keyboard += disk[i] + "\n";
+    Check({"disk path, end of the input at question " + std::to_string(question), keyboard,
+           Report("Operation error in file USER", "1298, Status  0003",
+                  "reading line " + std::to_string(question) + " of the console"),
+           {"pat.txt"}},
+          {{"f.yag", Example("3el-20m")}});
+  }
+}
+
+TEST_F(BadInputRun, DesignFileCutAtEveryLineOfEachExample) {
+  for (const char* name : {"3el-20m", "5el-20m", "6el-10m", "12el-2m", "35el-2m"}) {
+    const std::vector<std::string> lines = LinesOf(Example(name));
+    ASSERT_GT(lines.size(), 5u) << name;
+    for (std::size_t kept = 0; kept < lines.size(); ++kept) {
+      const std::vector<std::string> head(lines.begin(), lines.begin() + kept);
+      Check({std::string(name) + " cut after line " + std::to_string(kept), "D\ncut.yag\n",
+             Report("Operation error in file cut.yag", "1298, Status  0003",
+                    "reading line " + std::to_string(kept + 1) + " of unit 2")},
+            {{"cut.yag", Lines(head)}});
+    }
+  }
+}
+
+TEST_F(BadInputRun, DesignFileWithAValueOutsideTheLimitsInEachField) {
+  struct Field {
+    int line;
+    std::string text;
+    std::string refusal;
+  };
+  const Field fields[] = {
+      {2, " Numel =  2", "line   2, Numel must be 3 to 35."},
+      {2, " Numel = 36", "line   2, Numel must be 3 to 35."},
+      {2, " Numel =  0", "line   2, Numel must be 3 to 35."},
+      {2, " Numel = -1", "line   2, Numel must be 3 to 35."},
+      {3, " FreqLow =    .000", "line   3, FreqLow must be above 0."},
+      {3, " FreqLow = -14.000", "line   3, FreqLow must be above 0."},
+      {4, " FreqHigh =    .000", "line   4, FreqHigh must be above 0."},
+      {4, " FreqHigh = -14.350", "line   4, FreqHigh must be above 0."},
+      {6, " Element( 1) MaxSeg( 1) = 0", "line   6, MaxSeg(1) must be 1 to 7."},
+      {6, " Element( 1) MaxSeg( 1) = 8", "line   6, MaxSeg(1) must be 1 to 7."},
+      {26, " Element( 3) MaxSeg( 3) = 9", "line  26, MaxSeg(3) must be 1 to 7."},
+      {7, "   .000", "line   7, SegDia(1,1) must be above 0."},
+      {27, " -1.250", "line  27, SegDia(3,1) must be above 0."},
+      {8, "    .000", "line   8, SegLen(1,1) must be above 0."},
+      {34, " -60.000", "line  34, SegLen(3,4) must be above 0."},
+  };
+  for (const Field& f : fields) {
+    // The answers that would follow are never asked: no pattern file, no printer.
+    const Outcome run = Check({"line " + std::to_string(f.line) + " reads \"" + f.text + "\"",
+                               "D\nlim.yag\nY\nY\npat.txt\nP\n",
+                               "Design file lim.yag refused: " + f.refusal + "\r\n"},
+                              {{"lim.yag", ExampleWithLine(f.line, f.text)}});
+    EXPECT_EQ(run.screen.find("Freq.= "), std::string::npos) << f.text;
+  }
+}
+
+TEST_F(BadInputRun, CarriageReturnsAloneDoNotEndLines) {
+  std::string cr_only = Example("3el-20m");
+  std::erase(cr_only, '\n');
+  // The whole file is one line of 34 records.
+  Check({"a design file with CR line ends", "D\ncr.yag\n",
+         Report("Data format error in file cr.yag", "1273, Status  000E", "reading line 1 of unit 2")},
+        {{"cr.yag", cr_only}});
+  // At the keyboard the whole session is one line: its "K" answers the
+  // first question, and the input ends at the second.
+  std::string typed = Typed(kKeyboardSteps.size());
+  std::replace(typed.begin(), typed.end(), '\n', '\r');
+  Check({"a whole session typed with CR line ends", typed,
+         Report("Operation error in file USER", "1298, Status  0003",
+                "reading line 2 of the console")});
+  Check({"the disk path typed with CR line ends", "D\rf.yag\r",
+         Report("Operation error in file USER", "1298, Status  0003", "reading line 2 of the console")},
+        {{"f.yag", Example("3el-20m")}});
+}
+
+TEST_F(BadInputRun, NulByteInTheLabelIsKeptAsText) {
+  const std::string label = std::string("nul \0 label", 11);
+  const Outcome run = Check({"a label holding a NUL byte", "D\nnul.yag\nN\nS\n", "\r\n", {},
+                             "", kExitOk},
+                            {{"nul.yag", ExampleWithLine(1, label)}});
+  EXPECT_NE(run.screen.find("\r\n    " + label + std::string(39, ' ') + "\r\n"), std::string::npos);
+}
+
+TEST_F(BadInputRun, FileNamesWithEachRejectedCharacter) {
+  const std::string names[] = {
+      "my beam.yag",  "my\tbeam.yag", std::string("a\0b", 3), "a\x7f" "b", "\xf8.yag",
+      "\xff.yag",     "a\"b",         "a*b",                  "a+b",       "a,b",
+      "a;b",          "a=b",          "a?b",
+  };
+  const Files design = {{"f.yag", Example("3el-20m")}};
+  for (const std::string& name : names) {
+    const std::string error = "File name error in file " + name;
+    Check({"saving the design as \"" + name + "\"", "K\n" + name + "\n",
+           Report(error, "1027, Status  0007", "opening unit 2 for writing")});
+    Check({"loading the design from \"" + name + "\"", "D\n" + name + "\n",
+           Report(error, "1027, Status  0007", "opening unit 2 for reading")});
+    Check({"saving the pattern as \"" + name + "\"", "D\nf.yag\nY\nY\n" + name + "\nS\n",
+           Report(error, "1027, Status  0007", "opening unit 3 for writing")},
+          design);
+  }
+  // Code 247 is the highest accepted: the name is looked for.
+  Check({"loading the design from a name of code 247", "D\n\xf7.yag\n",
+         Report("File not found error in file \xf7.yag", "1032, Status  000A",
+                "opening unit 2 for reading")});
+}
+
+TEST_F(BadInputRun, DirectoryAsTheDesignOrThePatternFile) {
+  const Files files = {{"d", kDirectory}, {"f.yag", Example("3el-20m")}};
+  Check({"saving the design as a directory", "K\nd\n",
+         Report("Protected file error in file d", "1035, Status  000B", "opening unit 2 for writing")},
+        files);
+  Check({"loading the design from a directory", "D\nd\n",
+         Report("Protected file error in file d", "1035, Status  000B",
+                "opening unit 2 for reading: it is a directory")},
+        files);
+  Check({"saving the pattern as a directory", "D\nf.yag\nY\nY\nd\nS\n",
+         Report("Protected file error in file d", "1035, Status  000B", "opening unit 3 for writing")},
+        files);
+}
+
+// Makes a file read-only for the test's length. Root may write a file
+// whatever its mode, so for root the file is also made immutable; where
+// that is not allowed either, the test cannot be made and is skipped.
+class ReadOnly {
+ public:
+  explicit ReadOnly(std::filesystem::path path) : path_(std::move(path)) {
+    ::chmod(path_.c_str(), 0444);
+    if (::access(path_.c_str(), W_OK) != 0) {
+      made_ = true;
+      return;
+    }
+    immutable_ = SetImmutable(true);
+    made_ = immutable_;
+  }
+  ~ReadOnly() {
+    if (immutable_) SetImmutable(false);
+    ::chmod(path_.c_str(), 0644);
+  }
+  ReadOnly(const ReadOnly&) = delete;
+  ReadOnly& operator=(const ReadOnly&) = delete;
+
+  bool made() const { return made_; }
+
+ private:
+  bool SetImmutable(bool on) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+
+  std::filesystem::path path_;
+  bool made_ = false;
+  bool immutable_ = false;
+};
+
+TEST_F(BadInputRun, ReadOnlyPatternOrDesignFileIsLeftAsItWas) {
+  const std::string old_bytes = "an older pattern\r\n";
+  struct Case {
+    std::string file;
+    BadInput input;
+  };
+  const Case cases[] = {
+      {"pat.txt",
+       {"saving the pattern in a read-only file", "D\nf.yag\nY\nY\npat.txt\nS\n",
+        Report("Protected file error in file pat.txt", "1035, Status  000B",
+               "opening unit 3 for writing")}},
+      {"t.yag",
+       {"saving the design in a read-only file", Typed(kKeyboardSteps.size()),
+        Report("Protected file error in file t.yag", "1035, Status  000B",
+               "opening unit 2 for writing")}},
+  };
+  for (const Case& c : cases) {
+    Clear();
+    Put({{"f.yag", Example("3el-20m")}, {c.file, old_bytes}});
+    ReadOnly read_only(dir_ / c.file);
+    if (!read_only.made()) GTEST_SKIP() << "no way to make a file read-only for this user";
+    const Tree before = Snapshot();
+    SCOPED_TRACE(c.input.situation);
+    const Outcome run = Run(c.input.keyboard);
+    EXPECT_EQ(run.exit_status, kExitFailure);
+    EXPECT_TRUE(run.screen.ends_with(c.input.outcome)) << run.screen;
+    ExpectOnlyNamedChanged(before, Snapshot(), {});
+    ++cases_run_;
+  }
+}
+
+TEST_F(BadInputRun, FullDiskForTheDesignAndThePatternFile) {
+  Check({"saving the design on a full disk", Typed(kKeyboardSteps.size(), 1, "/dev/full"),
+         Report("Device full error in file /dev/full", "1028, Status  0008",
+                "writing line 1 of unit 2")});
+  // /dev/full reads as an endless run of NUL bytes.
+  Check({"loading the design from /dev/full", "D\n/dev/full\n",
+         Report("Data format error in file /dev/full", "1273, Status  000E",
+                "reading line 1 of unit 2")});
+
+  // The pattern file fails at its first record, after the summary and the
+  // first sweep line have gone to the printer: those stay there.
+  const Files files = {{"f.yag", Example("3el-20m")}};
+  Check({"a good run to the printer", "D\nf.yag\nY\nY\npat.txt\nP\n", "",
+         {"pat.txt", kPrinterFile}, "", kExitOk},
+        files);
+  const std::string printed = File(kPrinterFile);
+  Check({"saving the pattern on a full disk", "D\nf.yag\nY\nY\n/dev/full\nP\n",
+         Report("Device full error in file /dev/full", "1028, Status  0008",
+                "writing line 1 of unit 3"),
+         {kPrinterFile}},
+        files);
+  // The first sweep line's text is sent; its line end would only go out
+  // with the next printer record.
+  const std::size_t first_point = printed.find("\r\n    Freq.=  14.000");
+  ASSERT_NE(first_point, std::string::npos);
+  EXPECT_EQ(File(kPrinterFile), printed.substr(0, printed.find("\r\n", first_point + 2)));
+}
+
+// A screen that takes `room` bytes and then fails, like a terminal whose
+// connection has gone.
+class FailingScreen : public std::streambuf {
+ public:
+  explicit FailingScreen(std::size_t room) : room_(room) {}
+  const std::string& shown() const { return shown_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    if (room_ == 0) return traits_type::eof();
+    --room_;
+    shown_ += traits_type::to_char_type(c);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    const std::size_t taken = std::min(room_, static_cast<std::size_t>(n));
+    shown_.append(s, taken);
+    room_ -= taken;
+    return static_cast<std::streamsize>(taken);
+  }
+
+ private:
+  std::size_t room_;
+  std::string shown_;
+};
+
+TEST_F(BadInputRun, PatternFileKeepsItsBlocksWhenTheScreenFailsMidSweep) {
+  PutFile("f.yag", Example("3el-20m"));
+  const std::string keyboard = "D\nf.yag\nY\nY\npat.txt\nS\n";
+  const Outcome good = Run(keyboard);
+  ASSERT_EQ(good.exit_status, kExitOk);
+  const std::string pattern = File("pat.txt");
+  std::filesystem::remove(dir_ / "pat.txt");
+
+  // The screen fails at the 12th sweep line, after the blocks of points 1
+  // and 10 were written (each of 2 heading lines and 37 rows).
+  std::size_t at = 0;
+  for (int point = 1; point <= 12; ++point) at = good.screen.find("\r\n    Freq.= ", at + 1);
+  ASSERT_NE(at, std::string::npos);
+  FailingScreen screen_buffer(at);
+  std::ostream screen(&screen_buffer);
+  std::istringstream in(keyboard);
+  std::ostringstream err;
+  Environment env;
+  env.keyboard = &in;
+  env.screen = &screen;
+  env.error_output = &err;
+  env.printer = kPrinterFile;
+  EXPECT_EQ(RunProgram(env), kExitFailure);
+  EXPECT_EQ(screen_buffer.shown(), good.screen.substr(0, at));
+  const std::vector<std::string> rows = LinesOf(pattern);
+  ASSERT_EQ(rows.size(), 3u * 39u);
+  EXPECT_EQ(File("pat.txt"), Lines({rows.begin(), rows.begin() + 2 * 39}));
+  EXPECT_EQ(File("f.yag"), Example("3el-20m"));
+  EXPECT_EQ(File(kPrinterFile), "<missing>");
+}
+
+TEST_F(BadInputRun, PrinterOnAFullDiskEndsTheRunAtItsFirstRecord) {
+  PutFile("f.yag", Example("3el-20m"));
+  std::istringstream in("D\nf.yag\nN\nP\n");
+  std::ostringstream screen;
+  std::ostringstream err;
+  Environment env;
+  env.keyboard = &in;
+  env.screen = &screen;
+  env.error_output = &err;
+  env.printer = "/dev/full";
+  EXPECT_EQ(RunProgram(env), kExitFailure);
+  EXPECT_TRUE(screen.str().ends_with(
+      Report("Device full error in file LPT1:", "1028, Status  0008",
+             "writing unit 1 (printer output /dev/full)")))
+      << screen.str();
+}
+
+TEST_F(BadInputRun, BlankNameWithAndWithoutTheCommandLineArgument) {
+  std::string all_saved;
+  for (const Step& step : kKeyboardSteps) all_saved += step.saved;
+  std::string after_name;  // the answers after the design file's name
+  for (std::size_t i = 2; i < kKeyboardSteps.size(); ++i) {
+    after_name += kKeyboardSteps[i].answer + "\n";
+  }
+  const std::string prompt = "File name missing or blank - Please enter name\r\nUNIT 2? ";
+  struct Case {
+    std::string situation;
+    std::string keyboard;
+    std::string command_line;
+    std::string design_file;
+    int prompts;
+  };
+  const Case cases[] = {
+      {"a blank name and an argument", "K\n\n" + after_name, "arg.yag", "arg.yag", 0},
+      {"a blank name and no argument", "K\n   \nasked.yag\n" + after_name, "", "asked.yag", 1},
+      {"an empty reply asks again", "K\n\n\nasked.yag\n" + after_name, "", "asked.yag", 2},
+      {"an argument longer than 80 characters is not used", "K\n\nasked.yag\n" + after_name,
+       std::string(81, 'a'), "asked.yag", 1},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Check({c.situation, c.keyboard, "\r\n", {c.design_file, "pat.txt"},
+                               c.command_line, kExitOk});
+    int prompts = 0;
+    for (std::size_t at = run.screen.find(prompt); at != std::string::npos;
+         at = run.screen.find(prompt, at + 1)) {
+      ++prompts;
+    }
+    EXPECT_EQ(prompts, c.prompts) << c.situation;
+    EXPECT_EQ(File(c.design_file), all_saved) << c.situation;
+  }
+
+  // Two words: the design file's blank name takes the first, the pattern
+  // file's the second.
+  const std::string pattern_blank = Typed(20, 1, "") + "\nS\n";
+  Check({"two blank names and two words", pattern_blank, "\r\n", {"d.yag", "p.txt"},
+         "d.yag p.txt", kExitOk});
+  EXPECT_EQ(File("d.yag"), all_saved);
+  EXPECT_NE(File("p.txt").find(" Frequency =  14.000 MHz\r\n"), std::string::npos);
+
+  // The disk path reads the file the argument names.
+  Check({"a blank name on the disk path", "D\n\nN\nS\n", "\r\n", {}, "f.yag", kExitOk},
+        {{"f.yag", Example("3el-20m")}});
+}
+
+}  // namespace
+}  // namespace qyx::testing
