@@ -1,0 +1,52 @@
+// The bodies of the fuzz targets, shared by the libFuzzer programs of this
+// folder (tests/fuzz/CMakeLists.txt, clang with -fsanitize=fuzzer) and by
+// the replay test of the normal suite, which runs every seed and every
+// input that ever failed through the same code.
+//
+// Each entry takes one input and returns an empty text, or the invariant
+// that the input broke. A crash or a sanitizer report ends the process
+// before that. The entries that open files work in the current directory
+// and leave their files there; the caller gives each input a directory of
+// its own or empties it between inputs (ClearDirectory).
+#ifndef QYX_TESTS_FUZZ_FUZZ_ENTRIES_H_
+#define QYX_TESTS_FUZZ_FUZZ_ENTRIES_H_
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace qyx::fuzz {
+
+// The first byte picks one of the read formats of the program ("(I2)",
+// "(11X,F7.3)", "(A50)", ...); the rest is typed at the keyboard. The first
+// line is converted directly and also read through the console unit, and
+// both must agree; every line is then read until the input ends. A number
+// that its own field can show must read back as the same text.
+std::string ConvertOneField(std::string_view input);
+
+// The input is a design file, read by the disk path's reader. A design it
+// accepts lies within the limits, and once saved (when every value fits its
+// field) reads back to the same file.
+std::string ReadOneDesign(std::string_view input);
+
+// The design file f.yag holds the input up to the first kKeyboardSeparator;
+// the keyboard answers "D", "f.yag" and then types what follows it (when
+// there is no separator: "N" and "S"). A whole run with the sweep.
+std::string RunWithDesignFile(std::string_view input);
+
+// The first line of the input is the command-line argument text, the rest
+// is typed at the keyboard. A whole run with the sweep.
+std::string RunFromKeyboard(std::string_view input);
+
+inline constexpr std::string_view kKeyboardSeparator = "\n==keyboard==\n";
+
+// The design file and the printer of the whole-run entries.
+inline constexpr const char* kDesignFile = "f.yag";
+inline constexpr const char* kPrinterFile = "printer.prn";
+
+// Removes everything inside `dir`, the directory itself stays.
+void ClearDirectory(const std::filesystem::path& dir);
+
+}  // namespace qyx::fuzz
+
+#endif  // QYX_TESTS_FUZZ_FUZZ_ENTRIES_H_
