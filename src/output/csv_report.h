@@ -1,0 +1,37 @@
+// The sweep as comma-separated values: one header row, then one row per
+// sweep point of each design. Numbers are in the C locale at full float
+// precision (the shortest decimal that reads back as the same float); a
+// figure the model cannot give is the text "not defined". The design column
+// holds the design file's path, quoted when it holds a comma, a quote or a
+// line end. Rows end with LF.
+#ifndef QYX_OUTPUT_CSV_REPORT_H_
+#define QYX_OUTPUT_CSV_REPORT_H_
+
+#include <string>
+
+#include "driver/design_analysis.h"
+
+namespace qyx {
+
+inline constexpr const char* kCsvHeader =
+    "design,point,freq_mhz,gain_dbi,gain_dbd,fb_db,fr_db,beamwidth_e_deg,beamwidth_h_deg,"
+    "feed_r_ohm,feed_x_ohm,swr,failed";
+
+// Written where a figure is not defined: no phasing line for the feed
+// impedance, no resistance for the SWR, a pattern that never reaches half
+// power for a beamwidth, and every figure but the gain and F/B of a failed
+// point.
+inline constexpr const char* kNotDefined = "not defined";
+
+// The header row, ended by LF.
+std::string CsvHeaderRow();
+
+// The 19 rows of an analysed design.
+std::string CsvRows(const DesignAnalysis& analysis);
+
+// A field as it stands in a row.
+std::string CsvField(const std::string& text);
+
+}  // namespace qyx
+
+#endif  // QYX_OUTPUT_CSV_REPORT_H_
