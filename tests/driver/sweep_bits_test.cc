@@ -209,7 +209,14 @@ TEST(SweepBits, EveryExampleDesignMatchesTheReference) {
 // platform and every run.
 class Lcg {
  public:
-  explicit Lcg(std::uint64_t seed) : state_(seed * 2862933555777941757ull + 3037000493ull) {}
+  // The seed is scrambled first (splitmix64), so that neighbouring seeds
+  // start far apart.
+  explicit Lcg(std::uint64_t seed) {
+    std::uint64_t z = seed + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    state_ = z ^ (z >> 31);
+  }
   double Uniform(double lo, double hi) {
     state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
     return lo + (hi - lo) * static_cast<double>(state_ >> 11) * 0x1.0p-53;
@@ -293,6 +300,34 @@ TEST(SweepBits, AllElementsAtOnePositionMatchTheReference) {
   YagiDesign d = VariedDesign(7);
   for (int i = 1; i < d.Numel; ++i) d.ElSpace(i) = 0.0f;
   EXPECT_TRUE(SweepsAgree(d));
+}
+
+// A point whose solution has an exactly zero current, after a full point:
+// both far-field passes must leave the previous point's pattern alone.
+TEST(SweepBits, FailedPointAfterAFullOneMatchesTheReference) {
+  const YagiDesign design = VariedDesign(3);
+  static SweepState tuned;
+  static reference::SweepState reference;
+  tuned = SweepState{};
+  reference = reference::SweepState{};
+  BuildAngleTables(tuned.common.tables);
+  BuildAngleTables(reference.common.tables);
+  AnalysePoint(design, design.FreqLow, tuned);
+  ComputePattern(design.Numel, tuned.common);
+  reference::AnalysePoint(design, design.FreqLow, reference);
+  reference::ComputePattern(design.Numel, reference.common);
+
+  const int last = design.Numel;
+  tuned.Z(last, last + 1) = Complex{};
+  reference.Z(last, last + 1) = Complex{};
+  ComputeGain(tuned.Z, tuned.model.ElPos, design.Numel, tuned.common);
+  ComputePattern(design.Numel, tuned.common);
+  reference::ComputeGain(reference.Z, reference.model.ElPos, design.Numel, reference.common);
+  reference::ComputePattern(design.Numel, reference.common);
+  EXPECT_EQ(tuned.common.GainDb, 0.0f);
+  BitDiff diff;
+  CompareState(diff, tuned, reference);
+  EXPECT_TRUE(diff.Result());
 }
 
 // --- The pieces the sweep is built from -------------------------------------
