@@ -1,6 +1,7 @@
 #include "design/dialogue.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "design/band_values.h"
@@ -19,16 +20,22 @@ bool Is(const Answer& answer, char upper) {
   return answer[0] == upper || answer[0] == upper - 'A' + 'a';
 }
 
-// Asks with `ask` until `valid()` holds, telling the user what is allowed
-// after each refused answer. Every pass reads a line, so the end of the
-// input ends the loop with its error.
-template <typename Ask, typename Valid>
-IoStatus AskUntilValid(Units& units, Ask ask, Valid valid, const char* allowed) {
+// Asks with `ask` until `refusal()` finds nothing to say, writing its note
+// of what is allowed after each refused answer. Every pass reads a line, so
+// the end of the input ends the loop with its error.
+template <typename Ask, typename Refusal>
+IoStatus AskUntilAccepted(Units& units, Ask ask, Refusal refusal) {
   for (;;) {
     QYX_RETURN_IF_ERROR(ask());
-    if (valid()) return {};
-    QYX_RETURN_IF_ERROR(units.Write(kConsoleUnit, allowed));
+    const char* note = refusal();
+    if (note == nullptr) return {};
+    QYX_RETURN_IF_ERROR(units.Write(kConsoleUnit, note));
   }
+}
+
+template <typename Ask, typename Valid>
+IoStatus AskUntilValid(Units& units, Ask ask, Valid valid, const char* allowed) {
+  return AskUntilAccepted(units, ask, [&]() -> const char* { return valid() ? nullptr : allowed; });
 }
 
 constexpr const char* kNumelAllowed = "(1X,'The number of elements must be 3 to 35.')";
@@ -37,15 +44,30 @@ constexpr const char* kMaxSegAllowed = "(1X,'The number of segments must be 1 to
 constexpr const char* kDiaAllowed = "(1X,'The diameter must be above 0 inches.')";
 constexpr const char* kLenAllowed = "(1X,'The length must be above 0 inches.')";
 
+constexpr const char* kFieldAllowed = "(1X,'The value must fit its field in the design file.')";
+
+// Asks for a real until the answer is one the design file can hold: its
+// field (the same Fw.d it is typed in) shows it without asterisks, so that
+// the saved file reads back. A measure that must be above 0 (`allowed`
+// names the rule; nullptr for any value) must also not show as zero there.
 IoStatus AskReal(Units& units, const char* prompt, std::initializer_list<WriteItem> items,
                  const char* field, float& value, const char* allowed) {
-  return AskUntilValid(
+  const Descriptor& shown_in = CompiledFormat(field).descriptors.front();
+  return AskUntilAccepted(
       units,
       [&]() -> IoStatus {
         QYX_RETURN_IF_ERROR(units.Write(kConsoleUnit, prompt, items));
         return units.Read(kConsoleUnit, field, {value});
       },
-      [&] { return PositiveMeasure(value); }, allowed);
+      [&]() -> const char* {
+        if (allowed != nullptr && !PositiveMeasure(value)) return allowed;
+        const std::string shown = FormatReal(value, shown_in.width, shown_in.decimals);
+        if (shown.find('*') != std::string::npos) return kFieldAllowed;
+        if (allowed != nullptr && shown.find_first_of("123456789") == std::string::npos) {
+          return allowed;
+        }
+        return nullptr;
+      });
 }
 
 // The keyboard path: every accepted answer is echoed at once to the new
@@ -81,9 +103,9 @@ IoStatus EnterFromKeyboard(Units& units, YagiDesign& d, BandValues& band) {
   QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kFreqHighRecord, {d.FreqHigh}));
   band = DeriveBandValues(d.FreqLow, d.FreqHigh);
 
-  QYX_RETURN_IF_ERROR(units.Write(
-      kConsoleUnit, "(1X,'Impedance of transmission line between driven elements XXX.X = '\\)"));
-  QYX_RETURN_IF_ERROR(units.Read(kConsoleUnit, "(F5.1)", {d.TransZo}));
+  QYX_RETURN_IF_ERROR(AskReal(
+      units, "(1X,'Impedance of transmission line between driven elements XXX.X = '\\)", {},
+      "(F5.1)", d.TransZo, nullptr));
   QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kTransZoRecord, {d.TransZo}));
 
   QYX_RETURN_IF_ERROR(units.Write(
@@ -116,10 +138,9 @@ IoStatus EnterFromKeyboard(Units& units, YagiDesign& d, BandValues& band) {
       QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kSegLenRecord, {d.SegLen(i, j)}));
     }
     if (i != d.Numel) {
-      QYX_RETURN_IF_ERROR(units.Write(
-          kConsoleUnit, "(5X,'Spacing, Ele.(',I2,') to Ele.(',I2,'), XXX.XXX = '\\)",
-          {i, i + 1}));
-      QYX_RETURN_IF_ERROR(units.Read(kConsoleUnit, "(F7.3)", {d.ElSpace(i)}));
+      QYX_RETURN_IF_ERROR(AskReal(units,
+                                  "(5X,'Spacing, Ele.(',I2,') to Ele.(',I2,'), XXX.XXX = '\\)",
+                                  {i, i + 1}, "(F7.3)", d.ElSpace(i), nullptr));
       QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kElSpaceRecord, {i, d.ElSpace(i)}));
     }
   }

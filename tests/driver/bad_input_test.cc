@@ -646,5 +646,41 @@ TEST_F(BadInputRun, BlankNameWithAndWithoutTheCommandLineArgument) {
         {{"f.yag", Example("3el-20m")}});
 }
 
+// A value that its design-file field cannot show would be saved as
+// asterisks (a file that no longer reads) or as zero (a file refused when
+// it is loaded): the answer is asked again.
+TEST_F(BadInputRun, AnswerThatItsDesignFileFieldCannotHoldIsAskedAgain) {
+  struct Refused {
+    std::size_t before;  // 0-based, in kKeyboardSteps: the answer typed after the refused one
+    std::string typed;
+    std::string note;  // between the prompt and its repetition
+  };
+  const Refused refused[] = {
+      {4, "1.E4", "MHz =  The value must fit its field in the design file.\r\nLowest"},
+      {5, "1.E5", "= The value must fit its field in the design file.\r\nHighest Frequency"},
+      {6, "1.E4", "= The value must fit its field in the design file.\r\nImpedance of"},
+      {8, ".0004", "= The diameter must be above 0 inches.\r\n    Diameter of segment(1)"},
+      {9, ".00049", "= The length must be above 0 inches.\r\n    Length of segment(1)"},
+      {10, "-1.E3", "= The value must fit its field in the design file.\r\n    Spacing, Ele.( 1)"},
+  };
+  std::string keyboard;
+  std::string all_saved;
+  for (std::size_t i = 0; i < kKeyboardSteps.size(); ++i) {
+    for (const Refused& r : refused) {
+      if (r.before == i) keyboard += r.typed + "\n";
+    }
+    keyboard += kKeyboardSteps[i].answer + "\n";
+    all_saved += kKeyboardSteps[i].saved;
+  }
+  const Outcome run = Check({"answers too wide for their fields", keyboard, "\r\n", {"t.yag", "pat.txt"},
+                             "", kExitOk});
+  for (const Refused& r : refused) {
+    EXPECT_NE(run.screen.find(r.note), std::string::npos) << r.typed;
+  }
+  EXPECT_EQ(File("t.yag"), all_saved);
+  Check({"the saved design read back", "D\nt.yag\nN\nS\n", "\r\n", {}, "", kExitOk},
+        {{"t.yag", all_saved}});
+}
+
 }  // namespace
 }  // namespace qyx::testing
