@@ -1,5 +1,6 @@
 #include "output/csv_report.h"
 
+#include <cmath>
 #include <optional>
 
 #include "output/float_text.h"
@@ -7,8 +8,12 @@
 namespace qyx {
 namespace {
 
+// A value the model left infinite or NaN (an unguarded numerical fault) is
+// no number a reader of the CSV could use either.
+std::string Figure(float value) { return std::isfinite(value) ? FloatText(value) : kNotDefined; }
+
 std::string Figure(const std::optional<float>& value) {
-  return value ? FloatText(*value) : kNotDefined;
+  return value ? Figure(*value) : kNotDefined;
 }
 
 }  // namespace
@@ -33,8 +38,8 @@ std::string CsvRows(const DesignAnalysis& a) {
     const std::optional<float> X = p.Zfeed ? std::optional<float>(p.Zfeed->im) : std::nullopt;
     rows += design;
     for (const std::string& field :
-         {std::to_string(p.PointNo), FloatText(p.Freq), FloatText(p.GainDb), Figure(p.GainDbd),
-          FloatText(p.FbDb), Figure(p.FrDb), Figure(p.BeamwidthE), Figure(p.BeamwidthH),
+         {std::to_string(p.PointNo), Figure(p.Freq), Figure(p.GainDb), Figure(p.GainDbd),
+          Figure(p.FbDb), Figure(p.FrDb), Figure(p.BeamwidthE), Figure(p.BeamwidthH),
           Figure(R), Figure(X), Figure(p.Swr), std::string(p.failed ? "1" : "0")}) {
       rows += ',';
       rows += field;

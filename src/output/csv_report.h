@@ -19,8 +19,8 @@ inline constexpr const char* kCsvHeader =
 
 // Written where a figure is not defined: no phasing line for the feed
 // impedance, no resistance for the SWR, a pattern that never reaches half
-// power for a beamwidth, and every figure but the gain and F/B of a failed
-// point.
+// power for a beamwidth, every figure but the gain and F/B of a failed
+// point, and any figure a numerical fault left infinite or NaN.
 inline constexpr const char* kNotDefined = "not defined";
 
 // The header row, ended by LF.

@@ -1,5 +1,6 @@
 #include "output/csv_report.h"
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Every point computed; point 2 failed; point 3 without a phasing line.
+// Every point computed; point 2 failed; point 3 without a phasing line;
+// point 4 with a gain that a numerical fault left NaN.
 DesignAnalysis Analysis() {
   DesignAnalysis a;
   a.path = "beam.yag";
@@ -39,6 +41,8 @@ DesignAnalysis Analysis() {
   a.points[1].failed = true;
   a.points[2].Zfeed.reset();
   a.points[2].Swr.reset();
+  a.points[3].GainDb = std::numeric_limits<float>::quiet_NaN();
+  a.points[3].FbDb = -std::numeric_limits<float>::infinity();
   return a;
 }
 
@@ -59,6 +63,8 @@ TEST(CsvReportTest, OneRowPerSweepPoint) {
   EXPECT_EQ(rows[2],
             "beam.yag,3,14,7.25,5.1,22.5,18.75,60.5,120.25,not defined,not defined,"
             "not defined,0");
+  EXPECT_EQ(rows[3],
+            "beam.yag,4,14,not defined,5.1,not defined,18.75,60.5,120.25,25,-8.5,2.0625,0");
   EXPECT_EQ(rows[18].substr(0, 12), "beam.yag,19,");
 }
 
