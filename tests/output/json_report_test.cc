@@ -84,11 +84,12 @@ TEST(JsonReportTest, FloatsAreWrittenAsTheirShortestDecimal) {
 }
 
 TEST(JsonReportTest, PiecesMakeOneDocument) {
+  DesignAnalysis gone;
+  gone.path = "gone.yag";
+  gone.error = "gone.yag: File not found";
   const std::string document = JsonHead("1.0.0", 50.0f, true) +
                                JsonText(DesignJson(Analysis(), true)) + kJsonSeparator +
-                               JsonText(DesignJson(DesignAnalysis{"gone.yag", "gone.yag: File "
-                                                                  "not found"}, true)) +
-                               kJsonTail;
+                               JsonText(DesignJson(gone, true)) + kJsonTail;
   const Json j = Json::parse(document);
   EXPECT_EQ(j["program"], "qyx-batch");
   EXPECT_EQ(j["z0_ohm"], 50.0);
