@@ -12,8 +12,10 @@
 #include <thread>
 
 #include "driver/design_analysis.h"
+#include "driver/nec_check.h"
 #include "output/csv_report.h"
 #include "output/json_report.h"
+#include "output/nec_deck.h"
 #include "output/svg_plot.h"
 
 namespace qyx {
@@ -28,8 +30,42 @@ struct DesignOutput {
   bool failed = false;
 };
 
+// Writes `text` to `file`; false when it could not be written.
+bool WriteWhole(const std::string& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// The check against nec2c takes the place of the sweep's own output.
+void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a, DesignOutput& out) {
+  const NecCheck check = CheckAgainstNec(a.design, options.nec_model);
+  if (!check.ok()) {
+    out.failed = true;
+    out.error = kProgram + a.path + ": " + check.run.message + "\n";
+    out.text.clear();
+    return;
+  }
+  switch (options.output) {
+    case BatchOutput::kReport:
+      out.text = a.path + ", " + NecModelName(options.nec_model) + " model, QYX beside nec2c\n" +
+                 NecCheckTable(check.rows);
+      break;
+    case BatchOutput::kCsv:
+      out.text = NecCheckCsvRows(a.path, check.rows);
+      break;
+    case BatchOutput::kJson: {
+      Json design = DesignJson(a, options.patterns);
+      design["nec_check"] = NecCheckJson(options.nec_model, check.rows);
+      out.text = JsonText(design);
+      break;
+    }
+  }
+}
+
 DesignOutput Prepare(const BatchOptions& options, const std::string& path,
-                     const std::string& svg_file) {
+                     const std::string& svg_file, const std::string& nec_file) {
   AnalysisOptions analysis;
   analysis.Z0 = options.Z0;
   analysis.keep_levels = options.patterns || !svg_file.empty();
@@ -44,15 +80,15 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path,
   }
   if (options.output == BatchOutput::kReport) out.text = a.report;
   if (options.output == BatchOutput::kCsv) out.text = CsvRows(a);
-  if (!svg_file.empty()) {
-    std::ofstream file(svg_file, std::ios::binary | std::ios::trunc);
-    file << SvgPlot(a);
-    file.close();
-    if (!file) {
-      out.failed = true;
-      out.error = kProgram + path + ": the plot could not be written to " + svg_file + "\n";
-    }
+  if (!svg_file.empty() && !WriteWhole(svg_file, SvgPlot(a))) {
+    out.failed = true;
+    out.error = kProgram + path + ": the plot could not be written to " + svg_file + "\n";
   }
+  if (!nec_file.empty() && !WriteWhole(nec_file, NecDeck(a.design, options.nec_model))) {
+    out.failed = true;
+    out.error += kProgram + path + ": the NEC-2 deck could not be written to " + nec_file + "\n";
+  }
+  if (options.check_nec) CheckAgainstNec2c(options, a, out);
   return out;
 }
 
@@ -85,10 +121,10 @@ class InOrder {
 
 }  // namespace
 
-std::vector<std::string> SvgFileNames(const std::string& svg,
-                                      const std::vector<std::string>& designs) {
-  if (designs.size() == 1) return {svg};
-  const std::filesystem::path base(svg);
+std::vector<std::string> PerDesignFileNames(const std::string& file,
+                                            const std::vector<std::string>& designs) {
+  if (designs.size() == 1) return {file};
+  const std::filesystem::path base(file);
   std::vector<std::string> names;
   std::set<std::string> seen;
   for (const std::string& design : designs) {
@@ -104,11 +140,14 @@ std::vector<std::string> SvgFileNames(const std::string& svg,
 
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
   const std::size_t count = options.designs.size();
-  const std::vector<std::string> svg_files =
-      options.svg.empty() ? std::vector<std::string>(count) : SvgFileNames(options.svg, options.designs);
-  if (svg_files.size() != count) {
-    err << kProgram << "two designs have the same file name, so their plots would share one "
-                       "file; give them different names\n";
+  auto files_of = [&](const std::string& file) {
+    return file.empty() ? std::vector<std::string>(count) : PerDesignFileNames(file, options.designs);
+  };
+  const std::vector<std::string> svg_files = files_of(options.svg);
+  const std::vector<std::string> nec_files = files_of(options.nec);
+  if (svg_files.size() != count || nec_files.size() != count) {
+    err << kProgram << "two designs have the same file name, so their plots or decks would "
+                       "share one file; give them different names\n";
     return kBatchBadUsage;
   }
 
@@ -116,7 +155,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) {
-      results.Put(i, Prepare(options, options.designs[i], svg_files[i]));
+      results.Put(i, Prepare(options, options.designs[i], svg_files[i], nec_files[i]));
     }
   };
   const std::size_t workers = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(count, 1));
@@ -125,7 +164,9 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
 
   bool any_failed = false;
   bool first_text = true;
-  if (options.output == BatchOutput::kCsv) out << CsvHeaderRow();
+  if (options.output == BatchOutput::kCsv) {
+    out << (options.check_nec ? NecCheckCsvHeaderRow() : CsvHeaderRow());
+  }
   if (options.output == BatchOutput::kJson) out << JsonHead(options.version, options.Z0, options.patterns);
   for (std::size_t i = 0; i < count; ++i) {
     const DesignOutput result = results.Take(i);

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "driver/batch.h"
+#include "output/nec_deck.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ constexpr const char* kExamples =
     "  qyx-batch examples/5el-20m.yag              the screen's summary and sweep lines\n"
     "  qyx-batch examples/*.yag --csv > sweep.csv  every design's sweep as CSV\n"
     "  qyx-batch examples/6el-10m.yag --json --patterns --svg 6el.svg\n"
+    "  qyx-batch examples/5el-20m.yag --check-nec   QYX beside nec2c, point by point\n"
+    "  qyx-batch examples/5el-20m.yag --nec 5el.nec --nec-model stepped\n"
     "\n"
     "Exit status: 0 success, 1 a design could not be read or analysed, 2 bad usage.";
 
@@ -56,6 +59,22 @@ int main(int argc, char** argv) {
                  "Write the polar patterns and the gain and F/B plot to FILE (for several "
                  "designs FILE's stem is joined to each design's: plots-5el-20m.svg)")
       ->type_name("FILE");
+  app.add_option("--nec", options.nec,
+                 "Write the design as an NEC-2 card deck to FILE (for several designs FILE's "
+                 "stem is joined to each design's, as for --svg)")
+      ->type_name("FILE");
+  std::string nec_model = qyx::NecModelName(options.nec_model);
+  app.add_option("--nec-model", nec_model,
+                 "The elements in the deck: 'equivalent', the program's own uniform element of "
+                 "each (EqLen of StdDia at the band centre), or 'stepped', one wire per tube")
+      ->check(CLI::IsMember({qyx::NecModelName(qyx::NecModel::kEquivalent),
+                             qyx::NecModelName(qyx::NecModel::kStepped)}))
+      ->capture_default_str()
+      ->type_name("MODEL");
+  app.add_flag("--check-nec", options.check_nec,
+               "Run nec2c (found on PATH) on the design's deck and print the program's gain, "
+               "F/B and feed impedance beside nec2c's for every sweep point (with --csv or "
+               "--json in that form)");
   app.add_option("--z0", options.Z0, "Reference impedance of the SWR, ohms")
       ->capture_default_str()
       ->check(CLI::PositiveNumber)
@@ -72,6 +91,7 @@ int main(int argc, char** argv) {
     const int code = app.exit(e);
     return code == 0 ? qyx::kBatchOk : qyx::kBatchBadUsage;
   }
+  options.nec_model = *qyx::NecModelNamed(nec_model);
   if (csv) options.output = qyx::BatchOutput::kCsv;
   if (json) options.output = qyx::BatchOutput::kJson;
   return qyx::RunBatch(options, std::cout, std::cerr);

@@ -16,6 +16,12 @@ std::string Figure(const std::optional<float>& value) {
   return value ? Figure(*value) : kNotDefined;
 }
 
+// QYX's figure less nec2c's, where QYX has one.
+std::optional<float> Difference(const std::optional<float>& qyx, float nec) {
+  if (!qyx) return std::nullopt;
+  return static_cast<float>(static_cast<double>(*qyx) - nec);
+}
+
 }  // namespace
 
 std::string CsvHeaderRow() { return std::string(kCsvHeader) + '\n'; }
@@ -47,6 +53,28 @@ std::string CsvRows(const DesignAnalysis& a) {
     rows += '\n';
   }
   return rows;
+}
+
+std::string NecCheckCsvHeaderRow() { return std::string(kNecCheckCsvHeader) + '\n'; }
+
+std::string NecCheckCsvRows(const std::string& path, const std::vector<NecCheckRow>& rows) {
+  const std::string design = CsvField(path);
+  std::string text;
+  for (const NecCheckRow& r : rows) {
+    const std::optional<float> R = r.QyxZfeed ? std::optional<float>(r.QyxZfeed->re) : std::nullopt;
+    const std::optional<float> X = r.QyxZfeed ? std::optional<float>(r.QyxZfeed->im) : std::nullopt;
+    text += design;
+    for (const std::string& field :
+         {std::to_string(r.PointNo), Figure(r.Freq), Figure(r.QyxGainDb), Figure(r.NecGainDb),
+          Figure(Difference(r.QyxGainDb, r.NecGainDb)), Figure(r.QyxFbDb), Figure(r.NecFbDb),
+          Figure(Difference(r.QyxFbDb, r.NecFbDb)), Figure(R), Figure(X), Figure(r.NecZin.re),
+          Figure(r.NecZin.im)}) {
+      text += ',';
+      text += field;
+    }
+    text += '\n';
+  }
+  return text;
 }
 
 }  // namespace qyx

@@ -8,8 +8,10 @@
 #define QYX_OUTPUT_CSV_REPORT_H_
 
 #include <string>
+#include <vector>
 
 #include "driver/design_analysis.h"
+#include "driver/nec_check.h"
 
 namespace qyx {
 
@@ -28,6 +30,14 @@ std::string CsvHeaderRow();
 
 // The 19 rows of an analysed design.
 std::string CsvRows(const DesignAnalysis& analysis);
+
+// The side-by-side check against nec2c (--check-nec): the columns of its
+// table, differences QYX minus NEC.
+inline constexpr const char* kNecCheckCsvHeader =
+    "design,point,freq_mhz,qyx_gain_dbi,nec_gain_dbi,gain_diff_db,qyx_fb_db,nec_fb_db,"
+    "fb_diff_db,qyx_feed_r_ohm,qyx_feed_x_ohm,nec_feed_r_ohm,nec_feed_x_ohm";
+std::string NecCheckCsvHeaderRow();
+std::string NecCheckCsvRows(const std::string& path, const std::vector<NecCheckRow>& rows);
 
 // A field as it stands in a row.
 std::string CsvField(const std::string& text);

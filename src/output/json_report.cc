@@ -79,7 +79,33 @@ Json Point(const PointFigures& p, bool with_patterns) {
   return point;
 }
 
+Json Difference(const std::optional<float>& qyx, float nec) {
+  if (!qyx) return nullptr;
+  return Number(static_cast<float>(static_cast<double>(*qyx) - nec));
+}
+
 }  // namespace
+
+Json NecCheckJson(NecModel model, const std::vector<NecCheckRow>& rows) {
+  Json points = Json::array();
+  for (const NecCheckRow& r : rows) {
+    points.push_back({
+        {"point", r.PointNo},
+        {"freq_mhz", Number(r.Freq)},
+        {"qyx_gain_dbi", Figure(r.QyxGainDb)},
+        {"nec_gain_dbi", Number(r.NecGainDb)},
+        {"gain_diff_db", Difference(r.QyxGainDb, r.NecGainDb)},
+        {"qyx_fb_db", Figure(r.QyxFbDb)},
+        {"nec_fb_db", Number(r.NecFbDb)},
+        {"fb_diff_db", Difference(r.QyxFbDb, r.NecFbDb)},
+        {"qyx_feed_r_ohm", r.QyxZfeed ? Number(r.QyxZfeed->re) : Json(nullptr)},
+        {"qyx_feed_x_ohm", r.QyxZfeed ? Number(r.QyxZfeed->im) : Json(nullptr)},
+        {"nec_feed_r_ohm", Number(r.NecZin.re)},
+        {"nec_feed_x_ohm", Number(r.NecZin.im)},
+    });
+  }
+  return {{"model", NecModelName(model)}, {"points", std::move(points)}};
+}
 
 Json DesignJson(const DesignAnalysis& a, bool with_patterns) {
   if (!a.ok()) return {{"file", a.path}, {"error", a.error}};

@@ -20,10 +20,12 @@
 #define QYX_OUTPUT_JSON_REPORT_H_
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "driver/design_analysis.h"
+#include "driver/nec_check.h"
 
 namespace qyx {
 
@@ -31,6 +33,11 @@ namespace qyx {
 using Json = nlohmann::ordered_json;
 
 Json DesignJson(const DesignAnalysis& analysis, bool with_patterns);
+
+// The side-by-side check against nec2c (--check-nec), added to a design as
+// "nec_check": {"model": ..., "points": [...]}, each point under the names of
+// the check's CSV columns.
+Json NecCheckJson(NecModel model, const std::vector<NecCheckRow>& rows);
 
 // The document is written piece by piece, so that each design can go out as
 // soon as it is ready: the head, the designs (each on one line, JsonText)

@@ -279,11 +279,87 @@ TEST_F(BatchRun, BadUsageExitsWith2) {
   }
 }
 
+// nec2c is a test-time dependency that the set-up installs; the cross-check
+// tests say so plainly when it is missing rather than failing obscurely.
+bool Nec2cInstalled() { return std::system("command -v nec2c >/dev/null 2>&1") == 0; }
+
+TEST_F(BatchRun, CheckNecPrintsTheProgramBesideNec2cForEveryPoint) {
+  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed";
+  PutFile("a.yag", FileBytes(SourceDir() / "examples/5el-20m.yag"));
+  const Ran table = Batch("a.yag --check-nec");
+  ASSERT_EQ(table.status, 0) << table.err;
+  const std::vector<std::string> lines = Lines(table.out);
+  ASSERT_EQ(lines.size(), 2u + kSweepPoints);
+  EXPECT_EQ(lines[0], "a.yag, equivalent model, QYX beside nec2c");
+  EXPECT_TRUE(StartsWith(lines[1], "Point Freq MHz  QYX dBi  NEC dBi   Diff"));
+  EXPECT_TRUE(StartsWith(lines[2], "    1   14.000 ")) << lines[2];
+
+  const Ran csv = Batch("a.yag --check-nec --csv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const std::vector<std::string> rows = Lines(csv.out);
+  ASSERT_EQ(rows.size(), 1u + kSweepPoints);
+  EXPECT_EQ(rows[0],
+            "design,point,freq_mhz,qyx_gain_dbi,nec_gain_dbi,gain_diff_db,qyx_fb_db,nec_fb_db,"
+            "fb_diff_db,qyx_feed_r_ohm,qyx_feed_x_ohm,nec_feed_r_ohm,nec_feed_x_ohm");
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> f = Fields(rows[i]);
+    ASSERT_EQ(f.size(), 13u) << rows[i];
+    // Each difference is the program's figure less nec2c's.
+    EXPECT_NEAR(std::stod(f[5]), std::stod(f[3]) - std::stod(f[4]), 1e-5) << rows[i];
+    EXPECT_NEAR(std::stod(f[8]), std::stod(f[6]) - std::stod(f[7]), 1e-5) << rows[i];
+  }
+  // Mid band the two methods agree on the gain of this HF beam.
+  EXPECT_LT(std::fabs(std::stod(Fields(rows[10])[5])), 0.3) << rows[10];
+
+  const Ran json = Batch("a.yag --check-nec --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  const Json j = Json::parse(json.out);
+  EXPECT_EQ(j["designs"][0]["nec_check"]["model"], "equivalent");
+  EXPECT_EQ(j["designs"][0]["nec_check"]["points"].size(), static_cast<std::size_t>(kSweepPoints));
+}
+
+TEST_F(BatchRun, CheckNecWithoutNec2cSaysSo) {
+  PutFile("a.yag", FileBytes(SourceDir() / "examples/3el-20m.yag"));
+  const Ran ran = RunCommand(fs::current_path(),
+                             "PATH=/nonexistent " + std::string(QYX_BATCH_BINARY) +
+                                 " a.yag --check-nec");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err,
+            "qyx-batch: a.yag: nec2c is not installed (no nec2c on PATH); on Debian: "
+            "apt-get install nec2c\n");
+}
+
+TEST_F(BatchRun, NecDeckFilesInEitherModel) {
+  PutFile("a.yag", FileBytes(SourceDir() / "examples/3el-20m.yag"));
+  PutFile("c.yag", FileBytes(SourceDir() / "examples/5el-20m.yag"));
+  ASSERT_EQ(Batch("a.yag --nec a.nec --csv").status, 0);
+  ASSERT_EQ(Batch("a.yag --nec a-stepped.nec --nec-model stepped --csv").status, 0);
+  const std::string equivalent = File("a.nec");
+  const std::string stepped = File("a-stepped.nec");
+  EXPECT_TRUE(StartsWith(equivalent, "CM ")) << equivalent;
+  EXPECT_NE(equivalent.find("\nEN"), std::string::npos);
+  // Three wires in the equivalent model; four tubes an element, one wire
+  // across the boom and three a side, in the stepped one.
+  auto wires = [](const std::string& deck) {
+    int n = 0;
+    for (const std::string& line : Lines(deck)) n += StartsWith(line, "GW ");
+    return n;
+  };
+  EXPECT_EQ(wires(equivalent), 3);
+  EXPECT_EQ(wires(stepped), 3 * 7);
+  ASSERT_EQ(Batch("a.yag c.yag --nec deck.nec --csv").status, 0);
+  EXPECT_TRUE(StartsWith(File("deck-a.nec"), "CM "));
+  EXPECT_TRUE(StartsWith(File("deck-c.nec"), "CM "));
+  EXPECT_EQ(Batch("a.yag --nec-model thick").status, 2);
+}
+
 TEST_F(BatchRun, HelpNamesEveryOptionAndAnExample) {
   const Ran ran = Batch("--help");
   EXPECT_EQ(ran.status, 0);
   for (const char* option : {"--help", "--version", "--csv", "--json", "--patterns", "--svg FILE",
-                             "--z0 OHMS", "-j,--jobs N", "DESIGN", "Examples:",
+                             "--z0 OHMS", "-j,--jobs N", "--nec FILE", "--nec-model MODEL",
+                             "--check-nec", "DESIGN", "Examples:",
                              "qyx-batch examples/*.yag --csv"}) {
     EXPECT_NE(ran.out.find(option), std::string::npos) << option;
   }
