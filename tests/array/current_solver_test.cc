@@ -116,7 +116,7 @@ TEST(CurrentSolverTest, CurrentAtOrBelowThresholdReadsExactlyZero) {
       {{2.0e6f, 0}, {0, 0}},
       // 10 / 999999 = 1.000001e-5, just above: kept.
       {{999999.0f, 0}, {-1.000001e-5f, 0}},
-      // Both parts 8e-6, below the threshold each, but the modulus is
+      // Real and imaginary part 8e-6 each, below the threshold, but the modulus is
       // 1.13e-5: kept.
       {{625000.0f, -625000.0f}, {-8.0e-6f, -8.0e-6f}},
   };
