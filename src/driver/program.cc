@@ -1,6 +1,5 @@
 #include "driver/program.h"
 
-
 #include "design/dialogue.h"
 #include "driver/angle_tables.h"
 #include "driver/design_limits.h"
