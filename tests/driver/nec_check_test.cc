@@ -91,7 +91,8 @@ std::vector<float> QyxGains(const YagiDesign& design) {
 TEST(NecOutputTest, SavedRunOfTheThreeElementDeckReadsPointByPoint) {
   // 3el-20m-edges.nec is the equivalent-model deck of examples/3el-20m.yag
   // with the sweep cut to the two band edges and a 3 x 3 far-field grid;
-  // the .out file is nec2c's output of it, unchanged.
+  // the .out file is nec2c's output of it, less the geometry listing that the
+  // reader does not use.
   const NecRun run = ParseNecOutput(FileBytes(FixtureDir() / "3el-20m-edges.out"));
   ASSERT_TRUE(run.ok()) << run.message;
   ASSERT_EQ(run.points.size(), 2u);
