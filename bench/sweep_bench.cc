@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "array/far_field.h"
-#include "driver/angle_tables.h"
-#include "driver/sweep_point.h"
+#include "array/angle_tables.h"
+#include "array/sweep_point.h"
 
 namespace qyx {
 namespace {
@@ -56,7 +56,7 @@ YagiDesign BeamOf(int n) {
 std::vector<float> FloorArguments(const YagiDesign& design) {
   static SweepState sweep;
   BuildAngleTables(sweep.common.tables);
-  AnalysePoint(design, kPointFreq, sweep);
+  RunSweepPoint(design, kPointFreq, sweep);
   const int n = design.Numel;
   const ElementVec& pos = sweep.model.ElPos;
   std::vector<float> x;
@@ -100,8 +100,7 @@ struct Floor {
 };
 
 void RunPoint(const YagiDesign& design, SweepState& sweep) {
-  AnalysePoint(design, kPointFreq, sweep);
-  ComputePattern(design.Numel, sweep.common);
+  RunSweepPoint(design, kPointFreq, sweep);
   benchmark::DoNotOptimize(sweep.common.FbDb);
 }
 
@@ -144,8 +143,7 @@ void BM_Sweep(benchmark::State& state) {
   const SweepFrequencies freq = SweepFrequenciesOf(design.FreqLow, step);
   for (auto _ : state) {
     for (int point = 1; point <= kSweepPoints; ++point) {
-      AnalysePoint(design, freq(point), sweep);
-      ComputePattern(design.Numel, sweep.common);
+      RunSweepPoint(design, freq(point), sweep);
     }
     benchmark::DoNotOptimize(sweep.common.FbDb);
   }

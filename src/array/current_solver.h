@@ -4,7 +4,7 @@
 #ifndef QYX_ARRAY_CURRENT_SOLVER_H_
 #define QYX_ARRAY_CURRENT_SOLVER_H_
 
-#include "driver/model.h"
+#include "model/model.h"
 
 namespace qyx {
 

@@ -109,9 +109,13 @@ void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
       Db(static_cast<float>(double{P1} / (double{T} / kAngleSteps))));
 }
 
+bool PointFailed(const CommonArea& common) {
+  return common.GainDb == 0.0f && common.FbDb == 0.0f;
+}
+
 void ComputePattern(const int& N, CommonArea& common) {
   // The state a failed solution leaves: keep the last full point's pattern.
-  if (common.GainDb == 0.0f && common.FbDb == 0.0f) return;
+  if (PointFailed(common)) return;
 
   const AngleVec& DipTab = common.tables.DipTab;
   const FieldSums sums = SumContributions(common, N);

@@ -4,7 +4,7 @@
 #ifndef QYX_ARRAY_FAR_FIELD_H_
 #define QYX_ARRAY_FAR_FIELD_H_
 
-#include "driver/model.h"
+#include "model/model.h"
 
 namespace qyx {
 
@@ -12,6 +12,10 @@ namespace qyx {
 // marks the point as failed: only GainDb = FbDb = 0 are written.
 void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
                  const int& N, CommonArea& common);
+
+// The mark ComputeGain leaves on a failed point: GainDb and FbDb both 0.
+// Read before ComputePattern, which writes FbDb on every other point.
+bool PointFailed(const CommonArea& common);
 
 // Writes HPlane, EPlane and FbDb; does nothing on a failed point.
 void ComputePattern(const int& N, CommonArea& common);

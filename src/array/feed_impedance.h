@@ -29,7 +29,7 @@
 
 #include <optional>
 
-#include "driver/model.h"
+#include "model/model.h"
 
 namespace qyx {
 

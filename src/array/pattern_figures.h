@@ -13,7 +13,7 @@
 
 #include <optional>
 
-#include "driver/model.h"
+#include "model/model.h"
 
 namespace qyx {
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "driver/design_limits.h"
+#include "model/design_limits.h"
 
 namespace qyx {
 

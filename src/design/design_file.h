@@ -18,8 +18,8 @@
 
 #include <string>
 
-#include "driver/model.h"
-#include "output/units.h"
+#include "model/model.h"
+#include "records/units.h"
 
 namespace qyx {
 

@@ -4,10 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "design/band_values.h"
+#include "model/band_values.h"
 #include "design/design_file.h"
-#include "design/design_summary.h"
-#include "driver/design_limits.h"
+#include "model/design_limits.h"
 
 namespace qyx {
 
@@ -204,9 +203,8 @@ IoStatus AskOutputChoice(Units& units, OutputChoice& choice) {
 
 }  // namespace
 
-IoStatus EnterDesign(Units& units, YagiDesign& design, int& LineCount, OutputChoice& choice,
-                     float& FreqStep, EntryOutcome& outcome) {
-  LineCount = 1;
+IoStatus EnterDesign(Units& units, YagiDesign& design, OutputChoice& choice, BandValues& band,
+                     EntryOutcome& outcome) {
   outcome = EntryOutcome::kReady;
   QYX_RETURN_IF_ERROR(units.Write(
       kConsoleUnit, "(1X,'QYX  Yagi-Uda analysis of tapered-element beams across the band')"));
@@ -215,21 +213,18 @@ IoStatus EnterDesign(Units& units, YagiDesign& design, int& LineCount, OutputCho
       units.Write(kConsoleUnit, "(1X,'Design from Disk file or Keyboard ([D]/K) ?'\\)"));
   QYX_RETURN_IF_ERROR(units.Read(kConsoleUnit, "(A1)", {std::span<char>(source)}));
 
-  BandValues band;
   if (Is(source, 'K')) {
     QYX_RETURN_IF_ERROR(EnterFromKeyboard(units, design, band));
   } else {
     QYX_RETURN_IF_ERROR(LoadFromDisk(units, design, band, outcome));
     if (outcome == EntryOutcome::kRefused) return {};
   }
-  FreqStep = band.FreqStep;
-  const float BoomFt = BoomFtOf(design);
 
   QYX_RETURN_IF_ERROR(AskOutputChoice(units, choice));
   if (choice.ToPrinter) {
     QYX_RETURN_IF_ERROR(units.Open(kPrinterUnit, "LPT1:", OpenStatus::kOpenExisting));
   }
-  return PrintDesignSummary(units, design, band, BoomFt, choice.ToPrinter, LineCount);
+  return {};
 }
 
 }  // namespace qyx

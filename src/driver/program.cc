@@ -1,10 +1,13 @@
 #include "driver/program.h"
 
+#include "array/angle_tables.h"
+#include "array/sweep_point.h"
 #include "design/dialogue.h"
-#include "driver/angle_tables.h"
-#include "driver/design_limits.h"
-#include "driver/sweep_point.h"
-#include "output/results_report.h"
+#include "model/band_values.h"
+#include "model/design_limits.h"
+#include "report/design_summary.h"
+#include "report/printer_pages.h"
+#include "report/results_report.h"
 
 namespace qyx {
 
@@ -13,7 +16,7 @@ namespace {
 // The records of the run, owned here for its whole length.
 struct Run {
   YagiDesign design{};
-  float FreqStep = 0;
+  BandValues band{};
   SweepPoint point{};
   SweepState sweep{};
   OutputChoice choice{};
@@ -22,25 +25,27 @@ struct Run {
 
 IoStatus RunSweep(Run& run, Units& units, EntryOutcome& outcome) {
   BuildAngleTables(run.sweep.common.tables);
-  QYX_RETURN_IF_ERROR(
-      EnterDesign(units, run.design, run.LineCount, run.choice, run.FreqStep, outcome));
+  run.LineCount = 1;
+  QYX_RETURN_IF_ERROR(EnterDesign(units, run.design, run.choice, run.band, outcome));
   if (outcome == EntryOutcome::kRefused) return {};
   // The dialogue accepts nothing else; the numerical core relies on it.
   if (!CheckDesignLimits(run.design).ok()) {
     outcome = EntryOutcome::kRefused;
     return {};
   }
+  QYX_RETURN_IF_ERROR(PrintDesignSummary(units, run.design, run.band, BoomFtOf(run.design),
+                                         run.choice.ToPrinter, run.LineCount));
 
-  const SweepFrequencies freq = SweepFrequenciesOf(run.design.FreqLow, run.FreqStep);
+  const SweepFrequencies freq = SweepFrequenciesOf(run.design.FreqLow, run.band.FreqStep);
   for (run.point.PointNo = 1; run.point.PointNo <= kSweepPoints; ++run.point.PointNo) {
     run.point.Freq = freq(run.point.PointNo);
-    AnalysePoint(run.design, run.point.Freq, run.sweep);
-    QYX_RETURN_IF_ERROR(ReportPoint(run.design.Numel, run.point.Freq, run.LineCount,
-                                    run.choice, run.point.PointNo, run.sweep.common, units));
+    RunSweepPoint(run.design, run.point.Freq, run.sweep);
+    QYX_RETURN_IF_ERROR(ReportPoint(run.point.Freq, run.LineCount, run.choice,
+                                    run.point.PointNo, run.sweep.common, units));
   }
 
   if (run.choice.ToPrinter) {
-    QYX_RETURN_IF_ERROR(units.Write(kPrinterUnit, "(1H1)"));
+    QYX_RETURN_IF_ERROR(units.Write(kPrinterUnit, kNewPageRecord));
     QYX_RETURN_IF_ERROR(units.Close(kPrinterUnit));
   }
   return units.Close(kPatternUnit);

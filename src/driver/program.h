@@ -3,7 +3,7 @@
 #ifndef QYX_DRIVER_PROGRAM_H_
 #define QYX_DRIVER_PROGRAM_H_
 
-#include "output/units.h"
+#include "records/units.h"
 
 namespace qyx {
 

@@ -4,7 +4,7 @@
 #ifndef QYX_ELEMENTS_IMPEDANCE_MATRIX_H_
 #define QYX_ELEMENTS_IMPEDANCE_MATRIX_H_
 
-#include "driver/model.h"
+#include "model/model.h"
 #include "elements/mutual_impedance.h"
 
 namespace qyx {

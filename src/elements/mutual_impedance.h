@@ -3,7 +3,7 @@
 #ifndef QYX_ELEMENTS_MUTUAL_IMPEDANCE_H_
 #define QYX_ELEMENTS_MUTUAL_IMPEDANCE_H_
 
-#include "driver/model.h"
+#include "model/model.h"
 
 namespace qyx {
 

@@ -4,7 +4,7 @@
 #ifndef QYX_ELEMENTS_TAPER_EQUIV_H_
 #define QYX_ELEMENTS_TAPER_EQUIV_H_
 
-#include "driver/model.h"
+#include "model/model.h"
 
 namespace qyx {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "array/current_solver.h"
-#include "driver/angle_tables.h"
+#include "array/angle_tables.h"
 
 namespace qyx {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/angle_tables.h"
+#include "array/angle_tables.h"
 
 namespace qyx {
 namespace {

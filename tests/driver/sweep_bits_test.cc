@@ -20,9 +20,9 @@
 
 #include "array/current_solver.h"
 #include "array/far_field.h"
-#include "driver/angle_tables.h"
-#include "driver/design_limits.h"
-#include "driver/sweep_point.h"
+#include "array/angle_tables.h"
+#include "model/design_limits.h"
+#include "array/sweep_point.h"
 #include "elements/mutual_impedance.h"
 #include "elements/sine_cosine_integrals.h"
 #include "reference/reference_sweep.h"
@@ -135,8 +135,7 @@ struct NamedDesign {
   for (int point = 1; point <= kSweepPoints; ++point) {
     BitDiff diff;
     diff.Check("Freq", freq(point), reference_freq(point));
-    AnalysePoint(design, freq(point), tuned);
-    ComputePattern(design.Numel, tuned.common);
+    RunSweepPoint(design, freq(point), tuned);
     reference::AnalysePoint(design, reference_freq(point), reference);
     reference::ComputePattern(design.Numel, reference.common);
     CompareState(diff, tuned, reference);
@@ -312,8 +311,7 @@ TEST(SweepBits, FailedPointAfterAFullOneMatchesTheReference) {
   reference = reference::SweepState{};
   BuildAngleTables(tuned.common.tables);
   BuildAngleTables(reference.common.tables);
-  AnalysePoint(design, design.FreqLow, tuned);
-  ComputePattern(design.Numel, tuned.common);
+  RunSweepPoint(design, design.FreqLow, tuned);
   reference::AnalysePoint(design, design.FreqLow, reference);
   reference::ComputePattern(design.Numel, reference.common);
 

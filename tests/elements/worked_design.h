@@ -4,7 +4,7 @@
 #ifndef QYX_TESTS_ELEMENTS_WORKED_DESIGN_H_
 #define QYX_TESTS_ELEMENTS_WORKED_DESIGN_H_
 
-#include "driver/model.h"
+#include "model/model.h"
 
 namespace qyx {
 

@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "design/design_file.h"
-#include "driver/design_limits.h"
+#include "model/design_limits.h"
 #include "driver/program.h"
-#include "output/format.h"
-#include "output/units.h"
+#include "records/format.h"
+#include "records/units.h"
 
 namespace qyx::fuzz {
 

@@ -6,7 +6,7 @@
 #ifndef QYX_TESTS_DRIVER_REFERENCE_REFERENCE_SWEEP_H_
 #define QYX_TESTS_DRIVER_REFERENCE_REFERENCE_SWEEP_H_
 
-#include "driver/model.h"
+#include "model/model.h"
 
 namespace qyx::reference {
 

@@ -1,0 +1,56 @@
+// qyx-batch: many design files analysed by the same core as the interactive
+// program, in parallel over the machine's cores, each design's output
+// written in the order the designs were given.
+//
+// Output on standard output: the interactive screen's lines (from the
+// summary's label line to the last sweep line, an empty line between
+// designs), or CSV, or one JSON document; on request an SVG plot file per
+// design, an NEC-2 deck per design, or (--check-nec) the program's figures
+// beside nec2c's for the same sweep. A design that cannot be read gives its error on standard error
+// and the others still run; the exit status then says that one failed.
+#ifndef QYX_BATCH_BATCH_H_
+#define QYX_BATCH_BATCH_H_
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "batch/nec_deck.h"
+
+namespace qyx {
+
+// Exit statuses of qyx-batch.
+inline constexpr int kBatchOk = 0;
+inline constexpr int kBatchDesignFailed = 1;  // a design could not be read or analysed
+inline constexpr int kBatchBadUsage = 2;
+
+enum class BatchOutput { kReport, kCsv, kJson };
+
+struct BatchOptions {
+  std::vector<std::string> designs;  // paths, in the order of the output
+  BatchOutput output = BatchOutput::kReport;
+  bool patterns = false;  // JSON: the levels of every angle step
+  std::string svg;        // empty: no plot
+  std::string nec;        // empty: no NEC-2 deck written
+  NecModel nec_model = NecModel::kEquivalent;
+  bool check_nec = false;  // the program beside nec2c instead of the sweep
+  float Z0 = 50.0f;       // ohms, the reference of the SWR
+  int jobs = 1;           // designs analysed at once
+  std::string version;    // for the JSON head
+};
+
+// The file of each design for an output named `file` (--svg, --nec): `file`
+// itself for a single design; for several, the design file's stem joined to
+// file's stem, "plots.svg" and "a/5el.yag" giving "plots-5el.svg". Empty
+// when two designs would share a file.
+std::vector<std::string> PerDesignFileNames(const std::string& file,
+                                            const std::vector<std::string>& designs);
+
+// Runs the batch; returns kBatchOk, kBatchDesignFailed, or kBatchBadUsage
+// when two designs' plots or decks would share a file (nothing is analysed
+// then).
+int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace qyx
+
+#endif  // QYX_BATCH_BATCH_H_

@@ -1,0 +1,138 @@
+#include "batch/design_analysis.h"
+
+#include <cassert>
+#include <memory>
+#include <sstream>
+
+#include "array/far_field.h"
+#include "array/feed_impedance.h"
+#include "array/pattern_figures.h"
+#include "design/design_file.h"
+#include "report/design_summary.h"
+#include "array/angle_tables.h"
+#include "model/design_limits.h"
+#include "array/sweep_point.h"
+#include "elements/taper_equiv.h"
+#include "records/plain_lines.h"
+#include "report/results_report.h"
+#include "records/units.h"
+
+namespace qyx {
+namespace {
+
+// The summary's title and the empty line its "/" adds stand above the
+// label line.
+constexpr int kSummaryTitleLines = 2;
+
+// To the units a bare name such as "con.yag" or "prn.yag" is a device; with
+// a directory part every name is a disk file, which is what a path on the
+// command line means.
+std::string DiskFileName(const std::string& path) {
+  return path.find('/') == std::string::npos ? "./" + path : path;
+}
+
+std::string FailureText(const std::string& path, const IoStatus& s) {
+  return path + ": " + StatusText(s.status) + " error (code " + std::to_string(s.code) + "), " +
+         s.where;
+}
+
+std::string Refusal(const std::string& path, const DesignRefusal& r) {
+  return path + ": line " + std::to_string(r.line) + ": " + r.field + " must be " + r.allowed;
+}
+
+// Reads the design into `a`; false, with a.error set, when it cannot be.
+bool ReadDesignFile(Units& units, DesignAnalysis& a) {
+  IoStatus s = units.Open(kDesignUnit, DiskFileName(a.path), OpenStatus::kOpenExisting);
+  DesignRefusal refusal;
+  if (s.ok()) s = ReadDesign(units, a.design, refusal);
+  const IoStatus closed = units.Close(kDesignUnit);
+  if (s.ok()) s = closed;
+  if (!s.ok()) {
+    a.error = FailureText(a.path, s);
+    return false;
+  }
+  if (refusal.refused()) {
+    a.error = Refusal(a.path, refusal);
+    return false;
+  }
+  // ReadDesign refuses every value outside the limits as it reads it.
+  assert(CheckDesignLimits(a.design).ok());
+  return true;
+}
+
+std::vector<float> Levels(const PlanePower& plane) {
+  std::vector<float> levels(kAngleSteps);
+  for (int k = 1; k <= kAngleSteps; ++k) levels[k - 1] = RelativeLevel(plane(1), plane(k));
+  return levels;
+}
+
+// The figures of a point that RunSweepPoint has completed.
+PointFigures FiguresOf(const SweepState& sweep, const YagiDesign& d, const SweepPoint& point,
+                       bool failed, const AnalysisOptions& options) {
+  const CommonArea& c = sweep.common;
+  PointFigures f;
+  f.PointNo = point.PointNo;
+  f.Freq = point.Freq;
+  f.GainDb = c.GainDb;
+  f.FbDb = c.FbDb;
+  f.failed = failed;
+  if (failed) return f;
+  f.GainDbd = static_cast<float>(double{c.GainDb} - kDipoleGainDbi);
+  f.FrDb = WorstRearRatioDb(c);
+  f.BeamwidthE = BeamwidthDeg(c.EPlane);
+  f.BeamwidthH = BeamwidthDeg(c.HPlane);
+  f.Zfeed = FeedImpedance(sweep.Z, d.Numel, sweep.model.PhaseLen, d.TransZo);
+  if (f.Zfeed) f.Swr = StandingWaveRatio(*f.Zfeed, options.Z0);
+  if (options.keep_levels) {
+    f.LevelE = Levels(c.EPlane);
+    f.LevelH = Levels(c.HPlane);
+  }
+  return f;
+}
+
+// The summary and the sweep, on the string screen behind `units`.
+IoStatus Sweep(Units& units, DesignAnalysis& a, const AnalysisOptions& options) {
+  const YagiDesign& d = a.design;
+  a.band = DeriveBandValues(d.FreqLow, d.FreqHigh);
+  a.BoomFt = BoomFtOf(d);
+  int LineCount = 1;
+  QYX_RETURN_IF_ERROR(PrintDesignSummary(units, d, a.band, a.BoomFt, false, LineCount));
+  TaperEquiv(d.Numel, d.SegLen, d.SegDia, a.band.FreqMid, a.centre.EqLen, a.centre.StdDia,
+             d.MaxSeg, d.ElSpace, a.centre.ElPos);
+
+  // The sweep's records are large; one design's set lives on the heap.
+  auto sweep = std::make_unique<SweepState>();
+  BuildAngleTables(sweep->common.tables);
+  const OutputChoice screen_only{};
+  const SweepFrequencies freq = SweepFrequenciesOf(d.FreqLow, a.band.FreqStep);
+  SweepPoint point;
+  for (point.PointNo = 1; point.PointNo <= kSweepPoints; ++point.PointNo) {
+    point.Freq = freq(point.PointNo);
+    const bool failed = RunSweepPoint(d, point.Freq, *sweep) == PointOutcome::kFailed;
+    QYX_RETURN_IF_ERROR(
+        ReportPoint(point.Freq, LineCount, screen_only, point.PointNo, sweep->common, units));
+    a.points[point.PointNo - 1] = FiguresOf(*sweep, d, point, failed, options);
+  }
+  return units.Close(kConsoleUnit);
+}
+
+}  // namespace
+
+DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& options) {
+  DesignAnalysis a;
+  a.path = path;
+  std::ostringstream screen;
+  Environment env;
+  env.screen = &screen;
+  Units units(env);
+  if (!ReadDesignFile(units, a)) return a;
+
+  if (const IoStatus s = Sweep(units, a, options); !s.ok()) {
+    a.error = FailureText(path, s);
+    return a;
+  }
+  a.report = std::string(DropLines(PlainLines(screen.str()), kSummaryTitleLines));
+  return a;
+}
+
+}  // namespace qyx

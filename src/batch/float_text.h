@@ -1,0 +1,24 @@
+// Numbers as text for the machine-readable outputs, in the C locale whatever
+// the user's locale (std::to_chars never consults one): a float at full
+// precision, as the shortest decimal that reads back as the same float, and
+// a double with a fixed number of decimals for drawing coordinates.
+#ifndef QYX_BATCH_FLOAT_TEXT_H_
+#define QYX_BATCH_FLOAT_TEXT_H_
+
+#include <string>
+
+namespace qyx {
+
+// 14.175f gives "14.175", 1e-7f gives "1e-07", 0.5f gives "0.5".
+std::string FloatText(float value);
+
+// The double nearest to FloatText(value), for writers that take doubles, so
+// that 14.175f is written 14.175 and not 14.175000190734863.
+double FloatAsDecimal(float value);
+
+// value with `decimals` digits after the point: FixedText(2.0, 1) is "2.0".
+std::string FixedText(double value, int decimals);
+
+}  // namespace qyx
+
+#endif  // QYX_BATCH_FLOAT_TEXT_H_

@@ -1,0 +1,59 @@
+// A design as an NEC-2 card deck, for checking QYX against a moment-method
+// engine such as nec2c.
+//
+// Geometry, in metres (1 inch = 0.0254 m), free space: the boom runs along
+// +X with element 1 (the rear) at x = 0 and element i at the sum of
+// ElSpace(1..i-1); every element lies along Y, symmetric about the boom, in
+// the plane z = 0, each wire pointing +Y. The forward direction of the
+// program (increasing element number) is therefore +X, theta = 90, phi = 0.
+//
+// Two models of the elements:
+// - kEquivalent: each element as the uniform element the program itself
+//   analyses, EqLen long and StdDia thick, from TaperEquiv at the band's
+//   centre FreqMid. This is the clean comparison of the two methods: plain
+//   NEC-2 handles a junction of wires of different radii poorly.
+// - kStepped: each tube segment of the taper schedule as a wire of its own
+//   radius, the wires joined end to end; the innermost tube is one wire
+//   across the boom.
+//
+// Every element has an odd number of segments, so that one segment is
+// centred on the boom: element 3 carries the voltage source there, and the
+// phasing line runs from it to element 2's centre segment. The sweep is the
+// program's 19 points, FreqLow upwards (or downwards) in steps of FreqStep.
+// Numbers are written in the C locale, whatever the process locale is.
+#ifndef QYX_BATCH_NEC_DECK_H_
+#define QYX_BATCH_NEC_DECK_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/model.h"
+
+namespace qyx {
+
+enum class NecModel { kEquivalent, kStepped };
+
+// "equivalent" or "stepped", the names the command line takes.
+const char* NecModelName(NecModel model);
+std::optional<NecModel> NecModelNamed(std::string_view name);
+
+// Segments per half wavelength at the highest sweep frequency: the density
+// every wire is cut to (fewer only where the thin-wire limit below forbids).
+inline constexpr int kNecSegmentsPerHalfWave = 21;
+// The shortest segment, in wire radii, that NEC-2's thin-wire kernel treats
+// accurately.
+inline constexpr double kNecMinSegmentPerRadius = 8.0;
+
+// The voltage source's segment on element 3 and the phasing line's on
+// element 2: the centre segment of an element of `segments` segments
+// (odd), numbered from its -Y end.
+inline int NecCentreSegment(int segments) { return (segments + 1) / 2; }
+
+// The whole deck, one card per line ended by LF. The design must lie within
+// the limits of CheckDesignLimits.
+std::string NecDeck(const YagiDesign& design, NecModel model);
+
+}  // namespace qyx
+
+#endif  // QYX_BATCH_NEC_DECK_H_

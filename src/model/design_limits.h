@@ -1,0 +1,38 @@
+// The limits a design must respect before it may reach the numerical core:
+// the arrays hold 35 elements of at most 7 segments, elements 2 and 3 are
+// the driven pair, and the formulas take logarithms of frequencies and
+// diameters and divide by segment lengths.
+#ifndef QYX_MODEL_DESIGN_LIMITS_H_
+#define QYX_MODEL_DESIGN_LIMITS_H_
+
+#include "model/model.h"
+
+namespace qyx {
+
+inline constexpr int kMinElements = 3;
+inline constexpr int kMinSegments = 1;
+
+bool NumelInLimits(int Numel);
+bool MaxSegInLimits(int MaxSeg);
+// A frequency, a segment diameter or a segment length: finite and above 0.
+bool PositiveMeasure(float value);
+
+enum class DesignField { kNone, kNumel, kFreqLow, kFreqHigh, kMaxSeg, kSegDia, kSegLen };
+
+// The first field of a design found outside its limits; `field` is kNone
+// when the whole design is within them.
+struct LimitViolation {
+  DesignField field = DesignField::kNone;
+  int element = 0;  // for MaxSeg, SegDia and SegLen
+  int segment = 0;  // for SegDia and SegLen
+
+  bool ok() const { return field == DesignField::kNone; }
+};
+
+// Checks Numel first, so that no per-element field is ever read beyond the
+// bound of the arrays.
+LimitViolation CheckDesignLimits(const YagiDesign& design);
+
+}  // namespace qyx
+
+#endif  // QYX_MODEL_DESIGN_LIMITS_H_
