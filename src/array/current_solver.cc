@@ -26,8 +26,6 @@ namespace {
 // pivot search below allows for).
 constexpr float kCleanUpThreshold = 1.0e-5f;
 
-constexpr float kDriveVolts = 10.0f;
-
 Complex Product(const Complex& a, const Complex& b) {
   const double ar = a.re, ai = a.im, br = b.re, bi = b.im;
   return {static_cast<float>(ar * br - ai * bi),

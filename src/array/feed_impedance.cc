@@ -7,9 +7,6 @@
 namespace qyx {
 namespace {
 
-// The drive of element 3 that the current solver writes, volts.
-constexpr double kDriveVolts = 10.0;
-
 using Phasor = std::complex<double>;
 
 Phasor CurrentOf(const ImpedanceMatrix& Z, int N, int i) {
@@ -32,11 +29,11 @@ std::optional<Complex> FeedImpedance(const ImpedanceMatrix& Z, const int& N,
 
   const Phasor I2 = CurrentOf(Z, N, 2);
   const Phasor I3 = CurrentOf(Z, N, 3);
-  const Phasor Iline = -I2 / double{cos_L} + Phasor(0.0, kDriveVolts / TransZo * tan_L);
+  const Phasor Iline = -I2 / double{cos_L} + Phasor(0.0, double{kDriveVolts} / TransZo * tan_L);
   const Phasor Ifeed = I3 + Iline;
   if (Ifeed == Phasor(0.0, 0.0)) return std::nullopt;
 
-  const Phasor Zfeed = kDriveVolts / Ifeed;
+  const Phasor Zfeed = double{kDriveVolts} / Ifeed;
   const Complex feed{static_cast<float>(Zfeed.real()), static_cast<float>(Zfeed.imag())};
   if (!std::isfinite(feed.re) || !std::isfinite(feed.im)) return std::nullopt;
   return feed;

@@ -27,22 +27,45 @@ std::string SegmentField(const char* name, int i, int j) {
 
 }  // namespace
 
+IoStatus WriteDesignRecord(Units& units, const YagiDesign& d, DesignRecord record, int i, int j) {
+  switch (record) {
+    case DesignRecord::kLabel:
+      return units.Write(kDesignUnit, kLabelRecord, {LabelView(d.Label)});
+    case DesignRecord::kNumel:
+      return units.Write(kDesignUnit, kNumelRecord, {d.Numel});
+    case DesignRecord::kFreqLow:
+      return units.Write(kDesignUnit, kFreqLowRecord, {d.FreqLow});
+    case DesignRecord::kFreqHigh:
+      return units.Write(kDesignUnit, kFreqHighRecord, {d.FreqHigh});
+    case DesignRecord::kTransZo:
+      return units.Write(kDesignUnit, kTransZoRecord, {d.TransZo});
+    case DesignRecord::kElement:
+      return units.Write(kDesignUnit, kElementRecord, {i});
+    case DesignRecord::kMaxSeg:
+      return units.Write(kDesignUnit, kMaxSegRecord, {i, d.MaxSeg(i)});
+    case DesignRecord::kSegDia:
+      return units.Write(kDesignUnit, kSegDiaRecord, {d.SegDia(i, j)});
+    case DesignRecord::kSegLen:
+      return units.Write(kDesignUnit, kSegLenRecord, {d.SegLen(i, j)});
+    case DesignRecord::kElSpace:
+      return units.Write(kDesignUnit, kElSpaceRecord, {i, d.ElSpace(i)});
+  }
+  return {};
+}
+
 IoStatus WriteDesign(Units& units, const YagiDesign& d) {
-  QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kLabelRecord, {LabelView(d.Label)}));
-  QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kNumelRecord, {d.Numel}));
-  QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kFreqLowRecord, {d.FreqLow}));
-  QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kFreqHighRecord, {d.FreqHigh}));
-  QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kTransZoRecord, {d.TransZo}));
+  for (const DesignRecord r : {DesignRecord::kLabel, DesignRecord::kNumel, DesignRecord::kFreqLow,
+                               DesignRecord::kFreqHigh, DesignRecord::kTransZo}) {
+    QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, r));
+  }
   for (int i = 1; i <= d.Numel; ++i) {
-    QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kElementRecord, {i}));
-    QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kMaxSegRecord, {i, d.MaxSeg(i)}));
+    QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kElement, i));
+    QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kMaxSeg, i));
     for (int j = 1; j <= d.MaxSeg(i); ++j) {
-      QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kSegDiaRecord, {d.SegDia(i, j)}));
-      QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kSegLenRecord, {d.SegLen(i, j)}));
+      QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kSegDia, i, j));
+      QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kSegLen, i, j));
     }
-    if (i != d.Numel) {
-      QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kElSpaceRecord, {i, d.ElSpace(i)}));
-    }
+    if (i != d.Numel) QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kElSpace, i));
   }
   return {};
 }
@@ -61,7 +84,7 @@ IoStatus ReadDesign(Units& units, YagiDesign& d, DesignRefusal& refusal) {
   QYX_RETURN_IF_ERROR(units.Read(kDesignUnit, kNumelField, {d.Numel}));
   ++line;
   if (!NumelInLimits(d.Numel)) {
-    refuse("Numel", "3 to 35");
+    refuse("Numel", RangeText(kMinElements, kMaxElements).c_str());
     return {};
   }
   QYX_RETURN_IF_ERROR(units.Read(kDesignUnit, kFreqLowField, {d.FreqLow}));
@@ -82,7 +105,7 @@ IoStatus ReadDesign(Units& units, YagiDesign& d, DesignRefusal& refusal) {
     QYX_RETURN_IF_ERROR(units.Read(kDesignUnit, kMaxSegField, {d.MaxSeg(i)}));
     ++line;
     if (!MaxSegInLimits(d.MaxSeg(i))) {
-      refuse(ElementField("MaxSeg", i), "1 to 7");
+      refuse(ElementField("MaxSeg", i), RangeText(kMinSegments, kMaxSegments).c_str());
       return {};
     }
     for (int j = 1; j <= d.MaxSeg(i); ++j) {

@@ -43,8 +43,29 @@ inline constexpr const char* kSegLenRecord = "(1X,F7.3)";
 inline constexpr const char* kElSpaceRecord = "(1X,'ElSpace(',I2,') = ',F7.3)";
 inline constexpr const char* kElSpaceField = "(15X,F7.3)";
 
-// Writes the whole design to the open design-file unit, in the order the
-// keyboard dialogue writes it answer by answer.
+// The records of a design file, in the order they stand in it.
+enum class DesignRecord {
+  kLabel,
+  kNumel,
+  kFreqLow,
+  kFreqHigh,
+  kTransZo,
+  kElement,  // the open first half of an element's line
+  kMaxSeg,
+  kSegDia,
+  kSegLen,
+  kElSpace,  // not after the last element
+};
+
+// Writes one record of `design` to the open design-file unit: `element`
+// names the element of kElement to kElSpace, `segment` the segment of
+// kSegDia and kSegLen. The keyboard dialogue writes each record as soon as
+// its answer is accepted.
+IoStatus WriteDesignRecord(Units& units, const YagiDesign& design, DesignRecord record,
+                           int element = 0, int segment = 0);
+
+// Writes the whole design to the open design-file unit, record by record in
+// the order of DesignRecord: the same bytes as the keyboard dialogue's file.
 IoStatus WriteDesign(Units& units, const YagiDesign& design);
 
 // A design file whose values lie outside what the program can analyse.

@@ -32,14 +32,22 @@ IoStatus AskUntilAccepted(Units& units, Ask ask, Refusal refusal) {
   }
 }
 
+// Asks for a count until `valid()`; the note after each refused answer
+// names the count's limits.
 template <typename Ask, typename Valid>
-IoStatus AskUntilValid(Units& units, Ask ask, Valid valid, const char* allowed) {
-  return AskUntilAccepted(units, ask, [&]() -> const char* { return valid() ? nullptr : allowed; });
+IoStatus AskCountUntilValid(Units& units, Ask ask, Valid valid, const char* allowed,
+                            int least, int most) {
+  for (;;) {
+    QYX_RETURN_IF_ERROR(ask());
+    if (valid()) return {};
+    const std::string limits = RangeText(least, most);
+    QYX_RETURN_IF_ERROR(units.Write(kConsoleUnit, allowed, {std::string_view(limits)}));
+  }
 }
 
-constexpr const char* kNumelAllowed = "(1X,'The number of elements must be 3 to 35.')";
+constexpr const char* kNumelAllowed = "(1X,'The number of elements must be ',A,'.')";
 constexpr const char* kFreqAllowed = "(1X,'The frequency must be above 0 MHz.')";
-constexpr const char* kMaxSegAllowed = "(1X,'The number of segments must be 1 to 7.')";
+constexpr const char* kMaxSegAllowed = "(1X,'The number of segments must be ',A,'.')";
 constexpr const char* kDiaAllowed = "(1X,'The diameter must be above 0 inches.')";
 constexpr const char* kLenAllowed = "(1X,'The length must be above 0 inches.')";
 
@@ -82,30 +90,29 @@ IoStatus EnterFromKeyboard(Units& units, YagiDesign& d, BandValues& band) {
   QYX_RETURN_IF_ERROR(units.Write(
       kConsoleUnit, "(1X,'Enter a Label for identification of the Yagi:  '\\)"));
   QYX_RETURN_IF_ERROR(units.Read(kConsoleUnit, "(A50)", {std::span<char>(d.Label)}));
-  QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kLabelRecord,
-                                  {std::string_view(d.Label.data(), d.Label.size())}));
+  QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kLabel));
 
-  QYX_RETURN_IF_ERROR(AskUntilValid(
+  QYX_RETURN_IF_ERROR(AskCountUntilValid(
       units,
       [&]() -> IoStatus {
         QYX_RETURN_IF_ERROR(units.Write(kConsoleUnit, "(1X,'Number of Elements, XX =  '\\)"));
         return units.Read(kConsoleUnit, "(I2)", {d.Numel});
       },
-      [&] { return NumelInLimits(d.Numel); }, kNumelAllowed));
-  QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kNumelRecord, {d.Numel}));
+      [&] { return NumelInLimits(d.Numel); }, kNumelAllowed, kMinElements, kMaxElements));
+  QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kNumel));
 
   QYX_RETURN_IF_ERROR(AskReal(units, "(1X,'Lowest Frequency in band, in XXX.XXX MHz =  '\\)",
                               {}, "(F7.3)", d.FreqLow, kFreqAllowed));
-  QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kFreqLowRecord, {d.FreqLow}));
+  QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kFreqLow));
   QYX_RETURN_IF_ERROR(AskReal(units, "(1X,'Highest Frequency in band, in XXX.XXX MHz = '\\)",
                               {}, "(F7.3)", d.FreqHigh, kFreqAllowed));
-  QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kFreqHighRecord, {d.FreqHigh}));
+  QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kFreqHigh));
   band = DeriveBandValues(d.FreqLow, d.FreqHigh);
 
   QYX_RETURN_IF_ERROR(AskReal(
       units, "(1X,'Impedance of transmission line between driven elements XXX.X = '\\)", {},
       "(F5.1)", d.TransZo, nullptr));
-  QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kTransZoRecord, {d.TransZo}));
+  QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kTransZo));
 
   QYX_RETURN_IF_ERROR(units.Write(
       kConsoleUnit,
@@ -115,8 +122,8 @@ IoStatus EnterFromKeyboard(Units& units, YagiDesign& d, BandValues& band) {
       "/5X,'If one segment is used, length would be 1/2 total length.',/1X)"));
 
   for (int i = 1; i <= d.Numel; ++i) {
-    QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kElementRecord, {i}));
-    QYX_RETURN_IF_ERROR(AskUntilValid(
+    QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kElement, i));
+    QYX_RETURN_IF_ERROR(AskCountUntilValid(
         units,
         [&]() -> IoStatus {
           // The element number and the question share one console line.
@@ -125,22 +132,23 @@ IoStatus EnterFromKeyboard(Units& units, YagiDesign& d, BandValues& band) {
               kConsoleUnit, "(5X,'How many tapered segments, XX -- max.7 = '\\)"));
           return units.Read(kConsoleUnit, "(I1)", {d.MaxSeg(i)});
         },
-        [&] { return MaxSegInLimits(d.MaxSeg(i)); }, kMaxSegAllowed));
-    QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kMaxSegRecord, {i, d.MaxSeg(i)}));
+        [&] { return MaxSegInLimits(d.MaxSeg(i)); }, kMaxSegAllowed, kMinSegments,
+        kMaxSegments));
+    QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kMaxSeg, i));
 
     for (int j = 1; j <= d.MaxSeg(i); ++j) {
       QYX_RETURN_IF_ERROR(AskReal(units, "(5X,'Diameter of segment(',I1,'), X.XXX = '\\)", {j},
                                   "(F6.3)", d.SegDia(i, j), kDiaAllowed));
-      QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kSegDiaRecord, {d.SegDia(i, j)}));
+      QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kSegDia, i, j));
       QYX_RETURN_IF_ERROR(AskReal(units, "(5X,'Length of segment(',I1,'), XXX.XXX = '\\)", {j},
                                   "(F7.3)", d.SegLen(i, j), kLenAllowed));
-      QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kSegLenRecord, {d.SegLen(i, j)}));
+      QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kSegLen, i, j));
     }
     if (i != d.Numel) {
       QYX_RETURN_IF_ERROR(AskReal(units,
                                   "(5X,'Spacing, Ele.(',I2,') to Ele.(',I2,'), XXX.XXX = '\\)",
                                   {i, i + 1}, "(F7.3)", d.ElSpace(i), nullptr));
-      QYX_RETURN_IF_ERROR(units.Write(kDesignUnit, kElSpaceRecord, {i, d.ElSpace(i)}));
+      QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kElSpace, i));
     }
   }
   return units.Close(kDesignUnit);

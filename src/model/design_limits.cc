@@ -4,6 +4,10 @@
 
 namespace qyx {
 
+std::string RangeText(int least, int most) {
+  return std::to_string(least) + " to " + std::to_string(most);
+}
+
 bool NumelInLimits(int Numel) {
   return Numel >= kMinElements && Numel <= kMaxElements;
 }

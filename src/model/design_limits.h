@@ -5,12 +5,17 @@
 #ifndef QYX_MODEL_DESIGN_LIMITS_H_
 #define QYX_MODEL_DESIGN_LIMITS_H_
 
+#include <string>
+
 #include "model/model.h"
 
 namespace qyx {
 
 inline constexpr int kMinElements = 3;
 inline constexpr int kMinSegments = 1;
+
+// "3 to 35": a count's limits as the refusals name them.
+std::string RangeText(int least, int most);
 
 bool NumelInLimits(int Numel);
 bool MaxSegInLimits(int MaxSeg);

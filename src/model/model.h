@@ -31,6 +31,10 @@ inline constexpr int kSweepPoints = 19;
 inline constexpr int kLabelWidth = 50;
 inline constexpr int kFileNameWidth = 25;
 
+// Volts of the source at the centre of element 3: the solver's excitation,
+// and what the feed impedance divides by the feed current.
+inline constexpr float kDriveVolts = 10.0f;
+
 // Inches per wavelength at 1 MHz: WaveLen = kInchesPerWavelength / f.
 inline constexpr float kInchesPerWavelength = 11802.85f;
 
