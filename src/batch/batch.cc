@@ -40,7 +40,7 @@ bool WriteWhole(const std::string& file, const std::string& text) {
 
 // The check against nec2c takes the place of the sweep's own output.
 void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a, DesignOutput& out) {
-  const NecCheck check = CheckAgainstNec(a.design, options.nec_model);
+  const NecCheck check = CheckAgainstNec(a, options.nec_model);
   if (!check.ok()) {
     out.failed = true;
     out.error = kProgram + a.path + ": " + check.run.message + "\n";

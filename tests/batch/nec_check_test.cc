@@ -304,7 +304,10 @@ class MidBandAgreementTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(MidBandAgreementTest, ForwardGainOfTheEquivalentModelAgreesWithinAThirdOfADecibel) {
   SKIP_WITHOUT_NEC2C();
   const YagiDesign design = ReadExample(GetParam());
-  const NecCheck check = CheckAgainstNec(design, NecModel::kEquivalent);
+  const DesignAnalysis analysis = AnalyseDesign(
+      (SourceDir() / "examples" / (std::string(GetParam()) + ".yag")).string(), {});
+  ASSERT_TRUE(analysis.ok()) << analysis.error;
+  const NecCheck check = CheckAgainstNec(analysis, NecModel::kEquivalent);
   ASSERT_TRUE(check.ok()) << check.run.message;
   ASSERT_EQ(check.rows.size(), static_cast<std::size_t>(kSweepPoints));
   const NecCheckRow& mid = check.rows[kMidBandPoint - 1];

@@ -1,0 +1,54 @@
+// nec2c's output read back: per frequency, the input impedance of the first
+// source and the total gain in the plane of the elements and the boom,
+// forward (+X, theta 90, phi 0) and rear (-X, theta 90, phi 180).
+//
+// Gains are nec2c's total power gain in dBi; with no losses in the deck it
+// is the directivity, the quantity the program's GainDb estimates.
+#ifndef QYX_BATCH_NEC_OUTPUT_H_
+#define QYX_BATCH_NEC_OUTPUT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/model.h"
+
+namespace qyx {
+
+// One frequency of nec2c's output.
+struct NecPoint {
+  float Freq = 0;     // MHz, as nec2c prints it (five significant digits)
+  float GainDb = 0;   // dBi toward +X, the program's forward direction
+  float RearDb = 0;   // dBi toward -X
+  float FbDb = 0;     // GainDb - RearDb
+  Complex Zin{};      // ohms, the antenna input impedance at the source
+};
+
+enum class NecFault {
+  kNone,
+  kNotInstalled,  // no nec2c on PATH
+  kNoWorkspace,   // the temporary directory or its files could not be made
+  kCannotRun,     // nec2c was found but could not be started
+  kFailed,        // nec2c ended with an error
+  kBadOutput,     // its output is not what the deck asks for
+};
+
+struct NecRun {
+  NecFault fault = NecFault::kNone;
+  std::string message;  // empty when ok; one line otherwise
+  std::vector<NecPoint> points;
+
+  bool ok() const { return fault == NecFault::kNone; }
+};
+
+// A run that ended in `fault`, with its one-line message.
+NecRun NecFailure(NecFault fault, std::string message);
+
+// The points of nec2c's output text, in the order it computed them: per
+// frequency the input impedance of the first source and the total gain at
+// theta 90, phi 0 and 180. A frequency that lacks one of them is kBadOutput.
+NecRun ParseNecOutput(std::string_view text);
+
+}  // namespace qyx
+
+#endif  // QYX_BATCH_NEC_OUTPUT_H_
