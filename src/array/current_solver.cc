@@ -99,7 +99,7 @@ int FindPivot(ImpedanceMatrix& Z, int N, int s, int first) {
 
 }  // namespace
 
-void SolveCurrents(ImpedanceMatrix& Z, const int& N, const float& L) {
+void SolveCurrents(ImpedanceMatrix& Z, int N, float L) {
   WriteExcitation(Z, N, L);
   const int n = N;  // a local copy: the matrix stores cannot touch it
 

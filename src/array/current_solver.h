@@ -8,7 +8,7 @@
 
 namespace qyx {
 
-void SolveCurrents(ImpedanceMatrix& Z, const int& N, const float& L);
+void SolveCurrents(ImpedanceMatrix& Z, int N, float L);
 
 }  // namespace qyx
 

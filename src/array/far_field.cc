@@ -58,7 +58,7 @@ double PowerAt(const FieldSums& sums, int k) {
 }  // namespace
 
 void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
-                 const int& N, CommonArea& common) {
+                 int N, CommonArea& common) {
   // An exactly zero current marks a failed solution; testing first also keeps
   // atan2 from ever seeing two zeros.
   ElementVec A{};
@@ -113,7 +113,7 @@ bool PointFailed(const CommonArea& common) {
   return common.GainDb == 0.0f && common.FbDb == 0.0f;
 }
 
-void ComputePattern(const int& N, CommonArea& common) {
+void ComputePattern(int N, CommonArea& common) {
   // The state a failed solution leaves: keep the last full point's pattern.
   if (PointFailed(common)) return;
 

@@ -11,14 +11,14 @@ namespace qyx {
 // Writes FieldRe, FieldIm and GainDb. An element current that is exactly zero
 // marks the point as failed: only GainDb = FbDb = 0 are written.
 void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
-                 const int& N, CommonArea& common);
+                 int N, CommonArea& common);
 
 // The mark ComputeGain leaves on a failed point: GainDb and FbDb both 0.
 // Read before ComputePattern, which writes FbDb on every other point.
 bool PointFailed(const CommonArea& common);
 
 // Writes HPlane, EPlane and FbDb; does nothing on a failed point.
-void ComputePattern(const int& N, CommonArea& common);
+void ComputePattern(int N, CommonArea& common);
 
 // The level in dB of `power` relative to the forward power `forward`:
 // -10 log10(forward / power), the quotient rounded to float first.

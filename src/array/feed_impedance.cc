@@ -16,8 +16,8 @@ Phasor CurrentOf(const ImpedanceMatrix& Z, int N, int i) {
 
 }  // namespace
 
-std::optional<Complex> FeedImpedance(const ImpedanceMatrix& Z, const int& N,
-                                     const float& PhaseLen, const float& TransZo) {
+std::optional<Complex> FeedImpedance(const ImpedanceMatrix& Z, int N,
+                                     float PhaseLen, float TransZo) {
   assert(N >= 3 && N <= kMaxElements);
   if (TransZo == 0.0f) return std::nullopt;
   // The same float cosine and tangent as the solver's drive of element 2

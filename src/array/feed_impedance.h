@@ -35,8 +35,8 @@ namespace qyx {
 
 // From the currents in column N + 1 of the reduced matrix, after
 // SolveCurrents. Ohms, resistance first.
-std::optional<Complex> FeedImpedance(const ImpedanceMatrix& Z, const int& N,
-                                     const float& PhaseLen, const float& TransZo);
+std::optional<Complex> FeedImpedance(const ImpedanceMatrix& Z, int N,
+                                     float PhaseLen, float TransZo);
 
 // (1 + |G|) / (1 - |G|) with G = (Zfeed - Z0) / (Zfeed + Z0). Not defined
 // for a reference Z0 that is not above zero, nor where |G| reaches 1 (a feed

@@ -92,8 +92,8 @@ class SpacingTable {
 }  // namespace
 
 void FillZMatrix(ImpedanceMatrix& Z, const ElementVec& EqLen,
-                 const ElementVec& ElPos, const float& StdDia,
-                 const float& Freq, const int& Numel, const float& TransZo,
+                 const ElementVec& ElPos, float StdDia,
+                 float Freq, int Numel, float TransZo,
                  float& PhaseLen, MutualArgs& mutual) {
   const float lambda =
       static_cast<float>(static_cast<double>(kInchesPerWavelength) / Freq);

@@ -10,8 +10,8 @@
 namespace qyx {
 
 void FillZMatrix(ImpedanceMatrix& Z, const ElementVec& EqLen,
-                 const ElementVec& ElPos, const float& StdDia,
-                 const float& Freq, const int& Numel, const float& TransZo,
+                 const ElementVec& ElPos, float StdDia,
+                 float Freq, int Numel, float TransZo,
                  float& PhaseLen, MutualArgs& mutual);
 
 }  // namespace qyx

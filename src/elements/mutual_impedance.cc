@@ -51,7 +51,7 @@ float Reactance(float t0, float t1, float t2) {
 
 }  // namespace
 
-float MutualR(const float& d, MutualArgs& args) {
+float MutualR(float d, MutualArgs& args) {
   StoreArguments(d, args);
   // In this order, on the stored variables: Ci writes its zero replacement
   // back into u2 and u0 for MutualX.
@@ -61,14 +61,14 @@ float MutualR(const float& d, MutualArgs& args) {
   return Resistance(c0, c1, c2);
 }
 
-float MutualX(const float& /*d*/, MutualArgs& args) {
+float MutualX(float /*d*/, MutualArgs& args) {
   const float t2 = Si(args.u2);
   const float t1 = Si(args.u1);
   const float t0 = Si(args.u0);
   return Reactance(t0, t1, t2);
 }
 
-Complex MutualZ(const float& d, MutualArgs& args) {
+Complex MutualZ(float d, MutualArgs& args) {
   StoreArguments(d, args);
   // Each SiCi writes the zero replacement back before it takes Si, as the
   // Ci of MutualR does before MutualX reads the variable.

@@ -17,15 +17,15 @@ struct MutualArgs {
   float u2 = 0;
 };
 
-float MutualR(const float& d, MutualArgs& args);
+float MutualR(float d, MutualArgs& args);
 
 // Works on the arguments MutualR left; d is accepted but not used.
-float MutualX(const float& d, MutualArgs& args);
+float MutualX(float d, MutualArgs& args);
 
 // MutualR(d) followed by MutualX(d), as one call: R + jX with the bits of the
 // two routines, and the same arguments left in `args`. Each of the three
 // integral arguments yields its Si and Ci from one evaluation.
-Complex MutualZ(const float& d, MutualArgs& args);
+Complex MutualZ(float d, MutualArgs& args);
 
 }  // namespace qyx
 

@@ -122,7 +122,7 @@ float CiFromAuxiliary(const Auxiliary& a) {
 
 }  // namespace
 
-float Si(const float& x) {
+float Si(float x) {
   if (TakesSeries(x)) return SiSeries(x);
   return SiFromAuxiliary(EvaluateAuxiliary(x));
 }

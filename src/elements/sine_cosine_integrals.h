@@ -7,7 +7,7 @@
 
 namespace qyx {
 
-float Si(const float& x);
+float Si(float x);
 
 // An argument of exactly zero is replaced by 0.0001 in the caller's variable
 // before the evaluation; the mutual reactance reads the variable afterwards.

@@ -55,8 +55,8 @@ float MeanDiameter(const SegmentMat& SegDia,
 
 }  // namespace
 
-void TaperEquiv(const int& Numel, const SegmentMat& SegLen,
-                const SegmentMat& SegDia, const float& f, ElementVec& EqLen,
+void TaperEquiv(int Numel, const SegmentMat& SegLen,
+                const SegmentMat& SegDia, float f, ElementVec& EqLen,
                 float& StdDia, const Vec<int, 1, kMaxElements>& MaxSeg,
                 const ElementVec& ElSpace, ElementVec& ElPos) {
   // Element 3 is one of the driven pair; element 1 stands in for it when it

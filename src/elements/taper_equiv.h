@@ -8,8 +8,8 @@
 
 namespace qyx {
 
-void TaperEquiv(const int& Numel, const SegmentMat& SegLen,
-                const SegmentMat& SegDia, const float& f, ElementVec& EqLen,
+void TaperEquiv(int Numel, const SegmentMat& SegLen,
+                const SegmentMat& SegDia, float f, ElementVec& EqLen,
                 float& StdDia, const Vec<int, 1, kMaxElements>& MaxSeg,
                 const ElementVec& ElSpace, ElementVec& ElPos);
 
