@@ -40,24 +40,24 @@ std::string Refusal(const std::string& path, const DesignRefusal& r) {
   return path + ": line " + std::to_string(r.line) + ": " + r.field + " must be " + r.allowed;
 }
 
-// Reads the design into `a`; false, with a.error set, when it cannot be.
-bool ReadDesignFile(Units& units, DesignAnalysis& a) {
-  IoStatus s = units.Open(kDesignUnit, DiskFileName(a.path), OpenStatus::kOpenExisting);
+// Reads the design into `design`; the refusal or failure text otherwise.
+std::string ReadDesignFile(Units& units, const std::string& path, YagiDesign& design) {
+  IoStatus s = units.Open(kDesignUnit, DiskFileName(path), OpenStatus::kOpenExisting);
   DesignRefusal refusal;
-  if (s.ok()) s = ReadDesign(units, a.design, refusal);
+  if (s.ok()) s = ReadDesign(units, design, refusal);
   const IoStatus closed = units.Close(kDesignUnit);
   if (s.ok()) s = closed;
-  if (!s.ok()) {
-    a.error = FailureText(a.path, s);
-    return false;
-  }
-  if (refusal.refused()) {
-    a.error = Refusal(a.path, refusal);
-    return false;
-  }
+  if (!s.ok()) return FailureText(path, s);
+  if (refusal.refused()) return Refusal(path, refusal);
   // ReadDesign refuses every value outside the limits as it reads it.
-  assert(CheckDesignLimits(a.design).ok());
-  return true;
+  assert(CheckDesignLimits(design).ok());
+  return {};
+}
+
+// Reads the design into `a`; false, with a.error set, when it cannot be.
+bool ReadDesignFile(Units& units, DesignAnalysis& a) {
+  a.error = ReadDesignFile(units, a.path, a.design);
+  return a.error.empty();
 }
 
 std::vector<float> Levels(const PlanePower& plane) {
@@ -117,6 +117,14 @@ IoStatus Sweep(Units& units, DesignAnalysis& a, const AnalysisOptions& options) 
 }
 
 }  // namespace
+
+std::string LoadDesignFile(const std::string& path, YagiDesign& design) {
+  std::ostringstream screen;
+  Environment env;
+  env.screen = &screen;
+  Units units(env);
+  return ReadDesignFile(units, path, design);
+}
 
 DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& options) {
   DesignAnalysis a;

@@ -66,6 +66,10 @@ struct AnalysisOptions {
   bool keep_levels = false;  // fill LevelE and LevelH
 };
 
+// Reads one design file into `design`. Empty on success; otherwise what
+// went wrong: the path, the line and the cause, as `error` below has it.
+std::string LoadDesignFile(const std::string& path, YagiDesign& design);
+
 // Reads and analyses one design. A file that cannot be read, or whose values
 // lie outside the limits, gives `error`: the path, the line and the cause.
 DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& options);

@@ -73,6 +73,10 @@ constexpr double kCountSlack = 1e-9;
 constexpr int kGridStepDeg = 5;
 constexpr int kThetaSteps = 180 / kGridStepDeg + 1;
 constexpr int kPhiSteps = 360 / kGridStepDeg;
+// The cuts' pattern: theta 0..90 and phi 0..180 in steps of 10 degrees.
+constexpr int kCutsStepDeg = 10;
+constexpr int kCutsThetaSteps = 90 / kCutsStepDeg + 1;
+constexpr int kCutsPhiSteps = 180 / kCutsStepDeg + 1;
 
 // Tags of the stepped model's outer tubes: 100 i + j on the +Y side,
 // 100 i + 10 + j on the -Y side (j <= 7 keeps the two apart).
@@ -223,7 +227,7 @@ std::optional<NecModel> NecModelNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string NecDeck(const YagiDesign& design, NecModel model) {
+std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern) {
   assert(design.Numel >= 3 && design.Numel <= kMaxElements);
   const BandValues band = DeriveBandValues(design.FreqLow, design.FreqHigh);
   const float f_top = std::max(design.FreqLow, design.FreqHigh);
@@ -269,8 +273,13 @@ std::string NecDeck(const YagiDesign& design, NecModel model) {
   }
   deck.Card({"FR", "0", IntText(kSweepPoints), "0", "0", FloatText(design.FreqLow),
              FloatText(band.FreqStep)});
-  deck.Card({"RP", "0", IntText(kThetaSteps), IntText(kPhiSteps), "1000", "0", "0",
-             IntText(kGridStepDeg), IntText(kGridStepDeg)});
+  if (pattern == NecPattern::kGrid) {
+    deck.Card({"RP", "0", IntText(kThetaSteps), IntText(kPhiSteps), "1000", "0", "0",
+               IntText(kGridStepDeg), IntText(kGridStepDeg)});
+  } else {
+    deck.Card({"RP", "0", IntText(kCutsThetaSteps), IntText(kCutsPhiSteps), "1000", "0", "0",
+               IntText(kCutsStepDeg), IntText(kCutsStepDeg)});
+  }
   deck.Card({"EN"});
   return deck.text;
 }

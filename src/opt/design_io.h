@@ -1,0 +1,27 @@
+// Design files for qyx-opt: the design read through one function, and the
+// best design written whole or not at all.
+#ifndef QYX_OPT_DESIGN_IO_H_
+#define QYX_OPT_DESIGN_IO_H_
+
+#include <string>
+
+#include "model/model.h"
+
+namespace qyx {
+
+// Reads the design file at `path`; empty on success, otherwise the message
+// (the path, the line and the cause).
+std::string LoadDesign(const std::string& path, YagiDesign& design);
+
+// Writes `design` to `path` in the fixed-column format: first to a new
+// temporary file beside it, which is read back and must give the same
+// design, then renamed over `path`. Empty on success; otherwise the message,
+// and `path` is left as it was.
+std::string SaveDesign(const std::string& path, const YagiDesign& design);
+
+// True when the two designs hold the same values in every field used.
+bool SameDesign(const YagiDesign& a, const YagiDesign& b);
+
+}  // namespace qyx
+
+#endif  // QYX_OPT_DESIGN_IO_H_
