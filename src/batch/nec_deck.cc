@@ -227,8 +227,9 @@ std::optional<NecModel> NecModelNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern) {
+std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern, int stride) {
   assert(design.Numel >= 3 && design.Numel <= kMaxElements);
+  assert(stride >= 1);
   const BandValues band = DeriveBandValues(design.FreqLow, design.FreqHigh);
   const float f_top = std::max(design.FreqLow, design.FreqHigh);
   const double target = kLightSpeed / f_top / (2.0 * kNecSegmentsPerHalfWave);
@@ -258,8 +259,9 @@ std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern
     deck.Card({"CM source at element 3's centre; no phasing line (TransZo",
                FloatText(design.TransZo), "ohms)"});
   }
-  deck.Card({"CE sweep of", IntText(kSweepPoints), "points from", FloatText(design.FreqLow),
-             "MHz in steps of", FloatText(band.FreqStep), "MHz"});
+  const float step = stride == 1 ? band.FreqStep : static_cast<float>(double{band.FreqStep} * stride);
+  deck.Card({"CE sweep of", IntText(NecDeckPoints(stride)), "points from",
+             FloatText(design.FreqLow), "MHz in steps of", FloatText(step), "MHz"});
 
   const Vec<int, 1, kMaxElements> segments =
       model == NecModel::kEquivalent ? EquivalentWires(design, centre, target, deck)
@@ -271,8 +273,8 @@ std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern
     deck.Card({"TL", "3", source_segment, "2", IntText(NecCentreSegment(segments(2))),
                FloatText(-design.TransZo), "0", "0", "0", "0", "0"});
   }
-  deck.Card({"FR", "0", IntText(kSweepPoints), "0", "0", FloatText(design.FreqLow),
-             FloatText(band.FreqStep)});
+  deck.Card({"FR", "0", IntText(NecDeckPoints(stride)), "0", "0", FloatText(design.FreqLow),
+             FloatText(step)});
   if (pattern == NecPattern::kGrid) {
     deck.Card({"RP", "0", IntText(kThetaSteps), IntText(kPhiSteps), "1000", "0", "0",
                IntText(kGridStepDeg), IntText(kGridStepDeg)});

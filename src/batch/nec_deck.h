@@ -60,9 +60,14 @@ inline int NecCentreSegment(int segments) { return (segments + 1) / 2; }
 enum class NecPattern { kGrid, kCuts };
 
 // The whole deck, one card per line ended by LF. The design must lie within
-// the limits of CheckDesignLimits.
+// the limits of CheckDesignLimits. A `stride` above 1 keeps every stride-th
+// sweep point only (1, 1 + stride, ...; 18 / stride + 1 points): a cheaper
+// run that still spans the band when stride divides 18.
 std::string NecDeck(const YagiDesign& design, NecModel model,
-                    NecPattern pattern = NecPattern::kGrid);
+                    NecPattern pattern = NecPattern::kGrid, int stride = 1);
+
+// The number of frequencies of a deck of that stride.
+inline int NecDeckPoints(int stride) { return (kSweepPoints - 1) / stride + 1; }
 
 }  // namespace qyx
 

@@ -69,6 +69,12 @@ void ProgressLine(const qyx::Progress& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl-C ends the search, which still writes the best design so far.
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+
   qyx::OptimiseOptions options;
   std::string input, output;
   std::string gain = "min";
@@ -211,10 +217,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  struct sigaction action{};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
   options.stop = &g_stop;
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   if (terminal) options.progress = ProgressLine;

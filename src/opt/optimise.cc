@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -39,6 +40,9 @@ constexpr double kStartSpread = 0.25;
 // The first move of a grid search, as a share of a variable's range.
 constexpr double kFirstMove = 0.02;
 constexpr double kPolishFirstMove = 0.05;
+// The polish runs nec2c on every third sweep point (7 of the 19, the band
+// edges and centre among them); the start and the answer are checked on all.
+constexpr int kPolishStride = 3;
 // Variables above which Sbplx takes over from BOBYQA under AUGLAG.
 constexpr int kBobyqaLimit = 30;
 
@@ -132,9 +136,12 @@ class Run {
     return SweepBandFigures(d, options_.goals.Z0, sweep);
   }
 
-  std::optional<BandFigures> Nec(const YagiDesign& d, std::string* message) {
+  // nec2c's figures of `d`; `stride` thins the sweep (see NecDeck).
+  std::optional<BandFigures> Nec(const YagiDesign& d, std::string* message, int stride = 1) {
     ++nec_runs_;
-    const NecRun run = RunNec2c(NecDeck(d, NecModel::kStepped, NecPattern::kCuts));
+    const char* path = std::getenv("PATH");
+    const NecRun run = RunNec2c(NecDeck(d, NecModel::kStepped, NecPattern::kCuts, stride),
+                                path == nullptr ? "" : path, NecDeckPoints(stride));
     if (!run.ok()) {
       if (message != nullptr) *message = run.message;
       return std::nullopt;
@@ -448,11 +455,12 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
 
   // In NEC: the polish, a compass search on NEC's own figures.
   if (nec && !run.stopped()) {
-    const int polish = options.nec.polish_runs != 0 ? options.nec.polish_runs : 8 * n + 40;
+    const int polish = options.nec.polish_runs != 0 ? options.nec.polish_runs : 4 * n + 30;
     auto nec_batch = [&](const std::vector<std::vector<double>>& xs) {
       std::vector<Candidate> out(xs.size());
       ParallelFor(static_cast<int>(xs.size()), threads, [&](int i, int) {
-        const std::optional<BandFigures> f = run.Nec(DesignAt(layout, xs[i]), nullptr);
+        const std::optional<BandFigures> f =
+            run.Nec(DesignAt(layout, xs[i]), nullptr, kPolishStride);
         out[i] = {xs[i], Score{}, f.value_or(BandFigures{})};
         if (f) out[i].score = ScoreOf(*f, result.nec_goals, GeometryExcess(layout, xs[i]), run.wl());
       });
@@ -469,7 +477,10 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
       if (Better(from_start.score, chosen.score)) chosen = from_start;
     }
     best.x = chosen.x;
-    result.result_nec = chosen.figures;
+    // The answer on every sweep point, as the start was checked.
+    std::string message;
+    result.result_nec = run.Nec(DesignAt(layout, best.x), &message);
+    if (!result.result_nec) result.nec_note = "NEC check of the result failed: " + message;
   }
 
   result.design = DesignAt(layout, best.x);
