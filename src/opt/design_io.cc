@@ -36,26 +36,64 @@ bool SameDesign(const YagiDesign& a, const YagiDesign& b) {
   return true;
 }
 
-std::string SaveDesign(const std::string& path, const YagiDesign& design) {
+namespace {
+
+// A fresh temporary file beside `path`, made by mkstemp so that no existing
+// file is ever opened, with the mode a new file would get; its descriptor,
+// or -1 with `error` set.
+int TempBeside(const std::string& path, std::string& temp, std::string& error) {
   namespace fs = std::filesystem;
   const fs::path target(path);
-  if (fs::is_directory(target)) return path + ": is a directory";
+  if (fs::is_directory(target)) {
+    error = path + ": is a directory";
+    return -1;
+  }
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  // The temporary file: a fresh name beside the target, made by mkstemp so
-  // that no existing file is ever opened.
-  std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(temp.data());
-  if (fd < 0) return path + ": cannot create a temporary file beside it: " + std::strerror(errno);
-  // The mode a new file would get, not mkstemp's owner-only one.
+  if (fd < 0) {
+    error = path + ": cannot create a temporary file beside it: " + std::strerror(errno);
+    return -1;
+  }
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
+  return fd;
+}
+
+}  // namespace
+
+std::string SaveText(const std::string& path, const std::string& bytes) {
+  std::string temp, error;
+  const int fd = TempBeside(path, temp, error);
+  if (fd < 0) return error;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = path + ": cannot write: " + std::strerror(errno);
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 && error.empty()) error = path + ": cannot write: " + std::strerror(errno);
+  if (error.empty() && std::rename(temp.c_str(), path.c_str()) != 0) {
+    error = path + ": cannot rename the temporary file into place: " + std::strerror(errno);
+  }
+  if (!error.empty()) std::remove(temp.c_str());
+  return error;
+}
+
+std::string SaveDesign(const std::string& path, const YagiDesign& design) {
+  std::string temp, error;
+  const int fd = TempBeside(path, temp, error);
+  if (fd < 0) return error;
   ::close(fd);
 
   std::ostringstream screen;
   Environment env;
   env.screen = &screen;
-  std::string error;
   {
     Units units(env);
     IoStatus s = units.Open(kDesignUnit, temp, OpenStatus::kOpenWrite);

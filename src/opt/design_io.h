@@ -19,6 +19,10 @@ std::string LoadDesign(const std::string& path, YagiDesign& design);
 // and `path` is left as it was.
 std::string SaveDesign(const std::string& path, const YagiDesign& design);
 
+// Writes `bytes` to `path` through a temporary file beside it renamed into
+// place; empty on success, otherwise the message.
+std::string SaveText(const std::string& path, const std::string& bytes);
+
 // True when the two designs hold the same values in every field used.
 bool SameDesign(const YagiDesign& a, const YagiDesign& b);
 

@@ -116,12 +116,12 @@ std::string MakeLayout(const YagiDesign& start, const GeometryOptions& o, Layout
   return {};
 }
 
-std::vector<double> StartPoint(const Layout& layout) {
+std::vector<double> PointOf(const Layout& layout, const YagiDesign& design) {
   std::vector<double> x;
   for (const Variable& v : layout.vars) {
     const double value = v.kind == Variable::Kind::kOuterTube
-                             ? layout.start.SegLen(v.element, layout.start.MaxSeg(v.element))
-                             : layout.start.ElSpace(v.element);
+                             ? design.SegLen(v.element, design.MaxSeg(v.element))
+                             : design.ElSpace(v.element);
     x.push_back(std::clamp(value, v.lo, v.hi));
   }
   return x;

@@ -38,8 +38,9 @@ struct Layout {
 // The layout for `start`, or an error text when the options do not fit it.
 std::string MakeLayout(const YagiDesign& start, const GeometryOptions& options, Layout& layout);
 
-// The variables' values in the start design, each clamped into its bounds.
-std::vector<double> StartPoint(const Layout& layout);
+// The variables' values in `design` (of the same shape as the layout's),
+// each clamped into its bounds.
+std::vector<double> PointOf(const Layout& layout, const YagiDesign& design);
 
 // The design `x` stands for, every changed value as the design file stores it.
 YagiDesign DesignAt(const Layout& layout, const std::vector<double>& x);

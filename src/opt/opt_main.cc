@@ -8,7 +8,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,8 +23,10 @@
 
 #include "batch/nec_runner.h"
 #include "opt/design_io.h"
+#include "opt/front.h"
 #include "opt/opt_report.h"
 #include "opt/optimise.h"
+#include "opt/tolerance.h"
 
 namespace {
 
@@ -66,6 +70,49 @@ void ProgressLine(const qyx::Progress& p) {
   std::fputs(line.c_str(), stderr);
 }
 
+template <typename Bad>
+int RunFront(const qyx::YagiDesign& start, qyx::OptimiseOptions options, const std::string& input,
+             const std::string& prefix, std::vector<double> goals, bool terminal, Bad bad) {
+  if (goals.empty()) {
+    // The start's worst F/B, from a run that moves nothing.
+    qyx::OptimiseOptions probe = options;
+    probe.search.starts = 1;
+    probe.search.evaluations = 1;
+    probe.nec.enabled = false;
+    probe.progress = nullptr;
+    const qyx::OptimiseResult r = qyx::Optimise(start, probe);
+    if (!r.ok()) return bad(r.error);
+    const double fb = std::round(r.start_qyx.worst_fb);
+    for (double g = fb - 4; g <= fb + 10 + 1e-9; g += 2) goals.push_back(g);
+  }
+  // Each point is checked in NEC; polished only when --nec-runs asks.
+  if (options.nec.polish_runs == 0) options.nec.polish_runs = -1;
+  const std::vector<qyx::FrontPoint> points = qyx::GainFbFront(start, options, goals);
+  if (terminal) std::fputs("\r\033[K", stderr);
+  std::vector<std::string> files;
+  int code = kExitMet;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const qyx::OptimiseResult& r = points[k].result;
+    if (!r.ok()) return bad(r.error);
+    files.push_back(prefix + "-" + std::to_string(k + 1) + ".yag");
+    if (const std::string e = qyx::SaveDesign(files.back(), r.design); !e.empty()) return bad(e);
+    if (!r.goals_met()) code = kExitNotMet;
+  }
+  for (const auto& [path, text] :
+       {std::pair{prefix + ".csv", qyx::FrontCsv(points, files)},
+        std::pair{prefix + ".svg", qyx::FrontSvg(points, "Gain against F/B: " + input)}}) {
+    if (const std::string e = qyx::SaveText(path, text); !e.empty()) return bad(e);
+  }
+  std::cout << qyx::FrontCsv(points, files);
+  const bool interrupted = !points.empty() && points.back().result.interrupted;
+  if (interrupted) {
+    std::cerr << "qyx-opt: interrupted; the points done so far are written\n";
+    return kExitInterrupted;
+  }
+  if (code != kExitMet) std::cerr << "qyx-opt: some F/B goals were not met (see the CSV)\n";
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +129,10 @@ int main(int argc, char** argv) {
   std::vector<double> r_range;
   bool matchable = false;
   bool no_nec = false;
+  double tolerance_mm = 0;
+  int tolerance_trials = 200;
+  std::string front;
+  std::vector<double> front_fb;
 
   CLI::App app{"Improves a Yagi-Uda design file on QYX's fast model and checks the answer in "
                "nec2c.",
@@ -91,8 +142,8 @@ int main(int argc, char** argv) {
       ->required()
       ->type_name("DESIGN");
   app.add_option("-o,--output", output, "Where the best design is written (whole, via a "
-                                        "temporary file renamed into place)")
-      ->required()
+                                        "temporary file renamed into place); needed unless "
+                                        "--front")
       ->type_name("BEST");
   app.add_option("--gain", gain, "The gain to maximise: the band's minimum or its mean")
       ->check(CLI::IsMember({"min", "mean"}))
@@ -165,6 +216,23 @@ int main(int argc, char** argv) {
   app.add_option("--nec-runs", options.nec.polish_runs,
                  "nec2c runs of the polish (default: 8 per variable + 40; -1: check only)")
       ->check(CLI::Range(-1, 1000000));
+  app.add_option("--tolerance", tolerance_mm,
+                 "Rerun the result under random build errors of MM millimetres (standard "
+                 "deviation) on every outer tube and element position, and report the spread")
+      ->check(CLI::Range(0.0, 1000.0))
+      ->type_name("MM");
+  app.add_option("--tolerance-trials", tolerance_trials, "Builds of the tolerance run")
+      ->capture_default_str()
+      ->check(CLI::Range(2, 1000000));
+  app.add_option("--front", front,
+                 "The gain / F/B trade-off: one run per F/B goal of --front-fb, each from the "
+                 "last; writes PREFIX.csv, PREFIX.svg and each point's design PREFIX-N.yag")
+      ->type_name("PREFIX");
+  app.add_option("--front-fb", front_fb,
+                 "The F/B goals of --front, dB (default: the start's worst F/B -4 to +10 in "
+                 "steps of 2)")
+      ->delimiter(',')
+      ->type_name("LIST");
   app.footer(kFooter);
 
   try {
@@ -210,7 +278,7 @@ int main(int argc, char** argv) {
 
   qyx::YagiDesign start;
   if (const std::string e = qyx::LoadDesign(input, start); !e.empty()) return bad(e);
-  {
+  if (!output.empty()) {
     std::error_code ec;
     if (std::filesystem::equivalent(input, output, ec)) {
       return bad("BEST must not be the input design (" + output + "): the input is never written");
@@ -221,6 +289,8 @@ int main(int argc, char** argv) {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   if (terminal) options.progress = ProgressLine;
 
+  if (!front.empty()) return RunFront(start, options, input, front, front_fb, terminal, bad);
+
   const qyx::OptimiseResult result = qyx::Optimise(start, options);
   if (terminal) std::fputs("\r\033[K", stderr);
   if (!result.ok()) return bad(result.error);
@@ -230,6 +300,15 @@ int main(int argc, char** argv) {
     return kExitBadInput;
   }
   std::cout << qyx::OptimiseReport(result, input, output);
+  if (tolerance_mm > 0 && result.result_qyx.ok) {
+    const int threads = options.search.threads > 0
+                            ? options.search.threads
+                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::cout << "\n"
+              << qyx::ToleranceReport(qyx::Tolerance(result.design, tolerance_mm,
+                                                     tolerance_trials, options.search.seed,
+                                                     options.goals.Z0, threads));
+  }
   std::cout.flush();
   if (result.interrupted) {
     std::cerr << "qyx-opt: interrupted; the best design found so far is in " << output << "\n";

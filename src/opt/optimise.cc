@@ -341,6 +341,22 @@ Candidate GridSearch(Run& run, Candidate best, double first_move, long budget, S
   return best;
 }
 
+// The same elements, tubes, band and phasing line; lengths may differ.
+bool SameShape(const YagiDesign& a, const YagiDesign& b) {
+  if (a.Numel != b.Numel || a.FreqLow != b.FreqLow || a.FreqHigh != b.FreqHigh ||
+      a.TransZo != b.TransZo) {
+    return false;
+  }
+  for (int i = 1; i <= a.Numel; ++i) {
+    if (a.MaxSeg(i) != b.MaxSeg(i)) return false;
+    for (int j = 1; j <= a.MaxSeg(i); ++j) {
+      if (a.SegDia(i, j) != b.SegDia(i, j)) return false;
+      if (j < a.MaxSeg(i) && a.SegLen(i, j) != b.SegLen(i, j)) return false;
+    }
+  }
+  return true;
+}
+
 int Threads(const SearchOptions& s) {
   if (s.threads > 0) return s.threads;
   const unsigned cores = std::thread::hardware_concurrency();
@@ -376,8 +392,13 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
   result.start = start;
   result.design = start;
   Layout layout;
-  result.error = MakeLayout(start, options.geometry, layout);
+  const YagiDesign& origin = options.geometry.origin ? *options.geometry.origin : start;
+  result.error = MakeLayout(origin, options.geometry, layout);
   if (!result.ok()) return result;
+  if (!SameShape(origin, start)) {
+    result.error = "the start design differs in shape from the design its bounds come from";
+    return result;
+  }
   if (options.search.starts < 1) {
     result.error = "at least one start is needed";
     return result;
@@ -414,7 +435,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
   // The starts: the start design itself and random neighbours of it.
   const int budget =
       options.search.evaluations > 0 ? options.search.evaluations : std::clamp(250 * n, 2000, 8000);
-  const std::vector<double> x0 = StartPoint(layout);
+  const std::vector<double> x0 = PointOf(layout, start);
   std::vector<std::vector<double>> starts{x0};
   for (int s = 1; s < options.search.starts; ++s) {
     std::mt19937_64 rng(options.search.seed * 0x9E3779B97F4A7C15ULL + static_cast<unsigned>(s));

@@ -80,6 +80,9 @@ struct GeometryOptions {
   double length_range = 0.08;     // outer tube within +-8 % of the half element
   std::vector<int> frozen;        // elements whose tubes keep their lengths
   double step = 0.001;            // inches, build step of lengths and spacings
+  // The design the bounds are taken from, when not the start itself (a
+  // series of runs, each started from the last, keeps one box).
+  std::optional<YagiDesign> origin;
 };
 
 struct SearchOptions {
