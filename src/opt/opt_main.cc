@@ -95,6 +95,10 @@ int RunFront(const qyx::YagiDesign& start, qyx::OptimiseOptions options, const s
     const qyx::OptimiseResult& r = points[k].result;
     if (!r.ok()) return bad(r.error);
     files.push_back(prefix + "-" + std::to_string(k + 1) + ".yag");
+    std::error_code ec;
+    if (std::filesystem::equivalent(input, files.back(), ec)) {
+      return bad(files.back() + " is the input design, which is never written");
+    }
     if (const std::string e = qyx::SaveDesign(files.back(), r.design); !e.empty()) return bad(e);
     if (!r.goals_met()) code = kExitNotMet;
   }
@@ -245,6 +249,9 @@ int main(int argc, char** argv) {
     std::cerr << "qyx-opt: " << message << "\n";
     return kExitBadInput;
   };
+  if (output.empty() && front.empty()) return bad("--output BEST is required");
+  if (!front_fb.empty() && front.empty()) return bad("--front-fb needs --front");
+  if (!front.empty() && options.goals.min_fb) return bad("--front sets the F/B goals: drop --fb");
   options.goals.gain = gain == "mean" ? qyx::GainGoal::kMean : qyx::GainGoal::kMinimum;
   if (matchable) options.goals.match = qyx::MatchGoal::kMatchable;
   if (!r_range.empty()) {

@@ -15,6 +15,7 @@
 #include "array/sweep_point.h"
 #include "batch/nec_deck.h"
 #include "batch/nec_runner.h"
+#include "opt/design_io.h"
 #include "opt/layout.h"
 
 namespace qyx {
@@ -414,7 +415,11 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     result.error = "the start design cannot be analysed across its band (a sweep point fails)";
     return result;
   }
-  result.goals = ResolveGoals(options.goals, result.start_qyx);
+  // Unset goals come from the design the bounds come from: a series of
+  // runs keeps the first start's figures as its goals.
+  const bool own_origin = options.geometry.origin.has_value() && !SameDesign(origin, start);
+  const BandFigures origin_qyx = own_origin ? run.Sweep(origin, *sweep) : result.start_qyx;
+  result.goals = ResolveGoals(options.goals, origin_qyx);
 
   // The start in NEC first: its figures are the NEC goals left unset.
   bool nec = options.nec.enabled;
@@ -426,7 +431,15 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
       result.nec_note = "NEC check skipped: " + message;
       nec = false;
     } else {
-      result.nec_goals = ResolveGoals(options.goals, *result.start_nec);
+      std::optional<BandFigures> origin_nec = result.start_nec;
+      if (own_origin) origin_nec = run.Nec(origin, &message);
+      if (origin_nec && origin_nec->ok) {
+        result.nec_goals = ResolveGoals(options.goals, *origin_nec);
+      } else {
+        result.start_nec.reset();
+        result.nec_note = "NEC check skipped: " + message;
+        nec = false;
+      }
     }
   } else {
     result.nec_note = "NEC check skipped (--no-nec): the figures are QYX's model only";

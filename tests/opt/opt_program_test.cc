@@ -200,6 +200,35 @@ TEST_F(OptProgram, AMissingNec2cIsAClearMessage) {
   EXPECT_EQ(File("best.yag"), "<missing>");
 }
 
+TEST_F(OptProgram, TheFrontWritesEachPointsDesignTheCsvAndTheSvg) {
+  const Ran ran = Opt(Example("3el-20m.yag") + " --front tr --front-fb 8,14" + kQuick);
+  ASSERT_LE(ran.status, 1) << ran.err;
+  std::istringstream csv(File("tr.csv"));
+  std::string header, row;
+  std::getline(csv, header);
+  EXPECT_EQ(header.rfind("fb_goal_db,goals_met,qyx_min_gain_dbi,qyx_worst_fb_db", 0), 0u);
+  int rows = 0;
+  double last_gain = 1e9;
+  while (std::getline(csv, row)) {
+    ++rows;
+    std::vector<std::string> f;
+    std::istringstream r(row);
+    for (std::string cell; std::getline(r, cell, ',');) f.push_back(cell);
+    ASSERT_EQ(f.size(), 11u) << row;
+    EXPECT_EQ(f[10], "tr-" + std::to_string(rows) + ".yag");
+    YagiDesign d;
+    EXPECT_EQ(LoadDesign(f[10], d), "");
+    // Goals met in QYX's model (no NEC here): the F/B at least the goal;
+    // a stricter goal costs gain, never adds it.
+    EXPECT_EQ(f[1], "yes") << row;
+    EXPECT_GE(std::stod(f[3]), std::stod(f[0]) - 0.001) << row;
+    EXPECT_LE(std::stod(f[2]), last_gain + 0.01) << row;
+    last_gain = std::stod(f[2]);
+  }
+  EXPECT_EQ(rows, 2);
+  EXPECT_NE(File("tr.svg").find("<svg"), std::string::npos);
+}
+
 bool Nec2cInstalled() {
   const char* path = std::getenv("PATH");
   return FindOnPath(kNec2cName, path == nullptr ? "" : path).has_value();

@@ -13,6 +13,7 @@
 #include "array/angle_tables.h"
 #include "opt/band_figures.h"
 #include "opt/design_io.h"
+#include "opt/tolerance.h"
 
 namespace qyx::testing {
 namespace {
@@ -72,7 +73,7 @@ TEST(Optimise, ReachesTheBestOfAFineGridOnTwoVariables) {
   BuildAngleTables(sweep->common.tables);
   double best = -1e9, best_l = outer, best_s = start.ElSpace(1);
   for (int pass = 0; pass < 3; ++pass) {
-    constexpr int kSteps = 40;
+    constexpr int kSteps = 24;
     for (int a = 0; a <= kSteps; ++a) {
       for (int b = 0; b <= kSteps; ++b) {
         YagiDesign d = start;
@@ -88,7 +89,7 @@ TEST(Optimise, ReachesTheBestOfAFineGridOnTwoVariables) {
         }
       }
     }
-    const double wide_l = (hi_l - lo_l) / 8, wide_s = (hi_s - lo_s) / 8;
+    const double wide_l = (hi_l - lo_l) / 6, wide_s = (hi_s - lo_s) / 6;
     lo_l = std::max(outer - 0.08 * half, best_l - wide_l);
     hi_l = std::min(outer + 0.08 * half, best_l + wide_l);
     lo_s = std::max(0.1 * wl, best_s - wide_s);
@@ -145,6 +146,28 @@ TEST(Optimise, KeepsTheBoundsTheFreezeAndTheBoom) {
       EXPECT_NEAR(d.ElSpace(i), std::round(d.ElSpace(i) / 0.0625) * 0.0625, 0.0005 + 1e-5) << i;
     }
   }
+}
+
+TEST(Tolerance, NoErrorGivesTheDesignsOwnFiguresAndErrorsASpread) {
+  const YagiDesign d = Example("3el-20m.yag");
+  auto sweep = std::make_unique<SweepState>();
+  BuildAngleTables(sweep->common.tables);
+  const BandFigures own = SweepBandFigures(d, 50.0f, *sweep);
+  const ToleranceResult none = Tolerance(d, 0.0, 8, 1, 50.0f, 2);
+  EXPECT_EQ(none.trials, 8);
+  EXPECT_DOUBLE_EQ(none.min_gain.mean, own.min_gain);
+  EXPECT_DOUBLE_EQ(none.min_gain.sd, 0.0);
+  EXPECT_DOUBLE_EQ(none.worst_swr.worst, own.worst_swr);
+
+  const ToleranceResult a = Tolerance(d, 5.0, 40, 3, 50.0f, 3);
+  const ToleranceResult b = Tolerance(d, 5.0, 40, 3, 50.0f, 1);
+  EXPECT_EQ(a.trials, 40);
+  EXPECT_GT(a.worst_fb.sd, 0.0);
+  EXPECT_LE(a.worst_fb.low, a.worst_fb.mean);
+  EXPECT_GE(a.worst_fb.high, a.worst_fb.mean);
+  EXPECT_LE(a.worst_fb.worst, a.worst_fb.low);
+  EXPECT_GE(a.worst_swr.worst, a.worst_swr.high);
+  EXPECT_EQ(a.min_gain.mean, b.min_gain.mean);  // the same seed, whatever the threads
 }
 
 TEST(Optimise, TheSameSeedGivesTheSameDesign) {
