@@ -37,7 +37,11 @@ constexpr int kExitInterrupted = 130;
 
 std::atomic<bool> g_stop{false};
 
-extern "C" void OnInterrupt(int) { g_stop.store(true); }
+// The first Ctrl-C asks the search to end and write its best; a second one
+// ends the program at once.
+extern "C" void OnInterrupt(int) {
+  if (g_stop.exchange(true)) _exit(kExitInterrupted);
+}
 
 constexpr const char* kFooter =
     "Goals (across all 19 sweep points): the band's minimum forward gain (or its mean, --gain\n"
@@ -218,7 +222,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 4096));
   app.add_flag("--no-nec", no_nec, "Skip the check and the polish in nec2c");
   app.add_option("--nec-runs", options.nec.polish_runs,
-                 "nec2c runs of the polish (default: 8 per variable + 40; -1: check only)")
+                 "nec2c runs of the polish (default: 4 per variable + 30, at most 200; -1: "
+                 "check only)")
       ->check(CLI::Range(-1, 1000000));
   app.add_option("--tolerance", tolerance_mm,
                  "Rerun the result under random build errors of MM millimetres (standard "
@@ -251,6 +256,9 @@ int main(int argc, char** argv) {
   };
   if (output.empty() && front.empty()) return bad("--output BEST is required");
   if (!front_fb.empty() && front.empty()) return bad("--front-fb needs --front");
+  if (!front.empty() && !output.empty()) {
+    return bad("--front writes each point's design as PREFIX-N.yag: drop --output");
+  }
   if (!front.empty() && options.goals.min_fb) return bad("--front sets the F/B goals: drop --fb");
   options.goals.gain = gain == "mean" ? qyx::GainGoal::kMean : qyx::GainGoal::kMinimum;
   if (matchable) options.goals.match = qyx::MatchGoal::kMatchable;

@@ -44,6 +44,8 @@ constexpr double kPolishFirstMove = 0.05;
 // The polish runs nec2c on every third sweep point (7 of the 19, the band
 // edges and centre among them); the start and the answer are checked on all.
 constexpr int kPolishStride = 3;
+// The default polish's nec2c runs at most (a 35-element deck takes seconds).
+constexpr int kMostPolishRuns = 200;
 // Variables above which Sbplx takes over from BOBYQA under AUGLAG.
 constexpr int kBobyqaLimit = 30;
 
@@ -319,6 +321,8 @@ Candidate GridSearch(Run& run, Candidate best, double first_move, long budget, S
       }
     }
     if (trial.empty()) break;
+    // The last round takes only what the budget has left, in order.
+    if (static_cast<long>(trial.size()) > budget - spent) trial.resize(budget - spent);
     std::vector<Candidate> scored = score(trial);
     spent += static_cast<long>(trial.size());
     bool improved = false;
@@ -489,7 +493,8 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
 
   // In NEC: the polish, a compass search on NEC's own figures.
   if (nec && !run.stopped()) {
-    const int polish = options.nec.polish_runs != 0 ? options.nec.polish_runs : 4 * n + 30;
+    const int polish = options.nec.polish_runs != 0 ? options.nec.polish_runs
+                                                    : std::min(4 * n + 30, kMostPolishRuns);
     auto nec_batch = [&](const std::vector<std::vector<double>>& xs) {
       std::vector<Candidate> out(xs.size());
       ParallelFor(static_cast<int>(xs.size()), threads, [&](int i, int) {
@@ -512,9 +517,13 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     }
     best.x = chosen.x;
     // The answer on every sweep point, as the start was checked.
-    std::string message;
-    result.result_nec = run.Nec(DesignAt(layout, best.x), &message);
-    if (!result.result_nec) result.nec_note = "NEC check of the result failed: " + message;
+    if (run.stopped()) {
+      result.nec_note = "NEC check of the result skipped: the run was interrupted";
+    } else {
+      std::string message;
+      result.result_nec = run.Nec(DesignAt(layout, best.x), &message);
+      if (!result.result_nec) result.nec_note = "NEC check of the result failed: " + message;
+    }
   }
 
   result.design = DesignAt(layout, best.x);

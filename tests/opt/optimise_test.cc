@@ -103,47 +103,76 @@ TEST(Optimise, ReachesTheBestOfAFineGridOnTwoVariables) {
   EXPECT_GE(r.result_qyx.worst_fb, 12.0);
 }
 
-TEST(Optimise, KeepsTheBoundsTheFreezeAndTheBoom) {
+// The start's boom is 40 ft; the 20 m wavelength at the band centre is
+// 832.6 inches.
+struct GeometryCase {
+  const char* name;
+  BoomRule boom;
+  double boom_max_ft;
+  double min_spacing_wl;
+  std::vector<int> frozen;
+  double step;
+};
+
+TEST(Optimise, KeepsTheBoundsTheFreezeTheStepAndTheBoom) {
   const YagiDesign start = Example("5el-20m.yag");
-  OptimiseOptions o;
-  o.geometry.frozen = {1, 4};
-  o.geometry.step = 0.0625;
-  o.search.starts = 2;
-  o.search.evaluations = 150;
-  o.nec.enabled = false;
-  const OptimiseResult r = Optimise(start, o);
-  ASSERT_TRUE(r.ok()) << r.error;
-  const YagiDesign& d = r.design;
-  const double wl = WaveLenAtCentre(start);
-  double boom0 = 0, boom1 = 0;
-  for (int i = 1; i <= d.Numel; ++i) {
-    ASSERT_EQ(d.MaxSeg(i), start.MaxSeg(i));
-    const int m = d.MaxSeg(i);
-    for (int j = 1; j <= m; ++j) {
-      EXPECT_EQ(d.SegDia(i, j), start.SegDia(i, j)) << i << "," << j;
-      if (j < m || i == 1 || i == 4) {
-        EXPECT_EQ(d.SegLen(i, j), start.SegLen(i, j)) << i << "," << j;
+  const GeometryCase cases[] = {
+      {"boom kept, 1/16 inch step", BoomRule::kKeep, 0, 0.1, {1, 4}, 0.0625},
+      {"boom at most 36 ft, wider spacing", BoomRule::kMax, 36, 0.12, {3}, 0.25},
+  };
+  for (const GeometryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OptimiseOptions o;
+    o.geometry.boom = c.boom;
+    o.geometry.boom_max_ft = c.boom_max_ft;
+    o.geometry.min_spacing_wl = c.min_spacing_wl;
+    o.geometry.frozen = c.frozen;
+    o.geometry.step = c.step;
+    o.search.starts = 2;
+    o.search.evaluations = 150;
+    o.nec.enabled = false;
+    const OptimiseResult r = Optimise(start, o);
+    ASSERT_TRUE(r.ok()) << r.error;
+    const YagiDesign& d = r.design;
+    const double wl = WaveLenAtCentre(start);
+    auto frozen = [&](int i) {
+      return std::find(c.frozen.begin(), c.frozen.end(), i) != c.frozen.end();
+    };
+    auto on_grid = [&](float v) {
+      return std::fabs(v - std::round(v / c.step) * c.step) <= 0.0005 + 1e-5;
+    };
+    double boom0 = 0, boom1 = 0;
+    for (int i = 1; i <= d.Numel; ++i) {
+      ASSERT_EQ(d.MaxSeg(i), start.MaxSeg(i));
+      const int m = d.MaxSeg(i);
+      for (int j = 1; j <= m; ++j) {
+        EXPECT_EQ(d.SegDia(i, j), start.SegDia(i, j)) << i << "," << j;
+        if (j < m || frozen(i)) {
+          EXPECT_EQ(d.SegLen(i, j), start.SegLen(i, j)) << i << "," << j;
+        }
       }
-    }
-    EXPECT_LE(std::fabs(d.SegLen(i, m) - start.SegLen(i, m)), 0.08 * HalfElement(start, i) + 1e-3);
-    if (i < d.Numel) {
+      EXPECT_LE(std::fabs(d.SegLen(i, m) - start.SegLen(i, m)),
+                0.08 * HalfElement(start, i) + 1e-3);
+      if (!frozen(i)) {
+        EXPECT_TRUE(on_grid(d.SegLen(i, m))) << i << ": " << d.SegLen(i, m);
+      }
+      if (i == d.Numel) continue;
       boom0 += start.ElSpace(i);
       boom1 += d.ElSpace(i);
       if (i == 2) {
         EXPECT_NEAR(d.ElSpace(i), start.ElSpace(i), 0.25 * start.ElSpace(i) + 1e-3);
       } else {
-        EXPECT_GE(d.ElSpace(i), 0.1 * wl - 1e-3) << i;
+        EXPECT_GE(d.ElSpace(i), c.min_spacing_wl * wl - 1e-3) << i;
+      }
+      // With the boom kept the last spacing is what the boom leaves.
+      if (c.boom != BoomRule::kKeep || i < d.Numel - 1) {
+        EXPECT_TRUE(on_grid(d.ElSpace(i))) << i << ": " << d.ElSpace(i);
       }
     }
-  }
-  // The last spacing is what the kept boom leaves; every other value lies
-  // on the 1/16 inch grid, as near as the file's 0.001 inch shows it.
-  EXPECT_NEAR(boom1, boom0, 0.001 * d.Numel);
-  for (int i = 1; i <= d.Numel; ++i) {
-    const float v = d.SegLen(i, d.MaxSeg(i));
-    EXPECT_NEAR(v, std::round(v / 0.0625) * 0.0625, 0.0005 + 1e-5) << i;
-    if (i < d.Numel - 1) {
-      EXPECT_NEAR(d.ElSpace(i), std::round(d.ElSpace(i) / 0.0625) * 0.0625, 0.0005 + 1e-5) << i;
+    if (c.boom == BoomRule::kKeep) {
+      EXPECT_NEAR(boom1, boom0, 0.001 * d.Numel);
+    } else {
+      EXPECT_LE(boom1, c.boom_max_ft * 12 + 1e-3);
     }
   }
 }
