@@ -173,6 +173,22 @@ class Run {
     options_.progress(p);
   }
 
+  // A design of the search scored `score`: kept when it is the best of all
+  // starts so far, and reported.
+  void Offer(const Score& score, const BandFigures& figures) {
+    if (!options_.progress) return;
+    BandFigures best;
+    {
+      std::lock_guard<std::mutex> lock(best_mutex_);
+      if (have_best_ && !Better(score, best_score_)) return;
+      have_best_ = true;
+      best_score_ = score;
+      best_figures_ = figures;
+      best = figures;
+    }
+    Report("search", &best);
+  }
+
   long evaluations() const { return evaluations_; }
   long nec_runs() const { return nec_runs_; }
 
@@ -184,6 +200,10 @@ class Run {
   std::atomic<long> evaluations_{0};
   std::atomic<long> nec_runs_{0};
   std::mutex progress_mutex_;
+  std::mutex best_mutex_;
+  bool have_best_ = false;
+  Score best_score_;
+  BandFigures best_figures_;
   double last_report_ = -1;
 };
 
@@ -264,7 +284,7 @@ class StartSearch {
     const Score s = ScoreOf(last_, goals_, last_excess_, run_.wl());
     if (best_.x.empty() || Better(s, best_.score)) {
       best_ = {x, s, last_};
-      run_.Report("search", &best_.figures);
+      run_.Offer(s, last_);
     }
     return last_;
   }
