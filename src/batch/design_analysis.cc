@@ -7,6 +7,7 @@
 #include "array/far_field.h"
 #include "array/feed_impedance.h"
 #include "array/pattern_figures.h"
+#include "batch/design_warnings.h"
 #include "design/design_reader.h"
 #include "report/design_summary.h"
 #include "array/angle_tables.h"
@@ -33,6 +34,7 @@ bool ReadDesignFile(DesignAnalysis& a) {
     return false;
   }
   a.design = read.design;
+  a.warnings = DesignWarnings(a.design);
   return true;
 }
 

@@ -50,6 +50,7 @@ struct PointFigures {
 struct DesignAnalysis {
   std::string path;   // as given on the command line
   std::string error;  // not empty: the design could not be read or analysed
+  std::vector<std::string> warnings;  // DesignWarnings of the design read
   YagiDesign design{};
   DesignFormat format = DesignFormat::kFixedColumn;  // of the file read
   BandValues band{};
