@@ -12,7 +12,6 @@ namespace qyx {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 Descriptor Make(Descriptor::Kind kind, int width = 0, int decimals = 0, std::string text = {}) {
   Descriptor d;

@@ -22,6 +22,9 @@
 
 namespace qyx {
 
+// A decimal digit, in any locale.
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // A value for an I, F or A descriptor of a write.
 struct WriteItem {
   enum class Kind { kInt, kReal, kText };

@@ -38,7 +38,6 @@ constexpr unsigned char kHighestNameCode = 247;
 // The slash is this system's own directory separator, so it is accepted
 // beside the backslash.
 constexpr std::string_view kRefusedNameCharacters = " \"*+,;=?";
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the user's umask
 constexpr std::size_t kReadChunk = 4096;
 
 enum class Channel { kNone, kConsole, kPrinter, kLine, kErr, kFile };
