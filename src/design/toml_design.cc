@@ -125,15 +125,18 @@ float PositiveFloat(const toml::node& node, double scale, const std::string& exp
   return f;
 }
 
-void MustFit(const toml::node& node, float value, Columns c, const LengthUnit* unit,
-             const std::string& name) {
+// Refuses `value` (stored in inches, MHz or ohms: `stored_unit`) when the
+// fixed-column field of a phased design could not show it; where the file
+// is in another unit, the limit is given in that one too.
+void MustFit(const toml::node& node, float value, Columns c, const char* stored_unit,
+             const LengthUnit* unit, const std::string& name) {
   if (Fits(value, c)) return;
-  const char* unit_name = unit == nullptr ? "" : " inches";
-  std::string message = name + " must lie between " + Shown(ShownLeast(c)) + " and " +
-                        Shown(ShownMost(c)) + unit_name;
+  const bool above = value > 0;
+  const double limit = above ? ShownMost(c) : ShownLeast(c);
+  std::string message = name + " must be at " + (above ? "most " : "least ") + Shown(limit) + " " +
+                        stored_unit;
   if (unit != nullptr && unit->per_inch != 1.0) {
-    message += " (" + Shown(ShownLeast(c) * unit->per_inch) + " to " +
-               Shown(ShownMost(c) * unit->per_inch) + " " + unit->plural + ")";
+    message += " (" + Shown(limit * unit->per_inch) + " " + unit->plural + ")";
   }
   Refuse(node, message + " in a phased design, so that the fixed-column design file can hold it");
 }
@@ -224,7 +227,7 @@ class Reader {
       const double value = NumberAt(zo, expected);
       if (value < 0) Refuse(zo, expected);
       d_.TransZo = static_cast<float>(value);
-      MustFit(zo, d_.TransZo, kZoColumns, nullptr, "zo");
+      MustFit(zo, d_.TransZo, kZoColumns, "ohms", nullptr, "zo");
       return;
     }
     OnlyKeys(feed, {"kind", "element"}, "a single feed (it has no phasing line)");
@@ -247,8 +250,8 @@ class Reader {
     d_.FreqLow = PositiveFloat(low, 1.0, "low must be a number of MHz above 0");
     d_.FreqHigh = PositiveFloat(high, 1.0, "high must be a number of MHz above 0");
     if (phased_) {
-      MustFit(low, d_.FreqLow, kFreqColumns, nullptr, "low (MHz)");
-      MustFit(high, d_.FreqHigh, kFreqColumns, nullptr, "high (MHz)");
+      MustFit(low, d_.FreqLow, kFreqColumns, "MHz", nullptr, "low");
+      MustFit(high, d_.FreqHigh, kFreqColumns, "MHz", nullptr, "high");
     }
   }
 
@@ -325,7 +328,8 @@ class Reader {
       }
     }
     for (int i = 1; i < count; ++i) {
-      if (phased_) MustFit(*place_node[i + 1], d_.ElSpace(i), kSpaceColumns, unit_, "spacing");
+      if (phased_) MustFit(*place_node[i + 1], d_.ElSpace(i), kSpaceColumns, "inches", unit_,
+                              with_position > 0 ? "the step between two positions" : "spacing");
     }
     // Two elements at one place would meet each other at distance zero,
     // where the mutual impedance has no value. Compared in inches, as the
@@ -367,8 +371,8 @@ class Reader {
       d_.SegDia(i, j) = PositiveFloat(dia, unit_->per_inch, Measure("diameter"));
       d_.SegLen(i, j) = PositiveFloat(len, unit_->per_inch, Measure("length"));
       if (phased_) {
-        MustFit(dia, d_.SegDia(i, j), kDiaColumns, unit_, "diameter");
-        MustFit(len, d_.SegLen(i, j), kLenColumns, unit_, "length");
+        MustFit(dia, d_.SegDia(i, j), kDiaColumns, "inches", unit_, "diameter");
+        MustFit(len, d_.SegLen(i, j), kLenColumns, "inches", unit_, "length");
       }
     }
   }

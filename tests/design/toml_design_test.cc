@@ -119,6 +119,7 @@ tubes = [ { diameter = 1, length = 198 } ]
 // Each fault with the place it names and the whole message.
 TEST(TomlDesign, RefusesFaultsNamingLineAndColumn) {
   const std::string one_tube = "tubes = [ { diameter = 1, length = 100 } ]\n";
+  const std::string metre_tube = "tubes = [ { diameter = 0.025, length = 2.5 } ]\n";
   const std::string three = "[[element]]\nspacing = 100\n" + one_tube +
                             "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" +
                             one_tube;
@@ -189,8 +190,20 @@ zo = 50
            "tubes = [ { diameter = 100, length = 100 } ]\n" + "[[element]]\nspacing = 100\n" +
            one_tube + "[[element]]\n" + one_tube,
        10, 24,
-       "diameter must lie between -9.999 and 99.999 inches in a phased design, so that the "
+       "diameter must be at most 99.999 inches in a phased design, so that the fixed-column "
+       "design file can hold it"},
+      // 25.4 m is 1000 inches, one more column than the file has.
+      {"units = \"m\"\n" + std::string(kPhasedHead) + "[[element]]\nspacing = 25.4\n" + metre_tube +
+           "[[element]]\nspacing = 1\n" + metre_tube + "[[element]]\n" + metre_tube,
+       10, 11,
+       "spacing must be at most 999.999 inches (25.4 metres) in a phased design, so that the "
        "fixed-column design file can hold it"},
+      {std::string(kPhasedHead).replace(std::string(kPhasedHead).find("high = 14.35"), 12,
+                                        "high = 1296") +
+           three,
+       4, 8,
+       "high must be at most 999.999 MHz in a phased design, so that the fixed-column design "
+       "file can hold it"},
       {std::string("label = \"") + std::string(51, 'x') + "\"\n" + kSingleHead + three, 1, 9,
        "label must be at most 50 characters (bytes), this one has 51"},
   };
