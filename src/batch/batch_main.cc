@@ -57,11 +57,11 @@ int main(int argc, char** argv) {
   app.add_flag("--patterns", options.patterns,
                "With --json: add the E- and H-plane levels of every angle step")
       ->needs(json_flag);
-  app.add_option("--svg", options.svg,
+  CLI::Option* svg_option = app.add_option("--svg", options.svg,
                  "Write the polar patterns and the gain and F/B plot to FILE (for several "
                  "designs FILE's stem is joined to each design's: plots-5el-20m.svg)")
       ->type_name("FILE");
-  app.add_option("--nec", options.nec,
+  CLI::Option* nec_option = app.add_option("--nec", options.nec,
                  "Write the design as an NEC-2 card deck to FILE (for several designs FILE's "
                  "stem is joined to each design's, as for --svg)")
       ->type_name("FILE");
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
                              qyx::NecModelName(qyx::NecModel::kStepped)}))
       ->capture_default_str()
       ->type_name("MODEL");
-  app.add_flag("--check-nec", options.check_nec,
+  CLI::Option* check_option = app.add_flag("--check-nec", options.check_nec,
                "Run nec2c (found on PATH) on the design's deck and print the program's gain, "
                "F/B and feed impedance beside nec2c's for every sweep point (with --csv or "
                "--json in that form)");
@@ -85,7 +85,12 @@ int main(int argc, char** argv) {
                  "Convert the one design given into FILE instead of analysing it: FILE.toml "
                  "gets a TOML design, FILE.yag the fixed-column file (phased designs only); "
                  "FILE must not exist yet")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->excludes(csv_flag)
+      ->excludes(json_flag)
+      ->excludes(svg_option)
+      ->excludes(nec_option)
+      ->excludes(check_option);
   app.add_option("-j,--jobs", options.jobs, "Designs analysed at once (default: all cores)")
       ->check(CLI::PositiveNumber)
       ->type_name("N");

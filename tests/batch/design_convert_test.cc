@@ -89,6 +89,7 @@ TEST_F(TomlBatch, RefusesWhatCannotOrMustNotBeWritten) {
   EXPECT_EQ(suffix.err, "qyx-batch: out.txt: the converted design's name must end in .toml (a "
                         "TOML design) or .yag (the fixed-column file)\n");
   EXPECT_EQ(Batch("--convert two.toml in.yag in.yag").status, 2);
+  EXPECT_EQ(Batch("--convert csv.toml --csv in.yag").status, 2);
   // Nothing but the files the test made.
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir_)) files += e.path().filename() != "stdout.txt" &&
