@@ -58,15 +58,15 @@ std::vector<std::string> DesignWarnings(const YagiDesign& d) {
     const double shortest = HalfWaves(at_bottom, i, bottom);
     if (longest < kShortOfResonance || shortest > kLongOfResonance) {
       warnings.push_back(Element(i) + ": equivalent length " + Shown(shortest) + " to " +
-                         Shown(longest) + " of a half wave across the band, far from "
+                         Shown(longest) +
+                         " of a half wave across the band, far from "
                          "resonance (a length mistyped?)");
     }
     if (i == d.Numel) continue;
     const float space = d.ElSpace(i);
     if (space < 0.0f) {
-      warnings.push_back(Element(i + 1) + ": stands " + Shown(-space) + " in behind " +
-                         Element(i) + " (spacing " + Shown(space) +
-                         " in); elements go from the rear forwards");
+      warnings.push_back(Element(i + 1) + ": stands " + Shown(-space) + " in behind " + Element(i) +
+                         " (spacing " + Shown(space) + " in); elements go from the rear forwards");
     }
     const double touching = (double{LargestDiameter(d, i)} + LargestDiameter(d, i + 1)) / 2.0;
     if (std::fabs(double{space}) < touching) {

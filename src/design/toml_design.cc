@@ -1,17 +1,17 @@
 #include "design/toml_design.h"
 
+#include <toml++/toml.h>
+
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <locale>
-#include <cmath>
 #include <sstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
-
-#include <toml++/toml.h>
 
 #include "model/design_limits.h"
 
@@ -48,13 +48,18 @@ constexpr Columns kSpaceColumns{7, 3};
 
 // The largest value the field prints without overflowing, and the most
 // negative one (one column goes to the sign).
-double ColumnsMost(Columns c) { return std::pow(10.0, c.width - 1 - c.decimals) - 0.5 * std::pow(10.0, -c.decimals); }
-double ColumnsLeast(Columns c) { return -(std::pow(10.0, c.width - 2 - c.decimals) - 0.5 * std::pow(10.0, -c.decimals)); }
+// `fraction` of the last decimal below the field's widest magnitude.
+double Widest(Columns c, int sign_columns, double fraction) {
+  return std::pow(10.0, c.width - 1 - sign_columns - c.decimals) -
+         fraction * std::pow(10.0, -c.decimals);
+}
+double ColumnsMost(Columns c) { return Widest(c, 0, 0.5); }
+double ColumnsLeast(Columns c) { return -Widest(c, 1, 0.5); }
 bool Fits(float value, Columns c) { return value < ColumnsMost(c) && value > ColumnsLeast(c); }
 
-// The printed limit: the most the field shows, e.g. 999.999.
-double ShownMost(Columns c) { return std::pow(10.0, c.width - 1 - c.decimals) - std::pow(10.0, -c.decimals); }
-double ShownLeast(Columns c) { return -(std::pow(10.0, c.width - 2 - c.decimals) - std::pow(10.0, -c.decimals)); }
+// The limits as the field shows them, e.g. 999.999 and -99.999.
+double ShownMost(Columns c) { return Widest(c, 0, 1.0); }
+double ShownLeast(Columns c) { return -Widest(c, 1, 1.0); }
 
 // A number as a message shows it: up to six significant digits.
 std::string Shown(double value) {
@@ -133,8 +138,8 @@ void MustFit(const toml::node& node, float value, Columns c, const char* stored_
   if (Fits(value, c)) return;
   const bool above = value > 0;
   const double limit = above ? ShownMost(c) : ShownLeast(c);
-  std::string message = name + " must be at " + (above ? "most " : "least ") + Shown(limit) + " " +
-                        stored_unit;
+  std::string message =
+      name + " must be at " + (above ? "most " : "least ") + Shown(limit) + " " + stored_unit;
   if (unit != nullptr && unit->per_inch != 1.0) {
     message += " (" + Shown(limit * unit->per_inch) + " " + unit->plural + ")";
   }
@@ -204,15 +209,17 @@ class Reader {
                          "element"),
                 "feed");
     feed_ = &feed;
-    const toml::node& kind = Required(feed, "kind", "the feed", "give kind = \"phased\" or \"single\"");
+    const toml::node& kind =
+        Required(feed, "kind", "the feed", "give kind = \"phased\" or \"single\"");
     const std::optional<std::string_view> name = kind.value<std::string_view>();
     if (name == "phased") {
       d_.Feed = {FeedKind::kPhased, 3};
     } else if (name == "single") {
       d_.Feed = {FeedKind::kSingle, 0};
     } else {
-      Refuse(kind, "kind must be \"phased\" (elements 2 and 3 joined by the phasing line) or "
-                   "\"single\" (one element driven)");
+      Refuse(kind,
+             "kind must be \"phased\" (elements 2 and 3 joined by the phasing line) or "
+             "\"single\" (one element driven)");
     }
     phased_ = d_.Feed.kind == FeedKind::kPhased;
   }
@@ -231,8 +238,8 @@ class Reader {
       return;
     }
     OnlyKeys(feed, {"kind", "element"}, "a single feed (it has no phasing line)");
-    const toml::node& element =
-        Required(feed, "element", "the single feed", "give element, the number of the driven element");
+    const toml::node& element = Required(feed, "element", "the single feed",
+                                         "give element, the number of the driven element");
     const std::string expected =
         "element must be the number of the driven element, 1 to " + std::to_string(d_.Numel);
     const std::optional<std::int64_t> n = element.value_exact<std::int64_t>();
@@ -260,8 +267,8 @@ class Reader {
   }
 
   void ReadElements() {
-    const toml::node& node = Required(root_, "element", "the design",
-                                      "give each element as [[element]] with its tubes");
+    const toml::node& node =
+        Required(root_, "element", "the design", "give each element as [[element]] with its tubes");
     const toml::array* elements = node.as_array();
     if (elements == nullptr || !elements->is_array_of_tables()) {
       Refuse(node, "element must be a list of tables, one [[element]] per element");
@@ -293,7 +300,8 @@ class Reader {
       }
       if (position != nullptr) {
         ++with_position;
-        place[i] = NumberAt(*position, "position must be a number of " + std::string(unit_->plural));
+        place[i] =
+            NumberAt(*position, "position must be a number of " + std::string(unit_->plural));
         place_node[i] = position;
       }
       if (spacing != nullptr) {
@@ -328,8 +336,9 @@ class Reader {
       }
     }
     for (int i = 1; i < count; ++i) {
-      if (phased_) MustFit(*place_node[i + 1], d_.ElSpace(i), kSpaceColumns, "inches", unit_,
-                              with_position > 0 ? "the step between two positions" : "spacing");
+      if (phased_)
+        MustFit(*place_node[i + 1], d_.ElSpace(i), kSpaceColumns, "inches", unit_,
+                with_position > 0 ? "the step between two positions" : "spacing");
     }
     // Two elements at one place would meet each other at distance zero,
     // where the mutual impedance has no value. Compared in inches, as the
@@ -340,8 +349,10 @@ class Reader {
       for (int j = i + 1; j <= count; ++j) {
         if (inches[i] == inches[j]) {
           Refuse(place_node[j] != nullptr ? place_node[j]->source() : elements->source(),
-                 "element " + std::to_string(j) + " stands at the same place on the boom as "
-                 "element " + std::to_string(i));
+                 "element " + std::to_string(j) +
+                     " stands at the same place on the boom as "
+                     "element " +
+                     std::to_string(i));
         }
       }
     }
@@ -352,7 +363,8 @@ class Reader {
         Required(e, "tubes", what, "give tubes = [ { diameter = ..., length = ... }, ... ]");
     const toml::array* tubes = node.as_array();
     if (tubes == nullptr) {
-      Refuse(node, "tubes must be a list of { diameter = ..., length = ... }, from the boom outwards");
+      Refuse(node,
+             "tubes must be a list of { diameter = ..., length = ... }, from the boom outwards");
     }
     const int count = static_cast<int>(tubes->size());
     if (!MaxSegInLimits(count)) {
@@ -477,8 +489,8 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why) {
     if (i < d.Numel) t += "spacing = " + NumberText(d.ElSpace(i)) + "\n";
     t += "tubes = [\n";
     for (int j = 1; j <= d.MaxSeg(i); ++j) {
-      t += "  { diameter = " + NumberText(d.SegDia(i, j)) + ", length = " +
-           NumberText(d.SegLen(i, j)) + " },\n";
+      t += "  { diameter = " + NumberText(d.SegDia(i, j)) +
+           ", length = " + NumberText(d.SegLen(i, j)) + " },\n";
     }
     t += "]\n";
   }
@@ -497,12 +509,14 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why) {
 
 bool FixedColumnCanHold(const YagiDesign& d, std::string& why) {
   if (d.Feed.kind != FeedKind::kPhased) {
-    why = "a single-fed design cannot be stored in the fixed-column design file, which knows "
-          "only the phased pair of elements 2 and 3";
+    why =
+        "a single-fed design cannot be stored in the fixed-column design file, which knows "
+        "only the phased pair of elements 2 and 3";
     return false;
   }
   if (!NumelInLimits(d.Numel)) {
-    why = "the fixed-column design file holds " + RangeText(kMinElements, kMaxElements) + " elements";
+    why =
+        "the fixed-column design file holds " + RangeText(kMinElements, kMaxElements) + " elements";
     return false;
   }
   auto check = [&](float value, Columns c, const std::string& name) {

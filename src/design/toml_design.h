@@ -50,7 +50,7 @@ struct DesignFault {
 struct TomlRead {
   YagiDesign design{};
   std::optional<DesignFault> fault;  // set: the design was refused
-  bool not_toml = false;  // the fault is that the text is not TOML at all
+  bool not_toml = false;             // the fault is that the text is not TOML at all
 
   bool ok() const { return !fault.has_value(); }
 };

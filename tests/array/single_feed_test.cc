@@ -20,6 +20,17 @@ using Phasor = std::complex<double>;
 // hand solution to a few parts in 1e7.
 constexpr double kOhmTolerance = 1.0e-4;
 constexpr double kAmpTolerance = 1.0e-7;
+// A half-wave dipole's gain over isotropic, and how near the model's
+// weights (1-degree steps, the 0.997 factor) put a lone element to it.
+constexpr double kDipoleGainDbi = 2.15;
+constexpr double kDipoleGainTolerance = 0.02;
+// Front and rear of a lone element are the same power up to float rounding.
+constexpr double kNoFrontToBackDb = 1.0e-4;
+// A 3-element Yagi's forward gain over isotropic and its front-to-back
+// ratio at the design frequency are some 7 to 8 dBi and well over 10 dB;
+// an array driven backwards or not coupled at all falls far short.
+constexpr float kYagiLeastGainDbi = 7.0f;
+constexpr float kYagiLeastFbDb = 10.0f;
 
 TEST(SolveCurrentsSingle, DrivesOnlyTheChosenElement) {
   // Uncoupled elements: the driven one carries V / Z, the others nothing.
@@ -101,8 +112,8 @@ TEST(SingleFedSweepPoint, LoneElementIsAHalfWaveDipole) {
   BuildAngleTables(sweep->common.tables);
   const YagiDesign d = Dipole();
   ASSERT_EQ(RunSweepPoint(d, 14.0f, *sweep), PointOutcome::kSolved);
-  EXPECT_NEAR(sweep->common.GainDb, 2.15, 0.02);
-  EXPECT_NEAR(sweep->common.FbDb, 0.0, 1e-4);
+  EXPECT_NEAR(sweep->common.GainDb, kDipoleGainDbi, kDipoleGainTolerance);
+  EXPECT_NEAR(sweep->common.FbDb, 0.0, kNoFrontToBackDb);
   const std::optional<Complex> feed = DesignFeedImpedance(d, sweep->Z, sweep->model.PhaseLen);
   ASSERT_TRUE(feed.has_value());
   EXPECT_FLOAT_EQ(feed->re, 73.0f);
@@ -130,8 +141,8 @@ TEST(SingleFedSweepPoint, ThreeElementsBeamForwards) {
   auto sweep = std::make_unique<SweepState>();
   BuildAngleTables(sweep->common.tables);
   ASSERT_EQ(RunSweepPoint(ThreeElementSingleFed(), 14.2f, *sweep), PointOutcome::kSolved);
-  EXPECT_GT(sweep->common.GainDb, 7.0f);
-  EXPECT_GT(sweep->common.FbDb, 10.0f);
+  EXPECT_GT(sweep->common.GainDb, kYagiLeastGainDbi);
+  EXPECT_GT(sweep->common.FbDb, kYagiLeastFbDb);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // qyx-batch with TOML designs, run as a program: conversion both ways and
 // its refusals, a design told by its content whatever its name, the
 // warnings of likely typing errors, and the error that names the place.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "../support/program_run.h"
 
@@ -24,8 +23,8 @@ struct Ran {
 
 // qyx-batch with `arguments`, in the working directory.
 Ran Batch(const std::string& arguments) {
-  const std::string line = std::string(QYX_BATCH_BINARY) + " " + arguments +
-                           " </dev/null >stdout.txt 2>stderr.txt";
+  const std::string line =
+      std::string(QYX_BATCH_BINARY) + " " + arguments + " </dev/null >stdout.txt 2>stderr.txt";
   const int raw = std::system(line.c_str());
   Ran ran;
   ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -78,7 +77,8 @@ TEST_F(TomlBatch, RefusesWhatCannotOrMustNotBeWritten) {
   PutFile("mine.toml", "# my own design\n");
   const Ran over = Batch("--convert mine.toml '" + Example("3el-20m.yag") + "'");
   EXPECT_EQ(over.status, 1);
-  EXPECT_EQ(over.err, "qyx-batch: mine.toml: already exists; a conversion never writes over a file\n");
+  EXPECT_EQ(over.err,
+            "qyx-batch: mine.toml: already exists; a conversion never writes over a file\n");
   EXPECT_EQ(File("mine.toml"), "# my own design\n");
   PutFile("in.yag", FileBytes(Example("3el-20m.yag")));
   EXPECT_EQ(Batch("--convert in.yag in.yag").status, 1);
@@ -86,14 +86,15 @@ TEST_F(TomlBatch, RefusesWhatCannotOrMustNotBeWritten) {
 
   const Ran suffix = Batch("--convert out.txt '" + Example("3el-20m.yag") + "'");
   EXPECT_EQ(suffix.status, 2);
-  EXPECT_EQ(suffix.err, "qyx-batch: out.txt: the converted design's name must end in .toml (a "
-                        "TOML design) or .yag (the fixed-column file)\n");
+  EXPECT_EQ(suffix.err,
+            "qyx-batch: out.txt: the converted design's name must end in .toml (a "
+            "TOML design) or .yag (the fixed-column file)\n");
   EXPECT_EQ(Batch("--convert two.toml in.yag in.yag").status, 2);
   EXPECT_EQ(Batch("--convert csv.toml --csv in.yag").status, 2);
   // Nothing but the files the test made.
   int files = 0;
-  for (const auto& e : fs::directory_iterator(dir_)) files += e.path().filename() != "stdout.txt" &&
-                                                              e.path().filename() != "stderr.txt";
+  for (const auto& e : fs::directory_iterator(dir_))
+    files += e.path().filename() != "stdout.txt" && e.path().filename() != "stderr.txt";
   EXPECT_EQ(files, 2);
 }
 
@@ -114,8 +115,9 @@ TEST_F(TomlBatch, TellsTheKindByContentAndNamesTheFaultsPlace) {
   PutFile("bad.toml", text);
   const Ran bad = Batch("bad.toml");
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, "qyx-batch: bad.toml: line 22, column 38: length must be a number of inches "
-                     "above 0\n");
+  EXPECT_EQ(bad.err,
+            "qyx-batch: bad.toml: line 22, column 38: length must be a number of inches "
+            "above 0\n");
   EXPECT_EQ(bad.out, "");
 }
 

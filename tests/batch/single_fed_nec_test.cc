@@ -52,9 +52,12 @@ constexpr float kModelGainDb = 0.3f;
 constexpr float kModelResistanceFraction = 0.2f;
 constexpr float kModelReactanceOhms = 20.0f;
 constexpr float kModelLeastFbDb = 10.0f;
-// A half-wave dipole: 2.15 dBi, 73 ohms of radiation resistance.
+// A half-wave dipole: 2.15 dBi.
 constexpr float kDipoleGainDbi = 2.15f;
 constexpr float kDipoleGainTolerance = 0.05f;
+// Broadside both ways, a lone element has no front or back: what remains is
+// rounding (nec2c prints two decimals).
+constexpr float kNoFrontToBackDb = 0.01f;
 
 bool Nec2cInstalled() {
   const char* path = std::getenv("PATH");
@@ -154,8 +157,8 @@ TEST(SingleFedAgainstNec, LoneElementIsAHalfWaveDipoleInBoth) {
   EXPECT_NEAR(qyx.GainDb, kDipoleGainDbi, kDipoleGainTolerance);
   EXPECT_NEAR(nec.GainDb, kDipoleGainDbi, kDipoleGainTolerance);
   // Broadside both ways: no front or back.
-  EXPECT_NEAR(nec.FbDb, 0.0f, 0.01f);
-  EXPECT_NEAR(qyx.FbDb, 0.0f, 0.01f);
+  EXPECT_NEAR(nec.FbDb, 0.0f, kNoFrontToBackDb);
+  EXPECT_NEAR(qyx.FbDb, 0.0f, kNoFrontToBackDb);
 }
 
 // The deck of a single-fed design drives its one element and has no line.

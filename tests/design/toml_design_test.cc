@@ -78,8 +78,8 @@ TEST(TomlDesign, ConvertsEveryUnitToInches) {
   for (const Case c : {Case{"in", "12"}, Case{"mm", "304.8"}, Case{"cm", "30.48"},
                        Case{"m", "0.3048"}, Case{"ft", "1"}}) {
     SCOPED_TRACE(c.units);
-    const std::string tube = std::string("tubes = [ { diameter = ") + c.foot + ", length = " +
-                             c.foot + " } ]\n";
+    const std::string tube =
+        std::string("tubes = [ { diameter = ") + c.foot + ", length = " + c.foot + " } ]\n";
     const TomlRead r = Read(std::string("units = \"") + c.units + "\"\n" +
                             R"([band]
 low = 144
@@ -89,7 +89,8 @@ kind = "single"
 element = 1
 [[element]]
 position = 0
-)" + tube + "[[element]]\nposition = " + c.foot + "\n" + tube);
+)" + tube +
+                            "[[element]]\nposition = " + c.foot + "\n" + tube);
     ASSERT_TRUE(r.ok()) << r.fault->message;
     EXPECT_FLOAT_EQ(r.design.SegLen(1, 1), 12.0f);
     EXPECT_FLOAT_EQ(r.design.SegDia(2, 1), 12.0f);
@@ -121,8 +122,7 @@ TEST(TomlDesign, RefusesFaultsNamingLineAndColumn) {
   const std::string one_tube = "tubes = [ { diameter = 1, length = 100 } ]\n";
   const std::string metre_tube = "tubes = [ { diameter = 0.025, length = 2.5 } ]\n";
   const std::string three = "[[element]]\nspacing = 100\n" + one_tube +
-                            "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" +
-                            one_tube;
+                            "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" + one_tube;
   struct Case {
     std::string text;
     int line;
@@ -131,24 +131,28 @@ TEST(TomlDesign, RefusesFaultsNamingLineAndColumn) {
   };
   const Case cases[] = {
       // Line 10 of the design, the diameter's value in column 24.
-      {std::string(kPhasedHead) + "[[element]]\nspacing = 100\n"
-                                  "tubes = [ { diameter = 0, length = 100 } ]\n" +
+      {std::string(kPhasedHead) +
+           "[[element]]\nspacing = 100\n"
+           "tubes = [ { diameter = 0, length = 100 } ]\n" +
            "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" + one_tube,
        10, 24, "diameter must be a number of inches above 0"},
-      {std::string(kPhasedHead) + "[[element]]\nspacing = 100\n"
-                                  "tubes = [ { diameter = \"1\", length = 100 } ]\n" +
+      {std::string(kPhasedHead) +
+           "[[element]]\nspacing = 100\n"
+           "tubes = [ { diameter = \"1\", length = 100 } ]\n" +
            "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" + one_tube,
        10, 24, "diameter must be a number of inches above 0"},
-      {std::string(kPhasedHead) + "[[element]]\nspacing = 100\n"
-                                  "tubes = [ { diameter = inf, length = 100 } ]\n" +
+      {std::string(kPhasedHead) +
+           "[[element]]\nspacing = 100\n"
+           "tubes = [ { diameter = inf, length = 100 } ]\n" +
            "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" + one_tube,
        10, 24, "diameter must be a number of inches above 0"},
       {"units = \"mm\"\n" + std::string(kPhasedHead) + "[[element]]\nspacing = 100\n" +
            "tubes = [ { diameter = 10, length = -5 } ]\n" + "[[element]]\nspacing = 100\n" +
            one_tube + "[[element]]\n" + one_tube,
        11, 37, "length must be a number of millimetres above 0"},
-      {std::string(kPhasedHead) + "[[element]]\nspacing = 100\n"
-                                  "tubes = [ { diameter = 1, lenght = 100 } ]\n" +
+      {std::string(kPhasedHead) +
+           "[[element]]\nspacing = 100\n"
+           "tubes = [ { diameter = 1, lenght = 100 } ]\n" +
            "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" + one_tube,
        10, 27, "unknown key 'lenght' in tube 1 of element 1 (expected diameter or length)"},
       {std::string(kPhasedHead) + "colour = \"red\"\n" + three, 8, 1,
@@ -174,7 +178,8 @@ kind = "single"
 element = 2
 zo = 50
 )" + three,
-       7, 1, "unknown key 'zo' in a single feed (it has no phasing line) (expected kind or element)"},
+       7, 1,
+       "unknown key 'zo' in a single feed (it has no phasing line) (expected kind or element)"},
       {std::string(kPhasedHead) + "[[element]]\nspacing = 100\n" + one_tube +
            "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\nspacing = 100\n" + one_tube,
        15, 11, "the last element has no spacing: it has no next element"},
@@ -198,8 +203,8 @@ zo = 50
        10, 11,
        "spacing must be at most 999.999 inches (25.4 metres) in a phased design, so that the "
        "fixed-column design file can hold it"},
-      {std::string(kPhasedHead).replace(std::string(kPhasedHead).find("high = 14.35"), 12,
-                                        "high = 1296") +
+      {std::string(kPhasedHead)
+               .replace(std::string(kPhasedHead).find("high = 14.35"), 12, "high = 1296") +
            three,
        4, 8,
        "high must be at most 999.999 MHz in a phased design, so that the fixed-column design "
