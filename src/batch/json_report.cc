@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/float_text.h"
+#include "batch/label_text.h"
 
 namespace qyx {
 namespace {
@@ -21,12 +22,6 @@ Json Numbers(const std::vector<float>& values) {
   return list;
 }
 
-std::string LabelOf(const YagiDesign& d) {
-  std::string_view label(d.Label.data(), d.Label.size());
-  const std::size_t end = label.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : label.substr(0, end + 1));
-}
-
 Json DesignAsRead(const YagiDesign& d) {
   Json elements = Json::array();
   for (int i = 1; i <= d.Numel; ++i) {
@@ -39,9 +34,17 @@ Json DesignAsRead(const YagiDesign& d) {
     if (i < d.Numel) element["ElSpace"] = Number(d.ElSpace(i));
     elements.push_back(std::move(element));
   }
-  return {{"Label", LabelOf(d)},          {"Numel", d.Numel},
-          {"FreqLow", Number(d.FreqLow)}, {"FreqHigh", Number(d.FreqHigh)},
-          {"TransZo", Number(d.TransZo)}, {"elements", std::move(elements)}};
+  Json design = {{"Label", LabelOf(d)},          {"Numel", d.Numel},
+                 {"FreqLow", Number(d.FreqLow)}, {"FreqHigh", Number(d.FreqHigh)},
+                 {"TransZo", Number(d.TransZo)}, {"elements", std::move(elements)}};
+  // The feed: "phased" (elements 2 and 3 and the line of TransZo) or
+  // "single" with the driven element.
+  if (d.Feed.kind == FeedKind::kSingle) {
+    design["Feed"] = {{"kind", "single"}, {"DrivenEl", d.Feed.DrivenEl}};
+  } else {
+    design["Feed"] = {{"kind", "phased"}};
+  }
+  return design;
 }
 
 Json CentreModel(const DesignAnalysis& a) {

@@ -14,7 +14,8 @@
 //   EX 0 3 m 0 1 0
 //               a 1 V voltage source on segment m of tag 3, the segment
 //               centred on the boom (NEC-2 reports the impedance it sees, so
-//               the voltage is arbitrary).
+//               the voltage is arbitrary); a single-fed design has it on its
+//               driven element's tag instead, and no TL card.
 //   TL 3 m 2 n -Zo 0 0 0 0 0
 //               the phasing line, from that segment to element 2's centre
 //               segment. A negative characteristic impedance makes NEC-2
@@ -52,8 +53,11 @@
 #include <cmath>
 #include <string>
 
-#include "model/band_values.h"
+#include "batch/float_text.h"
+#include "batch/label_text.h"
+#include "model/design_limits.h"
 #include "elements/taper_equiv.h"
+#include "model/band_values.h"
 
 namespace qyx {
 namespace {
@@ -83,46 +87,15 @@ constexpr int kCutsPhiSteps = 180 / kCutsStepDeg + 1;
 constexpr int kTagsPerElement = 100;
 constexpr int kMinusSideTagOffset = 10;
 
-std::string Text(double value, int decimals) {
-  std::array<char, 64> buffer;
-  const auto [end, ec] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                    std::chars_format::fixed, decimals);
-  assert(ec == std::errc());
-  std::string text(buffer.data(), end);
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-  }
-  if (text == "-0") text = "0";
-  return text;
-}
-
-std::string Metres(double metres) { return Text(metres, kMetreDecimals); }
-
-// The shortest text that reads back as the same float.
-std::string FloatText(float value) {
-  std::array<char, 32> buffer;
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  assert(ec == std::errc());
-  return std::string(buffer.data(), end);
-}
-
-std::string IntText(int value) {
-  std::array<char, 16> buffer;
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  assert(ec == std::errc());
-  return std::string(buffer.data(), end);
-}
+std::string Metres(double metres) { return TrimmedFixedText(metres, kMetreDecimals); }
 
 // The label without its trailing blanks, every control character blanked.
 std::string CommentLabel(const YagiDesign& design) {
-  std::string label(design.Label.begin(), design.Label.end());
+  std::string label = LabelOf(design);
   for (char& c : label) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7f) c = ' ';
   }
-  while (!label.empty() && label.back() == ' ') label.pop_back();
   return label;
 }
 
@@ -153,7 +126,7 @@ struct Deck {
   }
   // One wire along Y at x, from y1 to y2 (y1 < y2), in the plane z = 0.
   void Wire(int tag, int segments, double x, double y1, double y2, double radius) {
-    Card({"GW", IntText(tag), IntText(segments), Metres(x), Metres(y1), "0", Metres(x),
+    Card({"GW", std::to_string(tag), std::to_string(segments), Metres(x), Metres(y1), "0", Metres(x),
           Metres(y2), "0", Metres(radius)});
   }
 };
@@ -228,12 +201,14 @@ std::optional<NecModel> NecModelNamed(std::string_view name) {
 }
 
 std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern, int stride) {
-  assert(design.Numel >= 3 && design.Numel <= kMaxElements);
+  assert(NumelInLimits(design.Numel, design.Feed.kind));
   assert(stride >= 1);
+  const bool single = design.Feed.kind == FeedKind::kSingle;
+  const int driven = single ? design.Feed.DrivenEl : 3;
   const BandValues band = DeriveBandValues(design.FreqLow, design.FreqHigh);
   const float f_top = std::max(design.FreqLow, design.FreqHigh);
   const double target = kLightSpeed / f_top / (2.0 * kNecSegmentsPerHalfWave);
-  const bool line = design.TransZo > 0.0f;
+  const bool line = !single && design.TransZo > 0.0f;
 
   // The equivalent elements at the band's centre, as the design summary
   // shows them.
@@ -252,35 +227,39 @@ std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern
     deck.Card({"CM   across the boom, 100 i + j its tube j on +Y, 100 i + 10 + j on -Y"});
   }
   deck.Card({"CM boom along +X, element 1 (rear) at x = 0, elements along Y, metres"});
-  if (line) {
+  if (single) {
+    deck.Card({"CM single feed: source at the centre of element", std::to_string(driven)});
+    deck.Card({"CM   every other element parasitic, no phasing line"});
+  } else if (line) {
     deck.Card({"CM source at element 3's centre; crossed phasing line of",
                FloatText(design.TransZo), "ohms to element 2"});
   } else {
     deck.Card({"CM source at element 3's centre; no phasing line (TransZo",
                FloatText(design.TransZo), "ohms)"});
   }
-  const float step = stride == 1 ? band.FreqStep : static_cast<float>(double{band.FreqStep} * stride);
-  deck.Card({"CE sweep of", IntText(NecDeckPoints(stride)), "points from",
+  const float step =
+      stride == 1 ? band.FreqStep : static_cast<float>(double{band.FreqStep} * stride);
+  deck.Card({"CE sweep of", std::to_string(NecDeckPoints(stride)), "points from",
              FloatText(design.FreqLow), "MHz in steps of", FloatText(step), "MHz"});
 
   const Vec<int, 1, kMaxElements> segments =
       model == NecModel::kEquivalent ? EquivalentWires(design, centre, target, deck)
                                      : SteppedWires(design, target, deck);
-  const std::string source_segment = IntText(NecCentreSegment(segments(3)));
+  const std::string source_segment = std::to_string(NecCentreSegment(segments(driven)));
   deck.Card({"GE", "0"});
-  deck.Card({"EX", "0", "3", source_segment, "0", "1", "0"});
+  deck.Card({"EX", "0", std::to_string(driven), source_segment, "0", "1", "0"});
   if (line) {
-    deck.Card({"TL", "3", source_segment, "2", IntText(NecCentreSegment(segments(2))),
+    deck.Card({"TL", "3", source_segment, "2", std::to_string(NecCentreSegment(segments(2))),
                FloatText(-design.TransZo), "0", "0", "0", "0", "0"});
   }
-  deck.Card({"FR", "0", IntText(NecDeckPoints(stride)), "0", "0", FloatText(design.FreqLow),
-             FloatText(step)});
+  deck.Card({"FR", "0", std::to_string(NecDeckPoints(stride)), "0", "0",
+             FloatText(design.FreqLow), FloatText(step)});
   if (pattern == NecPattern::kGrid) {
-    deck.Card({"RP", "0", IntText(kThetaSteps), IntText(kPhiSteps), "1000", "0", "0",
-               IntText(kGridStepDeg), IntText(kGridStepDeg)});
+    deck.Card({"RP", "0", std::to_string(kThetaSteps), std::to_string(kPhiSteps), "1000", "0",
+               "0", std::to_string(kGridStepDeg), std::to_string(kGridStepDeg)});
   } else {
-    deck.Card({"RP", "0", IntText(kCutsThetaSteps), IntText(kCutsPhiSteps), "1000", "0", "0",
-               IntText(kCutsStepDeg), IntText(kCutsStepDeg)});
+    deck.Card({"RP", "0", std::to_string(kCutsThetaSteps), std::to_string(kCutsPhiSteps), "1000",
+               "0", "0", std::to_string(kCutsStepDeg), std::to_string(kCutsStepDeg)});
   }
   deck.Card({"EN"});
   return deck.text;

@@ -55,8 +55,7 @@ BandFigures SweepBandFigures(const YagiDesign& design, float Z0, SweepState& swe
   for (int p = 1; p <= kSweepPoints; ++p) {
     if (RunSweepPoint(design, freq(p), sweep) == PointOutcome::kFailed) return BandFigures{};
     const std::optional<float> fr = WorstRearRatioDb(sweep.common);
-    const std::optional<Complex> z =
-        FeedImpedance(sweep.Z, design.Numel, sweep.model.PhaseLen, design.TransZo);
+    const std::optional<Complex> z = DesignFeedImpedance(design, sweep.Z, sweep.model.PhaseLen);
     if (!fr || !z || !std::isfinite(sweep.common.GainDb) || !std::isfinite(sweep.common.FbDb)) {
       return BandFigures{};
     }

@@ -10,20 +10,27 @@
 #include <filesystem>
 #include <sstream>
 
-#include "batch/design_analysis.h"
 #include "design/design_file.h"
+#include "design/design_reader.h"
+#include "design/toml_design.h"
 #include "records/units.h"
 
 namespace qyx {
 
 std::string LoadDesign(const std::string& path, YagiDesign& design) {
-  design = YagiDesign{};
-  return LoadDesignFile(path, design);
+  DesignRead read = ReadAnyDesign(path);
+  design = read.design;
+  return read.error;
+}
+
+bool NamesToml(const std::string& path) {
+  return std::filesystem::path(path).extension() == ".toml";
 }
 
 bool SameDesign(const YagiDesign& a, const YagiDesign& b) {
   if (a.Label != b.Label || a.Numel != b.Numel || a.FreqLow != b.FreqLow ||
-      a.FreqHigh != b.FreqHigh || a.TransZo != b.TransZo) {
+      a.FreqHigh != b.FreqHigh || a.TransZo != b.TransZo || a.Feed.kind != b.Feed.kind ||
+      a.Feed.DrivenEl != b.Feed.DrivenEl) {
     return false;
   }
   for (int i = 1; i <= a.Numel; ++i) {
@@ -85,16 +92,36 @@ std::string SaveText(const std::string& path, const std::string& bytes) {
   return error;
 }
 
+std::string CannotHold(const std::string& path, const YagiDesign& design) {
+  std::string why;
+  if (NamesToml(path) || FixedColumnCanHold(design, why)) return {};
+  return path + ": a fixed-column design file cannot hold this design (" + why +
+         "); name it with .toml to write it as TOML";
+}
+
 std::string SaveDesign(const std::string& path, const YagiDesign& design) {
+  std::string toml;
+  if (NamesToml(path)) {
+    std::string why;
+    toml = TomlDesignText(design, why);
+    if (toml.empty()) return path + ": the design cannot be written as TOML: " + why;
+  } else if (std::string e = CannotHold(path, design); !e.empty()) {
+    return e;
+  }
   std::string temp, error;
   const int fd = TempBeside(path, temp, error);
   if (fd < 0) return error;
   ::close(fd);
 
-  std::ostringstream screen;
-  Environment env;
-  env.screen = &screen;
-  {
+  if (NamesToml(path)) {
+    std::remove(temp.c_str());
+    // SaveText makes its own temporary file; the read-back below reads
+    // the text it wrote before it is renamed.
+    error = SaveText(temp, toml);
+  } else {
+    std::ostringstream screen;
+    Environment env;
+    env.screen = &screen;
     Units units(env);
     IoStatus s = units.Open(kDesignUnit, temp, OpenStatus::kOpenWrite);
     if (s.ok()) s = WriteDesign(units, design);

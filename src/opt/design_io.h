@@ -9,15 +9,21 @@
 
 namespace qyx {
 
-// Reads the design file at `path`; empty on success, otherwise the message
-// (the path, the line and the cause).
+// Reads the design file at `path`, either kind (the fixed-column file or a
+// TOML design); empty on success, otherwise the message (the path, the line
+// and the cause).
 std::string LoadDesign(const std::string& path, YagiDesign& design);
 
-// Writes `design` to `path` in the fixed-column format: first to a new
+// Writes `design` to `path`, as TOML when `path` ends in .toml and in the
+// fixed-column format otherwise (which holds phased designs only): first to a new
 // temporary file beside it, which is read back and must give the same
 // design, then renamed over `path`. Empty on success; otherwise the message,
 // and `path` is left as it was.
 std::string SaveDesign(const std::string& path, const YagiDesign& design);
+
+// Why a design of the start's shape cannot be written to `path` (the
+// fixed-column file holds phased designs only); empty when it can.
+std::string CannotHold(const std::string& path, const YagiDesign& design);
 
 // Writes `bytes` to `path` through a temporary file beside it renamed into
 // place; empty on success, otherwise the message.

@@ -76,7 +76,7 @@ std::string MakeLayout(const YagiDesign& start, const GeometryOptions& o, Layout
     const double s = start.ElSpace(i);
     boom += s;
     double lo, hi;
-    if (i == 2) {  // the driven pair, joined by the phasing line
+    if (i == 2 && start.Feed.kind == FeedKind::kPhased) {  // the driven pair and its line
       lo = s * (1.0 - o.driven_range);
       hi = s * (1.0 + o.driven_range);
     } else {

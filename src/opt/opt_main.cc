@@ -98,7 +98,8 @@ int RunFront(const qyx::YagiDesign& start, qyx::OptimiseOptions options, const s
   for (std::size_t k = 0; k < points.size(); ++k) {
     const qyx::OptimiseResult& r = points[k].result;
     if (!r.ok()) return bad(r.error);
-    files.push_back(prefix + "-" + std::to_string(k + 1) + ".yag");
+    files.push_back(prefix + "-" + std::to_string(k + 1) +
+                    (qyx::CannotHold(prefix + ".yag", start).empty() ? ".yag" : ".toml"));
     std::error_code ec;
     if (std::filesystem::equivalent(input, files.back(), ec)) {
       return bad(files.back() + " is the input design, which is never written");
@@ -294,6 +295,7 @@ int main(int argc, char** argv) {
   qyx::YagiDesign start;
   if (const std::string e = qyx::LoadDesign(input, start); !e.empty()) return bad(e);
   if (!output.empty()) {
+    if (const std::string e = qyx::CannotHold(output, start); !e.empty()) return bad(e);
     std::error_code ec;
     if (std::filesystem::equivalent(input, output, ec)) {
       return bad("BEST must not be the input design (" + output + "): the input is never written");

@@ -369,7 +369,8 @@ Candidate GridSearch(Run& run, Candidate best, double first_move, long budget, S
 // The same elements, tubes, band and phasing line; lengths may differ.
 bool SameShape(const YagiDesign& a, const YagiDesign& b) {
   if (a.Numel != b.Numel || a.FreqLow != b.FreqLow || a.FreqHigh != b.FreqHigh ||
-      a.TransZo != b.TransZo) {
+      a.TransZo != b.TransZo || a.Feed.kind != b.Feed.kind ||
+      a.Feed.DrivenEl != b.Feed.DrivenEl) {
     return false;
   }
   for (int i = 1; i <= a.Numel; ++i) {

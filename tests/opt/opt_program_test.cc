@@ -229,6 +229,20 @@ TEST_F(OptProgram, TheFrontWritesEachPointsDesignTheCsvAndTheSvg) {
   EXPECT_NE(File("tr.svg").find("<svg"), std::string::npos);
 }
 
+TEST_F(OptProgram, ASingleFedTomlDesignIsWrittenAsToml) {
+  const Ran ran = Opt(Example("3el-20m-single.toml") + " -o best.toml" + kQuick);
+  ASSERT_LE(ran.status, 1) << ran.err;
+  YagiDesign best;
+  ASSERT_EQ(LoadDesign("best.toml", best), "");
+  EXPECT_EQ(best.Feed.kind, FeedKind::kSingle);
+  EXPECT_EQ(best.Numel, 3);
+  // The fixed-column file holds phased designs only: told, nothing written.
+  const Ran fixed = Opt(Example("3el-20m-single.toml") + " -o best.yag" + kQuick);
+  EXPECT_EQ(fixed.status, 2);
+  EXPECT_NE(fixed.err.find(".toml"), std::string::npos) << fixed.err;
+  EXPECT_EQ(File("best.yag"), "<missing>");
+}
+
 bool Nec2cInstalled() {
   const char* path = std::getenv("PATH");
   return FindOnPath(kNec2cName, path == nullptr ? "" : path).has_value();
