@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -141,6 +142,44 @@ TEST(NecOutputTest, OutputCutShortNamesWhatIsMissing) {
     EXPECT_EQ(run.message, c.message) << c.situation;
     EXPECT_TRUE(run.points.empty()) << c.situation;
   }
+}
+
+TEST(NecOutputTest, FigureThatIsNotFiniteFailsTheRun) {
+  std::string text = FileBytes(FixtureDir() / "3el-20m-edges.out");
+  const std::size_t z = text.find("9.6733E+00");
+  ASSERT_NE(z, std::string::npos);
+  for (const char* figure : {"nan", "inf", "-INF"}) {
+    std::string bad = text;
+    bad.replace(z, std::strlen("9.6733E+00"), figure);
+    const NecRun run = ParseNecOutput(bad);
+    EXPECT_EQ(run.fault, NecFault::kBadOutput) << figure;
+    EXPECT_EQ(run.message, "nec2c output: frequency 1 has a figure that is not a finite number")
+        << figure;
+  }
+}
+
+TEST(NecOutputTest, StreamIsReadAsTheWholeTextIs) {
+  const std::string text = FileBytes(FixtureDir() / "3el-20m-edges.out");
+  std::istringstream in(text);
+  const NecRun streamed = ParseNecOutput(in);
+  const NecRun whole = ParseNecOutput(std::string_view(text));
+  ASSERT_TRUE(streamed.ok()) << streamed.message;
+  ASSERT_EQ(streamed.points.size(), whole.points.size());
+  for (std::size_t n = 0; n < whole.points.size(); ++n) {
+    EXPECT_EQ(streamed.points[n].GainDb, whole.points[n].GainDb);
+    EXPECT_EQ(streamed.points[n].FbDb, whole.points[n].FbDb);
+    EXPECT_EQ(streamed.points[n].Zin.re, whole.points[n].Zin.re);
+  }
+}
+
+TEST(NecRunTest, DefaultTimeoutGrowsWithTheCubeOfTheSegments) {
+  // A minute for a small deck; a deck of 1000 segments and 19 frequencies
+  // gets 20 s per frequency more.
+  EXPECT_DOUBLE_EQ(DefaultNecTimeoutSeconds("GW 1 11 0 -5 0 0 5 0 0.01\nFR 0 1 0 0 14 0\n"),
+                   60.0 + 20.0 * 1.1e-2 * 1.1e-2 * 1.1e-2);
+  EXPECT_DOUBLE_EQ(DefaultNecTimeoutSeconds("GW 1 600 0 -5 0 0 5 0 0.01\n"
+                                            "GW 2 400 1 -5 0 1 5 0 0.01\nFR 0 19 0 0 14 0.1\n"),
+                   60.0 + 20.0 * 19);
 }
 
 using NecPathTest = InTempDir;
