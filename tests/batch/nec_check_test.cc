@@ -338,17 +338,19 @@ TEST(NecGeometryTest, LoneHalfWaveElementHasTheDipolesGain) {
   EXPECT_NEAR(run.points[0].FbDb, 0.0f, kDipoleGainTolerance);
 }
 
-class MidBandAgreementTest : public ::testing::TestWithParam<const char*> {};
+class MidBandAgreementTest : public ::testing::TestWithParam<ExampleDeck> {};
 
-TEST_P(MidBandAgreementTest, ForwardGainOfTheEquivalentModelAgreesWithinAThirdOfADecibel) {
+TEST_P(MidBandAgreementTest, ForwardGainAgreesWithinAThirdOfADecibel) {
   SKIP_WITHOUT_NEC2C();
-  const YagiDesign design = ReadExample(GetParam());
-  const DesignAnalysis analysis = AnalyseDesign(
-      (SourceDir() / "examples" / (std::string(GetParam()) + ".yag")).string(), {});
+  const std::string name = GetParam().example;
+  const YagiDesign design = ReadExample(name);
+  const DesignAnalysis analysis =
+      AnalyseDesign((SourceDir() / "examples" / (name + ".yag")).string(), {});
   ASSERT_TRUE(analysis.ok()) << analysis.error;
-  const NecCheck check = CheckAgainstNec(analysis, NecModel::kEquivalent);
+  const NecCheck check = CheckAgainstNec(analysis, GetParam().model);
   ASSERT_TRUE(check.ok()) << check.run.message;
   ASSERT_EQ(check.rows.size(), static_cast<std::size_t>(kSweepPoints));
+  EXPECT_TRUE(check.same_drive);
   const NecCheckRow& mid = check.rows[kMidBandPoint - 1];
   const float qyx = QyxGains(design)[kMidBandPoint - 1];
   ASSERT_TRUE(mid.QyxGainDb.has_value());
@@ -357,14 +359,13 @@ TEST_P(MidBandAgreementTest, ForwardGainOfTheEquivalentModelAgreesWithinAThirdOf
 }
 
 INSTANTIATE_TEST_SUITE_P(HfExamples, MidBandAgreementTest,
-                         ::testing::Values("3el-20m", "5el-20m", "6el-10m"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           for (char& c : name) {
-                             if (c == '-') c = '_';
-                           }
-                           return name;
-                         });
+                         ::testing::Values(ExampleDeck{"3el-20m", NecModel::kStepped},
+                                           ExampleDeck{"3el-20m", NecModel::kEquivalent},
+                                           ExampleDeck{"5el-20m", NecModel::kStepped},
+                                           ExampleDeck{"5el-20m", NecModel::kEquivalent},
+                                           ExampleDeck{"6el-10m", NecModel::kStepped},
+                                           ExampleDeck{"6el-10m", NecModel::kEquivalent}),
+                         ExampleDeckName);
 
 TEST(NecCheckTableTest, RowsLineUpUnderTheHeading) {
   NecCheckRow full;
