@@ -1,7 +1,9 @@
 #include "batch/nec_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,8 +48,10 @@ std::string LastLine(const std::filesystem::path& file) {
 // (a free machine takes about one second there).
 constexpr double kNecTimeoutFloorSeconds = 60.0;
 constexpr double kNecSecondsPerKiloSegmentCubed = 20.0;
-// How often a running nec2c is looked at for its end, its time, or a stop.
-constexpr std::chrono::milliseconds kNecPollInterval{10};
+// How often a running nec2c is looked at for its time or a stop; its end
+// wakes the wait at once (through a process descriptor), or within this
+// interval where the kernel has none.
+constexpr std::chrono::milliseconds kNecPollInterval{20};
 // No wait is longer than a week: a time point that far ahead is still one
 // the clock can hold.
 constexpr double kNecLongestTimeoutSeconds = 7 * 24 * 3600.0;
@@ -144,11 +148,17 @@ ChildEnd SpawnAndWait(const std::string& program, const std::vector<std::string>
     end.status = -started;
     return end;
   }
+  // A descriptor that becomes readable when the child ends.
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   while (true) {
     const pid_t done = waitpid(pid, &end.status, WNOHANG);
-    if (done == pid) return end;
+    if (done == pid) {
+      if (pidfd >= 0) ::close(pidfd);
+      return end;
+    }
     if (done < 0 && errno != EINTR) {
       end.status = -errno;
+      if (pidfd >= 0) ::close(pidfd);
       return end;
     }
     if (end.ended == NecFault::kNone) {
@@ -159,10 +169,15 @@ ChildEnd SpawnAndWait(const std::string& program, const std::vector<std::string>
       }
       if (end.ended != NecFault::kNone) {
         ::kill(pid, SIGKILL);
-        continue;  // reap it at once
+        continue;  // reap it
       }
     }
-    std::this_thread::sleep_for(kNecPollInterval);
+    if (pidfd >= 0) {
+      pollfd ended{pidfd, POLLIN, 0};
+      ::poll(&ended, 1, static_cast<int>(kNecPollInterval.count()));
+    } else {
+      std::this_thread::sleep_for(kNecPollInterval);
+    }
   }
 }
 
