@@ -54,7 +54,15 @@ Identity IdentityOfOutput(const std::string& path) {
   return id;
 }
 
+// The null device takes any number of outputs, and is no design.
+bool IsNullDevice(const Identity& id) {
+  struct stat null;
+  return id.exists && ::stat("/dev/null", &null) == 0 && id.dev == null.st_dev &&
+         id.ino == null.st_ino;
+}
+
 bool SameFile(const Identity& a, const Identity& b) {
+  if (IsNullDevice(a) || IsNullDevice(b)) return false;
   if (a.standard_output && b.standard_output) return true;
   if (a.exists && b.exists && a.dev == b.dev && a.ino == b.ino) return true;
   return !a.normal.empty() && a.normal == b.normal;

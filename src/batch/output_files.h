@@ -8,6 +8,7 @@
 // and inode (a hard link, a symbolic link, "./a.yag" and "a.yag"), or when
 // their absolute paths are the same once the existing directories in them
 // are resolved (a file that does not exist yet). "-" is standard output.
+// /dev/null may take any number of outputs.
 #ifndef QYX_BATCH_OUTPUT_FILES_H_
 #define QYX_BATCH_OUTPUT_FILES_H_
 

@@ -234,6 +234,10 @@ TEST_F(BatchBadInput, OutputThatIsAnInputOrAnotherOutputIsRefusedBeforeAnythingI
     EXPECT_EQ(ran.out, "");
     EXPECT_EQ(ran.err, "qyx-batch: " + c.err + refused);
   }
+  // The null device loses nothing that was not meant to be lost.
+  const Ran discarded = Batch("a.yag --svg /dev/null --nec /dev/null >/dev/null");
+  EXPECT_EQ(discarded.status, 0) << discarded.err;
+  EXPECT_EQ(discarded.err, "");
   const Ran several = Batch("a.yag victim.yag --nec -");
   EXPECT_EQ(several.status, 2);
   EXPECT_EQ(several.err,
