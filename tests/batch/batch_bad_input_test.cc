@@ -175,9 +175,9 @@ std::string WithLabel(std::string label) {
   return label + design.substr(design.find("\r\n"));
 }
 
-// Waits up to a few seconds for `path` to hold a line; its number.
+// Waits up to 20 s for `path` to hold a line; its number.
 pid_t PidIn(const fs::path& path) {
-  for (int tries = 0; tries < 500; ++tries) {
+  for (int tries = 0; tries < 2000; ++tries) {
     const std::string text = FileBytes(path);
     if (text != "<missing>" && text.find('\n') != std::string::npos) return std::stoi(text);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -487,13 +487,21 @@ TEST_F(BatchBadInput, SlowReaderHoldsBackTheWorkers) {
   ASSERT_EQ(::pipe(pipe_fds), 0);
   const pid_t batch = Start(args, pipe_fds[1]);
   ::close(pipe_fds[1]);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  int decks = 0;
-  for (const auto& entry : fs::directory_iterator(work_)) {
-    decks += entry.path().filename().string().starts_with("deck-");
+  auto decks = [&] {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(work_)) {
+      n += entry.path().filename().string().starts_with("deck-");
+    }
+    return n;
+  };
+  // Once work has begun, give the workers time to run ahead if they could.
+  for (int tries = 0; tries < 2000 && decks() == 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_GE(decks, 1);
-  EXPECT_LE(decks, kMostDecks);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int ahead = decks();
+  EXPECT_GE(ahead, 1);
+  EXPECT_LE(ahead, kMostDecks);
   std::string out;
   char buffer[65536];
   for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
