@@ -24,7 +24,7 @@ constexpr const char* kExamples =
     "  qyx-batch examples/*.yag --csv > sweep.csv  every design's sweep as CSV\n"
     "  qyx-batch examples/6el-10m.yag --json --patterns --svg 6el.svg\n"
     "  qyx-batch examples/5el-20m.yag --check-nec   QYX beside nec2c, point by point\n"
-    "  qyx-batch examples/5el-20m.yag --nec 5el.nec --nec-model stepped\n"
+    "  qyx-batch examples/5el-20m.yag --nec 5el.nec --nec-model equivalent\n"
     "\n"
     "Exit status: 0 success, 1 a design could not be read or analysed, 2 bad usage.";
 

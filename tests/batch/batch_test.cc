@@ -378,7 +378,7 @@ TEST_F(BatchRun, HelpNamesEveryOptionAndAnExample) {
   EXPECT_EQ(ran.status, 0);
   for (const char* option : {"--help", "--version", "--csv", "--json", "--patterns", "--svg FILE",
                              "--z0 OHMS", "-j,--jobs N", "--nec FILE", "--nec-model MODEL",
-                             "--check-nec", "DESIGN", "Examples:",
+                             "--check-nec", "--nec-timeout SECONDS", "DESIGN", "Examples:",
                              "qyx-batch examples/*.yag --csv"}) {
     EXPECT_NE(ran.out.find(option), std::string::npos) << option;
   }
