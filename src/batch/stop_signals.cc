@@ -1,17 +1,20 @@
 #include "batch/stop_signals.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
-#include <ctime>
+#include <cerrno>
+#include <cstdint>
 
 namespace qyx {
 namespace {
 
-// How often the watcher looks whether the run has finished, and how long
-// it lets the work in hand wind up after a signal before it ends the
-// process anyway (a nec2c run is ended at once; a design's own sweep takes
-// milliseconds).
-constexpr long kWatchIntervalNs = 50'000'000;
+// How long the watcher lets the work in hand wind up after a signal before
+// it ends the process anyway (a nec2c run is ended at once; a design's own
+// sweep takes milliseconds).
 constexpr std::chrono::seconds kWindUpLimit{10};
 
 sigset_t StopSet() {
@@ -27,12 +30,20 @@ sigset_t StopSet() {
 StopSignals::StopSignals() {
   const sigset_t set = StopSet();
   pthread_sigmask(SIG_BLOCK, &set, &old_mask_);
+  signal_fd_ = ::signalfd(-1, &set, SFD_CLOEXEC);
+  finish_fd_ = ::eventfd(0, EFD_CLOEXEC);
   watcher_ = std::thread([this] { Watch(); });
 }
 
 StopSignals::~StopSignals() {
-  finished_ = true;
+  if (finish_fd_ >= 0) {
+    const std::uint64_t one = 1;
+    while (::write(finish_fd_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+  }
   watcher_.join();
+  if (signal_fd_ >= 0) ::close(signal_fd_);
+  if (finish_fd_ >= 0) ::close(finish_fd_);
   pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
 }
 
@@ -50,14 +61,22 @@ void StopSignals::End() {
 }
 
 void StopSignals::Watch() {
-  const sigset_t set = StopSet();
-  const timespec interval{0, kWatchIntervalNs};
-  int signal = -1;
-  while (!finished_) {
-    signal = sigtimedwait(&set, nullptr, &interval);
-    if (signal > 0) break;
+  // Without the descriptors the signals stay blocked until the run is over,
+  // and then act as they would have.
+  if (signal_fd_ < 0 || finish_fd_ < 0) return;
+  int signal = 0;
+  while (signal == 0) {
+    pollfd fds[2] = {{signal_fd_, POLLIN, 0}, {finish_fd_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) return;
+    signalfd_siginfo info;
+    if (fds[0].revents != 0 && ::read(signal_fd_, &info, sizeof info) == sizeof info) {
+      signal = static_cast<int>(info.ssi_signo);
+    }
   }
-  if (signal <= 0) return;
   stop_ = true;
   {
     std::unique_lock<std::mutex> hold(lock_);

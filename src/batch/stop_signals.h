@@ -3,7 +3,9 @@
 // flag (nec2c runs end their child and remove their directory, no worker
 // takes another design), waits for the work in hand to wind up, and then
 // ends the process by the same signal in its default action, so that the
-// caller sees how it ended. Nothing is done inside a signal handler.
+// caller sees how it ended. Nothing is done inside a signal handler: the
+// watcher reads the signals from a signalfd, and an eventfd tells it that
+// the run is over.
 #ifndef QYX_BATCH_STOP_SIGNALS_H_
 #define QYX_BATCH_STOP_SIGNALS_H_
 
@@ -37,8 +39,9 @@ class StopSignals {
   void Watch();
 
   std::atomic<bool> stop_{false};
-  std::atomic<bool> finished_{false};
   sigset_t old_mask_;
+  int signal_fd_ = -1;
+  int finish_fd_ = -1;
   std::mutex lock_;
   std::condition_variable idle_;
   int busy_ = 0;
