@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "batch/design_analysis.h"
+#include "batch/design_convert.h"
 #include "batch/nec_check.h"
 #include "batch/csv_report.h"
 #include "batch/json_report.h"
@@ -85,10 +86,13 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path,
   const DesignAnalysis a = AnalyseDesign(path, analysis);
 
   DesignOutput out;
+  for (const std::string& warning : a.warnings) {
+    out.error += kProgram + ShownText(path) + ": warning: " + ShownText(warning) + "\n";
+  }
   if (options.output == BatchOutput::kJson) out.text = JsonText(DesignJson(a, options.patterns));
   if (!a.ok()) {
     out.failed = true;
-    out.error = kProgram + ShownText(a.error) + "\n";
+    out.error += kProgram + ShownText(a.error) + "\n";
     return out;
   }
   if (options.output == BatchOutput::kReport) out.text = ShownText(a.report, /*keep_line_ends=*/true);
@@ -198,6 +202,13 @@ std::vector<std::string> PerDesignFileNames(const std::string& file,
 }
 
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+  if (!options.convert.empty()) {
+    if (options.designs.size() != 1) {
+      err << kProgram << "--convert takes exactly one design to convert\n";
+      return kBatchBadUsage;
+    }
+    return ConvertDesign(options.designs.front(), options.convert, err);
+  }
   const std::size_t count = options.designs.size();
   for (const std::string* file : {&options.svg, &options.nec}) {
     if (*file == kStandardOutputName && count > 1) {

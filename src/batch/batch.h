@@ -38,6 +38,7 @@ struct BatchOptions {
   std::optional<double> nec_timeout;  // seconds; empty: sized from the deck
   float Z0 = 50.0f;       // ohms, the reference of the SWR
   int jobs = 1;           // designs analysed at once
+  std::string convert;    // not empty: convert the one design to this file instead
   std::string version;    // for the JSON head
 };
 
@@ -57,7 +58,8 @@ inline constexpr std::size_t kDesignsAheadPerWorker = 2;
 // (nothing is analysed or written then) when an output would be a design
 // file or another output, or a "-" output would share standard output.
 // SIGINT and SIGTERM end it by that signal once nec2c runs are ended and
-// their directories removed.
+// their directories removed. With `convert` it converts the one design
+// instead (ConvertDesign).
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace qyx

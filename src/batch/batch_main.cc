@@ -1,5 +1,5 @@
 // qyx-batch: analyses design files (the fixed-column format qyx writes and
-// reads) with the same core as the interactive program and prints or writes
+// reads, or TOML designs) with the same core as the interactive program and prints or writes
 // the results. The command line is parsed by CLI11; usage errors exit with
 // kBatchBadUsage.
 #include <charconv>
@@ -25,6 +25,7 @@ constexpr const char* kExamples =
     "  qyx-batch examples/6el-10m.yag --json --patterns --svg 6el.svg\n"
     "  qyx-batch examples/5el-20m.yag --check-nec   QYX beside nec2c, point by point\n"
     "  qyx-batch examples/5el-20m.yag --nec 5el.nec --nec-model equivalent\n"
+    "  qyx-batch --convert 5el-20m.toml examples/5el-20m.yag   a TOML twin of a design\n"
     "\n"
     "Exit status: 0 success, 1 a design could not be read or analysed, 2 bad usage.";
 
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
                "qyx-batch"};
   app.set_version_flag("--version", std::string("qyx-batch ") + QYX_VERSION);
   app.add_option("designs", options.designs,
-                 "Design files in the fixed-column format that qyx writes and reads")
+                 "Design files: the fixed-column files that qyx writes and reads, or TOML "
+                 "designs (told apart by their content)")
       ->required()
       ->type_name("DESIGN");
   CLI::Option* csv_flag = app.add_flag(
@@ -133,6 +135,16 @@ int main(int argc, char** argv) {
           ->capture_default_str()
           ->check(PositiveFinite("ohms", std::numeric_limits<float>::max()))
           ->type_name("OHMS");
+  app.add_option("--convert", options.convert,
+                 "Convert the one design given into FILE instead of analysing it: FILE.toml "
+                 "gets a TOML design, FILE.yag the fixed-column file (phased designs only); "
+                 "FILE must not exist yet")
+      ->type_name("FILE")
+      ->excludes(csv_flag)
+      ->excludes(json_flag)
+      ->excludes(svg_option)
+      ->excludes(nec_option)
+      ->excludes(check_nec_flag);
   app.add_option("-j,--jobs", options.jobs, "Designs analysed at once (default: all cores)")
       ->check(PositiveWhole("designs"))
       ->type_name("N");

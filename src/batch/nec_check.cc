@@ -59,7 +59,10 @@ std::vector<NecCheckRow> NecCheckRows(const std::array<PointFigures, kSweepPoint
   return rows;
 }
 
-bool NecDeckHasSameDrive(const YagiDesign& design) { return design.TransZo > 0.0f; }
+bool NecDeckHasSameDrive(const YagiDesign& design) {
+  // A single-fed design has one source and no line in both.
+  return design.Feed.kind == FeedKind::kSingle || design.TransZo > 0.0f;
+}
 
 NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model, const NecLimits& limits) {
   NecCheck check;

@@ -39,11 +39,11 @@ struct NecCheck {
   NecRun run;
   std::vector<NecCheckRow> rows;  // empty unless run.ok()
   NecModel model = NecModel::kStepped;
-  // False when the deck cannot drive the antenna as the program does: with
-  // TransZo 0 or less the program still drives element 2 (at -1 / cos
-  // PhaseLen of element 3's voltage), but the deck has no phasing line and
-  // leaves element 2 a plain element shorted at its centre. The figures
-  // then belong to two different antennas.
+  // False when the deck cannot drive the antenna as the program does: a
+  // phased design with TransZo 0 or less, where the program still drives
+  // element 2 (at -1 / cos PhaseLen of element 3's voltage), but the deck
+  // has no phasing line and leaves element 2 a plain element shorted at its
+  // centre. The figures then belong to two different antennas.
   bool same_drive = true;
 
   bool ok() const { return run.ok(); }
