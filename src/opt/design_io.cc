@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "batch/output_files.h"
 #include "design/design_file.h"
 #include "design/design_reader.h"
 #include "design/toml_design.h"
@@ -71,25 +72,7 @@ int TempBeside(const std::string& path, std::string& temp, std::string& error) {
 }  // namespace
 
 std::string SaveText(const std::string& path, const std::string& bytes) {
-  std::string temp, error;
-  const int fd = TempBeside(path, temp, error);
-  if (fd < 0) return error;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = path + ": cannot write: " + std::strerror(errno);
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && error.empty()) error = path + ": cannot write: " + std::strerror(errno);
-  if (error.empty() && std::rename(temp.c_str(), path.c_str()) != 0) {
-    error = path + ": cannot rename the temporary file into place: " + std::strerror(errno);
-  }
-  if (!error.empty()) std::remove(temp.c_str());
-  return error;
+  return WriteOutputFile(path, bytes).value_or("");
 }
 
 std::string CannotHold(const std::string& path, const YagiDesign& design) {
@@ -100,25 +83,25 @@ std::string CannotHold(const std::string& path, const YagiDesign& design) {
 }
 
 std::string SaveDesign(const std::string& path, const YagiDesign& design) {
-  std::string toml;
   if (NamesToml(path)) {
     std::string why;
-    toml = TomlDesignText(design, why);
+    const std::string toml = TomlDesignText(design, why);
     if (toml.empty()) return path + ": the design cannot be written as TOML: " + why;
-  } else if (std::string e = CannotHold(path, design); !e.empty()) {
-    return e;
+    const TomlRead back = ReadTomlDesign(toml, path);
+    if (!back.ok() || !SameDesign(back.design, design)) {
+      return path + ": the design's TOML text does not read back as the same design";
+    }
+    return SaveText(path, toml);
   }
+  if (std::string e = CannotHold(path, design); !e.empty()) return e;
+
+  // The fixed-column records go through the units to a temporary file
+  // beside BEST, which is read back before it is renamed into place.
   std::string temp, error;
   const int fd = TempBeside(path, temp, error);
   if (fd < 0) return error;
   ::close(fd);
-
-  if (NamesToml(path)) {
-    std::remove(temp.c_str());
-    // SaveText makes its own temporary file; the read-back below reads
-    // the text it wrote before it is renamed.
-    error = SaveText(temp, toml);
-  } else {
+  {
     std::ostringstream screen;
     Environment env;
     env.screen = &screen;

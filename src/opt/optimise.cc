@@ -143,8 +143,10 @@ class Run {
   std::optional<BandFigures> Nec(const YagiDesign& d, std::string* message, int stride = 1) {
     ++nec_runs_;
     const char* path = std::getenv("PATH");
+    NecLimits limits;
+    limits.stop = options_.stop;  // a stop ends the nec2c runs in hand too
     const NecRun run = RunNec2c(NecDeck(d, NecModel::kStepped, NecPattern::kCuts, stride),
-                                path == nullptr ? "" : path, NecDeckPoints(stride));
+                                path == nullptr ? "" : path, NecDeckPoints(stride), limits);
     if (!run.ok()) {
       if (message != nullptr) *message = run.message;
       return std::nullopt;
