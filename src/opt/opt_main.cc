@@ -37,8 +37,8 @@ constexpr int kExitInterrupted = 130;
 
 std::atomic<bool> g_stop{false};
 
-// The first Ctrl-C asks the search to end and write its best; a second one
-// ends the program at once.
+// The first Ctrl-C (or SIGTERM) asks the search to end and write its best;
+// a second one ends the program at once.
 extern "C" void OnInterrupt(int) {
   if (g_stop.exchange(true)) _exit(kExitInterrupted);
 }
@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
 
   qyx::OptimiseOptions options;
   std::string input, output;
@@ -146,13 +147,13 @@ int main(int argc, char** argv) {
   CLI::App app{"Improves a Yagi-Uda design file on QYX's fast model and checks the answer in "
                "nec2c.",
                "qyx-opt"};
-  app.add_option("design", input, "The start design, a file in the fixed-column format qyx "
-                                  "writes and reads (never written to)")
+  app.add_option("design", input, "The start design: a fixed-column file as qyx writes and "
+                                  "reads it, or a TOML design (never written to)")
       ->required()
       ->type_name("DESIGN");
   app.add_option("-o,--output", output, "Where the best design is written (whole, via a "
-                                        "temporary file renamed into place); needed unless "
-                                        "--front")
+                                        "temporary file renamed into place), as TOML when "
+                                        "named .toml; needed unless --front")
       ->type_name("BEST");
   app.add_option("--gain", gain, "The gain to maximise: the band's minimum or its mean")
       ->check(CLI::IsMember({"min", "mean"}))
@@ -185,7 +186,8 @@ int main(int argc, char** argv) {
                                                  "ohms")
       ->capture_default_str()
       ->check(CLI::NonNegativeNumber);
-  app.add_option("--boom", boom, "keep (the start's boom), max FEET (at most), or free")
+  app.add_option("--boom", boom, "keep (the start's boom, the default), max FEET (at most), "
+                                "or free")
       ->expected(1, 2)
       ->type_name("keep|max FEET|free");
   app.add_option("--min-spacing", options.geometry.min_spacing_wl,
@@ -236,7 +238,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(2, 1000000));
   app.add_option("--front", front,
                  "The gain / F/B trade-off: one run per F/B goal of --front-fb, each from the "
-                 "last; writes PREFIX.csv, PREFIX.svg and each point's design PREFIX-N.yag")
+                 "last; writes PREFIX.csv, PREFIX.svg and each point's design PREFIX-N.yag (.toml "
+                 "for a design the fixed-column file cannot hold)")
       ->type_name("PREFIX");
   app.add_option("--front-fb", front_fb,
                  "The F/B goals of --front, dB (default: the start's worst F/B -4 to +10 in "
