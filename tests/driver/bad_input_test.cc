@@ -350,6 +350,18 @@ TEST_F(BadInputRun, DesignFileWithAValueOutsideTheLimitsInEachField) {
       {27, " -1.250", "line  27, SegDia(3,1) must be above 0."},
       {8, "    .000", "line   8, SegLen(1,1) must be above 0."},
       {34, " -60.000", "line  34, SegLen(3,4) must be above 0."},
+      // Values the dialogue would not take: beyond what their own field
+      // shows, or above 0 but shown as zero by it.
+      {3, " FreqLow =   1.E30", "line   3, FreqLow must be at most 999.999."},
+      {4, " FreqHigh = 1000.00", "line   4, FreqHigh must be at most 999.999."},
+      {5, " Transmission Zo = 1.E10", "line   5, TransZo must be -99.9 to 999.9."},
+      {5, " Transmission Zo = -100.", "line   5, TransZo must be -99.9 to 999.9."},
+      {7, " 1.E-30", "line   7, SegDia(1,1) must be above 0."},
+      {27, "  100.0", "line  27, SegDia(3,1) must be at most 99.999."},
+      {8, "   1.E38", "line   8, SegLen(1,1) must be at most 999.999."},
+      {8, "   1.E-4", "line   8, SegLen(1,1) must be above 0."},
+      {15, " ElSpace( 1) =   -1.E3", "line  15, ElSpace(1) must be -99.999 to 999.999."},
+      {15, " ElSpace( 1) = 1000.00", "line  15, ElSpace(1) must be -99.999 to 999.999."},
   };
   for (const Field& f : fields) {
     // The answers that would follow are never asked: no pattern file, no printer.
