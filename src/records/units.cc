@@ -217,6 +217,7 @@ struct Units::State {
   IoStatus ReadConsoleLine(std::string& text, const std::string& file, const std::string& where);
   IoStatus NextBufferedName(int unit, std::string& name);
   int ScreenSend(std::string_view bytes);
+  int ScreenFlush();
   void FlushAll();
 };
 
@@ -225,10 +226,26 @@ void Units::State::FlushAll() {
   if (env.error_output != nullptr) env.error_output->flush();
 }
 
+namespace {
+
+// The system's own error number when the screen's stream has one (a full
+// disk behind a redirected screen is ENOSPC), EIO otherwise.
+int ScreenError() { return errno != 0 ? errno : EIO; }
+
+}  // namespace
+
 int Units::State::ScreenSend(std::string_view bytes) {
   if (env.screen == nullptr || bytes.empty()) return 0;
+  errno = 0;
   env.screen->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return env.screen->good() ? 0 : EIO;
+  return env.screen->good() ? 0 : ScreenError();
+}
+
+int Units::State::ScreenFlush() {
+  if (env.screen == nullptr) return 0;
+  errno = 0;
+  env.screen->flush();
+  return env.screen->good() ? 0 : ScreenError();
 }
 
 std::string Units::State::DeviceWhere(int unit) const {
@@ -425,7 +442,11 @@ IoStatus Units::State::ReadConsoleLine(std::string& text, const std::string& fil
       return Located(SystemFailure(e, ""), file, where);
     }
   }
-  if (env.screen != nullptr) env.screen->flush();
+  // The question must be on the screen before the answer is awaited; a
+  // screen that cannot show it ends the run here.
+  if (const int e = ScreenFlush(); e != 0) {
+    return Located(SystemFailure(e, ""), kConsoleName, DeviceWhere(kConsoleUnit));
+  }
   std::istream* keyboard = env.keyboard;
   auto next = [keyboard]() -> int {
     if (keyboard == nullptr) return kEndOfData;
@@ -599,8 +620,17 @@ void Units::FlushAll() { state_->FlushAll(); }
 
 void Units::ReportFailure(const IoStatus& failure) {
   state_->FlushAll();
-  state_->ScreenSend(ErrorReport(failure));
+  const std::string report = ErrorReport(failure);
+  state_->ScreenSend(report);
   state_->FlushAll();
+  // A screen that cannot be written (a full disk behind it, a terminal that
+  // has gone) would swallow the report: it goes to the error output then.
+  std::ostream* screen = state_->env.screen;
+  std::ostream* errors = state_->env.error_output;
+  if (screen != nullptr && !screen->good() && errors != nullptr) {
+    errors->write(report.data(), static_cast<std::streamsize>(report.size()));
+    errors->flush();
+  }
   // The report's lines are complete; nothing is pending on the screen now.
   for (Connection& c : state_->units) {
     if (c.channel == Channel::kConsole) {

@@ -101,7 +101,8 @@ class Units {
   // the error report so that no record already written is lost.
   void FlushAll();
 
-  // FlushAll, then the error report on the screen.
+  // FlushAll, then the error report on the screen, and on the error output
+  // too when the screen cannot be written.
   void ReportFailure(const IoStatus& failure);
 
  private:

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/binary_run.h"
 #include "../support/program_run.h"
 
 namespace qyx::testing {
@@ -692,6 +693,29 @@ TEST_F(BadInputRun, AnswerThatItsDesignFileFieldCannotHoldIsAskedAgain) {
   EXPECT_EQ(File("t.yag"), all_saved);
   Check({"the saved design read back", "D\nt.yag\nN\nS\n", "\r\n", {}, "", kExitOk},
         {{"t.yag", all_saved}});
+}
+
+// The built program, its screen a full disk: the report cannot go there,
+// so it goes to the error output.
+TEST_F(BadInputRun, ScreenThatCannotBeWrittenGetsTheReportOnTheErrorOutput) {
+  Clear();
+  PutFile("f.yag", Example("3el-20m"));
+  const Tree before = Snapshot();
+  const Ended run = RunQyx("D\nf.yag\nN\nS\n", {}, "/dev/full");
+  EXPECT_EQ(run.exit_status, kExitFailure);
+  // The sign-on and the first question fail when they are shown, before the
+  // first answer is read.
+  EXPECT_EQ(run.errors, Report("Device full error in file USER", "1028, Status  0008",
+                               "writing the console"));
+  ExpectOnlyNamedChanged(before, Snapshot(), {});
+
+  // A screen that takes the report keeps it to itself.
+  const Ended shown = RunQyx("D\nmissing.yag\n");
+  EXPECT_EQ(shown.exit_status, kExitFailure);
+  EXPECT_TRUE(shown.screen.ends_with(Report("File not found error in file missing.yag",
+                                            "1032, Status  000A", "opening unit 2 for reading")))
+      << shown.screen;
+  EXPECT_EQ(shown.errors, "");
 }
 
 }  // namespace
