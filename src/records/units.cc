@@ -157,7 +157,7 @@ constexpr int kReadError = -2;
 // an over-long line ends the run anyway, and a source that never ends its
 // line (/dev/zero, a file without line feeds) must not be read for ever.
 template <typename Next>
-LineResult ReadLine(Next next, std::string& line) {
+LineResult TakeLine(Next next, std::string& line) {
   line.clear();
   int c = next();
   if (c == kEndOfData) return LineResult::kEnd;
@@ -207,6 +207,7 @@ struct Units::State {
   IoStatus Close(int unit);
   IoStatus Write(int unit, const Format& format, std::span<const WriteItem> items);
   IoStatus Read(int unit, const Format& format, std::span<const ReadItem> items);
+  IoStatus ReadWholeLine(int unit, std::string& line);
 
   IoStatus Deliver(int unit, const std::string& record, bool leave_open);
   IoStatus SendToDevice(int unit, std::string_view bytes);
@@ -454,7 +455,7 @@ IoStatus Units::State::ReadConsoleLine(std::string& text, const std::string& fil
     if (c == std::istream::traits_type::eof()) return kEndOfData;
     return static_cast<unsigned char>(std::istream::traits_type::to_char_type(c));
   };
-  const LineResult result = ReadLine(next, text);
+  const LineResult result = TakeLine(next, text);
 
   // The typed line end, echoed by the console, has ended every open line.
   console.at_line_start = true;
@@ -506,7 +507,7 @@ IoStatus Units::State::ReadLineFrom(int unit, std::string& text) {
     ++c.consumed;
     return static_cast<unsigned char>(c.read_ahead[c.read_next++]);
   };
-  switch (ReadLine(next, text)) {
+  switch (TakeLine(next, text)) {
     case LineResult::kLine:
       return {};
     case LineResult::kTooLong:
@@ -544,6 +545,20 @@ IoStatus Units::State::Read(int unit, const Format& format, std::span<const Read
     }
     first_item += count;
   }
+  return {};
+}
+
+IoStatus Units::State::ReadWholeLine(int unit, std::string& line) {
+  assert(Valid(unit));
+  if (!Valid(unit)) return Failed(kStatusFileSystem, kCodeSystemBase + EBADF, "", "reading a unit");
+  if (units[unit].channel == Channel::kNone) {
+    QYX_RETURN_IF_ERROR(Open(unit, "", OpenStatus::kOpenExisting));
+  }
+  if (units[unit].writing && units[unit].channel != Channel::kConsole) {
+    QYX_RETURN_IF_ERROR(TurnToRead(unit));
+  }
+  QYX_RETURN_IF_ERROR(ReadLineFrom(unit, line));
+  ++units[unit].lines_read;
   return {};
 }
 
@@ -610,6 +625,8 @@ IoStatus Units::Read(int unit, std::string_view format, std::initializer_list<Re
   return state_->Read(unit, CompiledFormat(format),
                       std::span<const ReadItem>(items.begin(), items.size()));
 }
+
+IoStatus Units::ReadLine(int unit, std::string& line) { return state_->ReadWholeLine(unit, line); }
 
 std::string Units::NameOf(int unit) const {
   if (!State::Valid(unit)) return {};

@@ -93,6 +93,13 @@ class Units {
   IoStatus Read(int unit, std::string_view format,
                 std::initializer_list<ReadItem> items);
 
+  // Reads the next line of `unit` as Read does (on the console: the line
+  // end sent after a complete record, the line counted), without converting
+  // it, line end removed. The keyboard dialogue converts a typed answer
+  // itself (ConvertFields), so that an answer it refuses is asked again
+  // instead of ending the run.
+  IoStatus ReadLine(int unit, std::string& line);
+
   // The name the unit is connected to (a blank name resolved), as the error
   // report shows it; empty when it is not connected.
   std::string NameOf(int unit) const;

@@ -190,38 +190,150 @@ class BadInputRun : public InTempDir {
   int cases_run_ = 0;
 };
 
-TEST_F(BadInputRun, LettersAndStrayCharactersInEveryNumericFieldAtTheKeyboard) {
-  struct Field {
-    std::size_t answer;  // 0-based, in kKeyboardSteps
-    std::string typed;
-    std::string outcome;
-  };
-  const std::string bad = "Data format error in file USER";
-  const Field fields[] = {
-      {3, "x3", Report(bad, "1274, Status  000E", "reading line 4 of the console, columns 1-2 (I2)")},
-      {3, "3#", Report(bad, "1274, Status  000E", "reading line 4 of the console, columns 1-2 (I2)")},
-      {3, "\xE9", Report(bad, "1274, Status  000E", "reading line 4 of the console, columns 1-2 (I2)")},
-      {3, std::string("\0" "3", 2),
-       Report(bad, "1274, Status  000E", "reading line 4 of the console, columns 1-2 (I2)")},
-      {4, "14.0x0", Report(bad, "1236, Status  000E", "reading line 5 of the console, columns 1-7 (F7.3)")},
-      {4, "1.2.3", Report(bad, "1236, Status  000E", "reading line 5 of the console, columns 1-7 (F7.3)")},
-      {4, std::string("14\0", 3),
-       Report(bad, "1236, Status  000E", "reading line 5 of the console, columns 1-7 (F7.3)")},
-      {5, "$14.35", Report(bad, "1236, Status  000E", "reading line 6 of the console, columns 1-7 (F7.3)")},
-      {5, "--14", Report(bad, "1236, Status  000E", "reading line 6 of the console, columns 1-7 (F7.3)")},
-      // A value beyond the range of a float cannot be stored.
-      {5, "1.E39", Report(bad, "1236, Status  000E", "reading line 6 of the console, columns 1-7 (F7.3)")},
-      {6, "5O.0", Report(bad, "1236, Status  000E", "reading line 7 of the console, columns 1-5 (F5.1)")},
-      {7, "x", Report(bad, "1274, Status  000E", "reading line 8 of the console, columns 1-1 (I1)")},
-      {7, "#", Report(bad, "1274, Status  000E", "reading line 8 of the console, columns 1-1 (I1)")},
-      {8, "1.O", Report(bad, "1236, Status  000E", "reading line 9 of the console, columns 1-6 (F6.3)")},
-      {9, "210 in", Report(bad, "1236, Status  000E", "reading line 10 of the console, columns 1-7 (F7.3)")},
-      {10, "8'", Report(bad, "1236, Status  000E", "reading line 11 of the console, columns 1-7 (F7.3)")},
-  };
-  for (const Field& f : fields) {
-    Check({"answer " + std::to_string(f.answer + 1) + " typed as \"" + f.typed + "\"",
-           Typed(kKeyboardSteps.size(), f.answer, f.typed), f.outcome, {"t.yag"}});
+// The question each answer of kKeyboardSteps is typed behind, as the
+// screen shows it (the typed answer itself is the console's own echo).
+std::string QuestionOf(std::size_t answer) {
+  switch (answer) {
+    case 1: return "   Enter new disk filename in which to save data:  ";
+    case 3: return "Number of Elements, XX =  ";
+    case 4: return "Lowest Frequency in band, in XXX.XXX MHz =  ";
+    case 5: return "Highest Frequency in band, in XXX.XXX MHz = ";
+    case 6: return "Impedance of transmission line between driven elements XXX.X = ";
+    case 7: return "Element( 1)     How many tapered segments, XX -- max.7 = ";
+    case 8: return "    Diameter of segment(1), X.XXX = ";
+    case 9: return "    Length of segment(1), XXX.XXX = ";
+    case 10: return "    Spacing, Ele.( 1) to Ele.( 2), XXX.XXX = ";
+    case 20: return "    Filename in which to save 5 deg. pattern:  ";
+    default: return "";
   }
+}
+
+// Typed at the keyboard, an answer that is no number, or that holds more
+// than its field, would end the run or lose a digit without a word: it is
+// refused with a note and asked again, and the design file gets only the
+// answer taken.
+TEST_F(BadInputRun, AnswerThatIsNoNumberOrTooWideForItsFieldIsAskedAgain) {
+  struct Field {
+    std::size_t answer;  // 0-based, in kKeyboardSteps: typed before it
+    std::string typed;
+    std::string note;
+  };
+  const std::string number = "The answer must be a number.";
+  const Field fields[] = {
+      {3, "x3", number},
+      {3, "3#", number},
+      {3, "\xE9", number},
+      {3, std::string("\0" "3", 2), number},
+      {3, "four", number},
+      {4, "14.0x0", number},
+      {4, "1.2.3", number},
+      {4, std::string("14\0", 3), number},
+      {5, "$14.35", number},
+      {5, "--14", number},
+      // A value beyond the range of a float is no number it can hold.
+      {5, "1.E39", number},
+      {6, "5O.0", number},
+      {7, "x", number},
+      {7, "#", number},
+      {7, "2x", number},
+      {8, "1.O", number},
+      {9, "210 in", number},
+      {10, "8'", number},
+      // Digits after the field would be dropped.
+      {3, "100", "The answer must fit in 2 columns."},
+      {3, "3,5", "The answer must fit in 2 columns."},
+      {4, "14.00001", "The answer must fit in 7 columns."},
+      {6, "50.000", "The answer must fit in 5 columns."},
+      {7, "123", "The answer must fit in 2 columns."},
+      {8, "1.00000", "The answer must fit in 6 columns."},
+      {10, "96.00000", "The answer must fit in 7 columns."},
+      // Read in the two columns the question shows, 12 is no count of one.
+      {7, "12", "The number of segments must be 1 to 7."},
+  };
+  std::string all_saved;
+  for (const Step& step : kKeyboardSteps) all_saved += step.saved;
+  for (const Field& f : fields) {
+    std::string keyboard;
+    for (std::size_t i = 0; i < kKeyboardSteps.size(); ++i) {
+      if (i == f.answer) keyboard += f.typed + "\n";
+      keyboard += kKeyboardSteps[i].answer + "\n";
+    }
+    const Outcome run = Check({"answer " + std::to_string(f.answer + 1) + " typed as \"" + f.typed +
+                                   "\"",
+                               keyboard, "\r\n", {"t.yag", "pat.txt"}, "", kExitOk});
+    const std::string question = QuestionOf(f.answer);
+    EXPECT_NE(run.screen.find(question + f.note + "\r\n" + question), std::string::npos)
+        << f.typed;
+    EXPECT_EQ(File("t.yag"), all_saved) << f.typed;
+  }
+
+  // The segment count typed in the two columns of its question, or with a
+  // blank after its one digit, reads as typed.
+  std::vector<std::string> answers;
+  for (const Step& step : kKeyboardSteps) answers.push_back(step.answer);
+  answers[7] = " 1";
+  answers[11] = "01";
+  answers[15] = "1 ";
+  std::string keyboard;
+  for (const std::string& a : answers) keyboard += a + "\n";
+  const Outcome run =
+      Check({"segment counts \" 1\", \"01\", \"1 \"", keyboard, "\r\n", {"t.yag", "pat.txt"}, "",
+             kExitOk});
+  EXPECT_EQ(run.screen.find("The answer must"), std::string::npos);
+  EXPECT_EQ(File("t.yag"), all_saved);
+}
+
+// A name longer than its 25 columns, cut, would name another file: the
+// design saved under another name, "File not found" for a file that exists.
+// It is refused with a note naming the limit and asked again.
+TEST_F(BadInputRun, FileNameLongerThanItsFieldIsAskedAgain) {
+  const std::string note = "The file name must be at most 25 characters.\r\n";
+  std::string all_saved;
+  for (const Step& step : kKeyboardSteps) all_saved += step.saved;
+  const Files files = {{"projects/yagi", kDirectory}};
+
+  struct Case {
+    std::size_t answer;  // the name's answer in kKeyboardSteps
+    std::string typed;
+  };
+  const Case cases[] = {
+      {1, "my-twenty-meter-beam-version2.yag"},
+      {20, "projects/yagi/20m-5el.yag.pat"},
+      {20, "pat.txt" + std::string(18, ' ') + "x"},
+  };
+  for (const Case& c : cases) {
+    std::string keyboard;
+    for (std::size_t i = 0; i < kKeyboardSteps.size(); ++i) {
+      if (i == c.answer) keyboard += c.typed + "\n";
+      keyboard += kKeyboardSteps[i].answer + "\n";
+    }
+    const Outcome run = Check({"name typed as \"" + c.typed + "\"", keyboard, "\r\n",
+                               {"t.yag", "pat.txt"}, "", kExitOk},
+                              files);
+    const std::string question = QuestionOf(c.answer);
+    EXPECT_NE(run.screen.find(question + note + question), std::string::npos) << c.typed;
+    EXPECT_EQ(File("t.yag"), all_saved) << c.typed;
+  }
+
+  // Exactly 25 characters, with blanks after them, is a name that fits.
+  const std::string fits = "projects/yagi/20m-5el.yag";
+  ASSERT_EQ(fits.size(), 25u);
+  Check({"a name of 25 characters", Typed(kKeyboardSteps.size(), 1, fits + "   "), "\r\n",
+         {fits, "pat.txt"}, "", kExitOk},
+        files);
+  EXPECT_EQ(File(fits), all_saved);
+
+  // The disk path: a longer name of a file that exists is refused, not
+  // looked for under its first 25 characters.
+  const std::string longer = "projects/yagi/20m-5el-long.yag";
+  const Outcome run = Check({"loading from a name of 30 characters",
+                             "D\n" + longer + "\nf.yag\nN\nS\n", "\r\n", {}, "", kExitOk},
+                            {{"projects/yagi", kDirectory},
+                             {longer, Example("3el-20m")},
+                             {"f.yag", Example("3el-20m")}});
+  EXPECT_NE(run.screen.find("   Enter existing disk filename for yagi data:  " + note +
+                            "   Enter existing disk filename for yagi data:  "),
+            std::string::npos);
 }
 
 TEST_F(BadInputRun, LettersAndStrayCharactersInEveryNumericFieldOfTheDesignFile) {
