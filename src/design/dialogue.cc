@@ -77,6 +77,7 @@ constexpr const char* kFieldAllowed = "(1X,'The value must fit its field in the 
 constexpr const char* kNumberAllowed = "(1X,'The answer must be a number.')";
 constexpr const char* kColumnsAllowed = "(1X,'The answer must fit in ',I1,' columns.')";
 constexpr const char* kNameAllowed = "(1X,'The file name must be at most ',I2,' characters.')";
+constexpr const char* kNotDesignAllowed = "(1X,'The pattern file must not be the design file ',A,'.')";
 
 // Whether the typed line holds anything but blanks after column `end`.
 bool HoldsMore(std::string_view line, std::size_t end) {
@@ -152,10 +153,8 @@ IoStatus AskReal(Units& units, const char* prompt, std::initializer_list<WriteIt
 }
 
 // Asks for a file name until it fits its field: a longer name is refused,
-// never cut (cut, it would name another file). `refusal(name)` may refuse
-// a name for another reason.
-template <typename Refusal>
-IoStatus AskName(Units& units, const char* prompt, FileName& name, Refusal refusal) {
+// never cut (cut, it would name another file).
+IoStatus AskName(Units& units, const char* prompt, FileName& name) {
   constexpr const char* kField = "(A25)";
   std::string line;
   return AskUntilAccepted(
@@ -169,17 +168,28 @@ IoStatus AskName(Units& units, const char* prompt, FileName& name, Refusal refus
         const ReadItem item{std::span<char>(name)};
         ConvertFields(CompiledFormat(kField), line, std::span<const ReadItem>(&item, 1), end);
         if (HoldsMore(line, end)) return Note::With(kNameAllowed, static_cast<int>(name.size()));
-        return refusal();
+        return {};
       });
 }
 
-IoStatus AskName(Units& units, const char* prompt, FileName& name) {
-  return AskName(units, prompt, name, [] { return Note{}; });
+// Asks for the pattern file's name until it names another file than the
+// design file of this run, which opening it for writing would empty.
+IoStatus AskPatternName(Units& units, const std::string& design, std::string& chosen) {
+  for (;;) {
+    FileName name{};
+    QYX_RETURN_IF_ERROR(
+        AskName(units, "(5X,'Filename in which to save 5 deg. pattern:  '\\)", name));
+    QYX_RETURN_IF_ERROR(
+        units.ResolveName(kPatternUnit, std::string_view(name.data(), name.size()), chosen));
+    if (!units.SameFile(chosen, design)) return {};
+    QYX_RETURN_IF_ERROR(WriteNote(units, Note::With(kNotDesignAllowed, design)));
+  }
 }
 
 // The keyboard path: every accepted answer is echoed at once to the new
 // design file, so that the file always holds a readable prefix of the design.
-IoStatus EnterFromKeyboard(Units& units, YagiDesign& d, BandValues& band) {
+// `design` gets the name of the design file.
+IoStatus EnterFromKeyboard(Units& units, YagiDesign& d, BandValues& band, std::string& design) {
   FileName name{};
   QYX_RETURN_IF_ERROR(
       AskName(units, "(4X,'Enter new disk filename in which to save data:  '\\)", name));
@@ -248,13 +258,15 @@ IoStatus EnterFromKeyboard(Units& units, YagiDesign& d, BandValues& band) {
       QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kElSpace, i));
     }
   }
+  design = units.NameOf(kDesignUnit);
   return units.Close(kDesignUnit);
 }
 
 // The disk path: the design file is read and checked before anything is
 // computed; a design outside the limits is refused with the file's name,
 // the line and the field.
-IoStatus LoadFromDisk(Units& units, YagiDesign& d, BandValues& band, EntryOutcome& outcome) {
+IoStatus LoadFromDisk(Units& units, YagiDesign& d, BandValues& band, std::string& design,
+                      EntryOutcome& outcome) {
   FileName name{};
   QYX_RETURN_IF_ERROR(
       AskName(units, "(4X,'Enter existing disk filename for yagi data:  '\\)", name));
@@ -262,7 +274,8 @@ IoStatus LoadFromDisk(Units& units, YagiDesign& d, BandValues& band, EntryOutcom
                                  OpenStatus::kOpenExisting));
   DesignRefusal refusal;
   QYX_RETURN_IF_ERROR(ReadDesign(units, d, refusal));
-  const std::string file = units.NameOf(kDesignUnit);
+  design = units.NameOf(kDesignUnit);
+  const std::string& file = design;
   QYX_RETURN_IF_ERROR(units.Close(kDesignUnit));
   if (refusal.refused()) {
     outcome = EntryOutcome::kRefused;
@@ -275,7 +288,8 @@ IoStatus LoadFromDisk(Units& units, YagiDesign& d, BandValues& band, EntryOutcom
   return {};
 }
 
-IoStatus AskOutputChoice(Units& units, OutputChoice& choice) {
+// `design` is the name of the design file of this run.
+IoStatus AskOutputChoice(Units& units, const std::string& design, OutputChoice& choice) {
   Answer answer{};
   QYX_RETURN_IF_ERROR(
       units.Write(kConsoleUnit, "(1X,'Show entire pattern in 5 deg. steps ([N]/Y) ?'\\)"));
@@ -290,11 +304,9 @@ IoStatus AskOutputChoice(Units& units, OutputChoice& choice) {
     choice.PatternFile = Is(answer, 'Y') || answer[0] == ' ';
   }
   if (choice.PatternFile) {
-    FileName name{};
-    QYX_RETURN_IF_ERROR(
-        AskName(units, "(5X,'Filename in which to save 5 deg. pattern:  '\\)", name));
-    QYX_RETURN_IF_ERROR(units.Open(kPatternUnit, std::string_view(name.data(), name.size()),
-                                   OpenStatus::kOpenWrite));
+    std::string name;
+    QYX_RETURN_IF_ERROR(AskPatternName(units, design, name));
+    QYX_RETURN_IF_ERROR(units.Open(kPatternUnit, name, OpenStatus::kOpenWrite));
   }
 
   QYX_RETURN_IF_ERROR(units.Write(
@@ -316,14 +328,15 @@ IoStatus EnterDesign(Units& units, YagiDesign& design, OutputChoice& choice, Ban
       units.Write(kConsoleUnit, "(1X,'Design from Disk file or Keyboard ([D]/K) ?'\\)"));
   QYX_RETURN_IF_ERROR(units.Read(kConsoleUnit, "(A1)", {std::span<char>(source)}));
 
+  std::string design_file;
   if (Is(source, 'K')) {
-    QYX_RETURN_IF_ERROR(EnterFromKeyboard(units, design, band));
+    QYX_RETURN_IF_ERROR(EnterFromKeyboard(units, design, band, design_file));
   } else {
-    QYX_RETURN_IF_ERROR(LoadFromDisk(units, design, band, outcome));
+    QYX_RETURN_IF_ERROR(LoadFromDisk(units, design, band, design_file, outcome));
     if (outcome == EntryOutcome::kRefused) return {};
   }
 
-  QYX_RETURN_IF_ERROR(AskOutputChoice(units, choice));
+  QYX_RETURN_IF_ERROR(AskOutputChoice(units, design_file, choice));
   if (choice.ToPrinter) {
     QYX_RETURN_IF_ERROR(units.Open(kPrinterUnit, "LPT1:", OpenStatus::kOpenExisting));
   }

@@ -614,6 +614,22 @@ IoStatus Units::Open(int unit, std::string_view name, OpenStatus status) {
   return state_->Open(unit, name, status);
 }
 
+IoStatus Units::ResolveName(int unit, std::string_view name, std::string& resolved) {
+  resolved = std::string(WithoutTrailingBlanks(name));
+  if (resolved.empty()) return state_->NextBufferedName(unit, resolved);
+  return {};
+}
+
+bool Units::SameFile(std::string_view a, std::string_view b) const {
+  const std::string_view names[] = {WithoutTrailingBlanks(a), WithoutTrailingBlanks(b)};
+  struct stat info[2];
+  for (int i = 0; i < 2; ++i) {
+    if (names[i].empty() || DeviceOf(names[i]) != Channel::kFile) return false;
+    if (::stat(NativePath(names[i]).c_str(), &info[i]) != 0) return false;
+  }
+  return info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino;
+}
+
 IoStatus Units::Close(int unit) { return state_->Close(unit); }
 
 IoStatus Units::Write(int unit, std::string_view format, std::initializer_list<WriteItem> items) {

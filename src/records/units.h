@@ -83,6 +83,17 @@ class Units {
   // prompt "UNIT 2? ", and the typed line becomes the buffer.
   IoStatus Open(int unit, std::string_view name, OpenStatus status);
 
+  // The name Open would connect `unit` to for `name`: trailing blanks
+  // removed, a blank name taken from the blank-name buffer as Open takes it
+  // (asking for it on the screen when the buffer is empty). Lets the caller
+  // look at the file before Open empties it.
+  IoStatus ResolveName(int unit, std::string_view name, std::string& resolved);
+
+  // Whether two names stand for one and the same existing disk file, by the
+  // file itself, not its name: "same.yag", "./same.yag", a link to it.
+  // Devices are never the same file.
+  bool SameFile(std::string_view a, std::string_view b) const;
+
   // Ends a pending device line with CR LF and disconnects the unit; a disk
   // file stays as written. Closing an unconnected unit does nothing. The
   // console stays connected: Close(kConsoleUnit) only ends its pending line.

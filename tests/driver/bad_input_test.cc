@@ -36,8 +36,11 @@ std::string Report(const std::string& error, const std::string& code, const std:
 // The directory marker of a snapshot.
 constexpr const char* kDirectory = "<directory>";
 
+// The symbolic-link marker of a file to put: kLinkTo followed by the target.
+constexpr std::string_view kLinkTo = "<link to>";
+
 // Files put in the working directory before a run: a name and its bytes,
-// or kDirectory for a directory.
+// kDirectory for a directory, or a link.
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 struct BadInput {
@@ -144,6 +147,8 @@ class BadInputRun : public InTempDir {
     for (const auto& [name, bytes] : files) {
       if (bytes == kDirectory) {
         std::filesystem::create_directories(dir_ / name);
+      } else if (bytes.starts_with(kLinkTo)) {
+        std::filesystem::create_symlink(bytes.substr(kLinkTo.size()), dir_ / name);
       } else {
         PutFile(name, bytes);
       }
@@ -334,6 +339,54 @@ TEST_F(BadInputRun, FileNameLongerThanItsFieldIsAskedAgain) {
   EXPECT_NE(run.screen.find("   Enter existing disk filename for yagi data:  " + note +
                             "   Enter existing disk filename for yagi data:  "),
             std::string::npos);
+}
+
+// Opened for writing, the pattern file would empty the design just loaded
+// or typed. A name for the design file of this run, however it is written,
+// is refused and asked again.
+TEST_F(BadInputRun, PatternFileThatIsTheDesignFileIsAskedAgain) {
+  const std::string question = QuestionOf(20);
+  const std::string design = Example("3el-20m");
+  struct Case {
+    std::string situation;
+    std::string keyboard;
+    std::string design_name;  // as the note names it
+    std::string command_line = "";
+  };
+  const Case cases[] = {
+      {"the same name", "D\nsame.yag\nY\nY\nsame.yag\npat.txt\nS\n", "same.yag"},
+      {"another way to write it", "D\nsame.yag\nY\nY\n./same.yag\npat.txt\nS\n", "same.yag"},
+      {"a link to it", "D\nsame.yag\nY\nY\nlink.yag\npat.txt\nS\n", "same.yag"},
+      {"loaded through the link", "D\nlink.yag\nY\nY\nsame.yag\npat.txt\nS\n", "link.yag"},
+      {"a blank name taken from the argument", "D\nsame.yag\nY\nY\n\npat.txt\nS\n", "same.yag",
+       "same.yag"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run =
+        Check({c.situation, c.keyboard, "\r\n", {"pat.txt"}, c.command_line, kExitOk},
+              {{"same.yag", design}, {"link.yag", std::string(kLinkTo) + "same.yag"}});
+    EXPECT_NE(run.screen.find(question + "The pattern file must not be the design file " +
+                              c.design_name + ".\r\n" + question),
+              std::string::npos)
+        << c.situation;
+    EXPECT_EQ(File("same.yag"), design) << c.situation;
+    EXPECT_NE(File("pat.txt").find(" Frequency =  14.000 MHz\r\n"), std::string::npos);
+  }
+
+  // The design just typed.
+  std::string all_saved;
+  for (const Step& step : kKeyboardSteps) all_saved += step.saved;
+  std::string keyboard;
+  for (std::size_t i = 0; i < kKeyboardSteps.size(); ++i) {
+    if (i == 20) keyboard += "t.yag\n";
+    keyboard += kKeyboardSteps[i].answer + "\n";
+  }
+  const Outcome run = Check({"the design typed at the keyboard", keyboard, "\r\n",
+                             {"t.yag", "pat.txt"}, "", kExitOk});
+  EXPECT_NE(run.screen.find(question + "The pattern file must not be the design file t.yag.\r\n" +
+                            question),
+            std::string::npos);
+  EXPECT_EQ(File("t.yag"), all_saved);
 }
 
 TEST_F(BadInputRun, LettersAndStrayCharactersInEveryNumericFieldOfTheDesignFile) {
