@@ -9,12 +9,17 @@
 #include "records/units.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <span>
@@ -40,6 +45,9 @@ constexpr unsigned char kHighestNameCode = 247;
 constexpr std::string_view kRefusedNameCharacters = " \"*+,;=?";
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the user's umask
 constexpr std::size_t kReadChunk = 4096;
+// The new file written beside an existing one: its name and six characters
+// that make it unique.
+constexpr const char* kFreshSuffix = ".new-XXXXXX";
 
 enum class Channel { kNone, kConsole, kPrinter, kLine, kErr, kFile };
 
@@ -57,6 +65,9 @@ struct Connection {
   std::string read_ahead;
   std::size_t read_next = 0;
   off_t consumed = 0;  // bytes of the file taken as lines so far
+  // Writing a new file beside an existing one: the file it replaces at
+  // Close; `path` is then the new file.
+  std::string replaces;
 
   bool device() const { return channel != Channel::kNone && channel != Channel::kFile; }
 };
@@ -173,6 +184,56 @@ LineResult TakeLine(Next next, std::string& line) {
   return LineResult::kLine;
 }
 
+// While a file is being replaced, an interrupt (Ctrl-C), a hang-up or a
+// request to terminate ends the run as it always would, but first says on
+// the error output where the new file's records are; the old file stays as
+// it was. The note is built beforehand: a signal handler may only write.
+class InterruptNote {
+ public:
+  static void Set(const std::string& note) {
+    length_ = 0;
+    const std::size_t n = std::min(note.size(), kRoom);
+    std::memcpy(text_, note.data(), n);
+    length_ = static_cast<sig_atomic_t>(n);
+    if (n > 0 && !installed_) Install();
+    if (n == 0 && installed_) Remove();
+  }
+
+ private:
+  static constexpr std::size_t kRoom = 2048;
+  static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+
+  static void Say(int signal_number) {
+    if (length_ > 0 && ::write(STDERR_FILENO, text_, static_cast<std::size_t>(length_)) < 0) {
+      // Nothing more can be done from here.
+    }
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+  }
+
+  static void Install() {
+    installed_ = true;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      struct sigaction say = {};
+      say.sa_handler = Say;
+      sigemptyset(&say.sa_mask);
+      sigaction(kSignals[i], nullptr, &saved_[i]);
+      // A signal the run was started to ignore (nohup, a background job)
+      // stays ignored.
+      if (saved_[i].sa_handler == SIG_DFL) sigaction(kSignals[i], &say, nullptr);
+    }
+  }
+  static void Remove() {
+    installed_ = false;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+  }
+
+  static inline char text_[kRoom];
+  static inline volatile sig_atomic_t length_ = 0;
+  static inline bool installed_ = false;
+  static inline struct sigaction saved_[kSignals.size()] = {};
+};
+
 }  // namespace
 
 struct Units::State {
@@ -190,7 +251,17 @@ struct Units::State {
     for (Connection& c : units) {
       if (c.fd >= 0) ::close(c.fd);
     }
+    InterruptNote::Set("");
     FlushAll();
+  }
+
+  // The interrupt note for every file being replaced now.
+  void UpdateInterruptNote() const {
+    std::string note;
+    for (const Connection& c : units) {
+      if (!c.replaces.empty()) note += "\r\n" + KeptNote(c) + "\r\n";
+    }
+    InterruptNote::Set(note);
   }
 
   Environment env;
@@ -204,6 +275,8 @@ struct Units::State {
   static bool Valid(int unit) { return unit >= 0 && unit < kUnitCount; }
 
   IoStatus Open(int unit, std::string_view name, OpenStatus status);
+  IoStatus OpenForWriting(Connection& c, const std::string& where);
+  static std::string KeptNote(const Connection& c);
   IoStatus Close(int unit);
   IoStatus Write(int unit, const Format& format, std::span<const WriteItem> items);
   IoStatus Read(int unit, const Format& format, std::span<const ReadItem> items);
@@ -311,7 +384,7 @@ IoStatus Units::State::Open(int unit, std::string_view name, OpenStatus status) 
   if (c.channel == Channel::kFile) {
     c.path = NativePath(chosen);
     if (writing) {
-      c.fd = ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
+      QYX_RETURN_IF_ERROR(OpenForWriting(c, where));
     } else {
       c.fd = ::open(c.path.c_str(), O_RDONLY | O_CLOEXEC);
     }
@@ -324,7 +397,55 @@ IoStatus Units::State::Open(int unit, std::string_view name, OpenStatus status) 
     }
   }
   units[unit] = std::move(c);
+  if (!units[unit].replaces.empty()) UpdateInterruptNote();
   return {};
+}
+
+// A file that exists is not emptied when it is opened for writing: the new
+// records go to a file of its own beside it, which Close puts in its place
+// once it is complete. Until then the old file stays as it was, whatever
+// ends the run; the new file keeps what was written, and the report names
+// it. Anything that is not a plain file (a device such as /dev/null, a pipe)
+// is opened and written as it stands.
+IoStatus Units::State::OpenForWriting(Connection& c, const std::string& where) {
+  struct stat existing;
+  if (::stat(c.path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) {
+    c.fd = ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
+    return {};
+  }
+  // A file that may not be written is refused as opening it would be.
+  const int probe = ::open(c.path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (probe < 0) return Located(SystemFailure(errno, c.path), c.name, where);
+  ::close(probe);
+
+  // Through a link, the file it leads to is replaced and the link stays.
+  std::string target = c.path;
+  struct stat link;
+  if (::lstat(c.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* real = ::realpath(c.path.c_str(), nullptr); real != nullptr) {
+      target = real;
+      std::free(real);
+    }
+  }
+  std::string fresh = target + kFreshSuffix;
+  const int fd = ::mkostemp(fresh.data(), O_CLOEXEC);
+  if (fd < 0) {
+    return Located(SystemFailure(errno, fresh), c.name,
+                   where + ": creating " + fresh + " to replace it");
+  }
+  // The new file takes the old one's permissions and, where allowed, owner.
+  ::fchmod(fd, existing.st_mode & 07777);
+  if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+    // Only the owner's own files can be given away; the file stays the user's.
+  }
+  c.fd = fd;
+  c.path = fresh;
+  c.replaces = target;
+  return {};
+}
+
+std::string Units::State::KeptNote(const Connection& c) {
+  return c.name + " is as it was; what was written is in " + c.path;
 }
 
 IoStatus Units::State::Close(int unit) {
@@ -338,10 +459,24 @@ IoStatus Units::State::Close(int unit) {
     c.open_record = false;
   }
   if (unit == kConsoleUnit) return result;
+  if (!c.replaces.empty()) {
+    // The new file is complete: it takes the old one's place.
+    const std::string where = "closing " + UnitLabel(unit);
+    int e = 0;
+    if (::fsync(c.fd) != 0) e = errno;
+    if (::close(c.fd) != 0 && e == 0) e = errno;
+    c.fd = -1;
+    if (e == 0 && ::rename(c.path.c_str(), c.replaces.c_str()) != 0) e = errno;
+    if (e != 0 && result.ok()) {
+      result = Located(SystemFailure(e, c.path), c.name, where + " (" + KeptNote(c) + ")");
+    }
+  }
   if (c.fd >= 0 && ::close(c.fd) != 0 && result.ok()) {
     result = Located(SystemFailure(errno, c.path), c.name, "closing " + UnitLabel(unit));
   }
+  const bool replaced = !c.replaces.empty();
   units[unit] = Connection{};
+  if (replaced) UpdateInterruptNote();
   return result;
 }
 
@@ -653,7 +788,13 @@ void Units::FlushAll() { state_->FlushAll(); }
 
 void Units::ReportFailure(const IoStatus& failure) {
   state_->FlushAll();
-  const std::string report = ErrorReport(failure);
+  // A file being replaced is left as it was: the report says where the new
+  // one's records are.
+  IoStatus reported = failure;
+  for (const Connection& c : state_->units) {
+    if (!c.replaces.empty()) reported.where += " (" + State::KeptNote(c) + ")";
+  }
+  const std::string report = ErrorReport(reported);
   state_->ScreenSend(report);
   state_->FlushAll();
   // A screen that cannot be written (a full disk behind it, a terminal that

@@ -131,7 +131,8 @@ class BadInputRun : public InTempDir {
   Tree Snapshot() const {
     Tree tree;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
-      const std::string name = std::filesystem::relative(entry.path(), dir_).string();
+      // Lexically: a link is listed under its own name.
+      const std::string name = entry.path().lexically_relative(dir_).string();
       tree[name] = entry.is_directory() ? kDirectory : FileBytes(entry.path());
     }
     return tree;
@@ -480,6 +481,117 @@ TEST_F(BadInputRun, EndOfInputAtEachQuestionKeepsEveryAnswerSaved) {
   }
 }
 
+// Saving under the name of an existing design writes the new one beside
+// it and puts it in place only once it is complete: a run that ends before
+// leaves the old file exactly as it was, and the new file, named in the
+// report, holds the answers typed so far.
+TEST_F(BadInputRun, SavingOverAnExistingDesignKeepsItUntilTheNewOneIsComplete) {
+  const std::string old_design = Example("5el-20m");
+  std::string all_saved;
+  for (const Step& step : kKeyboardSteps) all_saved += step.saved;
+
+  // The new file beside t.yag that a run left, and its name; checks that
+  // nothing else was created, changed or removed.
+  auto fresh_file = [&](const Tree& before, const Tree& after) {
+    std::vector<std::string> fresh;
+    for (const auto& [name, bytes] : after) {
+      if (!before.contains(name)) fresh.push_back(name);
+    }
+    EXPECT_EQ(fresh.size(), 1u);
+    if (fresh.size() != 1) return std::pair<std::string, std::string>();
+    EXPECT_TRUE(fresh[0].starts_with("t.yag.new-")) << fresh[0];
+    EXPECT_EQ(fresh[0].size(), std::string("t.yag.new-XXXXXX").size()) << fresh[0];
+    Tree rest = after;
+    rest.erase(fresh[0]);
+    EXPECT_EQ(rest, before);
+    return std::pair{fresh[0], after.at(fresh[0])};
+  };
+
+  for (std::size_t question = 3; question <= 18; ++question) {
+    SCOPED_TRACE("end of the input at question " + std::to_string(question));
+    Clear();
+    PutFile("t.yag", old_design);
+    const Tree before = Snapshot();
+    const Outcome run = Run(Typed(question - 1));
+    EXPECT_EQ(run.exit_status, kExitFailure);
+    const auto [fresh, bytes] = fresh_file(before, Snapshot());
+    std::string saved;
+    for (std::size_t i = 0; i + 1 < question; ++i) saved += kKeyboardSteps[i].saved;
+    EXPECT_EQ(bytes, saved);
+    EXPECT_TRUE(run.screen.ends_with(
+        Report("Operation error in file USER", "1298, Status  0003",
+               "reading line " + std::to_string(question) + " of the console (t.yag is as it " +
+                   "was; what was written is in " + fresh + ")")))
+        << run.screen;
+  }
+
+  // A line over the limit ends the run the same way.
+  Clear();
+  PutFile("t.yag", old_design);
+  Tree before = Snapshot();
+  Outcome run = Run(Typed(kKeyboardSteps.size(), 2, std::string(133, 'x')));
+  EXPECT_EQ(run.exit_status, kExitFailure);
+  const auto [fresh, bytes] = fresh_file(before, Snapshot());
+  EXPECT_EQ(bytes, "");
+  EXPECT_TRUE(run.screen.ends_with(Report("Data format error in file USER", "1273, Status  000E",
+                                          "reading line 3 of the console (t.yag is as it was; "
+                                          "what was written is in " + fresh + ")")))
+      << run.screen;
+
+  // The complete design takes the old one's place, with its permissions,
+  // and through a link the file it leads to is replaced.
+  for (const std::string name : {"t.yag", "link.yag"}) {
+    SCOPED_TRACE(name);
+    Clear();
+    Put({{"t.yag", old_design}, {"link.yag", std::string(kLinkTo) + "t.yag"}});
+    std::filesystem::permissions(dir_ / "t.yag", std::filesystem::perms(0640));
+    before = Snapshot();
+    run = Run(Typed(kKeyboardSteps.size(), 1, name));
+    EXPECT_EQ(run.exit_status, kExitOk);
+    Tree after = Snapshot();
+    EXPECT_EQ(after.at("t.yag"), all_saved);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.yag"));
+    EXPECT_EQ(std::filesystem::status(dir_ / "t.yag").permissions(), std::filesystem::perms(0640));
+    EXPECT_TRUE(after.at("pat.txt").starts_with(" Frequency =  14.000 MHz\r\n"));
+    after.erase("pat.txt");
+    after["t.yag"] = old_design;
+    after["link.yag"] = old_design;
+    EXPECT_EQ(after, before);
+  }
+}
+
+// Interrupted at the keyboard (Ctrl-C) while the new design is typed, the
+// run ends as an interrupt does; the old file is as it was, and the error
+// output says where the answers are.
+TEST_F(BadInputRun, InterruptWhileSavingOverAnExistingDesignKeepsIt) {
+  Clear();
+  const std::string old_design = Example("3el-20m");
+  PutFile("t.yag", old_design);
+  const Tree before = Snapshot();
+  ChildProgram child(QYX_BINARY, {});
+  ASSERT_TRUE(child.started());
+  child.Type("K\nt.yag\ntest beam\n3\n");
+  auto fresh_name = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("t.yag.new-")) return name;
+    }
+    return std::string();
+  };
+  const std::string typed = kKeyboardSteps[2].saved + kKeyboardSteps[3].saved;
+  ASSERT_TRUE(ChildProgram::WaitFor(
+      [&] { return !fresh_name().empty() && File(fresh_name()) == typed; }));
+  child.Signal(SIGINT);
+  const Ended ended = child.Wait();
+  EXPECT_EQ(ended.signal, SIGINT);
+  const std::string fresh = fresh_name();
+  EXPECT_EQ(ended.errors, "\r\nt.yag is as it was; what was written is in " + fresh + "\r\n");
+  Tree after = Snapshot();
+  EXPECT_EQ(after[fresh], typed);
+  after.erase(fresh);
+  EXPECT_EQ(after, before);
+}
+
 TEST_F(BadInputRun, DesignFileCutAtEveryLineOfEachExample) {
   for (const char* name : {"3el-20m", "5el-20m", "6el-10m", "12el-2m", "35el-2m"}) {
     const std::vector<std::string> lines = LinesOf(Example(name));
@@ -758,6 +870,24 @@ TEST_F(BadInputRun, PatternFileKeepsItsBlocksWhenTheScreenFailsMidSweep) {
   EXPECT_EQ(File("pat.txt"), Lines({rows.begin(), rows.begin() + 2 * 39}));
   EXPECT_EQ(File("f.yag"), Example("3el-20m"));
   EXPECT_EQ(File(kPrinterFile), "<missing>");
+
+  // Over an older pattern file, that file stays as it was until the new one
+  // is complete; the blocks written are in the new file beside it.
+  const std::string older = "an older pattern\r\n";
+  PutFile("pat.txt", older);
+  FailingScreen again_buffer(at);
+  std::ostream again(&again_buffer);
+  std::istringstream in_again(keyboard);
+  env.keyboard = &in_again;
+  env.screen = &again;
+  EXPECT_EQ(RunProgram(env), kExitFailure);
+  EXPECT_EQ(File("pat.txt"), older);
+  std::string fresh;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("pat.txt.new-")) fresh = name;
+  }
+  EXPECT_EQ(File(fresh), Lines({rows.begin(), rows.begin() + 2 * 39}));
 }
 
 TEST_F(BadInputRun, PrinterOnAFullDiskEndsTheRunAtItsFirstRecord) {
