@@ -239,8 +239,8 @@ class InterruptNote {
 struct Units::State {
   explicit State(const Environment& e)
       : env(e),
-        printer(e.printer.empty() ? kDefaultPrinter : e.printer),
-        line(e.line_device.empty() ? kDefaultLineDevice : e.line_device) {
+        printer(e.printer.empty() ? kDefaultPrinter : e.printer, e.command_wait),
+        line(e.line_device.empty() ? kDefaultLineDevice : e.line_device, e.command_wait) {
     Connection& console = units[kConsoleUnit];
     console.channel = Channel::kConsole;
     console.name = kConsoleName;
@@ -269,6 +269,10 @@ struct Units::State {
   ConsoleState console;
   ByteSink printer;
   ByteSink line;
+  // The names the printer and LINE were last reached by, for a failure seen
+  // at the end of the run.
+  std::string printer_name = "LPT1:";
+  std::string line_name = "LINE";
   std::string name_buffer;
   bool command_line_taken = false;
 
@@ -285,6 +289,8 @@ struct Units::State {
   IoStatus Deliver(int unit, const std::string& record, bool leave_open);
   IoStatus SendToDevice(int unit, std::string_view bytes);
   std::string DeviceWhere(int unit) const;
+  static std::string CommandWhere(const ByteSink& sink, Channel channel);
+  IoStatus EndRun();
   IoStatus TurnToWrite(int unit);
   IoStatus TurnToRead(int unit);
   IoStatus ReadLineFrom(int unit, std::string& text);
@@ -358,10 +364,37 @@ IoStatus Units::State::SendToDevice(int unit, std::string_view bytes) {
       assert(false && "not a device");
   }
   if (e == 0) return {};
-  const std::string& target = units[unit].channel == Channel::kPrinter ? printer.destination()
-                              : units[unit].channel == Channel::kLine  ? line.destination()
-                                                                       : std::string();
-  return Located(SystemFailure(e, target), units[unit].name, DeviceWhere(unit));
+  const Channel channel = units[unit].channel;
+  if (channel == Channel::kPrinter || channel == Channel::kLine) {
+    const ByteSink& sink = channel == Channel::kPrinter ? printer : line;
+    if (sink.ended()) {
+      // How the command ended, the same whichever record met it.
+      return Located(SystemFailure(e, ""), units[unit].name, CommandWhere(sink, channel));
+    }
+    std::string where = DeviceWhere(unit);
+    if (!sink.trouble().empty()) where += ": " + sink.trouble();
+    return Located(SystemFailure(e, sink.destination()), units[unit].name, where);
+  }
+  return Located(SystemFailure(e, ""), units[unit].name, DeviceWhere(unit));
+}
+
+std::string Units::State::CommandWhere(const ByteSink& sink, Channel channel) {
+  return std::string(channel == Channel::kPrinter ? "printer" : "LINE") + " output " +
+         sink.destination() + ": " + sink.trouble();
+}
+
+IoStatus Units::State::EndRun() {
+  IoStatus result;
+  for (const Channel channel : {Channel::kPrinter, Channel::kLine}) {
+    ByteSink& sink = channel == Channel::kPrinter ? printer : line;
+    const int e = sink.Finish();
+    if (e != 0 && result.ok()) {
+      result = Located(SystemFailure(e, ""),
+                       channel == Channel::kPrinter ? printer_name : line_name,
+                       CommandWhere(sink, channel));
+    }
+  }
+  return result;
 }
 
 IoStatus Units::State::Open(int unit, std::string_view name, OpenStatus status) {
@@ -396,6 +429,8 @@ IoStatus Units::State::Open(int unit, std::string_view name, OpenStatus status) 
       return Located(SystemFailure(EISDIR, c.path), chosen, where + ": it is a directory");
     }
   }
+  if (c.channel == Channel::kPrinter) printer_name = c.name;
+  if (c.channel == Channel::kLine) line_name = c.name;
   units[unit] = std::move(c);
   if (!units[unit].replaces.empty()) UpdateInterruptNote();
   return {};
@@ -783,6 +818,8 @@ std::string Units::NameOf(int unit) const {
   if (!State::Valid(unit)) return {};
   return state_->units[unit].name;
 }
+
+IoStatus Units::EndRun() { return state_->EndRun(); }
 
 void Units::FlushAll() { state_->FlushAll(); }
 

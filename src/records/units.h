@@ -23,10 +23,14 @@
 // a file path that is appended to, or "|command", a pipe; each is opened at
 // its first byte. ERR is Environment::error_output. Every record is handed
 // to the system as it is written, so that a failure is the IoStatus of that
-// write.
+// write. A command must take its input and end with status 0: one that
+// takes nothing for Environment::command_wait, ends early or ends with
+// another status is a failure of the device ("Device offline"), seen at the
+// record being sent or at EndRun.
 #ifndef QYX_RECORDS_UNITS_H_
 #define QYX_RECORDS_UNITS_H_
 
+#include <chrono>
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
@@ -49,6 +53,10 @@ enum class OpenStatus { kOpenWrite, kOpenExisting };
 inline constexpr const char* kDefaultPrinter = "qyx-printer.prn";
 inline constexpr const char* kDefaultLineDevice = "qyx-line.txt";
 
+// How long a printer (or LINE) command may go without taking any of its
+// input, and may take to end once the run has ended its input.
+inline constexpr std::chrono::milliseconds kDefaultCommandWait = std::chrono::seconds(30);
+
 // What the outside world gives one run of the program.
 struct Environment {
   std::istream* keyboard = nullptr;
@@ -58,6 +66,7 @@ struct Environment {
   std::string printer;       // where LPT1/PRN go: a file path, or "|command";
                              // empty: kDefaultPrinter
   std::string line_device;   // where LINE goes, likewise; empty: kDefaultLineDevice
+  std::chrono::milliseconds command_wait = kDefaultCommandWait;  // for "|command"
 };
 
 class Units {
@@ -114,6 +123,12 @@ class Units {
   // The name the unit is connected to (a blank name resolved), as the error
   // report shows it; empty when it is not connected.
   std::string NameOf(int unit) const;
+
+  // The end of the run's devices: a printer or LINE command gets the end of
+  // its input and is waited for (no longer than Environment::command_wait);
+  // an exit status other than 0 is the device's failure. Called once the
+  // run's last record has been written.
+  IoStatus EndRun();
 
   // Sends everything written so far to its files and devices; called before
   // the error report so that no record already written is lost.

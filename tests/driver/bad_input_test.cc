@@ -1013,5 +1013,70 @@ TEST_F(BadInputRun, ScreenThatCannotBeWrittenGetsTheReportOnTheErrorOutput) {
   EXPECT_EQ(shown.errors, "");
 }
 
+// The printer piped into a command: the built program, a real pipe and a
+// real shell. A command that fails has not printed: the run ends with the
+// printer's error report, whichever record was being sent when its end was
+// seen.
+TEST_F(BadInputRun, PrinterCommandThatFailsIsAPrinterError) {
+  const std::string keyboard = "D\nf.yag\nN\nP\n";
+  struct Case {
+    std::string command;
+    std::string end;
+  };
+  const Case cases[] = {
+      {"|false", "the command ended with status 1"},
+      {"|exit 3", "the command ended with status 3"},
+      {"|cat >/dev/full", "the command ended with status 1"},
+      {"|qyx-no-such-printer-command", "the command ended with status 127"},
+      {"|kill -9 $$", "the command was ended by signal 9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Clear();
+    PutFile("f.yag", Example("3el-20m"));
+    const Tree before = Snapshot();
+    const Ended run = RunQyx(keyboard, {"QYX_PRINTER=" + c.command});
+    EXPECT_EQ(run.exit_status, kExitFailure);
+    EXPECT_TRUE(run.screen.ends_with(Report("Device offline error in file LPT1:",
+                                            "1062, Status  0005",
+                                            "printer output " + c.command + ": " + c.end)))
+        << run.screen;
+    ExpectOnlyNamedChanged(before, Snapshot(), {});
+  }
+
+  // A command that prints gets every byte the printer file would, and the
+  // run ends well.
+  Clear();
+  PutFile("f.yag", Example("3el-20m"));
+  const Ended to_file = RunQyx(keyboard, {"QYX_PRINTER=printed.prn"});
+  ASSERT_EQ(to_file.exit_status, kExitOk);
+  const std::string printed = File("printed.prn");
+  std::filesystem::remove(dir_ / "printed.prn");
+  const Ended piped = RunQyx(keyboard, {"QYX_PRINTER=|cat >printed.prn"});
+  EXPECT_EQ(piped.exit_status, kExitOk);
+  EXPECT_EQ(piped.screen, to_file.screen);
+  EXPECT_EQ(File("printed.prn"), printed);
+}
+
+// A command that never reads holds the run no longer than the wait; then
+// it is ended and the run ends with the printer's error report.
+TEST_F(BadInputRun, PrinterCommandThatNeverReadsEndsTheRunAfterTheWait) {
+  Clear();
+  PutFile("f.yag", Example("3el-20m"));
+  const Tree before = Snapshot();
+  const auto start = std::chrono::steady_clock::now();
+  const Ended run =
+      RunQyx("D\nf.yag\nN\nP\n", {"QYX_PRINTER=|exec sleep 60", "QYX_PRINTER_WAIT=1"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, kExitFailure);
+  EXPECT_TRUE(run.screen.ends_with(Report(
+      "Device offline error in file LPT1:", "1140, Status  0005",
+      "printer output |exec sleep 60: the command did not end within 1 s of the end of the output")))
+      << run.screen;
+  EXPECT_LT(took, std::chrono::seconds(10));
+  ExpectOnlyNamedChanged(before, Snapshot(), {});
+}
+
 }  // namespace
 }  // namespace qyx::testing
