@@ -1078,5 +1078,35 @@ TEST_F(BadInputRun, PrinterCommandThatNeverReadsEndsTheRunAfterTheWait) {
   ExpectOnlyNamedChanged(before, Snapshot(), {});
 }
 
+// qyx-batch reads design files with the same reader: a value the dialogue
+// would not take is refused with its line and field, and no deck or table
+// is made of it.
+TEST_F(BadInputRun, BatchRefusesTheValuesTheDialogueRefuses) {
+  struct Case {
+    int line;
+    std::string text;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {3, " FreqLow =   1.E30", "line 3: FreqLow must be at most 999.999"},
+      {7, " 1.E-30", "line 7: SegDia(1,1) must be above 0"},
+      {8, "   1.E38", "line 8: SegLen(1,1) must be at most 999.999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Clear();
+    PutFile("lim.yag", ExampleWithLine(c.line, c.text));
+    const Tree before = Snapshot();
+    ChildProgram batch(QYX_BATCH_BINARY, {"--nec", "-", "lim.yag"});
+    ASSERT_TRUE(batch.started());
+    const Ended run = batch.Wait();
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.screen.find("nan"), std::string::npos);
+    EXPECT_EQ(run.screen.find("GW"), std::string::npos) << run.screen;
+    EXPECT_NE(run.errors.find("lim.yag: " + c.refusal), std::string::npos) << run.errors;
+    ExpectOnlyNamedChanged(before, Snapshot(), {});
+  }
+}
+
 }  // namespace
 }  // namespace qyx::testing
