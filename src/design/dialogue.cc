@@ -1,8 +1,11 @@
 #include "design/dialogue.h"
 
+#include <array>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "model/band_values.h"
 #include "design/design_file.h"
