@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/float_text.h"
+#include "batch/label_text.h"
 
 namespace qyx {
 namespace {
@@ -81,12 +82,6 @@ std::string XmlText(std::string_view text) {
     }
   }
   return out;
-}
-
-std::string LabelOf(const YagiDesign& d) {
-  const std::string_view label(d.Label.data(), d.Label.size());
-  const std::size_t end = label.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : label.substr(0, end + 1));
 }
 
 std::string MHz(float f) { return FixedText(f, kFreqDecimals) + " MHz"; }

@@ -27,7 +27,7 @@ std::string SegmentField(const char* name, int i, int j) {
 }
 
 // The Fw.d field a real is read from: the last descriptor of its format.
-const Descriptor& RealField(const char* format) {
+const Descriptor& RealField(FormatText format) {
   return CompiledFormat(format).descriptors.back();
 }
 
@@ -111,7 +111,7 @@ IoStatus ReadDesign(Units& units, YagiDesign& d, DesignRefusal& refusal) {
     refusal.allowed = std::move(allowed);
   };
   // Reads the real of `format` and checks it; false when it is refused.
-  auto read_real = [&](const char* format, float& value, std::string field, bool measure,
+  auto read_real = [&](FormatText format, float& value, std::string field, bool measure,
                        IoStatus& status) {
     status = units.Read(kDesignUnit, format, {value});
     if (!status.ok()) return false;

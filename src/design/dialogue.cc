@@ -25,22 +25,22 @@ bool Is(const Answer& answer, char upper) {
 // The note written after a refused answer: its format and the one item it
 // names, if any.
 struct Note {
-  const char* format = nullptr;  // nullptr: the answer is taken
+  const FormatText* format = nullptr;  // nullptr: the answer is taken
   std::string text;              // the item of an A descriptor
   int number = 0;                // the item of an I descriptor
   bool has_number = false;
 
-  static Note Plain(const char* format) {
+  static Note Plain(const FormatText* format) {
     Note note;
     note.format = format;
     return note;
   }
-  static Note With(const char* format, std::string text) {
+  static Note With(const FormatText* format, std::string text) {
     Note note = Plain(format);
     note.text = std::move(text);
     return note;
   }
-  static Note With(const char* format, int number) {
+  static Note With(const FormatText* format, int number) {
     Note note = Plain(format);
     note.number = number;
     note.has_number = true;
@@ -49,11 +49,11 @@ struct Note {
 };
 
 IoStatus WriteNote(Units& units, const Note& note) {
-  if (note.has_number) return units.Write(kConsoleUnit, note.format, {note.number});
+  if (note.has_number) return units.Write(kConsoleUnit, *note.format, {note.number});
   if (!note.text.empty()) {
-    return units.Write(kConsoleUnit, note.format, {std::string_view(note.text)});
+    return units.Write(kConsoleUnit, *note.format, {std::string_view(note.text)});
   }
-  return units.Write(kConsoleUnit, note.format);
+  return units.Write(kConsoleUnit, *note.format);
 }
 
 // Asks with `ask` (which writes the question and reads its answer) until
@@ -70,17 +70,17 @@ IoStatus AskUntilAccepted(Units& units, Ask ask, Refusal refusal) {
   }
 }
 
-constexpr const char* kNumelAllowed = "(1X,'The number of elements must be ',A,'.')";
-constexpr const char* kFreqAllowed = "(1X,'The frequency must be above 0 MHz.')";
-constexpr const char* kMaxSegAllowed = "(1X,'The number of segments must be ',A,'.')";
-constexpr const char* kDiaAllowed = "(1X,'The diameter must be above 0 inches.')";
-constexpr const char* kLenAllowed = "(1X,'The length must be above 0 inches.')";
+constexpr FormatText kNumelAllowed = "(1X,'The number of elements must be ',A,'.')";
+constexpr FormatText kFreqAllowed = "(1X,'The frequency must be above 0 MHz.')";
+constexpr FormatText kMaxSegAllowed = "(1X,'The number of segments must be ',A,'.')";
+constexpr FormatText kDiaAllowed = "(1X,'The diameter must be above 0 inches.')";
+constexpr FormatText kLenAllowed = "(1X,'The length must be above 0 inches.')";
 
-constexpr const char* kFieldAllowed = "(1X,'The value must fit its field in the design file.')";
-constexpr const char* kNumberAllowed = "(1X,'The answer must be a number.')";
-constexpr const char* kColumnsAllowed = "(1X,'The answer must fit in ',I1,' columns.')";
-constexpr const char* kNameAllowed = "(1X,'The file name must be at most ',I2,' characters.')";
-constexpr const char* kNotDesignAllowed = "(1X,'The pattern file must not be the design file ',A,'.')";
+constexpr FormatText kFieldAllowed = "(1X,'The value must fit its field in the design file.')";
+constexpr FormatText kNumberAllowed = "(1X,'The answer must be a number.')";
+constexpr FormatText kColumnsAllowed = "(1X,'The answer must fit in ',I1,' columns.')";
+constexpr FormatText kNameAllowed = "(1X,'The file name must be at most ',I2,' characters.')";
+constexpr FormatText kNotDesignAllowed = "(1X,'The pattern file must not be the design file ',A,'.')";
 
 // Whether the typed line holds anything but blanks after column `end`.
 bool HoldsMore(std::string_view line, std::size_t end) {
@@ -91,16 +91,16 @@ bool HoldsMore(std::string_view line, std::size_t end) {
 // all of it. At the keyboard an answer that is no number, or that holds
 // more than its field (a digit that would be dropped without a word), is
 // refused; a design file keeps the exact reading rules.
-Note ConvertTyped(std::string_view line, std::initializer_list<const char*> fields,
+Note ConvertTyped(std::string_view line, std::initializer_list<FormatText> fields,
                   ReadItem item) {
   Note note;
-  for (const char* field : fields) {
+  for (const FormatText field : fields) {
     const Format& format = CompiledFormat(field);
     std::size_t end = 0;
     if (!ConvertFields(format, line, std::span<const ReadItem>(&item, 1), end).ok()) {
-      note = Note::Plain(kNumberAllowed);
+      note = Note::Plain(&kNumberAllowed);
     } else if (HoldsMore(line, end)) {
-      note = Note::With(kColumnsAllowed, format.descriptors.back().width);
+      note = Note::With(&kColumnsAllowed, format.descriptors.back().width);
     } else {
       return {};
     }
@@ -111,8 +111,8 @@ Note ConvertTyped(std::string_view line, std::initializer_list<const char*> fiel
 // Asks for a count until it is typed as a number of its field and `valid()`;
 // the note after an answer out of the limits names them.
 template <typename Prompt, typename Valid>
-IoStatus AskCount(Units& units, Prompt prompt, std::initializer_list<const char*> fields,
-                  int& value, Valid valid, const char* allowed, int least, int most) {
+IoStatus AskCount(Units& units, Prompt prompt, std::initializer_list<FormatText> fields,
+                  int& value, Valid valid, const FormatText* allowed, int least, int most) {
   std::string line;
   return AskUntilAccepted(
       units,
@@ -132,8 +132,8 @@ IoStatus AskCount(Units& units, Prompt prompt, std::initializer_list<const char*
 // field (the same Fw.d it is typed in) shows it without asterisks, so that
 // the saved file reads back. A measure that must be above 0 (`allowed`
 // names the rule; nullptr for any value) must also not show as zero there.
-IoStatus AskReal(Units& units, const char* prompt, std::initializer_list<WriteItem> items,
-                 const char* field, float& value, const char* allowed) {
+IoStatus AskReal(Units& units, FormatText prompt, std::initializer_list<WriteItem> items,
+                 FormatText field, float& value, const FormatText* allowed) {
   const Descriptor& shown_in = CompiledFormat(field).descriptors.front();
   std::string line;
   return AskUntilAccepted(
@@ -147,7 +147,7 @@ IoStatus AskReal(Units& units, const char* prompt, std::initializer_list<WriteIt
         if (typed.format != nullptr) return typed;
         if (allowed != nullptr && !PositiveMeasure(value)) return Note::Plain(allowed);
         const std::string shown = FormatReal(value, shown_in.width, shown_in.decimals);
-        if (shown.find('*') != std::string::npos) return Note::Plain(kFieldAllowed);
+        if (shown.find('*') != std::string::npos) return Note::Plain(&kFieldAllowed);
         if (allowed != nullptr && shown.find_first_of("123456789") == std::string::npos) {
           return Note::Plain(allowed);
         }
@@ -157,8 +157,8 @@ IoStatus AskReal(Units& units, const char* prompt, std::initializer_list<WriteIt
 
 // Asks for a file name until it fits its field: a longer name is refused,
 // never cut (cut, it would name another file).
-IoStatus AskName(Units& units, const char* prompt, FileName& name) {
-  constexpr const char* kField = "(A25)";
+IoStatus AskName(Units& units, FormatText prompt, FileName& name) {
+  constexpr FormatText kField = "(A25)";
   std::string line;
   return AskUntilAccepted(
       units,
@@ -170,7 +170,7 @@ IoStatus AskName(Units& units, const char* prompt, FileName& name) {
         std::size_t end = 0;
         const ReadItem item{std::span<char>(name)};
         ConvertFields(CompiledFormat(kField), line, std::span<const ReadItem>(&item, 1), end);
-        if (HoldsMore(line, end)) return Note::With(kNameAllowed, static_cast<int>(name.size()));
+        if (HoldsMore(line, end)) return Note::With(&kNameAllowed, static_cast<int>(name.size()));
         return {};
       });
 }
@@ -185,7 +185,7 @@ IoStatus AskPatternName(Units& units, const std::string& design, std::string& ch
     QYX_RETURN_IF_ERROR(
         units.ResolveName(kPatternUnit, std::string_view(name.data(), name.size()), chosen));
     if (!units.SameFile(chosen, design)) return {};
-    QYX_RETURN_IF_ERROR(WriteNote(units, Note::With(kNotDesignAllowed, design)));
+    QYX_RETURN_IF_ERROR(WriteNote(units, Note::With(&kNotDesignAllowed, design)));
   }
 }
 
@@ -207,15 +207,15 @@ IoStatus EnterFromKeyboard(Units& units, YagiDesign& d, BandValues& band, std::s
   QYX_RETURN_IF_ERROR(AskCount(
       units,
       [&] { return units.Write(kConsoleUnit, "(1X,'Number of Elements, XX =  '\\)"); },
-      {"(I2)"}, d.Numel, [&] { return NumelInLimits(d.Numel); }, kNumelAllowed, kMinElements,
+      {"(I2)"}, d.Numel, [&] { return NumelInLimits(d.Numel); }, &kNumelAllowed, kMinElements,
       kMaxElements));
   QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kNumel));
 
   QYX_RETURN_IF_ERROR(AskReal(units, "(1X,'Lowest Frequency in band, in XXX.XXX MHz =  '\\)",
-                              {}, "(F7.3)", d.FreqLow, kFreqAllowed));
+                              {}, "(F7.3)", d.FreqLow, &kFreqAllowed));
   QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kFreqLow));
   QYX_RETURN_IF_ERROR(AskReal(units, "(1X,'Highest Frequency in band, in XXX.XXX MHz = '\\)",
-                              {}, "(F7.3)", d.FreqHigh, kFreqAllowed));
+                              {}, "(F7.3)", d.FreqHigh, &kFreqAllowed));
   QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kFreqHigh));
   band = DeriveBandValues(d.FreqLow, d.FreqHigh);
 
@@ -243,15 +243,15 @@ IoStatus EnterFromKeyboard(Units& units, YagiDesign& d, BandValues& band, std::s
           return units.Write(kConsoleUnit, "(5X,'How many tapered segments, XX -- max.7 = '\\)");
         },
         {"(I1)", "(I2)"}, d.MaxSeg(i), [&] { return MaxSegInLimits(d.MaxSeg(i)); },
-        kMaxSegAllowed, kMinSegments, kMaxSegments));
+        &kMaxSegAllowed, kMinSegments, kMaxSegments));
     QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kMaxSeg, i));
 
     for (int j = 1; j <= d.MaxSeg(i); ++j) {
       QYX_RETURN_IF_ERROR(AskReal(units, "(5X,'Diameter of segment(',I1,'), X.XXX = '\\)", {j},
-                                  "(F6.3)", d.SegDia(i, j), kDiaAllowed));
+                                  "(F6.3)", d.SegDia(i, j), &kDiaAllowed));
       QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kSegDia, i, j));
       QYX_RETURN_IF_ERROR(AskReal(units, "(5X,'Length of segment(',I1,'), XXX.XXX = '\\)", {j},
-                                  "(F7.3)", d.SegLen(i, j), kLenAllowed));
+                                  "(F7.3)", d.SegLen(i, j), &kLenAllowed));
       QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kSegLen, i, j));
     }
     if (i != d.Numel) {

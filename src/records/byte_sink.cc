@@ -16,7 +16,6 @@ namespace qyx {
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the user's umask
 constexpr const char* kShell = "/bin/sh";
 // Once asked to end, a command gets this long before it is killed.
 constexpr std::chrono::milliseconds kGraceAfterTerm{500};

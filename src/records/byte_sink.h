@@ -26,6 +26,9 @@
 
 namespace qyx {
 
+// The mode of every file the program creates, narrowed by the user's umask.
+inline constexpr mode_t kNewFileMode = 0666;
+
 // Writes all of `bytes` to `fd`, retrying after interruptions and short
 // writes. Returns 0 or the system's error number.
 int WriteAll(int fd, std::string_view bytes);

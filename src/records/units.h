@@ -108,10 +108,8 @@ class Units {
   // console stays connected: Close(kConsoleUnit) only ends its pending line.
   IoStatus Close(int unit);
 
-  IoStatus Write(int unit, std::string_view format,
-                 std::initializer_list<WriteItem> items = {});
-  IoStatus Read(int unit, std::string_view format,
-                std::initializer_list<ReadItem> items);
+  IoStatus Write(int unit, FormatText format, std::initializer_list<WriteItem> items = {});
+  IoStatus Read(int unit, FormatText format, std::initializer_list<ReadItem> items);
 
   // Reads the next line of `unit` as Read does (on the console: the line
   // end sent after a complete record, the line counted), without converting
