@@ -117,10 +117,15 @@ int ByteSink::Start() {
 
 int ByteSink::Send(std::string_view bytes) {
   if (bytes.empty()) return 0;
+  // A command that failed is not started again.
+  if (broken_ != 0) return broken_;
   if (fd_ < 0) {
     if (const int e = Start(); e != 0) return e;
   }
-  if (command()) return SendToCommand(bytes);
+  if (command()) {
+    broken_ = SendToCommand(bytes);
+    return broken_;
+  }
   return WriteAll(fd_, bytes);
 }
 
@@ -167,7 +172,8 @@ int ByteSink::Finish() {
     ::close(fd_);
     fd_ = -1;
   }
-  return AwaitCommand(wait_, "the command did not end within ");
+  broken_ = AwaitCommand(wait_, "the command did not end within ");
+  return broken_;
 }
 
 int ByteSink::AwaitCommand(std::chrono::milliseconds wait, const char* late) {

@@ -76,6 +76,7 @@ class ByteSink {
   pid_t child_ = -1;
   std::string trouble_;
   bool ended_ = false;
+  int broken_ = 0;  // the failure of a command, kept for every later Send
 };
 
 }  // namespace qyx

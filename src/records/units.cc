@@ -250,17 +250,20 @@ struct Units::State {
     for (Connection& c : units) {
       if (c.fd >= 0) ::close(c.fd);
     }
-    InterruptNote::Set("");
+    // Units that never replaced a file (qyx-batch reads designs with many
+    // at once) leave the process's signal handling alone.
+    if (interrupt_note_set) InterruptNote::Set("");
     FlushAll();
   }
 
   // The interrupt note for every file being replaced now.
-  void UpdateInterruptNote() const {
+  void UpdateInterruptNote() {
     std::string note;
     for (const Connection& c : units) {
       if (!c.replaces.empty()) note += "\r\n" + KeptNote(c) + "\r\n";
     }
     InterruptNote::Set(note);
+    interrupt_note_set = !note.empty();
   }
 
   Environment env;
@@ -274,6 +277,7 @@ struct Units::State {
   std::string line_name = "LINE";
   std::string name_buffer;
   bool command_line_taken = false;
+  bool interrupt_note_set = false;
 
   static bool Valid(int unit) { return unit >= 0 && unit < kUnitCount; }
 
