@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
   qyx::OptimiseOptions options;
   std::string input, output;
   std::string gain = "min";
+  std::string local = "auto";
   std::vector<std::string> boom{"keep"};
   std::vector<double> r_range;
   bool matchable = false;
@@ -218,6 +219,11 @@ int main(int argc, char** argv) {
   app.add_option("--evaluations", options.search.evaluations,
                  "Sweeps per start (default: 250 per variable, 2000 to 8000)")
       ->check(CLI::Range(1, 100000000));
+  app.add_option("--local", local,
+                 "The local search under the augmented Lagrangian: auto (BOBYQA up to 30 "
+                 "variables, Sbplx above), bobyqa, sbplx or cobyla")
+      ->check(CLI::IsMember({"auto", "bobyqa", "sbplx", "cobyla"}))
+      ->capture_default_str();
   app.add_option("--seed", options.search.seed, "Seed of the random starts: the same seed "
                                                 "repeats a run exactly")
       ->capture_default_str();
@@ -265,6 +271,9 @@ int main(int argc, char** argv) {
   }
   if (!front.empty() && options.goals.min_fb) return bad("--front sets the F/B goals: drop --fb");
   options.goals.gain = gain == "mean" ? qyx::GainGoal::kMean : qyx::GainGoal::kMinimum;
+  if (local == "bobyqa") options.search.local = qyx::LocalAlgorithm::kBobyqa;
+  if (local == "sbplx") options.search.local = qyx::LocalAlgorithm::kSbplx;
+  if (local == "cobyla") options.search.local = qyx::LocalAlgorithm::kCobyla;
   if (matchable) options.goals.match = qyx::MatchGoal::kMatchable;
   if (!r_range.empty()) {
     if (!matchable) return bad("--r-range needs --matchable");

@@ -218,16 +218,21 @@ struct Candidate {
 // One start of NLopt's augmented Lagrangian from `x0`, on QYX's model.
 class StartSearch {
  public:
-  StartSearch(Run& run, const Goals& goals, std::vector<double> x0, int budget)
-      : run_(run), goals_(goals), x0_(std::move(x0)), budget_(budget), sweep_(NewSweep()) {}
+  StartSearch(Run& run, const Goals& goals, std::vector<double> x0, int budget,
+              LocalAlgorithm local)
+      : run_(run), goals_(goals), x0_(std::move(x0)), budget_(budget), local_(local),
+        sweep_(NewSweep()) {}
 
   Candidate Search() {
     const Layout& layout = run_.layout();
     const int n = static_cast<int>(layout.vars.size());
     Evaluate(ToUnit(x0_));
     if (n >= 1) {
-      const nlopt::algorithm local_kind =
+      nlopt::algorithm local_kind =
           n >= 2 && n <= kBobyqaLimit ? nlopt::LN_BOBYQA : nlopt::LN_SBPLX;
+      if (local_ == LocalAlgorithm::kBobyqa && n >= 2) local_kind = nlopt::LN_BOBYQA;
+      if (local_ == LocalAlgorithm::kSbplx) local_kind = nlopt::LN_SBPLX;
+      if (local_ == LocalAlgorithm::kCobyla) local_kind = nlopt::LN_COBYLA;
       nlopt::opt opt(nlopt::AUGLAG, n);
       nlopt::opt local(local_kind, n);
       const std::vector<double> lo(n, 0.0), hi(n, 1.0);
@@ -310,6 +315,7 @@ class StartSearch {
   const Goals& goals_;
   std::vector<double> x0_;
   int budget_;
+  LocalAlgorithm local_;
   std::unique_ptr<SweepState> sweep_;
   bool have_last_ = false;
   std::vector<double> last_u_;
@@ -488,7 +494,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
   }
   std::vector<Candidate> found(starts.size());
   ParallelFor(static_cast<int>(starts.size()), threads, [&](int s, int) {
-    StartSearch search(run, result.goals, starts[s], budget);
+    StartSearch search(run, result.goals, starts[s], budget, options.search.local);
     found[s] = search.Search();
   });
   Candidate best = found[0];

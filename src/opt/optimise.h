@@ -85,7 +85,11 @@ struct GeometryOptions {
   std::optional<YagiDesign> origin;
 };
 
+// The local algorithm under the augmented Lagrangian.
+enum class LocalAlgorithm { kAuto, kBobyqa, kSbplx, kCobyla };
+
 struct SearchOptions {
+  LocalAlgorithm local = LocalAlgorithm::kAuto;  // auto: BOBYQA up to 30 variables, else Sbplx
   int starts = 8;                 // the start design and random neighbours of it
   int evaluations = 0;            // sweeps per start; 0: by the variable count
   std::uint64_t seed = 1;
