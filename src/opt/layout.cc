@@ -55,6 +55,7 @@ std::string MakeLayout(const YagiDesign& start, const GeometryOptions& o, Layout
   layout.start = start;
   layout.step = o.step;
   layout.boom = o.boom;
+  layout.keep_order = o.keep_order;
   const double step = o.step;
   const double wl = CentreWaveLen(start);
 
@@ -157,7 +158,39 @@ YagiDesign DesignAt(const Layout& layout, const std::vector<double>& x) {
   return d;
 }
 
+namespace {
+
+double HalfLength(const YagiDesign& d, int i) {
+  double half = 0;
+  for (int j = 1; j <= d.MaxSeg(i); ++j) half += d.SegLen(i, j);
+  return half;
+}
+
+// How far (inches) a director is longer than the shortest driven element,
+// or a reflector shorter than the longest, summed.
+double OrderExcess(const YagiDesign& d) {
+  const bool single = d.Feed.kind == FeedKind::kSingle;
+  const int first = single ? d.Feed.DrivenEl : 2;
+  const int last = single ? d.Feed.DrivenEl : 3;
+  double shortest = HalfLength(d, first), longest = shortest;
+  for (int i = first; i <= last; ++i) {
+    shortest = std::min(shortest, HalfLength(d, i));
+    longest = std::max(longest, HalfLength(d, i));
+  }
+  double excess = 0;
+  for (int i = 1; i < first; ++i) excess += std::max(0.0, longest - HalfLength(d, i));
+  for (int i = last + 1; i <= d.Numel; ++i) excess += std::max(0.0, HalfLength(d, i) - shortest);
+  return excess;
+}
+
+}  // namespace
+
 double GeometryExcess(const Layout& layout, const std::vector<double>& x) {
+  const double order = layout.keep_order ? OrderExcess(DesignAt(layout, x)) : 0.0;
+  return order + SpacingExcess(layout, x);
+}
+
+double SpacingExcess(const Layout& layout, const std::vector<double>& x) {
   double others = 0;
   double boom = 0;
   for (int i = 1; i < layout.start.Numel; ++i) boom += layout.start.ElSpace(i);

@@ -169,6 +169,11 @@ TEST(Optimise, KeepsTheBoundsTheFreezeTheStepAndTheBoom) {
         EXPECT_TRUE(on_grid(d.ElSpace(i))) << i << ": " << d.ElSpace(i);
       }
     }
+    // Directors shorter than both driven elements, the reflector longer.
+    const double driven_short = std::min(HalfElement(d, 2), HalfElement(d, 3));
+    const double driven_long = std::max(HalfElement(d, 2), HalfElement(d, 3));
+    EXPECT_GT(HalfElement(d, 1), driven_long);
+    for (int i = 4; i <= d.Numel; ++i) EXPECT_LT(HalfElement(d, i), driven_short) << i;
     if (c.boom == BoomRule::kKeep) {
       EXPECT_NEAR(boom1, boom0, 0.001 * d.Numel);
     } else {
