@@ -166,8 +166,9 @@ double HalfLength(const YagiDesign& d, int i) {
   return half;
 }
 
-// How far (inches) a director is longer than the shortest driven element,
-// or a reflector shorter than the longest, summed.
+// How far (inches) a director is longer than the longest driven element,
+// or a reflector shorter than the shortest, summed. (Of a phased pair one
+// element may well be shorter than the directors.)
 double OrderExcess(const YagiDesign& d) {
   const bool single = d.Feed.kind == FeedKind::kSingle;
   const int first = single ? d.Feed.DrivenEl : 2;
@@ -178,8 +179,8 @@ double OrderExcess(const YagiDesign& d) {
     longest = std::max(longest, HalfLength(d, i));
   }
   double excess = 0;
-  for (int i = 1; i < first; ++i) excess += std::max(0.0, longest - HalfLength(d, i));
-  for (int i = last + 1; i <= d.Numel; ++i) excess += std::max(0.0, HalfLength(d, i) - shortest);
+  for (int i = 1; i < first; ++i) excess += std::max(0.0, shortest - HalfLength(d, i));
+  for (int i = last + 1; i <= d.Numel; ++i) excess += std::max(0.0, HalfLength(d, i) - longest);
   return excess;
 }
 

@@ -29,7 +29,7 @@ struct Layout {
   std::vector<Variable> vars;
   double step = 0.001;
   BoomRule boom = BoomRule::kKeep;
-  bool keep_order = true;
+  bool keep_order = false;
   double boom_in = 0;          // kKeep: the kept boom; kMax: the cap; inches
   // The bounds of every spacing, also of one that is not a variable.
   std::vector<double> spacing_lo, spacing_hi;  // index: element behind it
@@ -48,8 +48,8 @@ YagiDesign DesignAt(const Layout& layout, const std::vector<double>& x);
 
 // How far (inches) the design at `x` lies outside the bounds that are not
 // variables' own: the derived spacing with the boom kept, the cap of a
-// capped boom, and (with keep_order) a director longer than a driven
-// element or a reflector shorter than one. 0 when within them.
+// capped boom, and (with keep_order) a director longer than the longest
+// driven element or a reflector shorter than the shortest. 0 when within them.
 double GeometryExcess(const Layout& layout, const std::vector<double>& x);
 // The spacing and boom part of it alone.
 double SpacingExcess(const Layout& layout, const std::vector<double>& x);

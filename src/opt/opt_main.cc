@@ -229,10 +229,11 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("-j,--jobs", options.search.threads, "Threads (default: every core)")
       ->check(CLI::Range(1, 4096));
-  bool any_order = false;
-  app.add_flag("--any-order", any_order,
-               "Let a director grow longer than the driven element or a reflector shorter "
-               "(by default they may not: QYX's model is least trustworthy there)");
+  bool keep_order = false;
+  app.add_flag("--keep-order", keep_order,
+               "While searching on QYX's model, keep every director shorter than the longest "
+               "driven element and every reflector longer than the shortest, where that model "
+               "is most trustworthy (the NEC polish is not held to it)");
   app.add_flag("--no-nec", no_nec, "Skip the check and the polish in nec2c");
   app.add_option("--nec-runs", options.nec.polish_runs,
                  "nec2c runs of the polish (default: 4 per variable + 30, at most 200; -1: "
@@ -302,7 +303,7 @@ int main(int argc, char** argv) {
     return bad("--boom takes keep, free, or max FEET");
   }
   options.nec.enabled = !no_nec;
-  options.geometry.keep_order = !any_order;
+  options.geometry.keep_order = keep_order;
   if (options.nec.enabled && !qyx::FindOnPath(qyx::kNec2cName, std::getenv("PATH") ? std::getenv("PATH") : "")) {
     return bad(std::string(qyx::kNec2cMissing) +
                "; qyx-opt checks its answer in nec2c: install it, or run with --no-nec to "

@@ -530,7 +530,9 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
         const std::optional<BandFigures> f =
             run.Nec(DesignAt(layout, xs[i]), nullptr, kPolishStride);
         out[i] = {xs[i], Score{}, f.value_or(BandFigures{})};
-        if (f) out[i].score = ScoreOf(*f, result.nec_goals, GeometryExcess(layout, xs[i]), run.wl());
+        // NEC needs no guard against QYX's own errors: only the spacings
+        // and the boom bind here.
+        if (f) out[i].score = ScoreOf(*f, result.nec_goals, SpacingExcess(layout, xs[i]), run.wl());
       });
       run.Report("nec polish", nullptr);
       return out;
@@ -558,10 +560,10 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
   result.design = DesignAt(layout, best.x);
   result.result_qyx = run.Sweep(result.design, *sweep);
   result.qyx_goals_met = MeetsGoals(result.result_qyx, result.goals) &&
-                         GeometryExcess(layout, best.x) <= kGeometrySlack;
+                         SpacingExcess(layout, best.x) <= kGeometrySlack;
   if (result.result_nec) {
     result.nec_goals_met = MeetsGoals(*result.result_nec, result.nec_goals) &&
-                           GeometryExcess(layout, best.x) <= kGeometrySlack;
+                           SpacingExcess(layout, best.x) <= kGeometrySlack;
   }
   result.interrupted = run.stopped();
   if (result.interrupted && options.nec.enabled && result.start_nec && !result.result_nec) {

@@ -80,10 +80,11 @@ struct GeometryOptions {
   double length_range = 0.08;     // outer tube within +-8 % of the half element
   std::vector<int> frozen;        // elements whose tubes keep their lengths
   double step = 0.001;            // inches, build step of lengths and spacings
-  // Every director shorter than the driven element(s), every reflector
-  // longer: where QYX's model is trusted. A director grown past resonance
+  // While searching on QYX's model: every director shorter than the longest
+  // driven element, every reflector longer than the shortest, where that
+  // model is trusted. (The NEC polish, judged by NEC, is not held to it.) A director grown past resonance
   // is where its figures part most from NEC's.
-  bool keep_order = true;
+  bool keep_order = false;
   // The design the bounds are taken from, when not the start itself (a
   // series of runs, each started from the last, keeps one box).
   std::optional<YagiDesign> origin;

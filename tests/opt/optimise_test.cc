@@ -128,6 +128,7 @@ TEST(Optimise, KeepsTheBoundsTheFreezeTheStepAndTheBoom) {
     o.geometry.min_spacing_wl = c.min_spacing_wl;
     o.geometry.frozen = c.frozen;
     o.geometry.step = c.step;
+    o.geometry.keep_order = true;
     o.search.starts = 2;
     o.search.evaluations = 150;
     o.nec.enabled = false;
@@ -169,11 +170,12 @@ TEST(Optimise, KeepsTheBoundsTheFreezeTheStepAndTheBoom) {
         EXPECT_TRUE(on_grid(d.ElSpace(i))) << i << ": " << d.ElSpace(i);
       }
     }
-    // Directors shorter than both driven elements, the reflector longer.
+    // With keep_order and no NEC polish: no director longer than the longer
+    // driven element, nor the reflector shorter than the shorter one.
     const double driven_short = std::min(HalfElement(d, 2), HalfElement(d, 3));
     const double driven_long = std::max(HalfElement(d, 2), HalfElement(d, 3));
-    EXPECT_GT(HalfElement(d, 1), driven_long);
-    for (int i = 4; i <= d.Numel; ++i) EXPECT_LT(HalfElement(d, i), driven_short) << i;
+    EXPECT_GE(HalfElement(d, 1), driven_short - 1e-3);
+    for (int i = 4; i <= d.Numel; ++i) EXPECT_LE(HalfElement(d, i), driven_long + 1e-3) << i;
     if (c.boom == BoomRule::kKeep) {
       EXPECT_NEAR(boom1, boom0, 0.001 * d.Numel);
     } else {
