@@ -11,12 +11,14 @@
 #include <set>
 #include <thread>
 
+#include "batch/band_table.h"
 #include "batch/design_analysis.h"
 #include "batch/nec_check.h"
 #include "batch/csv_report.h"
 #include "batch/json_report.h"
 #include "batch/nec_deck.h"
 #include "batch/svg_plot.h"
+#include "batch/touchstone.h"
 
 namespace qyx {
 namespace {
@@ -28,6 +30,7 @@ struct DesignOutput {
   std::string text;   // for standard output
   std::string error;  // for standard error, one line
   bool failed = false;
+  std::optional<DesignAnalysis> overlaid;  // kept for the overlay plot
 };
 
 // Writes `text` to `file`; false when it could not be written.
@@ -49,6 +52,7 @@ void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a, Des
   }
   switch (options.output) {
     case BatchOutput::kReport:
+    case BatchOutput::kTable:
       out.text = a.path + ", " + NecModelName(options.nec_model) + " model, QYX beside nec2c\n" +
                  NecCheckTable(check.rows);
       break;
@@ -64,11 +68,26 @@ void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a, Des
   }
 }
 
-DesignOutput Prepare(const BatchOptions& options, const std::string& path,
-                     const std::string& svg_file, const std::string& nec_file) {
+PlotOptions PlotOptionsOf(const BatchOptions& options) {
+  PlotOptions plot;
+  plot.scale = options.scale;
+  plot.Z0 = options.Z0;
+  return plot;
+}
+
+// The design's files named `file` beside the ones the options already ask for.
+struct DesignFiles {
+  std::string svg;
+  std::string nec;
+  std::string s1p;
+};
+
+DesignOutput Prepare(const BatchOptions& options, const std::string& path, const DesignFiles& files) {
+  const std::string& svg_file = files.svg;
+  const std::string& nec_file = files.nec;
   AnalysisOptions analysis;
   analysis.Z0 = options.Z0;
-  analysis.keep_levels = options.patterns || !svg_file.empty();
+  analysis.keep_levels = options.patterns || !svg_file.empty() || options.overlay;
   const DesignAnalysis a = AnalyseDesign(path, analysis);
 
   DesignOutput out;
@@ -80,7 +99,8 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path,
   }
   if (options.output == BatchOutput::kReport) out.text = a.report;
   if (options.output == BatchOutput::kCsv) out.text = CsvRows(a);
-  if (!svg_file.empty() && !WriteWhole(svg_file, SvgPlot(a))) {
+  if (options.output == BatchOutput::kTable) out.text = BandTable(a, options.Z0);
+  if (!svg_file.empty() && !WriteWhole(svg_file, SvgPlot(a, PlotOptionsOf(options)))) {
     out.failed = true;
     out.error = kProgram + path + ": the plot could not be written to " + svg_file + "\n";
   }
@@ -88,7 +108,20 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path,
     out.failed = true;
     out.error += kProgram + path + ": the NEC-2 deck could not be written to " + nec_file + "\n";
   }
+  if (!files.s1p.empty()) {
+    const std::string touchstone = TouchstoneOnePort(a, options.Z0);
+    if (touchstone.empty()) {
+      out.failed = true;
+      out.error += kProgram + path +
+                   ": no sweep point has a feed impedance, so no Touchstone file was written to " +
+                   files.s1p + "\n";
+    } else if (!WriteWhole(files.s1p, touchstone)) {
+      out.failed = true;
+      out.error += kProgram + path + ": the Touchstone file could not be written to " + files.s1p + "\n";
+    }
+  }
   if (options.check_nec) CheckAgainstNec2c(options, a, out);
+  if (options.overlay) out.overlaid = a;
   return out;
 }
 
@@ -119,6 +152,12 @@ class InOrder {
   std::vector<std::optional<DesignOutput>> slots_;
 };
 
+// A design in an overlay's legend: its file's stem, as the per-design files
+// name it.
+std::string OverlayName(const std::string& path) {
+  return std::filesystem::path(path).stem().string();
+}
+
 }  // namespace
 
 std::vector<std::string> PerDesignFileNames(const std::string& file,
@@ -140,12 +179,19 @@ std::vector<std::string> PerDesignFileNames(const std::string& file,
 
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
   const std::size_t count = options.designs.size();
+  if (options.overlay && (options.svg.empty() || count > kMaxOverlaidDesigns)) {
+    err << kProgram << "--overlay draws 1 to " << kMaxOverlaidDesigns
+        << " designs into the file given by --svg\n";
+    return kBatchBadUsage;
+  }
   auto files_of = [&](const std::string& file) {
     return file.empty() ? std::vector<std::string>(count) : PerDesignFileNames(file, options.designs);
   };
-  const std::vector<std::string> svg_files = files_of(options.svg);
+  // An overlay is one picture of every design, named as given.
+  const std::vector<std::string> svg_files = files_of(options.overlay ? std::string() : options.svg);
   const std::vector<std::string> nec_files = files_of(options.nec);
-  if (svg_files.size() != count || nec_files.size() != count) {
+  const std::vector<std::string> s1p_files = files_of(options.s1p);
+  if (svg_files.size() != count || nec_files.size() != count || s1p_files.size() != count) {
     err << kProgram << "two designs have the same file name, so their plots or decks would "
                        "share one file; give them different names\n";
     return kBatchBadUsage;
@@ -155,7 +201,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) {
-      results.Put(i, Prepare(options, options.designs[i], svg_files[i], nec_files[i]));
+      results.Put(i, Prepare(options, options.designs[i], {svg_files[i], nec_files[i], s1p_files[i]}));
     }
   };
   const std::size_t workers = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(count, 1));
@@ -164,17 +210,21 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
 
   bool any_failed = false;
   bool first_text = true;
+  std::vector<DesignAnalysis> overlaid;
   if (options.output == BatchOutput::kCsv) {
     out << (options.check_nec ? NecCheckCsvHeaderRow() : CsvHeaderRow());
   }
   if (options.output == BatchOutput::kJson) out << JsonHead(options.version, options.Z0, options.patterns);
   for (std::size_t i = 0; i < count; ++i) {
-    const DesignOutput result = results.Take(i);
+    DesignOutput result = results.Take(i);
     any_failed = any_failed || result.failed;
+    if (result.overlaid && result.overlaid->ok()) overlaid.push_back(std::move(*result.overlaid));
     err << result.error << std::flush;
     if (result.text.empty()) continue;
     if (!first_text) {
-      if (options.output == BatchOutput::kReport) out << '\n';
+      if (options.output == BatchOutput::kReport || options.output == BatchOutput::kTable) {
+        out << '\n';
+      }
       if (options.output == BatchOutput::kJson) out << kJsonSeparator;
     }
     first_text = false;
@@ -183,6 +233,14 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   if (options.output == BatchOutput::kJson) out << kJsonTail;
   out.flush();
   pool.clear();
+  if (options.overlay && !overlaid.empty()) {
+    std::vector<PlottedDesign> plotted;
+    for (const DesignAnalysis& a : overlaid) plotted.push_back({&a, OverlayName(a.path)});
+    if (!WriteWhole(options.svg, DrawPlots(plotted, PlotOptionsOf(options)).svg)) {
+      err << kProgram << "the overlay plot could not be written to " << options.svg << "\n";
+      any_failed = true;
+    }
+  }
   if (!out) {
     err << kProgram << "the output could not be written\n";
     return kBatchDesignFailed;

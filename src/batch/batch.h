@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "batch/nec_deck.h"
+#include "batch/svg_plot.h"
 
 namespace qyx {
 
@@ -24,7 +25,9 @@ inline constexpr int kBatchOk = 0;
 inline constexpr int kBatchDesignFailed = 1;  // a design could not be read or analysed
 inline constexpr int kBatchBadUsage = 2;
 
-enum class BatchOutput { kReport, kCsv, kJson };
+// kTable: the sweep as a table for a person with the band summary
+// (batch/band_table.h).
+enum class BatchOutput { kReport, kCsv, kJson, kTable };
 
 struct BatchOptions {
   std::vector<std::string> designs;  // paths, in the order of the output
@@ -32,6 +35,9 @@ struct BatchOptions {
   bool patterns = false;  // JSON: the levels of every angle step
   std::string svg;        // empty: no plot
   std::string nec;        // empty: no NEC-2 deck written
+  std::string s1p;        // empty: no Touchstone file of the feed's reflection
+  PolarScale scale = PolarScale::kLinear;  // the radius of the polar plots
+  bool overlay = false;   // every design in the one plot `svg`
   NecModel nec_model = NecModel::kEquivalent;
   bool check_nec = false;  // the program beside nec2c instead of the sweep
   float Z0 = 50.0f;       // ohms, the reference of the SWR
@@ -47,8 +53,9 @@ std::vector<std::string> PerDesignFileNames(const std::string& file,
                                             const std::vector<std::string>& designs);
 
 // Runs the batch; returns kBatchOk, kBatchDesignFailed, or kBatchBadUsage
-// when two designs' plots or decks would share a file (nothing is analysed
-// then).
+// when two designs' plots, decks or Touchstone files would share a file
+// (nothing is analysed then). With `overlay` every design that could be read
+// is drawn in the one picture `svg` after the last design's output.
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace qyx

@@ -9,6 +9,7 @@
 
 #include "batch/batch.h"
 #include "batch/nec_deck.h"
+#include "batch/svg_plot.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ constexpr const char* kExamples =
     "  qyx-batch examples/*.yag --csv > sweep.csv  every design's sweep as CSV\n"
     "  qyx-batch examples/6el-10m.yag --json --patterns --svg 6el.svg\n"
     "  qyx-batch examples/5el-20m.yag --check-nec   QYX beside nec2c, point by point\n"
+    "  qyx-batch examples/5el-20m.yag --table --z0 25   figures and SWR bandwidths to read\n"
+    "  qyx-batch a.yag b.yag --svg cmp.svg --overlay    two designs in one set of plots\n"
+    "  qyx-batch examples/5el-20m.yag --s1p 5el.s1p     the feed as a Touchstone 1-port\n"
     "  qyx-batch examples/5el-20m.yag --nec 5el.nec --nec-model stepped\n"
     "\n"
     "Exit status: 0 success, 1 a design could not be read or analysed, 2 bad usage.";
@@ -35,6 +39,7 @@ int main(int argc, char** argv) {
   options.jobs = DefaultJobs();
   bool csv = false;
   bool json = false;
+  bool table = false;
 
   CLI::App app{"Analyses Yagi-Uda design files across their band with the core of qyx.",
                "qyx-batch"};
@@ -51,13 +56,39 @@ int main(int argc, char** argv) {
       "--json", json,
       "Print one JSON document: each design as read, its equivalent model at the centre "
       "frequency and the figures of every sweep point");
+  CLI::Option* table_flag = app.add_flag(
+      "--table", table,
+      "Print a table to read at a terminal: per sweep point the gain in dBi and dBd, F/B, the "
+      "worst rear ratio, the feed R and X, the SWR on --z0 and the E and H beamwidths; under it "
+      "the best and worst of each and the SWR 2:1 and 1.5:1 bandwidths");
   csv_flag->excludes(json_flag);
+  table_flag->excludes(csv_flag)->excludes(json_flag);
   app.add_flag("--patterns", options.patterns,
                "With --json: add the E- and H-plane levels of every angle step")
       ->needs(json_flag);
-  app.add_option("--svg", options.svg,
-                 "Write the polar patterns and the gain and F/B plot to FILE (for several "
-                 "designs FILE's stem is joined to each design's: plots-5el-20m.svg)")
+  CLI::Option* svg_option =
+      app.add_option("--svg", options.svg,
+                     "Write the plots to FILE: the E- and H-plane polar patterns with their "
+                     "figures, gain, F/B and F/R, SWR and feed R and X against frequency, and a "
+                     "Smith chart (for several designs FILE's stem is joined to each design's: "
+                     "plots-5el-20m.svg)")
+          ->type_name("FILE");
+  app.add_flag("--overlay", options.overlay,
+               "With --svg: draw every design (at most " +
+                   std::to_string(qyx::kMaxOverlaidDesigns) +
+                   ") in the one set of plots FILE, one colour each, named in the legend")
+      ->needs(svg_option);
+  std::string scale = qyx::PolarScaleName(options.scale);
+  app.add_option("--scale", scale,
+                 "With --svg: the polar plots' radius, 'linear' in dB or the 'arrl' log scale")
+      ->check(CLI::IsMember({qyx::PolarScaleName(qyx::PolarScale::kLinear),
+                             qyx::PolarScaleName(qyx::PolarScale::kArrl)}))
+      ->capture_default_str()
+      ->needs(svg_option)
+      ->type_name("SCALE");
+  app.add_option("--s1p", options.s1p,
+                 "Write the feed's reflection coefficient on --z0 across the band to FILE as a "
+                 "Touchstone 1-port (# MHz S RI R 50); for several designs named as for --svg")
       ->type_name("FILE");
   app.add_option("--nec", options.nec,
                  "Write the design as an NEC-2 card deck to FILE (for several designs FILE's "
@@ -71,10 +102,11 @@ int main(int argc, char** argv) {
                              qyx::NecModelName(qyx::NecModel::kStepped)}))
       ->capture_default_str()
       ->type_name("MODEL");
-  app.add_flag("--check-nec", options.check_nec,
+  CLI::Option* check_flag = app.add_flag("--check-nec", options.check_nec,
                "Run nec2c (found on PATH) on the design's deck and print the program's gain, "
                "F/B and feed impedance beside nec2c's for every sweep point (with --csv or "
                "--json in that form)");
+  check_flag->excludes(table_flag);
   app.add_option("--z0", options.Z0, "Reference impedance of the SWR, ohms")
       ->capture_default_str()
       ->check(CLI::PositiveNumber)
@@ -94,5 +126,7 @@ int main(int argc, char** argv) {
   options.nec_model = *qyx::NecModelNamed(nec_model);
   if (csv) options.output = qyx::BatchOutput::kCsv;
   if (json) options.output = qyx::BatchOutput::kJson;
+  if (table) options.output = qyx::BatchOutput::kTable;
+  options.scale = *qyx::PolarScaleNamed(scale);
   return qyx::RunBatch(options, std::cout, std::cerr);
 }
