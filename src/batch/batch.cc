@@ -235,7 +235,13 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   pool.clear();
   if (options.overlay && !overlaid.empty()) {
     std::vector<PlottedDesign> plotted;
-    for (const DesignAnalysis& a : overlaid) plotted.push_back({&a, OverlayName(a.path)});
+    std::set<std::string> stems;
+    for (const DesignAnalysis& a : overlaid) stems.insert(OverlayName(a.path));
+    // Designs of the same stem in different folders are told apart by path.
+    const bool by_stem = stems.size() == overlaid.size();
+    for (const DesignAnalysis& a : overlaid) {
+      plotted.push_back({&a, by_stem ? OverlayName(a.path) : a.path});
+    }
     if (!WriteWhole(options.svg, DrawPlots(plotted, PlotOptionsOf(options)).svg)) {
       err << kProgram << "the overlay plot could not be written to " << options.svg << "\n";
       any_failed = true;

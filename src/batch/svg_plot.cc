@@ -344,7 +344,9 @@ double SmithSection(PlotCanvas& canvas, std::span<const PlottedDesign> designs,
   };
   const PointFigures& first = designs[0].analysis->points.front();
   const PointFigures& last = designs[0].analysis->points.back();
-  line("\u25CF first point, " + MHz(first.Freq) + ", \u25A0 last point, " + MHz(last.Freq));
+  line(designs.size() == 1
+           ? "\u25CF first point, " + MHz(first.Freq) + ", \u25A0 last point, " + MHz(last.Freq)
+           : std::string("\u25CF first sweep point, \u25A0 last sweep point"));
   line("dashed circle: SWR 2 on " + FloatText(options.Z0) + " ohms");
   line("upper half inductive, lower half capacitive");
   y += kLineHeight / 2;
