@@ -21,8 +21,6 @@ namespace {
 
 // Scales every contribution alike; it cancels in every ratio formed from them.
 constexpr double kAmplitudeScale = 73.0;
-constexpr float kTwoPi = 6.28318548f;
-constexpr double kDbPerDecade = 10.0;
 
 double Db(float ratio) { return kDbPerDecade * std::log10(double{ratio}); }
 

@@ -8,6 +8,9 @@
 
 namespace qyx {
 
+// Decibels per decade of a power ratio: dB = 10 log10(ratio).
+inline constexpr double kDbPerDecade = 10.0;
+
 // Writes FieldRe, FieldIm and GainDb. An element current that is exactly zero
 // marks the point as failed: only GainDb = FbDb = 0 are written.
 void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,

@@ -9,7 +9,6 @@ namespace qyx {
 namespace {
 
 constexpr int kFirstRearStep = kAngleSteps / 2 + 1;  // 90.5 degrees
-constexpr double kDbPerDecade = 10.0;
 constexpr double kStepDeg = 1.0;
 constexpr double kHalfStepDeg = 0.5;
 

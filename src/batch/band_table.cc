@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/float_text.h"
+#include "batch/label_text.h"
 
 namespace qyx {
 namespace {
@@ -21,7 +22,7 @@ constexpr const char* kUndefined = "-";
 struct Column {
   const char* top;
   const char* bottom;
-  int width;
+  std::size_t width;
   int decimals;
 };
 
@@ -37,11 +38,6 @@ constexpr std::array<Column, 10> kColumns = {{
     {"BW E", "deg", 7, kAngleDecimals},
     {"BW H", "deg", 7, kAngleDecimals},
 }};
-
-std::string PadLeft(const std::string& text, int width) {
-  const int room = width - static_cast<int>(text.size());
-  return room > 0 ? std::string(room, ' ') + text : text;
-}
 
 std::string PadRight(const std::string& text, int width) {
   const int room = width - static_cast<int>(text.size());
@@ -75,12 +71,6 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-std::string LabelOf(const YagiDesign& d) {
-  const std::string_view label(d.Label.data(), d.Label.size());
-  const std::size_t end = label.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : label.substr(0, end + 1));
-}
-
 std::optional<float> FeedR(const PointFigures& p) {
   return p.Zfeed ? std::optional<float>(p.Zfeed->re) : std::nullopt;
 }
@@ -89,12 +79,12 @@ std::optional<float> FeedX(const PointFigures& p) {
 }
 
 std::string PointRow(const PointFigures& p) {
-  std::string row = PadLeft(FixedText(p.Freq, kFreqDecimals), kColumns[0].width);
+  std::string row = RightAligned(FixedText(p.Freq, kFreqDecimals), kColumns[0].width);
   if (p.failed) return row + "  failed: an element current is zero, no figure";
   const std::array<std::optional<float>, 9> figures = {
       p.GainDb, p.GainDbd, p.FbDb, p.FrDb, FeedR(p), FeedX(p), p.Swr, p.BeamwidthE, p.BeamwidthH};
   for (std::size_t c = 0; c < figures.size(); ++c) {
-    row += PadLeft(Figure(figures[c], kColumns[c + 1].decimals), kColumns[c + 1].width);
+    row += RightAligned(Figure(figures[c], kColumns[c + 1].decimals), kColumns[c + 1].width);
   }
   return row;
 }
@@ -199,8 +189,8 @@ std::string BandTable(const DesignAnalysis& a, float Z0) {
   std::string top;
   std::string bottom;
   for (const Column& c : kColumns) {
-    top += PadLeft(c.top, c.width);
-    bottom += PadLeft(c.bottom, c.width);
+    top += RightAligned(c.top, c.width);
+    bottom += RightAligned(c.bottom, c.width);
   }
   text += top + "\n" + bottom + "\n";
   for (const PointFigures& p : a.points) text += PointRow(p) + "\n";

@@ -46,7 +46,7 @@ void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a, Des
   const NecCheck check = CheckAgainstNec(a, options.nec_model);
   if (!check.ok()) {
     out.failed = true;
-    out.error = kProgram + a.path + ": " + check.run.message + "\n";
+    out.error += kProgram + a.path + ": " + check.run.message + "\n";
     out.text.clear();
     return;
   }

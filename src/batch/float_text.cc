@@ -35,4 +35,19 @@ std::string FixedText(double value, int decimals) {
   return std::string(buffer.data(), r.ptr);
 }
 
+std::string TrimmedFixedText(double value, int decimals) {
+  std::string text = FixedText(value, decimals);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
+std::string RightAligned(std::string text, std::size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
 }  // namespace qyx

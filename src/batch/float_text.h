@@ -5,6 +5,7 @@
 #ifndef QYX_BATCH_FLOAT_TEXT_H_
 #define QYX_BATCH_FLOAT_TEXT_H_
 
+#include <cstddef>
 #include <string>
 
 namespace qyx {
@@ -18,6 +19,13 @@ double FloatAsDecimal(float value);
 
 // value with `decimals` digits after the point: FixedText(2.0, 1) is "2.0".
 std::string FixedText(double value, int decimals);
+
+// value with at most `decimals` digits after the point, trailing zeros and
+// a trailing point dropped, never "-0": TrimmedFixedText(0.250, 4) is "0.25".
+std::string TrimmedFixedText(double value, int decimals);
+
+// text right-justified in `width` columns (never cut).
+std::string RightAligned(std::string text, std::size_t width);
 
 }  // namespace qyx
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/float_text.h"
+#include "batch/label_text.h"
 
 namespace qyx {
 namespace {
@@ -19,12 +20,6 @@ Json Numbers(const std::vector<float>& values) {
   Json list = Json::array();
   for (const float v : values) list.push_back(Number(v));
   return list;
-}
-
-std::string LabelOf(const YagiDesign& d) {
-  std::string_view label(d.Label.data(), d.Label.size());
-  const std::size_t end = label.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : label.substr(0, end + 1));
 }
 
 Json DesignAsRead(const YagiDesign& d) {

@@ -1,29 +1,18 @@
 #include "batch/nec_check.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
-#include <system_error>
+
+#include "batch/float_text.h"
 
 namespace qyx {
 namespace {
 
 // A number in the C locale, `decimals` after the point, right-justified in
-// `width` columns.
+// `width` columns; a value that rounds to zero reads 0.00, without a sign.
 std::string Fixed(double value, int decimals, std::size_t width) {
-  std::array<char, 64> buffer;
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                       std::chars_format::fixed, decimals);
-  std::string text = ec == std::errc() ? std::string(buffer.data(), end) : "*";
-  // A value that rounds to zero reads 0.00, without a sign.
+  std::string text = FixedText(value, decimals);
   if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
-std::string Right(std::string text, std::size_t width) {
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
+  return RightAligned(std::move(text), width);
 }
 
 // Columns of the check table: widths and the decimals of each kind of figure.
@@ -74,24 +63,24 @@ NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model) {
 }
 
 std::string NecCheckTable(const std::vector<NecCheckRow>& rows) {
-  std::string table = Right("Point", kPointWidth) + Right("Freq MHz", kFreqWidth) +
-                      Right("QYX dBi", kDbWidth) + Right("NEC dBi", kDbWidth) +
-                      Right("Diff", kDiffWidth) + Right("QYX F/B", kDbWidth) +
-                      Right("NEC F/B", kDbWidth) + Right("Diff", kDiffWidth) +
-                      Right("QYX feed Z ohms", kImpedanceWidth) +
-                      Right("NEC Z ohms", kImpedanceWidth) + "\n";
+  std::string table = RightAligned("Point", kPointWidth) + RightAligned("Freq MHz", kFreqWidth) +
+                      RightAligned("QYX dBi", kDbWidth) + RightAligned("NEC dBi", kDbWidth) +
+                      RightAligned("Diff", kDiffWidth) + RightAligned("QYX F/B", kDbWidth) +
+                      RightAligned("NEC F/B", kDbWidth) + RightAligned("Diff", kDiffWidth) +
+                      RightAligned("QYX feed Z ohms", kImpedanceWidth) +
+                      RightAligned("NEC Z ohms", kImpedanceWidth) + "\n";
   for (const NecCheckRow& r : rows) {
     auto db = [](const std::optional<float>& v) {
-      return v ? Fixed(*v, kDbDecimals, kDbWidth) : Right(kMissing, kDbWidth);
+      return v ? Fixed(*v, kDbDecimals, kDbWidth) : RightAligned(kMissing, kDbWidth);
     };
     auto diff = [](const std::optional<float>& qyx, float nec) {
-      return qyx ? Fixed(double{*qyx} - nec, kDbDecimals, kDiffWidth) : Right(kMissing, kDiffWidth);
+      return qyx ? Fixed(double{*qyx} - nec, kDbDecimals, kDiffWidth) : RightAligned(kMissing, kDiffWidth);
     };
-    table += Right(std::to_string(r.PointNo), kPointWidth) + Fixed(r.Freq, kFreqDecimals, kFreqWidth) +
+    table += RightAligned(std::to_string(r.PointNo), kPointWidth) + Fixed(r.Freq, kFreqDecimals, kFreqWidth) +
              db(r.QyxGainDb) + Fixed(r.NecGainDb, kDbDecimals, kDbWidth) +
              diff(r.QyxGainDb, r.NecGainDb) + db(r.QyxFbDb) +
              Fixed(r.NecFbDb, kDbDecimals, kDbWidth) + diff(r.QyxFbDb, r.NecFbDb) +
-             (r.QyxZfeed ? ImpedanceText(*r.QyxZfeed) : Right(kMissing, kImpedanceWidth)) +
+             (r.QyxZfeed ? ImpedanceText(*r.QyxZfeed) : RightAligned(kMissing, kImpedanceWidth)) +
              ImpedanceText(r.NecZin) + "\n";
   }
   return table;

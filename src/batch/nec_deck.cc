@@ -52,8 +52,10 @@
 #include <cmath>
 #include <string>
 
-#include "model/band_values.h"
+#include "batch/float_text.h"
+#include "batch/label_text.h"
 #include "elements/taper_equiv.h"
+#include "model/band_values.h"
 
 namespace qyx {
 namespace {
@@ -79,46 +81,15 @@ constexpr int kPhiSteps = 360 / kGridStepDeg;
 constexpr int kTagsPerElement = 100;
 constexpr int kMinusSideTagOffset = 10;
 
-std::string Text(double value, int decimals) {
-  std::array<char, 64> buffer;
-  const auto [end, ec] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                    std::chars_format::fixed, decimals);
-  assert(ec == std::errc());
-  std::string text(buffer.data(), end);
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-  }
-  if (text == "-0") text = "0";
-  return text;
-}
-
-std::string Metres(double metres) { return Text(metres, kMetreDecimals); }
-
-// The shortest text that reads back as the same float.
-std::string FloatText(float value) {
-  std::array<char, 32> buffer;
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  assert(ec == std::errc());
-  return std::string(buffer.data(), end);
-}
-
-std::string IntText(int value) {
-  std::array<char, 16> buffer;
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  assert(ec == std::errc());
-  return std::string(buffer.data(), end);
-}
+std::string Metres(double metres) { return TrimmedFixedText(metres, kMetreDecimals); }
 
 // The label without its trailing blanks, every control character blanked.
 std::string CommentLabel(const YagiDesign& design) {
-  std::string label(design.Label.begin(), design.Label.end());
+  std::string label = LabelOf(design);
   for (char& c : label) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7f) c = ' ';
   }
-  while (!label.empty() && label.back() == ' ') label.pop_back();
   return label;
 }
 
@@ -149,7 +120,7 @@ struct Deck {
   }
   // One wire along Y at x, from y1 to y2 (y1 < y2), in the plane z = 0.
   void Wire(int tag, int segments, double x, double y1, double y2, double radius) {
-    Card({"GW", IntText(tag), IntText(segments), Metres(x), Metres(y1), "0", Metres(x),
+    Card({"GW", std::to_string(tag), std::to_string(segments), Metres(x), Metres(y1), "0", Metres(x),
           Metres(y2), "0", Metres(radius)});
   }
 };
@@ -254,23 +225,23 @@ std::string NecDeck(const YagiDesign& design, NecModel model) {
     deck.Card({"CM source at element 3's centre; no phasing line (TransZo",
                FloatText(design.TransZo), "ohms)"});
   }
-  deck.Card({"CE sweep of", IntText(kSweepPoints), "points from", FloatText(design.FreqLow),
+  deck.Card({"CE sweep of", std::to_string(kSweepPoints), "points from", FloatText(design.FreqLow),
              "MHz in steps of", FloatText(band.FreqStep), "MHz"});
 
   const Vec<int, 1, kMaxElements> segments =
       model == NecModel::kEquivalent ? EquivalentWires(design, centre, target, deck)
                                      : SteppedWires(design, target, deck);
-  const std::string source_segment = IntText(NecCentreSegment(segments(3)));
+  const std::string source_segment = std::to_string(NecCentreSegment(segments(3)));
   deck.Card({"GE", "0"});
   deck.Card({"EX", "0", "3", source_segment, "0", "1", "0"});
   if (line) {
-    deck.Card({"TL", "3", source_segment, "2", IntText(NecCentreSegment(segments(2))),
+    deck.Card({"TL", "3", source_segment, "2", std::to_string(NecCentreSegment(segments(2))),
                FloatText(-design.TransZo), "0", "0", "0", "0", "0"});
   }
-  deck.Card({"FR", "0", IntText(kSweepPoints), "0", "0", FloatText(design.FreqLow),
+  deck.Card({"FR", "0", std::to_string(kSweepPoints), "0", "0", FloatText(design.FreqLow),
              FloatText(band.FreqStep)});
-  deck.Card({"RP", "0", IntText(kThetaSteps), IntText(kPhiSteps), "1000", "0", "0",
-             IntText(kGridStepDeg), IntText(kGridStepDeg)});
+  deck.Card({"RP", "0", std::to_string(kThetaSteps), std::to_string(kPhiSteps), "1000", "0", "0",
+             std::to_string(kGridStepDeg), std::to_string(kGridStepDeg)});
   deck.Card({"EN"});
   return deck.text;
 }

@@ -7,6 +7,7 @@
 
 #include "batch/band_table.h"
 #include "batch/float_text.h"
+#include "batch/label_text.h"
 #include "batch/frequency_chart.h"
 #include "batch/smith_chart.h"
 #include "batch/touchstone.h"
@@ -62,12 +63,6 @@ const TextStyle kLegend{12, Anchor::kStart};
 const TextStyle kNote{13, Anchor::kMiddle, false, "#a02020", true};
 
 double Radians(double degrees) { return degrees * std::numbers::pi / (kFullCircleDeg / 2); }
-
-std::string LabelOf(const YagiDesign& d) {
-  const std::string_view label(d.Label.data(), d.Label.size());
-  const std::size_t end = label.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : label.substr(0, end + 1));
-}
 
 // A figure the model left infinite or NaN reads "-".
 std::string Figure(const std::optional<float>& v, int decimals) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "batch/float_text.h"
+#include "batch/label_text.h"
 
 namespace qyx {
 namespace {
@@ -18,12 +19,6 @@ std::string CommentText(std::string_view text) {
     out += u < 0x20 || u == 0x7F ? '?' : c;
   }
   return out;
-}
-
-std::string LabelOf(const YagiDesign& d) {
-  const std::string_view label(d.Label.data(), d.Label.size());
-  const std::size_t end = label.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : label.substr(0, end + 1));
 }
 
 }  // namespace

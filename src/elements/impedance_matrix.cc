@@ -33,7 +33,6 @@
 namespace qyx {
 namespace {
 
-constexpr float kTwoPi = 6.28318548f;
 constexpr float kSelfResistance = 73.0f;  // ohms, every element
 // 43.03 and 32 of the taper equivalence divided by 4 and multiplied by 5;
 // here they multiply a common logarithm.

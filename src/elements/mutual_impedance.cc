@@ -25,7 +25,6 @@
 namespace qyx {
 namespace {
 
-constexpr float kTwoPi = 6.28318548f;
 constexpr float kQuarter = 0.25f;
 constexpr float kHalf = 0.5f;
 constexpr float kFreeSpaceFactor = 30.0f;  // eta / 4 pi, ohms

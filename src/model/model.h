@@ -35,6 +35,9 @@ inline constexpr int kFileNameWidth = 25;
 // and what the feed impedance divides by the feed current.
 inline constexpr float kDriveVolts = 10.0f;
 
+// 2 pi rounded to float, as the phase formulas take it.
+inline constexpr float kTwoPi = 6.28318548f;
+
 // Inches per wavelength at 1 MHz: WaveLen = kInchesPerWavelength / f.
 inline constexpr float kInchesPerWavelength = 11802.85f;
 

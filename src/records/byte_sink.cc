@@ -11,7 +11,6 @@ namespace qyx {
 namespace {
 
 constexpr char kPipePrefix = '|';
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the user's umask
 
 // While a pipe is written, a reader that has gone must show as the error
 // EPIPE of that write, not as a signal that ends the program unreported.

@@ -10,11 +10,16 @@
 #ifndef QYX_RECORDS_BYTE_SINK_H_
 #define QYX_RECORDS_BYTE_SINK_H_
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace qyx {
+
+// The mode of every file the program creates, narrowed by the user's umask.
+inline constexpr mode_t kNewFileMode = 0666;
 
 // Writes all of `bytes` to `fd`, retrying after interruptions and short
 // writes. Returns 0 or the system's error number.

@@ -37,7 +37,6 @@ std::string FieldDigits(std::string_view field) {
   return out;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string FieldName(const Descriptor& d) {
   if (d.kind == Descriptor::Kind::kInt) return "I" + std::to_string(d.width);

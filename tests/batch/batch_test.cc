@@ -330,6 +330,20 @@ TEST_F(BatchRun, CheckNecWithoutNec2cSaysSo) {
             "apt-get install nec2c\n");
 }
 
+// Both failures of one design reach standard error: the plot's is not
+// replaced by the check's.
+TEST_F(BatchRun, PlotThatCannotBeWrittenAndCheckThatFailsAreBothReported) {
+  PutFile("a.yag", FileBytes(SourceDir() / "examples/3el-20m.yag"));
+  const Ran ran = RunCommand(fs::current_path(),
+                             "PATH=/nonexistent " + std::string(QYX_BATCH_BINARY) +
+                                 " a.yag --check-nec --svg no-such-dir/a.svg");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err,
+            "qyx-batch: a.yag: the plot could not be written to no-such-dir/a.svg\n"
+            "qyx-batch: a.yag: nec2c is not installed (no nec2c on PATH); on Debian: "
+            "apt-get install nec2c\n");
+}
+
 TEST_F(BatchRun, NecDeckFilesInEitherModel) {
   PutFile("a.yag", FileBytes(SourceDir() / "examples/3el-20m.yag"));
   PutFile("c.yag", FileBytes(SourceDir() / "examples/5el-20m.yag"));
