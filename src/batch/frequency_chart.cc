@@ -51,7 +51,9 @@ std::vector<double> Ticks(const Axis& axis) {
 
 Axis NiceAxis(double lo, double hi, int ticks, bool pad) {
   if (!(hi > lo)) {
-    const double half = std::max(std::fabs(lo) * 0.01, 0.5);
+    // One value: a range a hundredth of it to either side, so that a band of
+    // no width at 0.001 MHz is not drawn from -0.5 to 0.5.
+    const double half = lo != 0 ? std::fabs(lo) * 0.01 : 0.5;
     lo -= half;
     hi += half;
   }

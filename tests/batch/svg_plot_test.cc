@@ -271,6 +271,22 @@ TEST_F(SvgPlotTest, DesignOfWhichNothingWasComputedSaysSo) {
   }
 }
 
+TEST_F(SvgPlotTest, BandOfNoWidthKeepsItsFrequencyAxisAroundIt) {
+  DesignAnalysis a = Example("3el-20m.yag");
+  ASSERT_TRUE(a.ok()) << a.error;
+  a.design.FreqLow = a.design.FreqHigh = 0.001f;
+  for (PointFigures& p : a.points) p = FailedPoint(p.PointNo, 0.001f);
+  const SvgDrawing drawing = DrawOne(a);
+  // 0.001 MHz +- 1 %, 0.00099 to 0.00101, in steps of 5e-6 where the labels
+  // fit: none negative.
+  bool tick = false;
+  for (const PlacedText& t : drawing.texts) {
+    EXPECT_NE(t.text.rfind("-0.", 0), 0u) << t.text;
+    tick = tick || t.text == "0.001000";
+  }
+  EXPECT_TRUE(tick);
+}
+
 TEST_F(SvgPlotTest, BandEdgesThatAreNoNumbersDrawNoFrequencyAxis) {
   DesignAnalysis a = Example("3el-20m.yag");
   ASSERT_TRUE(a.ok()) << a.error;
