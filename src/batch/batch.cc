@@ -104,6 +104,11 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
     out.failed = true;
     out.error = kProgram + path + ": the plot could not be written to " + svg_file + "\n";
   }
+  if ((!svg_file.empty() || options.overlay) && NothingComputed(a)) {
+    out.failed = true;
+    out.error += kProgram + path +
+                 ": no sweep point could be computed; the plot shows the design without figures\n";
+  }
   if (!nec_file.empty() && !WriteWhole(nec_file, NecDeck(a.design, options.nec_model))) {
     out.failed = true;
     out.error += kProgram + path + ": the NEC-2 deck could not be written to " + nec_file + "\n";

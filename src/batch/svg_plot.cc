@@ -73,10 +73,6 @@ std::string MHz(float f) { return Figure(f, kFreqDecimals) + " MHz"; }
 
 bool Computed(const PointFigures& p) { return !p.failed && std::isfinite(p.GainDb); }
 
-bool NothingComputed(const DesignAnalysis& a) {
-  return std::none_of(a.points.begin(), a.points.end(), Computed);
-}
-
 bool HasPattern(const PointFigures& p) { return Computed(p) && !p.LevelE.empty(); }
 
 // One pattern drawn in the polar plots, with what its figures line says.
@@ -362,6 +358,10 @@ double SmithSection(PlotCanvas& canvas, std::span<const PlottedDesign> designs,
 }
 
 }  // namespace
+
+bool NothingComputed(const DesignAnalysis& a) {
+  return std::none_of(a.points.begin(), a.points.end(), Computed);
+}
 
 const char* PolarScaleName(PolarScale scale) {
   return scale == PolarScale::kArrl ? "arrl" : "linear";

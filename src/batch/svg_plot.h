@@ -79,6 +79,10 @@ struct SvgDrawing {
 // analyses need their levels (AnalysisOptions::keep_levels).
 SvgDrawing DrawPlots(std::span<const PlottedDesign> designs, const PlotOptions& options);
 
+// True when no sweep point gave a figure (every one failed or came out
+// infinite or NaN): the picture then holds the design and says so.
+bool NothingComputed(const DesignAnalysis& analysis);
+
 // One design's picture.
 std::string SvgPlot(const DesignAnalysis& analysis, const PlotOptions& options = {});
 

@@ -142,6 +142,20 @@ TEST_F(BatchViews, OverlayDrawsEveryDesignInOnePicture) {
   EXPECT_EQ(std::system((std::string(RSVG_CONVERT) + " cmp.svg -o cmp.png").c_str()), 0);
 }
 
+TEST_F(BatchViews, PlotOfADesignWhereNothingCouldBeComputedSaysSoAndFails) {
+  // A band of 0.001 MHz, where the model marks every sweep point failed.
+  std::string design = FileBytes(SourceDir() / "examples/3el-20m.yag");
+  design.replace(design.find(" FreqLow =  14.000"), 18, " FreqLow =    .001");
+  design.replace(design.find(" FreqHigh =  14.350"), 19, " FreqHigh =    .001");
+  PutFile("tiny.yag", design);
+  const Ran ran = Batch("tiny.yag --svg tiny.svg --csv");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err,
+            "qyx-batch: tiny.yag: no sweep point could be computed; the plot shows the design "
+            "without figures\n");
+  EXPECT_NE(FileBytes("tiny.svg").find(">Nothing could be computed: "), std::string::npos);
+}
+
 TEST_F(BatchViews, OptionsThatCannotWorkTogetherAreBadUsage) {
   PutFile("a.yag", FileBytes(SourceDir() / "examples/3el-20m.yag"));
   std::string seven;
