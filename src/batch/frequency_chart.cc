@@ -26,6 +26,7 @@ constexpr double kMarkerRadius = 2.2;
 constexpr int kValueTicks = 5;
 constexpr int kMostFreqTicks = 7;
 constexpr double kLeastTickGap = 10;  // between two frequency labels
+constexpr double kEdgeRoom = 0.04;    // share of the value axis kept free at either end
 
 const TextStyle kTitleStyle{14, Anchor::kStart, true};
 const TextStyle kLegendStyle{12, Anchor::kStart};
@@ -122,6 +123,10 @@ void DrawFrequencyChart(PlotCanvas& canvas, double left, double top, double widt
     if (chart.lowest && vlo < *chart.lowest) vlo = *chart.lowest, vhi = vlo + chart.least_span;
   }
   Axis y = NiceAxis(vlo, vhi, kValueTicks, true);
+  // A curve on the frame's edge is hard to see: a step more of room there.
+  const double edge = kEdgeRoom * (y.hi - y.lo);
+  if (any && vlo - y.lo < edge) y.lo -= y.step;
+  if (any && y.hi - vhi < edge && !(chart.highest_top && vhi >= *chart.highest_top)) y.hi += y.step;
   if (chart.lowest) y.lo = std::max(y.lo, *chart.lowest);
   auto py = [&](double v) { return plot.y1 - (v - y.lo) / (y.hi - y.lo) * (plot.y1 - plot.y0); };
 
