@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
       ->type_name("SCALE");
   app.add_option("--s1p", options.s1p,
                  "Write the feed's reflection coefficient on --z0 across the band to FILE as a "
-                 "Touchstone 1-port (# MHz S RI R 50); for several designs named as for --svg")
+                 "Touchstone 1-port (# MHz S RI R and the --z0 ohms); for several designs named as for "
+                 "--svg")
       ->type_name("FILE");
   app.add_option("--nec", options.nec,
                  "Write the design as an NEC-2 card deck to FILE (for several designs FILE's "
@@ -107,7 +108,9 @@ int main(int argc, char** argv) {
                "F/B and feed impedance beside nec2c's for every sweep point (with --csv or "
                "--json in that form)");
   check_flag->excludes(table_flag);
-  app.add_option("--z0", options.Z0, "Reference impedance of the SWR, ohms")
+  app.add_option("--z0", options.Z0,
+                 "Reference impedance of the SWR, ohms, in the CSV, JSON, table and plots, and of "
+                 "the Touchstone file")
       ->capture_default_str()
       ->check(CLI::PositiveNumber)
       ->type_name("OHMS");

@@ -75,8 +75,9 @@ struct SvgDrawing {
   std::vector<std::string> colours;  // of each design's (one design: each point's) traces
 };
 
-// One design, or (at most kMaxOverlaidDesigns) several overlaid. The
-// analyses need their levels (AnalysisOptions::keep_levels).
+// One design, or (at most kMaxOverlaidDesigns) several overlaid: qyx-batch
+// --overlay, and qyx-opt's start beside its result. The analyses need their
+// levels (AnalysisOptions::keep_levels).
 SvgDrawing DrawPlots(std::span<const PlottedDesign> designs, const PlotOptions& options);
 
 // True when no sweep point gave a figure (every one failed or came out

@@ -156,6 +156,15 @@ TEST_F(BatchViews, PlotOfADesignWhereNothingCouldBeComputedSaysSoAndFails) {
   EXPECT_NE(FileBytes("tiny.svg").find(">Nothing could be computed: "), std::string::npos);
 }
 
+TEST_F(BatchViews, HelpNamesTheViews) {
+  const Ran ran = Batch("--help");
+  EXPECT_EQ(ran.status, 0);
+  for (const char* option : {"--table", "--svg FILE", "--overlay", "--scale SCALE", "--s1p FILE",
+                             "--svg cmp.svg --overlay"}) {
+    EXPECT_NE(ran.out.find(option), std::string::npos) << option;
+  }
+}
+
 TEST_F(BatchViews, OptionsThatCannotWorkTogetherAreBadUsage) {
   PutFile("a.yag", FileBytes(SourceDir() / "examples/3el-20m.yag"));
   std::string seven;
