@@ -30,6 +30,16 @@ constexpr std::array<double, 5> kRingsDb = {0, -3, -10, -20, -30};
 constexpr int kAngleLabelStepDeg = 30;
 constexpr int kFullCircleDeg = 360;
 constexpr int kFreqDecimals = 3;  // as the report prints a frequency
+constexpr int kFigureDecimals = 2;
+constexpr int kAngleDecimals = 1;
+// The least span of each chart's value axis, so that a figure that hardly
+// changes across the band is not drawn as a steep curve; the SWR chart's
+// top while most points lie below it.
+constexpr double kGainLeastSpanDb = 0.5;
+constexpr double kRatioLeastSpanDb = 1;
+constexpr double kSwrLeastSpan = 1;
+constexpr double kSwrChartTop = 10;
+constexpr double kFeedLeastSpanOhm = 10;
 
 // Layout, pixels.
 constexpr double kMargin = 20;
@@ -44,7 +54,10 @@ constexpr double kArrowLength = 14;
 constexpr double kFiguresGap = 50;  // from the outer ring to the first figures line
 constexpr double kFiguresHalfWidth = 240;
 constexpr double kFiguresLine = 17;
-constexpr double kSampleLength = 26;
+constexpr double kSampleLength = 26;  // a legend's piece of line
+constexpr double kSampleWidth = 2.5;
+constexpr double kSampleGap = 6;       // from the piece of line to its text
+constexpr double kCentreBaseline = 4;  // a baseline that centres 11- to 12-pixel text on a point
 constexpr double kHalfWidth = kSvgWidth / 2.0;
 constexpr double kSmithRadius = 150;
 constexpr double kSmithTop = 40;  // from the section's top to the circle
@@ -112,7 +125,7 @@ void PolarGrid(PlotCanvas& canvas, PlotPoint c, const PlotOptions& options) {
       // Above the arrow, clear of it.
       canvas.Text(l.x, c.y - kPolarRadius - kArrowLength - 10, "0\u00B0 forward", kForwardLabel);
     } else {
-      canvas.Text(l.x, l.y + 4, std::to_string(deg) + "\u00B0", kAngleLabel);
+      canvas.Text(l.x, l.y + kCentreBaseline, std::to_string(deg) + "\u00B0", kAngleLabel);
     }
   }
   for (const double ring : kRingsDb) {
@@ -139,9 +152,9 @@ void RingLabels(PlotCanvas& canvas, PlotPoint c, const PlotOptions& options) {
     for (int k = 1; k <= 2 * kRingLabelPlaces; ++k) {
       const double angle = (k % 2 ? 1 : -1) * ((k + 1) / 2) * (180.0 / kRingLabelPlaces);
       const PlotPoint p = Polar(c, r, angle);
-      const Box box = canvas.TextBox(p.x, p.y + 4, label, kRingLabel);
+      const Box box = canvas.TextBox(p.x, p.y + kCentreBaseline, label, kRingLabel);
       if (canvas.Free(box)) {
-        canvas.Text(p.x, p.y + 4, label, kRingLabel);
+        canvas.Text(p.x, p.y + kCentreBaseline, label, kRingLabel);
         break;
       }
     }
@@ -190,10 +203,10 @@ double PolarPlot(PlotCanvas& canvas, const std::vector<PolarTrace>& traces, Plot
   const double left = c.x - kFiguresHalfWidth;
   for (const PolarTrace& t : traces) {
     Stroke sample = t.stroke;
-    sample.width = 2.5;
-    canvas.Line({left, y - 4}, {left + kSampleLength, y - 4}, sample);
-    const double text_x = left + kSampleLength + 6;
-    const double room = 2 * kFiguresHalfWidth - kSampleLength - 6;
+    sample.width = kSampleWidth;
+    canvas.Line({left, y - kCentreBaseline}, {left + kSampleLength, y - kCentreBaseline}, sample);
+    const double text_x = left + kSampleLength + kSampleGap;
+    const double room = 2 * kFiguresHalfWidth - kSampleLength - kSampleGap;
     const PointFigures& p = *t.point;
     if (!Computed(p)) {
       canvas.Text(text_x, y, canvas.Fitted(t.name + (single ? " (failed, not drawn)" : ": failed, not drawn"),
@@ -203,8 +216,9 @@ double PolarPlot(PlotCanvas& canvas, const std::vector<PolarTrace>& traces, Plot
       continue;
     }
     const std::string figures =
-        Figure(p.GainDb, 2) + " dBi, F/B " + Figure(p.FbDb, 2) + " dB, F/R " +
-        Figure(p.FrDb, 2) + " dB, -3 dB " + Figure(e_plane ? p.BeamwidthE : p.BeamwidthH, 1) +
+        Figure(p.GainDb, kFigureDecimals) + " dBi, F/B " + Figure(p.FbDb, kFigureDecimals) +
+        " dB, F/R " + Figure(p.FrDb, kFigureDecimals) + " dB, -3 dB " +
+        Figure(e_plane ? p.BeamwidthE : p.BeamwidthH, kAngleDecimals) +
         "\u00B0";
     const std::string line = t.name + ": " + figures;
     const Box box = canvas.TextBox(0, 0, line, kFigures);
@@ -262,21 +276,21 @@ void Charts(PlotCanvas& canvas, std::span<const PlottedDesign> designs, const Pl
     return c;
   };
   FrequencyChart gain = chart("Forward gain (dBi)");
-  gain.least_span = 0.5;
+  gain.least_span = kGainLeastSpanDb;
   FrequencyChart ratios = chart("Front-to-back and worst rear ratio");
-  ratios.least_span = 1;
+  ratios.least_span = kRatioLeastSpanDb;
   ratios.legend = {{Stroke{single ? kColours[0] : "#404040", kCurveWidth}, "F/B (dB)"},
                    {Stroke{single ? kColours[0] : "#404040", kCurveWidth, "6 3"}, "F/R, worst rear (dB)"}};
   FrequencyChart swr = chart("SWR on " + FloatText(options.Z0) + " ohms");
   swr.reference = ReferenceLine{kSwrLimit2, "2:1"};
   swr.lowest = 1;
-  swr.highest_top = 10;
-  swr.least_span = 1;
+  swr.highest_top = kSwrChartTop;
+  swr.least_span = kSwrLeastSpan;
   swr.empty_note = "no point has a feed impedance";
   swr.legend = {{Stroke{single ? kColours[0] : "#404040", kCurveWidth}, "SWR"},
                 {Stroke{"#707070", 1.2, "6 3"}, "2:1"}};
   FrequencyChart feed = chart("Feed impedance at element 3 (ohm)");
-  feed.least_span = 10;
+  feed.least_span = kFeedLeastSpanOhm;
   feed.empty_note = swr.empty_note;
   feed.legend = {{Stroke{single ? kColours[0] : "#404040", kCurveWidth}, "R"},
                  {Stroke{single ? kColours[0] : "#404040", kCurveWidth, "6 3"}, "X"}};
@@ -344,9 +358,10 @@ double SmithSection(PlotCanvas& canvas, std::span<const PlottedDesign> designs,
   for (std::size_t i = 0; i < designs.size(); ++i) {
     const DesignAnalysis& a = *designs[i].analysis;
     if (designs.size() > 1) {
-      canvas.Line({left, y - 4}, {left + kSampleLength, y - 4}, Stroke{kColours[i], 2.5});
-      canvas.Text(left + kSampleLength + 6, y, canvas.Fitted(designs[i].name, kLegend, room - kSampleLength - 6),
-                  kLegend);
+      canvas.Line({left, y - kCentreBaseline}, {left + kSampleLength, y - kCentreBaseline},
+                  Stroke{kColours[i], kSampleWidth});
+      canvas.Text(left + kSampleLength + kSampleGap, y,
+                  canvas.Fitted(designs[i].name, kLegend, room - kSampleLength - kSampleGap), kLegend);
       y += kLineHeight;
     }
     line("SWR \u2264 2: " + BandwidthText(SwrBandwidth(a.points, kSwrLimit2)));
@@ -401,13 +416,14 @@ SvgDrawing DrawPlots(std::span<const PlottedDesign> designs, const PlotOptions& 
       y += kLineHeight + (i == 0 ? 6 : 0);
       const DesignAnalysis& a = *designs[i].analysis;
       const double left = 2 * kMargin;
-      canvas.Line({left, y - 4}, {left + kSampleLength, y - 4}, Stroke{kColours[i], 2.5, kDashes[i]});
-      canvas.Text(left + kSampleLength + 8, y,
+      canvas.Line({left, y - kCentreBaseline}, {left + kSampleLength, y - kCentreBaseline},
+                  Stroke{kColours[i], kSampleWidth, kDashes[i]});
+      canvas.Text(left + kSampleLength + kSampleGap, y,
                   canvas.Fitted(designs[i].name + ": " + LabelOf(a.design) + ", " +
                                     std::to_string(a.design.Numel) + " elements, " +
                                     MHz(a.design.FreqLow) + " to " + MHz(a.design.FreqHigh) + ", " +
                                     Figure(a.BoomFt, 1) + " ft boom",
-                                kLegend, kSvgWidth - 2 * left - kSampleLength - 8),
+                                kLegend, kSvgWidth - 2 * left - kSampleLength - kSampleGap),
                   kLegend);
     }
   }
