@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <numbers>
 
@@ -398,6 +399,10 @@ double PolarRadiusShare(double level_db, PolarScale scale) {
 }
 
 SvgDrawing DrawPlots(std::span<const PlottedDesign> designs, const PlotOptions& options) {
+  assert(!designs.empty() && designs.size() <= kMaxOverlaidDesigns);
+  if (designs.empty()) return SvgDrawing{};
+  // There are colours for so many and no more.
+  designs = designs.first(std::min<std::size_t>(designs.size(), kMaxOverlaidDesigns));
   PlotCanvas canvas;
   const bool single = designs.size() == 1;
   double y = kTitleBaseline;
