@@ -181,6 +181,23 @@ TEST_F(SvgPlotTest, OverlayDrawsEachDesignInItsColourNamedInTheLegend) {
   }
 }
 
+TEST_F(SvgPlotTest, OverlayOfAsManyDesignsAsThereAreColours) {
+  std::vector<DesignAnalysis> analyses;
+  for (const char* name : {"3el-20m.yag", "5el-20m.yag", "6el-10m.yag", "12el-2m.yag", "35el-2m.yag",
+                           "3el-20m.yag"}) {
+    analyses.push_back(Example(name));
+  }
+  analyses.back().points[kSweepPoints / 2].failed = true;  // the middle point, the one drawn
+  std::vector<PlottedDesign> designs;
+  for (const DesignAnalysis& a : analyses) designs.push_back({&a, a.path});
+  ASSERT_EQ(designs.size(), static_cast<std::size_t>(kMaxOverlaidDesigns));
+  const SvgDrawing drawing = DrawPlots(designs, PlotOptions{});
+  ASSERT_EQ(drawing.colours.size(), designs.size());
+  // The last design's pattern failed: its colour is on the charts' curves.
+  ExpectLegible(drawing, "six.png");
+  EXPECT_NE(drawing.svg.find("3el-20m.yag, 14.175 MHz: failed, not drawn"), std::string::npos);
+}
+
 TEST_F(SvgPlotTest, ContentsNameThePointsRingsAndAxes) {
   const std::string svg = SvgPlot(Example("5el-20m.yag"));
   for (const char* text : {">E plane<", ">H plane<", ">0\u00B0 forward<", ">-3 dB<", ">-10 dB<",
