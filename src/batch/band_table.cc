@@ -8,6 +8,7 @@
 
 #include "batch/float_text.h"
 #include "batch/label_text.h"
+#include "batch/touchstone.h"
 
 namespace qyx {
 namespace {
@@ -184,7 +185,8 @@ std::string BandTable(const DesignAnalysis& a, float Z0) {
                      std::to_string(d.Numel) + " elements, " +
                      FixedText(d.FreqLow, kFreqDecimals) + " to " +
                      FixedText(d.FreqHigh, kFreqDecimals) + " MHz, " +
-                     FixedText(a.BoomFt, 1) + " ft boom; feed at element 3, SWR on " +
+                     FixedText(a.BoomFt, 1) + " ft boom; feed at element " +
+                     std::to_string(FeedElementOf(d)) + ", SWR on " +
                      FloatText(Z0) + " ohms\n\n";
   std::string top;
   std::string bottom;

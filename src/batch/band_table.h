@@ -1,7 +1,7 @@
 // A design's sweep as a table for a person at a terminal (qyx-batch
 // --table): one line per sweep point with the forward gain over isotropic
 // and over a dipole, F/B, the worst rear ratio, the feed impedance at
-// element 3, the SWR on the reference impedance and the E- and H-plane
+// the driven element, the SWR on the reference impedance and the E- and H-plane
 // half-power beamwidths; under it the band summary, the best and worst of
 // each figure with the frequency where it occurs, and the bandwidths over
 // which the SWR stays at or below 2 and 1.5.

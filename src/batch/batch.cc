@@ -13,6 +13,7 @@
 
 #include "batch/band_table.h"
 #include "batch/design_analysis.h"
+#include "batch/design_convert.h"
 #include "batch/nec_check.h"
 #include "batch/csv_report.h"
 #include "batch/json_report.h"
@@ -91,10 +92,13 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
   const DesignAnalysis a = AnalyseDesign(path, analysis);
 
   DesignOutput out;
+  for (const std::string& warning : a.warnings) {
+    out.error += kProgram + path + ": warning: " + warning + "\n";
+  }
   if (options.output == BatchOutput::kJson) out.text = JsonText(DesignJson(a, options.patterns));
   if (!a.ok()) {
     out.failed = true;
-    out.error = kProgram + a.error + "\n";
+    out.error += kProgram + a.error + "\n";
     return out;
   }
   if (options.output == BatchOutput::kReport) out.text = a.report;
@@ -102,7 +106,7 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
   if (options.output == BatchOutput::kTable) out.text = BandTable(a, options.Z0);
   if (!svg_file.empty() && !WriteWhole(svg_file, SvgPlot(a, PlotOptionsOf(options)))) {
     out.failed = true;
-    out.error = kProgram + path + ": the plot could not be written to " + svg_file + "\n";
+    out.error += kProgram + path + ": the plot could not be written to " + svg_file + "\n";
   }
   if ((!svg_file.empty() || options.overlay) && NothingComputed(a)) {
     out.failed = true;
@@ -183,6 +187,13 @@ std::vector<std::string> PerDesignFileNames(const std::string& file,
 }
 
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+  if (!options.convert.empty()) {
+    if (options.designs.size() != 1) {
+      err << kProgram << "--convert takes exactly one design to convert\n";
+      return kBatchBadUsage;
+    }
+    return ConvertDesign(options.designs.front(), options.convert, err);
+  }
   const std::size_t count = options.designs.size();
   if (options.overlay && (options.svg.empty() || count > kMaxOverlaidDesigns)) {
     err << kProgram << "--overlay draws 1 to " << kMaxOverlaidDesigns

@@ -42,6 +42,7 @@ struct BatchOptions {
   bool check_nec = false;  // the program beside nec2c instead of the sweep
   float Z0 = 50.0f;       // ohms, the reference of the SWR
   int jobs = 1;           // designs analysed at once
+  std::string convert;    // not empty: convert the one design to this file instead
   std::string version;    // for the JSON head
 };
 
@@ -55,7 +56,8 @@ std::vector<std::string> PerDesignFileNames(const std::string& file,
 // Runs the batch; returns kBatchOk, kBatchDesignFailed, or kBatchBadUsage
 // when two designs' plots, decks or Touchstone files would share a file
 // (nothing is analysed then). With `overlay` every design that could be read
-// is drawn in the one picture `svg` after the last design's output.
+// is drawn in the one picture `svg` after the last design's output. With
+// `convert` it converts the one design instead (ConvertDesign).
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace qyx

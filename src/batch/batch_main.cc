@@ -23,6 +23,7 @@ constexpr const char* kExamples =
     "  qyx-batch a.yag b.yag --svg cmp.svg --overlay    two designs in one set of plots\n"
     "  qyx-batch examples/5el-20m.yag --s1p 5el.s1p     the feed as a Touchstone 1-port\n"
     "  qyx-batch examples/5el-20m.yag --nec 5el.nec --nec-model stepped\n"
+    "  qyx-batch --convert 5el-20m.toml examples/5el-20m.yag   a TOML twin of a design\n"
     "\n"
     "Exit status: 0 success, 1 a design could not be read or analysed, 2 bad usage.";
 
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
                "qyx-batch"};
   app.set_version_flag("--version", std::string("qyx-batch ") + QYX_VERSION);
   app.add_option("designs", options.designs,
-                 "Design files in the fixed-column format that qyx writes and reads")
+                 "Design files: the fixed-column files that qyx writes and reads, or TOML "
+                 "designs (told apart by their content)")
       ->required()
       ->type_name("DESIGN");
   CLI::Option* csv_flag = app.add_flag(
@@ -73,7 +75,7 @@ int main(int argc, char** argv) {
                      "Smith chart (for several designs FILE's stem is joined to each design's: "
                      "plots-5el-20m.svg)")
           ->type_name("FILE");
-  app.add_flag("--overlay", options.overlay,
+  CLI::Option* overlay_flag = app.add_flag("--overlay", options.overlay,
                "With --svg: draw every design (at most " +
                    std::to_string(qyx::kMaxOverlaidDesigns) +
                    ") in the one set of plots FILE, one colour each, named in the legend")
@@ -86,12 +88,12 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->needs(svg_option)
       ->type_name("SCALE");
-  app.add_option("--s1p", options.s1p,
+  CLI::Option* s1p_option = app.add_option("--s1p", options.s1p,
                  "Write the feed's reflection coefficient on --z0 across the band to FILE as a "
                  "Touchstone 1-port (# MHz S RI R and the --z0 ohms); for several designs named as for "
                  "--svg")
       ->type_name("FILE");
-  app.add_option("--nec", options.nec,
+  CLI::Option* nec_option = app.add_option("--nec", options.nec,
                  "Write the design as an NEC-2 card deck to FILE (for several designs FILE's "
                  "stem is joined to each design's, as for --svg)")
       ->type_name("FILE");
@@ -103,17 +105,30 @@ int main(int argc, char** argv) {
                              qyx::NecModelName(qyx::NecModel::kStepped)}))
       ->capture_default_str()
       ->type_name("MODEL");
-  CLI::Option* check_flag = app.add_flag("--check-nec", options.check_nec,
+  CLI::Option* check_option = app.add_flag("--check-nec", options.check_nec,
                "Run nec2c (found on PATH) on the design's deck and print the program's gain, "
                "F/B and feed impedance beside nec2c's for every sweep point (with --csv or "
                "--json in that form)");
-  check_flag->excludes(table_flag);
+  check_option->excludes(table_flag);
   app.add_option("--z0", options.Z0,
                  "Reference impedance of the SWR, ohms, in the CSV, JSON, table and plots, and of "
                  "the Touchstone file")
       ->capture_default_str()
       ->check(CLI::PositiveNumber)
       ->type_name("OHMS");
+  app.add_option("--convert", options.convert,
+                 "Convert the one design given into FILE instead of analysing it: FILE.toml "
+                 "gets a TOML design, FILE.yag the fixed-column file (phased designs only); "
+                 "FILE must not exist yet")
+      ->type_name("FILE")
+      ->excludes(csv_flag)
+      ->excludes(json_flag)
+      ->excludes(table_flag)
+      ->excludes(svg_option)
+      ->excludes(overlay_flag)
+      ->excludes(s1p_option)
+      ->excludes(nec_option)
+      ->excludes(check_option);
   app.add_option("-j,--jobs", options.jobs, "Designs analysed at once (default: all cores)")
       ->check(CLI::PositiveNumber)
       ->type_name("N");

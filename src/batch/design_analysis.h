@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "design/design_reader.h"
 #include "model/band_values.h"
 #include "model/model.h"
 
@@ -38,7 +39,7 @@ struct PointFigures {
   std::optional<float> FrDb;        // WorstRearRatioDb
   std::optional<float> BeamwidthE;  // degrees, half power
   std::optional<float> BeamwidthH;
-  std::optional<Complex> Zfeed;     // ohms, at element 3
+  std::optional<Complex> Zfeed;     // ohms, at element 3 (the driven element)
   std::optional<float> Swr;         // on the reference impedance
   // Relative levels in dB of angle steps 1..180 ((k - 0.5) degrees), index
   // k - 1; kept only when asked for, and never for a failed point.
@@ -49,7 +50,9 @@ struct PointFigures {
 struct DesignAnalysis {
   std::string path;   // as given on the command line
   std::string error;  // not empty: the design could not be read or analysed
+  std::vector<std::string> warnings;  // DesignWarnings of the design read
   YagiDesign design{};
+  DesignFormat format = DesignFormat::kFixedColumn;  // of the file read
   BandValues band{};
   float BoomFt = 0;
   ElectricalModel centre{};  // TaperEquiv at FreqMid, as the summary has it

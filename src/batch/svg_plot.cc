@@ -290,7 +290,15 @@ void Charts(PlotCanvas& canvas, std::span<const PlottedDesign> designs, const Pl
   swr.empty_note = "no point has a feed impedance";
   swr.legend = {{Stroke{single ? kColours[0] : "#404040", kCurveWidth}, "SWR"},
                 {Stroke{"#707070", 1.2, "6 3"}, "2:1"}};
-  FrequencyChart feed = chart("Feed impedance at element 3 (ohm)");
+  // The element the feed is at, when every design has the same.
+  std::string feed_title = "Feed impedance (ohm)";
+  const int feed_element = FeedElementOf(designs[0].analysis->design);
+  if (std::all_of(designs.begin(), designs.end(), [&](const PlottedDesign& d) {
+        return FeedElementOf(d.analysis->design) == feed_element;
+      })) {
+    feed_title = "Feed impedance at element " + std::to_string(feed_element) + " (ohm)";
+  }
+  FrequencyChart feed = chart(feed_title);
   feed.least_span = kFeedLeastSpanOhm;
   feed.empty_note = swr.empty_note;
   feed.legend = {{Stroke{single ? kColours[0] : "#404040", kCurveWidth}, "R"},
@@ -413,7 +421,8 @@ SvgDrawing DrawPlots(std::span<const PlottedDesign> designs, const PlotOptions& 
     y += 24;
     canvas.Text(kHalfWidth, y,
                 std::to_string(d.Numel) + " elements, " + MHz(d.FreqLow) + " to " + MHz(d.FreqHigh) +
-                    ", " + Figure(a.BoomFt, 1) + " ft boom; feed at element 3",
+                    ", " + Figure(a.BoomFt, 1) + " ft boom; feed at element " +
+                    std::to_string(FeedElementOf(d)),
                 kSubtitle);
   } else {
     canvas.Text(kHalfWidth, y, std::to_string(designs.size()) + " designs compared", kTitle);

@@ -55,7 +55,8 @@ std::string TouchstoneOnePort(const DesignAnalysis& a, float Z0) {
   }
   if (lines.empty()) return {};
   std::stable_sort(lines.begin(), lines.end(), [](const Line& x, const Line& y) { return x.f < y.f; });
-  std::string text = "! QYX feed reflection coefficient at element 3: " +
+  std::string text = "! QYX feed reflection coefficient at element " +
+                     std::to_string(FeedElementOf(a.design)) + ": " +
                      CommentText(LabelOf(a.design)) + "\n! design file " +
                      CommentText(a.path) + "\n" + omitted + "# MHz S RI R " + FloatText(Z0) + "\n";
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -4,7 +4,8 @@
 // frequency, "<MHz> <Re S11> <Im S11>", in increasing frequency.
 //
 // S11 = (Zfeed - Z0) / (Zfeed + Z0), Zfeed the impedance the source sees at
-// element 3 (FeedImpedance) and Z0 the reference of the SWR. A point with
+// the driven element (element 3 of a phased pair, FeedImpedance) and Z0 the
+// reference of the SWR. A point with
 // no feed impedance (failed, or no phasing line) has no line; a comment
 // names it. Numbers at full float precision in the C locale.
 #ifndef QYX_BATCH_TOUCHSTONE_H_
@@ -16,6 +17,12 @@
 #include "batch/design_analysis.h"
 
 namespace qyx {
+
+// The element whose feed impedance the outputs give: element 3 of the
+// phased pair, or a single-fed design's driven element.
+inline int FeedElementOf(const YagiDesign& d) {
+  return d.Feed.kind == FeedKind::kSingle ? d.Feed.DrivenEl : 3;
+}
 
 // The reflection coefficient of `Z` on a real reference `Z0` (> 0); not
 // defined where Z + Z0 is zero or either is not finite.

@@ -150,9 +150,11 @@ TEST_F(BatchViews, PlotOfADesignWhereNothingCouldBeComputedSaysSoAndFails) {
   PutFile("tiny.yag", design);
   const Ran ran = Batch("tiny.yag --svg tiny.svg --csv");
   EXPECT_EQ(ran.status, 1);
-  EXPECT_EQ(ran.err,
-            "qyx-batch: tiny.yag: no sweep point could be computed; the plot shows the design "
-            "without figures\n");
+  // After the warnings that every element is far from resonance.
+  const std::string last = "qyx-batch: tiny.yag: no sweep point could be computed; the plot shows "
+                           "the design without figures\n";
+  ASSERT_GE(ran.err.size(), last.size());
+  EXPECT_EQ(ran.err.substr(ran.err.size() - last.size()), last) << ran.err;
   EXPECT_NE(FileBytes("tiny.svg").find(">Nothing could be computed: "), std::string::npos);
 }
 

@@ -155,7 +155,8 @@ PointFigures FailedPoint(int number, float freq) {
 
 TEST_F(SvgPlotTest, EveryExampleOnEitherScaleIsLegible) {
   // 35 elements with three traces is the crowded case.
-  for (const char* name : {"3el-20m.yag", "5el-20m.yag", "6el-10m.yag", "12el-2m.yag", "35el-2m.yag"}) {
+  for (const char* name : {"3el-20m.yag", "5el-20m.yag", "6el-10m.yag", "12el-2m.yag", "35el-2m.yag",
+                           "20el-70cm-single.toml"}) {
     for (const PolarScale scale : {PolarScale::kLinear, PolarScale::kArrl}) {
       SCOPED_TRACE(std::string(name) + " " + PolarScaleName(scale));
       const DesignAnalysis a = Example(name);
