@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "batch/float_text.h"
+#include "batch/shown_text.h"
 #include "batch/text_measure.h"
 
 namespace qyx {
@@ -15,30 +16,9 @@ constexpr double kTextPadding = 1;
 
 bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// The length of the character starting at text[i] when it is valid UTF-8
-// and a character XML allows (not a control); 0 otherwise.
-std::size_t CharacterLength(std::string_view text, std::size_t i) {
-  auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  const unsigned char c = at(0);
-  if (c < 0x80) return c >= 0x20 && c != 0x7F ? 1 : 0;
-  std::size_t length = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;  // the second byte's range
-  if (c >= 0xC2 && c <= 0xDF) length = 2;
-  else if (c == 0xE0) length = 3, lo = 0xA0;
-  else if (c == 0xED) length = 3, hi = 0x9F;  // no surrogates
-  else if (c >= 0xE1 && c <= 0xEF) length = 3;
-  else if (c == 0xF0) length = 4, lo = 0x90;
-  else if (c >= 0xF1 && c <= 0xF3) length = 4;
-  else if (c == 0xF4) length = 4, hi = 0x8F;
-  if (length == 0 || i + length > text.size()) return 0;
-  if (at(1) < lo || at(1) > hi) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (!Continuation(at(k))) return 0;
-  }
-  if (c == 0xC2 && at(1) <= 0x9F) return 0;                      // C1 controls
-  if (c == 0xEF && at(1) == 0xBF && at(2) >= 0xBE) return 0;     // U+FFFE, U+FFFF
-  return length;
+// A character XML allows and no control (C0, DEL, C1).
+bool Allowed(char32_t code) {
+  return code >= 0x20 && code != 0x7F && !IsC1Control(code) && code != 0xFFFE && code != 0xFFFF;
 }
 
 std::string AnchorName(Anchor a) {
@@ -87,24 +67,29 @@ std::optional<std::pair<PlotPoint, PlotPoint>> ClipSegment(PlotPoint a, PlotPoin
   return std::pair{PlotPoint{a.x + t0 * dx, a.y + t0 * dy}, PlotPoint{a.x + t1 * dx, a.y + t1 * dy}};
 }
 
-std::string ShownText(std::string_view text) {
+std::string PlotText(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = CharacterLength(text, i);
+    const auto c = static_cast<unsigned char>(text[i]);
+    char32_t code = c;
+    // A byte that starts no well-formed character is one "?"; a whole
+    // character XML does not allow is one "?" too.
+    const std::size_t length = c < 0x80 ? 1 : Utf8CharLength(text, i, code);
     if (length == 0) {
       out += '?';
       ++i;
-    } else {
-      out.append(text.substr(i, length));
-      i += length;
+      continue;
     }
+    if (Allowed(code)) out.append(text.substr(i, length));
+    else out += '?';
+    i += length;
   }
   return out;
 }
 
 std::string XmlText(std::string_view text) {
   std::string out;
-  for (const char c : ShownText(text)) {
+  for (const char c : PlotText(text)) {
     if (c == '&') out += "&amp;";
     else if (c == '<') out += "&lt;";
     else if (c == '>') out += "&gt;";
@@ -115,7 +100,7 @@ std::string XmlText(std::string_view text) {
 }
 
 Box PlotCanvas::TextBox(double x, double y, std::string_view text, const TextStyle& style) const {
-  const TextExtent e = MeasureText(ShownText(text), style.size, style.bold);
+  const TextExtent e = MeasureText(PlotText(text), style.size, style.bold);
   double left = x;
   if (style.anchor == Anchor::kMiddle) left = x - e.width / 2;
   if (style.anchor == Anchor::kEnd) left = x - e.width;
@@ -124,7 +109,7 @@ Box PlotCanvas::TextBox(double x, double y, std::string_view text, const TextSty
 
 Box PlotCanvas::Text(double x, double y, std::string_view text, const TextStyle& style) {
   const Box box = TextBox(x, y, text, style);
-  texts_.push_back({box, ShownText(text)});
+  texts_.push_back({box, PlotText(text)});
   body_ += "<text x=\"" + Coordinate(x) + "\" y=\"" + Coordinate(y) + "\" font-size=\"" +
            Coordinate(style.size) + "\" text-anchor=\"" + AnchorName(style.anchor) + "\"";
   if (style.bold) body_ += " font-weight=\"bold\"";
@@ -135,7 +120,7 @@ Box PlotCanvas::Text(double x, double y, std::string_view text, const TextStyle&
 }
 
 std::string PlotCanvas::Fitted(std::string_view text, const TextStyle& style, double width) const {
-  std::string shown = ShownText(text);
+  std::string shown = PlotText(text);
   auto wide = [&](const std::string& t) {
     return MeasureText(t, style.size, style.bold).width > width;
   };

@@ -76,13 +76,14 @@ struct CurveSegment {
   std::string colour;
 };
 
-// Valid UTF-8 holding only characters XML allows, "&<>\"" escaped; anything
-// else (bytes that are no UTF-8, overlong forms, control characters, lone
-// surrogates, U+FFFE, U+FFFF) becomes "?".
+// Valid UTF-8 holding only characters XML allows, "&<>\"" escaped: a byte
+// that starts no well-formed character (a stray continuation, an overlong
+// form, a lone surrogate) becomes "?", and so does a whole character that
+// is a control (C0, DEL, C1), U+FFFE or U+FFFF.
 std::string XmlText(std::string_view text);
 
 // The same text without the escapes: what a reader sees, what is measured.
-std::string ShownText(std::string_view text);
+std::string PlotText(std::string_view text);
 
 class PlotCanvas {
  public:

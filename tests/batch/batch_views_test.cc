@@ -158,6 +158,36 @@ TEST_F(BatchViews, PlotOfADesignWhereNothingCouldBeComputedSaysSoAndFails) {
   EXPECT_NE(FileBytes("tiny.svg").find(">Nothing could be computed: "), std::string::npos);
 }
 
+TEST_F(BatchViews, NewOutputsKeepToTheOutputRules) {
+  PutFile("a.yag", FileBytes(SourceDir() / "examples/3el-20m.yag"));
+  PutFile("b.yag", FileBytes(SourceDir() / "examples/5el-20m.yag"));
+  const std::string design = FileBytes("a.yag");
+  // Never over an input or another output; nothing written then.
+  const Ran onto_input = Batch("a.yag --s1p a.yag");
+  EXPECT_EQ(onto_input.status, 2);
+  EXPECT_EQ(onto_input.err,
+            "qyx-batch: the Touchstone 1-port file a.yag (--s1p) is the design file a.yag, which is "
+            "never written to; nothing was written\n");
+  EXPECT_EQ(FileBytes("a.yag"), design);
+  const Ran overlay_onto_input = Batch("a.yag b.yag --svg b.yag --overlay");
+  EXPECT_EQ(overlay_onto_input.status, 2);
+  EXPECT_EQ(FileBytes("b.yag"), FileBytes(SourceDir() / "examples/5el-20m.yag"));
+  const Ran shared = Batch("a.yag --s1p x.out --svg x.out");
+  EXPECT_EQ(shared.status, 2);
+  EXPECT_FALSE(fs::exists("x.out"));
+  // "-" is standard output, in place of the report.
+  const Ran s1p = Batch("a.yag --s1p -");
+  ASSERT_EQ(s1p.status, 0) << s1p.err;
+  EXPECT_NE(s1p.out.find("\n# MHz S RI R 50\n"), std::string::npos) << s1p.out;
+  EXPECT_EQ(s1p.out.find("Freq.="), std::string::npos);
+  const Ran overlay = Batch("a.yag b.yag --svg - --overlay");
+  ASSERT_EQ(overlay.status, 0) << overlay.err;
+  EXPECT_EQ(overlay.out.rfind("<?xml", 0), 0u);
+  EXPECT_NE(overlay.out.find(">2 designs compared<"), std::string::npos);
+  EXPECT_EQ(Batch("a.yag b.yag --s1p -").status, 2);
+  EXPECT_EQ(Batch("a.yag --svg - --table").status, 2);
+}
+
 TEST_F(BatchViews, HelpNamesTheViews) {
   const Ran ran = Batch("--help");
   EXPECT_EQ(ran.status, 0);

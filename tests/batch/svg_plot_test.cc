@@ -259,12 +259,13 @@ TEST_F(SvgPlotTest, LabelBytesThatAreNoXmlCharactersBecomeQuestionMarks) {
   ASSERT_TRUE(a.ok()) << a.error;
   // A lone surrogate (ED A0 80), U+FFFE (EF BF BE), an overlong slash
   // (C0 AF), an escape and a C1 control (C2 9B), then a real e-acute: each
-  // byte of what is no character is one "?".
+  // byte that starts no character is one "?", each character XML does not
+  // allow one "?".
   const std::string label = "a\xED\xA0\x80" "b\xEF\xBF\xBE" "c\xC0\xAF" "d\x1B" "e\xC2\x9B" "f\xC3\xA9";
   std::fill(a.design.Label.begin(), a.design.Label.end(), ' ');
   std::copy(label.begin(), label.end(), a.design.Label.begin());
   const std::string svg = SvgPlot(a);
-  EXPECT_NE(svg.find(">a???b???c??d?e??f\xC3\xA9<"), std::string::npos);
+  EXPECT_NE(svg.find(">a???b?c??d?e?f\xC3\xA9<"), std::string::npos);
   EXPECT_TRUE(Render(svg, "bytes.png")) << FileBytes("renderer.txt");
 }
 
