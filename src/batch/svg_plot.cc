@@ -263,7 +263,9 @@ ChartSeries SeriesOf(const DesignAnalysis& a, const Stroke& stroke, PointValue v
 
 void Charts(PlotCanvas& canvas, std::span<const PlottedDesign> designs, const PlotOptions& options,
             double top) {
-  const auto [flo, fhi] = FrequencyRange(designs);
+  const std::pair<double, double> band = FrequencyRange(designs);
+  const double flo = band.first;
+  const double fhi = band.second;
   const bool single = designs.size() == 1;
   auto design_stroke = [&](std::size_t i, const char* dash) {
     return Stroke{kColours[i], kCurveWidth, dash};
