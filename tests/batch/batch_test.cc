@@ -21,28 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs `command` in `dir` with `input` as standard input, its standard
-// output and error captured in the test's own directory.
-Ran RunCommand(const fs::path& dir, const std::string& command,
-               const std::string& input = "/dev/null") {
-  const fs::path here = fs::current_path();
-  const std::string line = "cd '" + dir.string() + "' && " + command + " <'" + input + "' >'" +
-                           (here / "stdout.txt").string() + "' 2>'" +
-                           (here / "stderr.txt").string() + "'";
-  const int raw = std::system(line.c_str());
-  Ran ran;
-  ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  ran.out = FileBytes(here / "stdout.txt");
-  ran.err = FileBytes(here / "stderr.txt");
-  return ran;
-}
-
 Ran Batch(const std::string& arguments, const fs::path& dir = fs::current_path()) {
   return RunCommand(dir, std::string(QYX_BATCH_BINARY) + " " + arguments);
 }

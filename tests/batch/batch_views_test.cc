@@ -19,17 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 Ran Batch(const std::string& arguments) {
-  const std::string line = std::string(QYX_BATCH_BINARY) + " " + arguments +
-                           " </dev/null >stdout.txt 2>stderr.txt";
-  const int raw = std::system(line.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, FileBytes("stdout.txt"), FileBytes("stderr.txt")};
+  return RunCommand(std::string(QYX_BATCH_BINARY) + " " + arguments);
 }
 
 std::vector<std::string> Split(const std::string& text, char by) {

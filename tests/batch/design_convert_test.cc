@@ -15,22 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 // qyx-batch with `arguments`, in the working directory.
 Ran Batch(const std::string& arguments) {
-  const std::string line =
-      std::string(QYX_BATCH_BINARY) + " " + arguments + " </dev/null >stdout.txt 2>stderr.txt";
-  const int raw = std::system(line.c_str());
-  Ran ran;
-  ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  ran.out = FileBytes("stdout.txt");
-  ran.err = FileBytes("stderr.txt");
-  return ran;
+  return RunCommand(std::string(QYX_BATCH_BINARY) + " " + arguments);
 }
 
 std::string Example(const std::string& name) { return (SourceDir() / "examples" / name).string(); }

@@ -31,24 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs `command` through the shell in the test's directory, standard input
-// from /dev/null, standard output and error captured.
-Ran RunCommand(const std::string& command) {
-  const std::string line = command + " </dev/null >stdout.txt 2>stderr.txt";
-  const int raw = std::system(line.c_str());
-  Ran ran;
-  ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  ran.out = FileBytes("stdout.txt");
-  ran.err = FileBytes("stderr.txt");
-  return ran;
-}
-
 Ran Opt(const std::string& arguments) {
   return RunCommand(std::string(QYX_OPT_BINARY) + " " + arguments);
 }

@@ -5,6 +5,7 @@
 #define QYX_TESTS_SUPPORT_PROGRAM_RUN_H_
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -93,6 +94,35 @@ class InTempDir : public ::testing::Test {
 
 // The source directory of the project, for the bundled examples.
 inline std::filesystem::path SourceDir() { return QYX_SOURCE_DIR; }
+
+// One of the built programs run through the shell: its exit status (-1
+// when it did not exit) and what it wrote.
+struct Ran {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `command` in `dir` with `input` as standard input, its standard
+// output and error captured in the test's own directory.
+inline Ran RunCommand(const std::filesystem::path& dir, const std::string& command,
+                      const std::string& input = "/dev/null") {
+  const std::filesystem::path here = std::filesystem::current_path();
+  const std::string line = "cd '" + dir.string() + "' && " + command + " <'" + input + "' >'" +
+                           (here / "stdout.txt").string() + "' 2>'" +
+                           (here / "stderr.txt").string() + "'";
+  const int raw = std::system(line.c_str());
+  Ran ran;
+  ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  ran.out = FileBytes(here / "stdout.txt");
+  ran.err = FileBytes(here / "stderr.txt");
+  return ran;
+}
+
+// The same in the working directory.
+inline Ran RunCommand(const std::string& command) {
+  return RunCommand(std::filesystem::current_path(), command);
+}
 
 }  // namespace qyx::testing
 
