@@ -40,25 +40,30 @@ std::string Refusal(const std::string& path, const DesignRefusal& r) {
   return path + ": line " + std::to_string(r.line) + ": " + r.field + " must be " + r.allowed;
 }
 
-// Reads the design into `a`; false, with a.error set, when it cannot be.
-bool ReadDesignFile(Units& units, DesignAnalysis& a) {
-  IoStatus s = units.Open(kDesignUnit, DiskFileName(a.path), OpenStatus::kOpenExisting);
-  DesignRefusal refusal;
-  if (s.ok()) s = ReadDesign(units, a.design, refusal);
+}  // namespace
+
+DesignRead ReadDesignAt(const std::string& path) {
+  DesignRead r;
+  Environment env;
+  Units units(env);
+  IoStatus s = units.Open(kDesignUnit, DiskFileName(path), OpenStatus::kOpenExisting);
+  if (s.ok()) s = ReadDesign(units, r.design, r.refusal);
   const IoStatus closed = units.Close(kDesignUnit);
   if (s.ok()) s = closed;
   if (!s.ok()) {
-    a.error = FailureText(a.path, s);
-    return false;
+    r.status = s;
+    r.refusal = {};
+    r.error = FailureText(path, s);
+  } else if (r.refusal.refused()) {
+    r.error = Refusal(path, r.refusal);
+  } else {
+    // ReadDesign refuses every value outside the limits as it reads it.
+    assert(CheckDesignLimits(r.design).ok());
   }
-  if (refusal.refused()) {
-    a.error = Refusal(a.path, refusal);
-    return false;
-  }
-  // ReadDesign refuses every value outside the limits as it reads it.
-  assert(CheckDesignLimits(a.design).ok());
-  return true;
+  return r;
 }
+
+namespace {
 
 std::vector<float> Levels(const PlanePower& plane) {
   std::vector<float> levels(kAngleSteps);
@@ -116,22 +121,41 @@ IoStatus Sweep(Units& units, DesignAnalysis& a, const AnalysisOptions& options) 
   return units.Close(kConsoleUnit);
 }
 
+// The sweep of a design that has been read, on a string screen.
+void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
+  std::ostringstream screen;
+  Environment env;
+  env.screen = &screen;
+  Units units(env);
+  if (const IoStatus s = Sweep(units, a, options); !s.ok()) {
+    a.error = FailureText(a.path, s);
+    return;
+  }
+  a.report = std::string(DropLines(PlainLines(screen.str()), kSummaryTitleLines));
+}
+
 }  // namespace
 
 DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& options) {
   DesignAnalysis a;
   a.path = path;
-  std::ostringstream screen;
-  Environment env;
-  env.screen = &screen;
-  Units units(env);
-  if (!ReadDesignFile(units, a)) return a;
-
-  if (const IoStatus s = Sweep(units, a, options); !s.ok()) {
-    a.error = FailureText(path, s);
+  DesignRead read = ReadDesignAt(path);
+  if (!read.ok()) {
+    a.error = std::move(read.error);
     return a;
   }
-  a.report = std::string(DropLines(PlainLines(screen.str()), kSummaryTitleLines));
+  a.design = read.design;
+  AnalyseRead(a, options);
+  return a;
+}
+
+DesignAnalysis AnalyseDesign(const YagiDesign& design, const std::string& name,
+                             const AnalysisOptions& options) {
+  assert(CheckDesignLimits(design).ok());
+  DesignAnalysis a;
+  a.path = name;
+  a.design = design;
+  AnalyseRead(a, options);
   return a;
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "design/design_file.h"
 #include "model/band_values.h"
 #include "model/model.h"
 
@@ -66,9 +67,28 @@ struct AnalysisOptions {
   bool keep_levels = false;  // fill LevelE and LevelH
 };
 
+// A design file read as AnalyseDesign reads it: either `design`, or the
+// failure of the reading (`status`) or the first value outside the limits
+// (`refusal`), with `error` the text AnalyseDesign gives for it.
+struct DesignRead {
+  YagiDesign design{};
+  IoStatus status;
+  DesignRefusal refusal;
+  std::string error;
+
+  bool ok() const { return error.empty(); }
+};
+
+DesignRead ReadDesignAt(const std::string& path);
+
 // Reads and analyses one design. A file that cannot be read, or whose values
 // lie outside the limits, gives `error`: the path, the line and the cause.
 DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& options);
+
+// Analyses a design held in memory, which must lie within the limits of
+// CheckDesignLimits; `name` stands in the result's path and its errors.
+DesignAnalysis AnalyseDesign(const YagiDesign& design, const std::string& name,
+                             const AnalysisOptions& options);
 
 }  // namespace qyx
 

@@ -25,7 +25,42 @@ std::string SegmentField(const char* name, int i, int j) {
   return std::string(name) + '(' + std::to_string(i) + ',' + std::to_string(j) + ')';
 }
 
+constexpr const char* kPositive = "above 0";
+
 }  // namespace
+
+DesignRefusal RefusalOf(const LimitViolation& v) {
+  DesignRefusal r;
+  switch (v.field) {
+    case DesignField::kNone:
+      return r;
+    case DesignField::kNumel:
+      r.field = "Numel";
+      r.allowed = RangeText(kMinElements, kMaxElements);
+      break;
+    case DesignField::kFreqLow:
+      r.field = "FreqLow";
+      r.allowed = kPositive;
+      break;
+    case DesignField::kFreqHigh:
+      r.field = "FreqHigh";
+      r.allowed = kPositive;
+      break;
+    case DesignField::kMaxSeg:
+      r.field = ElementField("MaxSeg", v.element);
+      r.allowed = RangeText(kMinSegments, kMaxSegments);
+      break;
+    case DesignField::kSegDia:
+      r.field = SegmentField("SegDia", v.element, v.segment);
+      r.allowed = kPositive;
+      break;
+    case DesignField::kSegLen:
+      r.field = SegmentField("SegLen", v.element, v.segment);
+      r.allowed = kPositive;
+      break;
+  }
+  return r;
+}
 
 IoStatus WriteDesignRecord(Units& units, const YagiDesign& d, DesignRecord record, int i, int j) {
   switch (record) {
@@ -77,7 +112,6 @@ IoStatus ReadDesign(Units& units, YagiDesign& d, DesignRefusal& refusal) {
     refusal.field = std::move(field);
     refusal.allowed = allowed;
   };
-  constexpr const char* kPositive = "above 0";
 
   QYX_RETURN_IF_ERROR(units.Read(kDesignUnit, kLabelRecord, {std::span<char>(d.Label)}));
   ++line;

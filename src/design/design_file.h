@@ -18,6 +18,7 @@
 
 #include <string>
 
+#include "model/design_limits.h"
 #include "model/model.h"
 #include "records/units.h"
 
@@ -76,6 +77,11 @@ struct DesignRefusal {
 
   bool refused() const { return line != 0; }
 };
+
+// The field and the allowed values of a design held in memory whose values
+// lie outside the limits, named as ReadDesign names them; `line` stays 0,
+// since no file is read.
+DesignRefusal RefusalOf(const LimitViolation& violation);
 
 // Reads a design from the open design-file unit. Each value is checked as
 // soon as it is read, so that a count outside the limits never decides how

@@ -1,0 +1,39 @@
+// The Python module qyx, in three parts: designs (read, built in code,
+// written), the analysis (one design, or many on every core), and the
+// NEC-2 deck and cross-check. Every float the module hands out is the
+// single-precision value the analysis stored; figures the model cannot give
+// are NaN.
+#ifndef QYX_PYTHON_BINDINGS_H_
+#define QYX_PYTHON_BINDINGS_H_
+
+#include <optional>
+#include <string>
+
+#include <pybind11/pybind11.h>
+
+#include "model/model.h"
+
+namespace qyx {
+
+// A design as a script holds it: the record the core reads, and the file it
+// was read from (empty for one built in code). Always within the limits.
+struct PyDesign {
+  YagiDesign design{};
+  std::string file;
+};
+
+// A design that cannot be read, built or stored; raised as qyx.DesignError.
+struct DesignFailure {
+  std::string message;
+  std::string file;            // empty: none
+  std::optional<int> line;     // of the file, when one was being read
+  std::string field;           // e.g. "SegDia(2,3)"; empty: none
+};
+
+void BindDesign(pybind11::module_& m);
+void BindAnalysis(pybind11::module_& m);
+void BindNec(pybind11::module_& m);
+
+}  // namespace qyx
+
+#endif  // QYX_PYTHON_BINDINGS_H_

@@ -1,0 +1,47 @@
+// The Python module qyx: see python/bindings.h.
+#include <pybind11/eval.h>
+#include <pybind11/pybind11.h>
+
+#include "python/bindings.h"
+
+namespace py = pybind11;
+
+namespace {
+
+constexpr const char* kDesignErrorSource = R"(
+class DesignError(ValueError):
+    """A design that cannot be read, built or written: the message as the
+    programs give it, and the file, the line and the field where there is
+    one (None otherwise)."""
+
+    def __init__(self, message, file=None, line=None, field=None):
+        super().__init__(message)
+        self.file = file
+        self.line = line
+        self.field = field
+)";
+
+}  // namespace
+
+PYBIND11_MODULE(qyx, m) {
+  m.doc() = "QYX: the Yagi-Uda analysis of qyx-batch from Python, with numpy arrays.";
+  py::exec(kDesignErrorSource, m.attr("__dict__"));
+  // Kept for the module's lifetime, which is the process's.
+  static py::handle design_error = py::object(m.attr("DesignError")).release();
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const qyx::DesignFailure& f) {
+      auto text_or_none = [](const std::string& s) -> py::object {
+        return s.empty() ? py::none() : py::object(py::str(s));
+      };
+      py::object line = f.line ? py::object(py::int_(*f.line)) : py::none();
+      py::object error = py::reinterpret_borrow<py::object>(design_error)(
+          f.message, text_or_none(f.file), line, text_or_none(f.field));
+      PyErr_SetObject(design_error.ptr(), error.ptr());
+    }
+  });
+  qyx::BindDesign(m);
+  qyx::BindAnalysis(m);
+  qyx::BindNec(m);
+}

@@ -1,0 +1,103 @@
+// qyx.to_nec and qyx.check_nec: a design as an NEC-2 deck, and its sweep
+// beside nec2c's figures for the same deck (nec2c on PATH).
+#include <pybind11/numpy.h>
+
+#include <complex>
+#include <limits>
+#include <string>
+
+#include "batch/design_analysis.h"
+#include "batch/nec_check.h"
+#include "batch/nec_deck.h"
+#include "python/bindings.h"
+
+namespace py = pybind11;
+
+namespace qyx {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+NecModel ModelNamed(const std::string& name) {
+  const std::optional<NecModel> model = NecModelNamed(name);
+  if (!model) throw py::value_error("model must be \"equivalent\" or \"stepped\", not \"" + name + "\"");
+  return *model;
+}
+
+struct PyNecCheck {
+  std::string model;
+  py::object freq_mhz, qyx_gain_dbi, nec_gain_dbi, qyx_fb_db, nec_fb_db, qyx_feed_z, nec_feed_z;
+  std::string table;
+};
+
+template <typename T, typename Value>
+py::object Column(const std::vector<NecCheckRow>& rows, Value value) {
+  py::array_t<T> column(static_cast<py::ssize_t>(rows.size()));
+  auto v = column.template mutable_unchecked<1>();
+  for (std::size_t p = 0; p < rows.size(); ++p) v(p) = value(rows[p]);
+  column.attr("flags").attr("writeable") = false;
+  return column;
+}
+
+float OrNaN(const std::optional<float>& f) { return f ? *f : kNaN; }
+
+std::complex<float> ZOf(const Complex& z) { return {z.re, z.im}; }
+
+PyNecCheck CheckNec(const PyDesign& design, const std::string& model_name) {
+  const NecModel model = ModelNamed(model_name);
+  NecCheck check;
+  {
+    py::gil_scoped_release unlocked;
+    const DesignAnalysis a = AnalyseDesign(design.design, design.file, AnalysisOptions{});
+    check = CheckAgainstNec(a, model);
+  }
+  if (!check.ok()) throw std::runtime_error(check.run.message);
+  const std::vector<NecCheckRow>& rows = check.rows;
+  PyNecCheck r;
+  r.model = NecModelName(model);
+  r.freq_mhz = Column<float>(rows, [](const NecCheckRow& row) { return row.Freq; });
+  r.qyx_gain_dbi = Column<float>(rows, [](const NecCheckRow& row) { return OrNaN(row.QyxGainDb); });
+  r.nec_gain_dbi = Column<float>(rows, [](const NecCheckRow& row) { return row.NecGainDb; });
+  r.qyx_fb_db = Column<float>(rows, [](const NecCheckRow& row) { return OrNaN(row.QyxFbDb); });
+  r.nec_fb_db = Column<float>(rows, [](const NecCheckRow& row) { return row.NecFbDb; });
+  r.qyx_feed_z = Column<std::complex<float>>(rows, [](const NecCheckRow& row) {
+    return row.QyxZfeed ? ZOf(*row.QyxZfeed) : std::complex<float>(kNaN, kNaN);
+  });
+  r.nec_feed_z =
+      Column<std::complex<float>>(rows, [](const NecCheckRow& row) { return ZOf(row.NecZin); });
+  r.table = NecCheckTable(rows);
+  return r;
+}
+
+}  // namespace
+
+void BindNec(py::module_& m) {
+  m.def(
+      "to_nec",
+      [](const PyDesign& design, const std::string& model) {
+        return NecDeck(design.design, ModelNamed(model));
+      },
+      py::arg("design"), py::arg("model") = "equivalent",
+      R"(The design as an NEC-2 card deck, one card per line: "equivalent" writes each
+element as the uniform element the analysis uses (at the band centre),
+"stepped" one wire per tube.)");
+
+  py::class_<PyNecCheck>(m, "NecCheck", R"(The sweep beside nec2c's figures for the same 19 frequencies: float32
+arrays (the feed impedances complex64, ohms at element 3), NaN where the
+analysis has no figure; table is the text qyx-batch --check-nec prints.)")
+      .def_readonly("model", &PyNecCheck::model)
+      .def_readonly("freq_mhz", &PyNecCheck::freq_mhz)
+      .def_readonly("qyx_gain_dbi", &PyNecCheck::qyx_gain_dbi)
+      .def_readonly("nec_gain_dbi", &PyNecCheck::nec_gain_dbi)
+      .def_readonly("qyx_fb_db", &PyNecCheck::qyx_fb_db)
+      .def_readonly("nec_fb_db", &PyNecCheck::nec_fb_db)
+      .def_readonly("qyx_feed_z", &PyNecCheck::qyx_feed_z)
+      .def_readonly("nec_feed_z", &PyNecCheck::nec_feed_z)
+      .def_readonly("table", &PyNecCheck::table);
+
+  m.def("check_nec", &CheckNec, py::arg("design"), py::arg("model") = "equivalent",
+        "Runs nec2c (found on PATH) on the design's deck and sets its gain, F/B and feed "
+        "impedance beside the analysis's; RuntimeError when nec2c cannot run.");
+}
+
+}  // namespace qyx
