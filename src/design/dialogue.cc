@@ -26,16 +26,16 @@ template <typename Ask, typename Refusal>
 IoStatus AskUntilAccepted(Units& units, Ask ask, Refusal refusal) {
   for (;;) {
     QYX_RETURN_IF_ERROR(ask());
-    const char* note = refusal();
+    const FormatText* note = refusal();
     if (note == nullptr) return {};
-    QYX_RETURN_IF_ERROR(units.Write(kConsoleUnit, note));
+    QYX_RETURN_IF_ERROR(units.Write(kConsoleUnit, *note));
   }
 }
 
 // Asks for a count until `valid()`; the note after each refused answer
 // names the count's limits.
 template <typename Ask, typename Valid>
-IoStatus AskCountUntilValid(Units& units, Ask ask, Valid valid, const char* allowed,
+IoStatus AskCountUntilValid(Units& units, Ask ask, Valid valid, FormatText allowed,
                             int least, int most) {
   for (;;) {
     QYX_RETURN_IF_ERROR(ask());
@@ -45,20 +45,20 @@ IoStatus AskCountUntilValid(Units& units, Ask ask, Valid valid, const char* allo
   }
 }
 
-constexpr const char* kNumelAllowed = "(1X,'The number of elements must be ',A,'.')";
-constexpr const char* kFreqAllowed = "(1X,'The frequency must be above 0 MHz.')";
-constexpr const char* kMaxSegAllowed = "(1X,'The number of segments must be ',A,'.')";
-constexpr const char* kDiaAllowed = "(1X,'The diameter must be above 0 inches.')";
-constexpr const char* kLenAllowed = "(1X,'The length must be above 0 inches.')";
+constexpr FormatText kNumelAllowed = "(1X,'The number of elements must be ',A,'.')";
+constexpr FormatText kFreqAllowed = "(1X,'The frequency must be above 0 MHz.')";
+constexpr FormatText kMaxSegAllowed = "(1X,'The number of segments must be ',A,'.')";
+constexpr FormatText kDiaAllowed = "(1X,'The diameter must be above 0 inches.')";
+constexpr FormatText kLenAllowed = "(1X,'The length must be above 0 inches.')";
 
-constexpr const char* kFieldAllowed = "(1X,'The value must fit its field in the design file.')";
+constexpr FormatText kFieldAllowed = "(1X,'The value must fit its field in the design file.')";
 
 // Asks for a real until the answer is one the design file can hold: its
 // field (the same Fw.d it is typed in) shows it without asterisks, so that
 // the saved file reads back. A measure that must be above 0 (`allowed`
 // names the rule; nullptr for any value) must also not show as zero there.
-IoStatus AskReal(Units& units, const char* prompt, std::initializer_list<WriteItem> items,
-                 const char* field, float& value, const char* allowed) {
+IoStatus AskReal(Units& units, FormatText prompt, std::initializer_list<WriteItem> items,
+                 FormatText field, float& value, const FormatText* allowed) {
   const Descriptor& shown_in = CompiledFormat(field).descriptors.front();
   return AskUntilAccepted(
       units,
@@ -66,10 +66,10 @@ IoStatus AskReal(Units& units, const char* prompt, std::initializer_list<WriteIt
         QYX_RETURN_IF_ERROR(units.Write(kConsoleUnit, prompt, items));
         return units.Read(kConsoleUnit, field, {value});
       },
-      [&]() -> const char* {
+      [&]() -> const FormatText* {
         if (allowed != nullptr && !PositiveMeasure(value)) return allowed;
         const std::string shown = FormatReal(value, shown_in.width, shown_in.decimals);
-        if (shown.find('*') != std::string::npos) return kFieldAllowed;
+        if (shown.find('*') != std::string::npos) return &kFieldAllowed;
         if (allowed != nullptr && shown.find_first_of("123456789") == std::string::npos) {
           return allowed;
         }
@@ -102,10 +102,10 @@ IoStatus EnterFromKeyboard(Units& units, YagiDesign& d, BandValues& band) {
   QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kNumel));
 
   QYX_RETURN_IF_ERROR(AskReal(units, "(1X,'Lowest Frequency in band, in XXX.XXX MHz =  '\\)",
-                              {}, "(F7.3)", d.FreqLow, kFreqAllowed));
+                              {}, "(F7.3)", d.FreqLow, &kFreqAllowed));
   QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kFreqLow));
   QYX_RETURN_IF_ERROR(AskReal(units, "(1X,'Highest Frequency in band, in XXX.XXX MHz = '\\)",
-                              {}, "(F7.3)", d.FreqHigh, kFreqAllowed));
+                              {}, "(F7.3)", d.FreqHigh, &kFreqAllowed));
   QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kFreqHigh));
   band = DeriveBandValues(d.FreqLow, d.FreqHigh);
 
@@ -138,10 +138,10 @@ IoStatus EnterFromKeyboard(Units& units, YagiDesign& d, BandValues& band) {
 
     for (int j = 1; j <= d.MaxSeg(i); ++j) {
       QYX_RETURN_IF_ERROR(AskReal(units, "(5X,'Diameter of segment(',I1,'), X.XXX = '\\)", {j},
-                                  "(F6.3)", d.SegDia(i, j), kDiaAllowed));
+                                  "(F6.3)", d.SegDia(i, j), &kDiaAllowed));
       QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kSegDia, i, j));
       QYX_RETURN_IF_ERROR(AskReal(units, "(5X,'Length of segment(',I1,'), XXX.XXX = '\\)", {j},
-                                  "(F7.3)", d.SegLen(i, j), kLenAllowed));
+                                  "(F7.3)", d.SegLen(i, j), &kLenAllowed));
       QYX_RETURN_IF_ERROR(WriteDesignRecord(units, d, DesignRecord::kSegLen, i, j));
     }
     if (i != d.Numel) {

@@ -13,6 +13,8 @@
 #ifndef QYX_RECORDS_FORMAT_H_
 #define QYX_RECORDS_FORMAT_H_
 
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,7 +25,7 @@
 namespace qyx {
 
 // A decimal digit, in any locale.
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A value for an I, F or A descriptor of a write.
 struct WriteItem {
@@ -68,13 +70,202 @@ struct Format {
   bool leave_open = false;  // ends with "\"
 };
 
+// Appends one descriptor to `format`; the parser's only contact with the
+// parsed form, so that the parser itself can run while the program is
+// compiled.
+void AddDescriptor(Format& format, Descriptor::Kind kind, int width, int decimals,
+                   std::string_view text);
+
+// A cursor over the format text that records the first complaint. With no
+// Format to fill it only checks the notation, which it can do in a
+// constant expression.
+class FormatParser {
+ public:
+  constexpr FormatParser(std::string_view text, Format* format) : text_(text), format_(format) {}
+
+  constexpr bool Parse() {
+    SkipBlanks();
+    if (!Take('(')) return Fail("a format begins with \"(\"");
+    SkipBlanks();
+    if (Take(')')) return End();  // "()": one empty record
+    for (;;) {
+      if (!ParseDescriptor()) return false;
+      SkipBlanks();
+      if (Take(')')) return End();
+      if (leave_open_) return Fail("\"\\\" must be the last descriptor");
+      if (Take(',')) {
+        SkipBlanks();
+        if (Peek() == ')') return Fail("a comma must be followed by a descriptor");
+        continue;
+      }
+      // Without a comma, only a slash may follow, precede, or a final "\".
+      if (Peek() == '/' || Peek() == '\\' || last_ == Descriptor::Kind::kSlash) continue;
+      return Fail("descriptors must be separated by commas");
+    }
+  }
+
+  // After a failed Parse: the 1-based column of the complaint and its text.
+  constexpr std::size_t column() const { return fail_pos_ + 1; }
+  constexpr const char* reason() const { return reason_; }
+
+ private:
+  constexpr bool ParseDescriptor() {
+    SkipBlanks();
+    const char c = Peek();
+    if (c == '\'') return ParseText();
+    if (c == '/') {
+      ++pos_;
+      Add(Descriptor::Kind::kSlash);
+      return true;
+    }
+    if (c == '\\') {
+      ++pos_;
+      leave_open_ = true;
+      if (format_ != nullptr) format_->leave_open = true;
+      return true;
+    }
+    if (IsDigit(c)) {
+      int n = 0;
+      if (!Number(n)) return false;
+      const char letter = Upper(Peek());
+      if (letter == 'X') {
+        ++pos_;
+        Add(Descriptor::Kind::kSkip, n);
+        return true;
+      }
+      if (letter == 'H') {
+        ++pos_;
+        if (pos_ + n > text_.size()) return Fail("nH needs n characters after the H");
+        Add(Descriptor::Kind::kText, 0, 0, text_.substr(pos_, n));
+        pos_ += n;
+        return true;
+      }
+      return Fail("a count stands only before X or H");
+    }
+    const char letter = Upper(c);
+    if (letter == 'I') {
+      ++pos_;
+      int w = 0;
+      if (!Number(w)) return false;
+      Add(Descriptor::Kind::kInt, w);
+      return true;
+    }
+    if (letter == 'A') {
+      ++pos_;
+      int w = 0;  // A alone: as wide as its item
+      if (IsDigit(Peek()) && !Number(w)) return false;
+      Add(Descriptor::Kind::kAlpha, w);
+      return true;
+    }
+    if (letter == 'F') {
+      ++pos_;
+      int w = 0;
+      if (!Number(w)) return false;
+      if (!Take('.')) return Fail("Fw.d needs a decimal count after a point");
+      int d = 0;
+      if (!Number(d, 0)) return false;
+      if (d >= w) return Fail("Fw.d needs room for the point: d below w");
+      Add(Descriptor::Kind::kReal, w, d);
+      return true;
+    }
+    return Fail("not a descriptor of the notation");
+  }
+
+  constexpr bool ParseText() {
+    ++pos_;  // the opening apostrophe
+    const std::size_t close = text_.find('\'', pos_);
+    if (close == std::string_view::npos) return Fail("text without its closing apostrophe");
+    if (close == pos_) return Fail("empty text ''");
+    Add(Descriptor::Kind::kText, 0, 0, text_.substr(pos_, close - pos_));
+    pos_ = close + 1;
+    return true;
+  }
+
+  // An unsigned count from `least` to kMaxFieldWidth.
+  constexpr bool Number(int& n, int least = 1) {
+    if (!IsDigit(Peek())) return Fail("a width or count is missing");
+    n = 0;
+    while (IsDigit(Peek())) {
+      n = n * 10 + (text_[pos_] - '0');
+      ++pos_;
+      if (n > kMaxFieldWidth) return Fail("a width or count above 128");
+    }
+    if (n < least) return Fail("a width or count of 0");
+    return true;
+  }
+
+  constexpr bool End() {
+    SkipBlanks();
+    if (pos_ != text_.size()) return Fail("text after the closing \")\"");
+    return true;
+  }
+
+  constexpr void Add(Descriptor::Kind kind, int width = 0, int decimals = 0,
+                     std::string_view text = {}) {
+    last_ = kind;
+    if (format_ != nullptr) AddDescriptor(*format_, kind, width, decimals, text);
+  }
+  static constexpr char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  constexpr char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+  constexpr bool Take(char c) {
+    if (Peek() != c || pos_ >= text_.size()) return false;
+    ++pos_;
+    return true;
+  }
+  constexpr void SkipBlanks() {
+    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+  }
+  constexpr bool Fail(const char* reason) {
+    reason_ = reason;
+    fail_pos_ = pos_;
+    return false;
+  }
+
+  std::string_view text_;
+  Format* format_;
+  std::size_t pos_ = 0;
+  Descriptor::Kind last_ = Descriptor::Kind::kSkip;
+  bool leave_open_ = false;
+  const char* reason_ = "";
+  std::size_t fail_pos_ = 0;
+};
+
 // Parses a format. Returns false, with a reason, on anything outside the
-// notation; the program's formats are literals checked by the tests.
+// notation.
 bool ParseFormat(std::string_view text, Format& format, std::string& error);
 
-// The parsed form of a format literal, parsed once and kept. A malformed
-// literal is a programming error (assert).
-const Format& CompiledFormat(std::string_view text);
+// Reached only while a malformed format literal is being compiled: not a
+// constant expression, so the build stops at that literal.
+void MalformedFormatLiteral();
+
+// The text of a format the program writes or reads with. A literal is
+// checked as the program is compiled, so a malformed format never builds;
+// text made at run time (tests, the fuzz targets) goes through Checked.
+class FormatText {
+ public:
+  consteval FormatText(const char* literal) : text_(literal) {
+    if (!FormatParser(text_, nullptr).Parse()) MalformedFormatLiteral();
+  }
+
+  // The text as a FormatText, or nothing when it is outside the notation.
+  static std::optional<FormatText> Checked(std::string_view text) {
+    if (!FormatParser(text, nullptr).Parse()) return std::nullopt;
+    return FormatText(text, Unchecked{});
+  }
+
+  constexpr std::string_view view() const { return text_; }
+
+ private:
+  struct Unchecked {};
+  constexpr FormatText(std::string_view text, Unchecked) : text_(text) {}
+
+  std::string_view text_;
+};
+
+// The parsed form of a format, parsed once and kept.
+const Format& CompiledFormat(FormatText text);
 
 // The records of a format, one per "/" plus the last; each holds its own
 // descriptors (a read takes one input line per record).

@@ -579,12 +579,12 @@ IoStatus Units::Open(int unit, std::string_view name, OpenStatus status) {
 
 IoStatus Units::Close(int unit) { return state_->Close(unit); }
 
-IoStatus Units::Write(int unit, std::string_view format, std::initializer_list<WriteItem> items) {
+IoStatus Units::Write(int unit, FormatText format, std::initializer_list<WriteItem> items) {
   return state_->Write(unit, CompiledFormat(format),
                        std::span<const WriteItem>(items.begin(), items.size()));
 }
 
-IoStatus Units::Read(int unit, std::string_view format, std::initializer_list<ReadItem> items) {
+IoStatus Units::Read(int unit, FormatText format, std::initializer_list<ReadItem> items) {
   return state_->Read(unit, CompiledFormat(format),
                       std::span<const ReadItem>(items.begin(), items.size()));
 }

@@ -88,10 +88,8 @@ class Units {
   // console stays connected: Close(kConsoleUnit) only ends its pending line.
   IoStatus Close(int unit);
 
-  IoStatus Write(int unit, std::string_view format,
-                 std::initializer_list<WriteItem> items = {});
-  IoStatus Read(int unit, std::string_view format,
-                std::initializer_list<ReadItem> items);
+  IoStatus Write(int unit, FormatText format, std::initializer_list<WriteItem> items = {});
+  IoStatus Read(int unit, FormatText format, std::initializer_list<ReadItem> items);
 
   // The name the unit is connected to (a blank name resolved), as the error
   // report shows it; empty when it is not connected.

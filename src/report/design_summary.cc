@@ -16,7 +16,7 @@ class SummaryChannel {
   SummaryChannel(Units& units, bool to_printer, int& line_count)
       : units_(units), to_printer_(to_printer), line_count_(line_count) {}
 
-  IoStatus Write(std::string_view format, std::initializer_list<WriteItem> items = {}) {
+  IoStatus Write(FormatText format, std::initializer_list<WriteItem> items = {}) {
     QYX_RETURN_IF_ERROR(units_.Write(to_printer_ ? kPrinterUnit : kConsoleUnit, format, items));
     if (to_printer_) return CountLine(line_count_, units_);
     return {};
@@ -37,8 +37,8 @@ float Quotient(float numerator, float denominator) {
 IoStatus PrintDesignSummary(Units& units, const YagiDesign& d, const BandValues& band,
                             float BoomFt, bool ToPrinter, int& LineCount) {
   SummaryChannel out(units, ToPrinter, LineCount);
-  QYX_RETURN_IF_ERROR(out.Write(ToPrinter ? "(15X,'Yagi Design Summary'/)"
-                                          : "(15X,'QYX Design Summary'/)"));
+  QYX_RETURN_IF_ERROR(out.Write(ToPrinter ? FormatText("(15X,'Yagi Design Summary'/)")
+                                          : FormatText("(15X,'QYX Design Summary'/)")));
   QYX_RETURN_IF_ERROR(
       out.Write("(5X,A50)", {std::string_view(d.Label.data(), d.Label.size())}));
   QYX_RETURN_IF_ERROR(out.Write(
@@ -61,9 +61,9 @@ IoStatus PrintDesignSummary(Units& units, const YagiDesign& d, const BandValues&
     }
   }
   QYX_RETURN_IF_ERROR(out.Write("(1X,' ')"));
-  QYX_RETURN_IF_ERROR(out.Write(ToPrinter
-                                    ? "(15X,'Yagi Full-Size Parameters Normalized to Wavelength')"
-                                    : "(15X,'QYX Full-Size Parameters Normalized to Wavelength')"));
+  QYX_RETURN_IF_ERROR(out.Write(
+      ToPrinter ? FormatText("(15X,'Yagi Full-Size Parameters Normalized to Wavelength')")
+                : FormatText("(15X,'QYX Full-Size Parameters Normalized to Wavelength')")));
 
   // The normalized block uses the equivalent lengths at the band centre.
   ElectricalModel centre;

@@ -85,7 +85,7 @@ Field ReadField(const ReadFormat& rf, Read read) {
 
 Field ConvertLine(const ReadFormat& rf, std::string_view line) {
   return ReadField(rf, [&](const ReadItem& item) {
-    return ConvertFields(CompiledFormat(rf.format), line, std::span<const ReadItem>(&item, 1));
+    return ConvertFields(CompiledFormat(*FormatText::Checked(rf.format)), line, std::span<const ReadItem>(&item, 1));
   });
 }
 
@@ -216,7 +216,7 @@ std::string ConvertOneField(std::string_view input) {
   env.screen = &screen;
   Units units(env);
   auto console = [&](const ReadItem& item) {
-    return units.Read(kConsoleUnit, rf.format, {item});
+    return units.Read(kConsoleUnit, *FormatText::Checked(rf.format), {item});
   };
 
   const Field at_console = ReadField(rf, console);

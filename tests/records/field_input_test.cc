@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "../support/test_formats.h"
 #include "records/format.h"
 
 namespace qyx {
@@ -11,12 +12,12 @@ namespace {
 
 IoStatus ReadInt(const char* format, const std::string& line, int& value) {
   const ReadItem items[] = {value};
-  return ConvertFields(CompiledFormat(format), line, items);
+  return ConvertFields(ParsedFormat(format), line, items);
 }
 
 IoStatus ReadReal(const char* format, const std::string& line, float& value) {
   const ReadItem items[] = {value};
-  return ConvertFields(CompiledFormat(format), line, items);
+  return ConvertFields(ParsedFormat(format), line, items);
 }
 
 struct IntCase {
@@ -105,20 +106,20 @@ TEST(ConvertFields, RealFields) {
 TEST(ConvertFields, CommaEndsAFieldEarly) {
   int a = -1, b = -1;
   const ReadItem ints[] = {a, b};
-  EXPECT_TRUE(ConvertFields(CompiledFormat("(I3,I3)"), "1,2", ints).ok());
+  EXPECT_TRUE(ConvertFields(ParsedFormat("(I3,I3)"), "1,2", ints).ok());
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 2);
-  EXPECT_TRUE(ConvertFields(CompiledFormat("(I3,I3)"), "12,345", ints).ok());
+  EXPECT_TRUE(ConvertFields(ParsedFormat("(I3,I3)"), "12,345", ints).ok());
   EXPECT_EQ(a, 12);
   EXPECT_EQ(b, 345);
 
   float x = -1, y = -1;
   const ReadItem reals[] = {x, y};
-  EXPECT_TRUE(ConvertFields(CompiledFormat("(F7.3,F7.3)"), "1.5,2.5", reals).ok());
+  EXPECT_TRUE(ConvertFields(ParsedFormat("(F7.3,F7.3)"), "1.5,2.5", reals).ok());
   EXPECT_EQ(x, 1.5f);
   EXPECT_EQ(y, 2.5f);
   // Without a point the implied decimals still apply to a shortened field.
-  EXPECT_TRUE(ConvertFields(CompiledFormat("(F7.3,F7.3)"), "14,2.5", reals).ok());
+  EXPECT_TRUE(ConvertFields(ParsedFormat("(F7.3,F7.3)"), "14,2.5", reals).ok());
   EXPECT_EQ(x, 0.014f);
 }
 
@@ -144,7 +145,7 @@ TEST(ConvertFields, TextFields) {
   for (const TextCase& c : kTextCases) {
     std::string text(c.size, '#');
     const ReadItem items[] = {std::span<char>(text)};
-    EXPECT_TRUE(ConvertFields(CompiledFormat(c.format), c.line, items).ok()) << c.format;
+    EXPECT_TRUE(ConvertFields(ParsedFormat(c.format), c.line, items).ok()) << c.format;
     EXPECT_EQ(text, c.text) << c.format << " \"" << c.line << "\"";
   }
 }
@@ -153,7 +154,7 @@ TEST(ConvertFields, LabelKeepsAllFiftyColumns) {
   std::array<char, 50> label;
   label.fill('#');
   const ReadItem items[] = {std::span<char>(label)};
-  ASSERT_TRUE(ConvertFields(CompiledFormat("(A50)"), " 3 element test", items).ok());
+  ASSERT_TRUE(ConvertFields(ParsedFormat("(A50)"), " 3 element test", items).ok());
   EXPECT_EQ(std::string(label.data(), label.size()),
             " 3 element test" + std::string(35, ' '));
 }
@@ -182,7 +183,7 @@ TEST(ConvertFields, CharactersThatAreNoNumber) {
   for (const BadCase& c : kBadCases) {
     int i = 0;
     float f = 0;
-    const bool integer = CompiledFormat(c.format).descriptors.back().kind ==
+    const bool integer = ParsedFormat(c.format).descriptors.back().kind ==
                          Descriptor::Kind::kInt;
     const IoStatus s = integer ? ReadInt(c.format, c.line, i) : ReadReal(c.format, c.line, f);
     EXPECT_EQ(s.status, kStatusDataFormat) << c.format << " \"" << c.line << "\"";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/test_formats.h"
 #include "records/format.h"
 
 namespace qyx {
@@ -149,7 +150,7 @@ TEST(BuildRecords, RecordsOfTheProgramsFormats) {
       {"()", {}, {""}, false},
   };
   for (const RecordCase& c : cases) {
-    const Records records = BuildRecords(CompiledFormat(c.format), c.items);
+    const Records records = BuildRecords(ParsedFormat(c.format), c.items);
     EXPECT_EQ(records.lines, c.lines) << c.format;
     EXPECT_EQ(records.leave_open, c.leave_open) << c.format;
   }
@@ -158,7 +159,7 @@ TEST(BuildRecords, RecordsOfTheProgramsFormats) {
 // The widths the layouts give: the summary line 59 columns, a table line 70.
 TEST(BuildRecords, TableLineGroupsStartEveryThirteenColumns) {
   const Records records = BuildRecords(
-      CompiledFormat(kTableLine), std::vector<WriteItem>{170, -1.0f, 172, -2.0f, 174, -3.0f,
+      ParsedFormat(kTableLine), std::vector<WriteItem>{170, -1.0f, 172, -2.0f, 174, -3.0f,
                                                          176, -4.0f, 178, -5.0f});
   ASSERT_EQ(records.lines.size(), 1u);
   const std::string& line = records.lines[0];

@@ -2,7 +2,12 @@
 // the texts outside the notation that must be refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "records/format.h"
 
@@ -81,6 +86,114 @@ TEST(ParseFormat, AcceptsEveryFormatOfTheProgram) {
     EXPECT_TRUE(ParseFormat(text, format, error)) << text << ": " << error;
   }
 }
+
+// The string literals of a C++ source, each run of adjacent literals joined
+// as the compiler joins them. Comments and character literals are skipped.
+std::vector<std::string> StringLiterals(const std::string& code) {
+  std::vector<std::string> literals;
+  bool joining = false;  // only blanks since the last literal ended
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == '/' && i + 1 < code.size() && code[i + 1] == '/') {
+      i = code.find('\n', i);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    if (c == '/' && i + 1 < code.size() && code[i + 1] == '*') {
+      i = code.find("*/", i + 2);
+      if (i == std::string::npos) break;
+      ++i;
+      continue;
+    }
+    if (c == '\'') {  // a character literal such as '"' or '\''
+      for (++i; i < code.size() && code[i] != '\''; ++i) {
+        if (code[i] == '\\') ++i;
+      }
+      joining = false;
+      continue;
+    }
+    if (c == '"') {
+      std::string text;
+      for (++i; i < code.size() && code[i] != '"'; ++i) {
+        if (code[i] == '\\') {
+          ++i;
+          text += code[i] == 'n' ? '\n' : code[i];
+        } else {
+          text += code[i];
+        }
+      }
+      if (joining) {
+        literals.back() += text;
+      } else {
+        literals.push_back(text);
+      }
+      joining = true;
+      continue;
+    }
+    if (c != ' ' && c != '\n') joining = false;
+  }
+  return literals;
+}
+
+// A literal that is a format of the record engine: it opens with "(" and
+// ends with ")", and what lies between holds a descriptor of the notation
+// (a quoted text, nX, nH, Iw, Fw.d, A or Aw).
+bool LooksLikeFormat(const std::string& text) {
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')') return false;
+  if (text == "()") return true;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') return true;
+    const bool starts = text[i - 1] == '(' || text[i - 1] == ',' || text[i - 1] == '/';
+    if (!starts) continue;
+    if (c >= '0' && c <= '9') return true;
+    if ((c == 'I' || c == 'F' || c == 'A') &&
+        (text[i + 1] == ')' || text[i + 1] == ',' || (text[i + 1] >= '0' && text[i + 1] <= '9'))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Every format literal in the program's sources, found here rather than
+// listed, so that a new one cannot be left out: each must parse. The build
+// refuses a malformed literal that reaches the record engine; this also
+// covers a literal kept in a plain const char* before it gets there.
+TEST(ParseFormat, EveryFormatLiteralInTheSourcesParses) {
+  std::vector<std::string> found;
+  const std::filesystem::path src = std::filesystem::path(QYX_SOURCE_DIR) / "src";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".cc" && extension != ".h") continue;
+    std::ifstream in(entry.path());
+    std::stringstream code;
+    code << in.rdbuf();
+    for (const std::string& literal : StringLiterals(code.str())) {
+      if (!LooksLikeFormat(literal)) continue;
+      Format format;
+      std::string error;
+      EXPECT_TRUE(ParseFormat(literal, format, error))
+          << entry.path().filename() << ": " << literal << ": " << error;
+      found.push_back(literal);
+    }
+  }
+  // The scan finds at least as many as the list above, and formats of every
+  // kind of record: the sign-on, a refusal note, a design-file record, the
+  // page eject and the single entry that ends a pattern table.
+  EXPECT_GE(found.size(), std::size(kProgramFormats));
+  for (const char* text :
+       {"(1X,'QYX  Yagi-Uda analysis of tapered-element beams across the band')",
+        "(1X,'The value must fit its field in the design file.')",
+        "(1X,'ElSpace(',I2,') = ',F7.3)", "(1H1)", "(5X,'G(',I3,')=',F5.1,1X)"}) {
+    EXPECT_NE(std::find(found.begin(), found.end(), text), found.end()) << text;
+  }
+}
+
+// The notation is checked while the program is compiled: the parser runs
+// in a constant expression, on good and bad formats alike.
+static_assert(FormatParser("(5X,'Freq.= ',F7.3)", nullptr).Parse());
+static_assert(!FormatParser("(5X,'Freq.= ',F7.3", nullptr).Parse());
+static_assert(!FormatParser("(F7.7)", nullptr).Parse());
 
 TEST(ParseFormat, DescriptorsOfAFormatWithEveryKind) {
   Format format;

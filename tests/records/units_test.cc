@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../support/unit_harness.h"
+#include "../support/test_formats.h"
 
 namespace qyx {
 namespace {
@@ -74,9 +75,9 @@ TEST_F(OutputUnits, DeliveryToFilesPrinterAndConsole) {
       ASSERT_TRUE(units.Open(kPatternUnit, file, OpenStatus::kOpenWrite).ok());
       ASSERT_TRUE(units.Open(kPrinterUnit, "LPT1:", OpenStatus::kOpenExisting).ok());
       for (const char* format : c.formats) {
-        ASSERT_TRUE(units.Write(kPatternUnit, format).ok());
-        ASSERT_TRUE(units.Write(kPrinterUnit, format).ok());
-        ASSERT_TRUE(units.Write(kConsoleUnit, format).ok());
+        ASSERT_TRUE(units.Write(kPatternUnit, CheckedFormat(format)).ok());
+        ASSERT_TRUE(units.Write(kPrinterUnit, CheckedFormat(format)).ok());
+        ASSERT_TRUE(units.Write(kConsoleUnit, CheckedFormat(format)).ok());
       }
       ASSERT_TRUE(units.Close(kPatternUnit).ok());
       ASSERT_TRUE(units.Close(kPrinterUnit).ok());
