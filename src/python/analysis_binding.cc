@@ -172,10 +172,10 @@ std::vector<PyResult> AnalyseMany(const std::vector<PyDesign>& designs, double z
 }  // namespace
 
 void BindAnalysis(py::module_& m) {
-  py::class_<PyResult>(m, "Result", R"(The 19-point sweep of one design. Arrays over the points are float32
-(feed_z complex64, failed bool); NaN marks a figure the model cannot give.
-e_plane_db and h_plane_db are 19 x 181, column k the angle index k, at
-angles_deg[k] degrees from the forward direction.)")
+  py::class_<PyResult>(m, "Result", "The 19-point sweep of one design. Arrays over the points are float32\n"
+      "(feed_z complex64, failed bool); NaN marks a figure the model cannot give.\n"
+      "e_plane_db and h_plane_db are 19 x 181, column k the angle index k, at\n"
+      "angles_deg[k] degrees from the forward direction.")
       .def_readonly("design", &PyResult::design)
       .def_readonly("freq_mhz", &PyResult::freq_mhz)
       .def_readonly("gain_dbi", &PyResult::gain_dbi)

@@ -184,12 +184,12 @@ std::string ElementRepr(const PyElement& e) {
 }  // namespace
 
 void BindDesign(py::module_& m) {
-  py::class_<PyElement>(m, "Element", R"(One element of a design.
-
-tubes: its tube segments from the boom outwards, each (diameter, length) in
-inches, the length that of one side of the boom (a one-tube element's length
-is half the element's); 1 to 7 of them.
-spacing: inches to the next element; 0 on the last element.)")
+  py::class_<PyElement>(m, "Element", "One element of a design.\n"
+      "\n"
+      "tubes: its tube segments from the boom outwards, each (diameter, length) in\n"
+      "inches, the length that of one side of the boom (a one-tube element's length\n"
+      "is half the element's); 1 to 7 of them.\n"
+      "spacing: inches to the next element; 0 on the last element.")
       .def(py::init([](const std::vector<std::pair<double, double>>& tubes, double spacing) {
              return PyElement{TubesOf(tubes), static_cast<float>(spacing)};
            }),
@@ -199,14 +199,14 @@ spacing: inches to the next element; 0 on the last element.)")
       .def(py::self == py::self)
       .def("__repr__", &ElementRepr);
 
-  py::class_<PyDesign>(m, "Design", R"(A Yagi-Uda design: elements from the rear, elements 2 and 3 the driven
-pair joined by the crossed phasing line of impedance line_zo (ohms), swept
-from freq_low to freq_high (MHz).
-
-Design.read(path) loads a design file; Design(...) builds one in code with
-the same limits as a design file (3 to 35 elements, 1 to 7 tubes, every
-frequency, diameter and length above 0), refused with qyx.DesignError.
-A design does not change once made; replace() gives a changed copy.)")
+  py::class_<PyDesign>(m, "Design", "A Yagi-Uda design: elements from the rear, elements 2 and 3 the driven\n"
+      "pair joined by the crossed phasing line of impedance line_zo (ohms), swept\n"
+      "from freq_low to freq_high (MHz).\n"
+      "\n"
+      "Design.read(path) loads a design file; Design(...) builds one in code with\n"
+      "the same limits as a design file (3 to 35 elements, 1 to 7 tubes, every\n"
+      "frequency, diameter and length above 0), refused with qyx.DesignError.\n"
+      "A design does not change once made; replace() gives a changed copy.")
       .def(py::init([](const std::string& label, double freq_low, double freq_high,
                        double line_zo, const std::vector<PyElement>& elements) {
              return Build(label, freq_low, freq_high, line_zo, elements);
@@ -217,10 +217,10 @@ A design does not change once made; replace() gives a changed copy.)")
                   "Reads a design file; qyx.DesignError names the file, line and field of a "
                   "fault.")
       .def("write", &Write, py::arg("path"), py::arg("overwrite") = false,
-           R"(Writes the design file qyx writes for this design, through a temporary file
-renamed into place. An existing file (the one it was read from included) is
-replaced only with overwrite=True. Values are rounded to the decimals of
-their fixed-column fields; one that its field cannot show is refused.)")
+           "Writes the design file qyx writes for this design, through a temporary file\n"
+      "renamed into place. An existing file (the one it was read from included) is\n"
+      "replaced only with overwrite=True. Values are rounded to the decimals of\n"
+      "their fixed-column fields; one that its field cannot show is refused.")
       .def("replace",
            [](const PyDesign& p, py::kwargs changes) {
              py::dict fields;

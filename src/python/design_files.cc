@@ -41,7 +41,7 @@ DesignRefusal Refused(std::string field, std::string allowed) {
 bool Refuses(const DesignRefusal& r) { return !r.field.empty(); }
 
 // The real field of a design-file record, "(11X,F7.3)" giving F7.3.
-const Descriptor& RealField(const char* record) {
+const Descriptor& RealField(FormatText record) {
   for (const Descriptor& d : CompiledFormat(record).descriptors) {
     if (d.kind == Descriptor::Kind::kReal) return d;
   }
@@ -51,7 +51,7 @@ const Descriptor& RealField(const char* record) {
 
 // Refuses `value` when its field shows asterisks, or, for a measure that
 // must be above 0, no digit but zeros.
-DesignRefusal Shown(std::string field, float value, const char* record, bool positive) {
+DesignRefusal Shown(std::string field, float value, FormatText record, bool positive) {
   const Descriptor& d = RealField(record);
   const std::string shown = FormatReal(value, d.width, d.decimals);
   const std::string name = "F" + std::to_string(d.width) + "." + std::to_string(d.decimals);

@@ -8,18 +8,19 @@ namespace py = pybind11;
 
 namespace {
 
-constexpr const char* kDesignErrorSource = R"(
-class DesignError(ValueError):
-    """A design that cannot be read, built or written: the message as the
-    programs give it, and the file, the line and the field where there is
-    one (None otherwise)."""
-
-    def __init__(self, message, file=None, line=None, field=None):
-        super().__init__(message)
-        self.file = file
-        self.line = line
-        self.field = field
-)";
+// The exception type, written in Python so that it carries its fields as
+// plain attributes.
+constexpr const char* kDesignErrorSource =
+    "class DesignError(ValueError):\n"
+    "    \"\"\"A design that cannot be read, built or written: the message as the\n"
+    "    programs give it, and the file, the line and the field where there is\n"
+    "    one (None otherwise).\"\"\"\n"
+    "\n"
+    "    def __init__(self, message, file=None, line=None, field=None):\n"
+    "        super().__init__(message)\n"
+    "        self.file = file\n"
+    "        self.line = line\n"
+    "        self.field = field\n";
 
 }  // namespace
 

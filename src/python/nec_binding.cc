@@ -78,13 +78,13 @@ void BindNec(py::module_& m) {
         return NecDeck(design.design, ModelNamed(model));
       },
       py::arg("design"), py::arg("model") = "equivalent",
-      R"(The design as an NEC-2 card deck, one card per line: "equivalent" writes each
-element as the uniform element the analysis uses (at the band centre),
-"stepped" one wire per tube.)");
+      "The design as an NEC-2 card deck, one card per line: \"equivalent\" writes each\n"
+      "element as the uniform element the analysis uses (at the band centre),\n"
+      "\"stepped\" one wire per tube.");
 
-  py::class_<PyNecCheck>(m, "NecCheck", R"(The sweep beside nec2c's figures for the same 19 frequencies: float32
-arrays (the feed impedances complex64, ohms at element 3), NaN where the
-analysis has no figure; table is the text qyx-batch --check-nec prints.)")
+  py::class_<PyNecCheck>(m, "NecCheck", "The sweep beside nec2c's figures for the same 19 frequencies: float32\n"
+      "arrays (the feed impedances complex64, ohms at element 3), NaN where the\n"
+      "analysis has no figure; table is the text qyx-batch --check-nec prints.")
       .def_readonly("model", &PyNecCheck::model)
       .def_readonly("freq_mhz", &PyNecCheck::freq_mhz)
       .def_readonly("qyx_gain_dbi", &PyNecCheck::qyx_gain_dbi)
