@@ -130,7 +130,7 @@ AnalysisOptions OptionsOf(double z0) {
 }
 
 DesignAnalysis Analysed(const PyDesign& d, const AnalysisOptions& options) {
-  return AnalyseDesign(d.design, d.file.empty() ? "(design)" : d.file, options);
+  return AnalyseDesign(d.design, NameOf(d), options);
 }
 
 PyResult Analyse(const PyDesign& design, double z0) {

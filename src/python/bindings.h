@@ -22,6 +22,12 @@ struct PyDesign {
   std::string file;
 };
 
+// The name a design goes by in the analysis and its errors: its file, or
+// "(design)" for one built in code.
+inline std::string NameOf(const PyDesign& design) {
+  return design.file.empty() ? "(design)" : design.file;
+}
+
 // A design that cannot be read, built or stored; raised as qyx.DesignError.
 struct DesignFailure {
   std::string message;

@@ -48,7 +48,7 @@ PyNecCheck CheckNec(const PyDesign& design, const std::string& model_name) {
   NecCheck check;
   {
     py::gil_scoped_release unlocked;
-    const DesignAnalysis a = AnalyseDesign(design.design, design.file, AnalysisOptions{});
+    const DesignAnalysis a = AnalyseDesign(design.design, NameOf(design), AnalysisOptions{});
     check = CheckAgainstNec(a, model);
   }
   if (!check.ok()) throw std::runtime_error(check.run.message);
