@@ -197,6 +197,11 @@ void BindDesign(py::module_& m) {
       .def_property_readonly("tubes", [](const PyElement& e) { return e.tubes; })
       .def_property_readonly("spacing", [](const PyElement& e) { return e.spacing; })
       .def(py::self == py::self)
+      .def(py::pickle([](const PyElement& e) { return py::make_tuple(e.tubes, e.spacing); },
+                      [](const py::tuple& state) {
+                        return PyElement{state[0].cast<std::vector<std::pair<float, float>>>(),
+                                         state[1].cast<float>()};
+                      }))
       .def("__repr__", &ElementRepr);
 
   py::class_<PyDesign>(m, "Design", "A Yagi-Uda design: elements from the rear, elements 2 and 3 the driven\n"
@@ -254,6 +259,29 @@ void BindDesign(py::module_& m) {
             return p.file.empty() ? py::none() : py::object(py::str(p.file));
           },
           "The path it was read from; None for a design built in code.")
+      .def(py::pickle(
+          [](const PyDesign& p) {
+            const YagiDesign& d = p.design;
+            py::list elements;
+            for (const PyElement& e : ElementsOf(d)) elements.append(py::make_tuple(e.tubes, e.spacing));
+            return py::make_tuple(py::bytes(d.Label.data(), d.Label.size()), d.FreqLow, d.FreqHigh,
+                                  d.TransZo, elements, p.file);
+          },
+          [](const py::tuple& state) {
+            if (state.size() != 6) throw std::runtime_error("not the state of a qyx.Design");
+            std::vector<PyElement> elements;
+            for (const py::handle e : state[4].cast<py::list>()) {
+              const auto [tubes, spacing] = e.cast<std::pair<std::vector<std::pair<float, float>>, float>>();
+              elements.push_back(PyElement{tubes, spacing});
+            }
+            PyDesign p = Build("", state[1].cast<float>(), state[2].cast<float>(),
+                               state[3].cast<float>(), elements);
+            const std::string label = state[0].cast<std::string>();
+            if (label.size() != p.design.Label.size()) throw std::runtime_error("not the state of a qyx.Design");
+            std::memcpy(p.design.Label.data(), label.data(), label.size());
+            p.file = state[5].cast<std::string>();
+            return p;
+          }))
       .def("__len__", [](const PyDesign& p) { return p.design.Numel; })
       .def("__eq__",
            [](const PyDesign& a, const py::object& b) -> py::object {

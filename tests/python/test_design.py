@@ -188,6 +188,16 @@ def test_a_fault_built_in_code_reads_as_the_same_fault_in_a_file(tmp_path):
     assert str(from_file.value) == f"{path}: line 13: {from_code.value}"
 
 
+def test_a_design_survives_pickling_as_it_was(examples):
+    import pickle
+    read = qyx.Design.read(str(examples[0]))
+    again = pickle.loads(pickle.dumps(read))
+    assert again == read and again.file == read.file
+    built = three_element_20m()
+    assert pickle.loads(pickle.dumps(built)) == built
+    assert pickle.loads(pickle.dumps(built.elements[0])) == built.elements[0]
+
+
 def test_replace_checks_the_changed_design():
     d = build(GOOD)
     assert d.replace(label="moved").label == "moved"
