@@ -78,7 +78,7 @@ py::object PerElement(const YagiDesign& d, const ElementVec& values) {
 
 // Needs the GIL.
 PyResult ResultOf(const DesignAnalysis& a, const PyDesign& design) {
-  if (!a.ok()) throw DesignFailure{a.error, design.file, std::nullopt, ""};
+  if (!a.ok()) throw Failure(a.error, "", design.file);
   PyResult r;
   r.design = design;
   r.freq_mhz = PerPoint(a, [](const PointFigures& p) { return std::optional<float>(p.Freq); });

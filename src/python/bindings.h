@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <pybind11/pybind11.h>
 
@@ -33,8 +34,17 @@ struct DesignFailure {
   std::string message;
   std::string file;            // empty: none
   std::optional<int> line;     // of the file, when one was being read
+  std::optional<int> column;
   std::string field;           // e.g. "SegDia(2,3)"; empty: none
 };
+
+inline DesignFailure Failure(std::string message, std::string field = {}, std::string file = {}) {
+  DesignFailure f;
+  f.message = std::move(message);
+  f.field = std::move(field);
+  f.file = std::move(file);
+  return f;
+}
 
 void BindDesign(pybind11::module_& m);
 void BindAnalysis(pybind11::module_& m);

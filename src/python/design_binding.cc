@@ -17,6 +17,7 @@
 #include "model/band_values.h"
 #include "python/bindings.h"
 #include "python/design_files.h"
+#include "records/format.h"
 
 namespace py = pybind11;
 
@@ -56,14 +57,12 @@ py::str LabelString(const YagiDesign& d) {
 
 void SetLabel(YagiDesign& d, const std::string& label) {
   if (label.size() > d.Label.size()) {
-    throw DesignFailure{"Label must be at most " + std::to_string(d.Label.size()) +
-                            " bytes of text",
-                        "", std::nullopt, "Label"};
+    throw Failure("Label must be at most " + std::to_string(d.Label.size()) + " bytes of text",
+                  "Label");
   }
   for (const unsigned char c : label) {
     if (c < ' ' || c == 0x7f) {
-      throw DesignFailure{"Label must be one line of printable text", "", std::nullopt,
-                          "Label"};
+      throw Failure("Label must be one line of printable text", "Label");
     }
   }
   d.Label.fill(' ');
@@ -93,12 +92,11 @@ PyDesign Build(const std::string& label, double freq_low, double freq_high, doub
     if (i < d.Numel) d.ElSpace(i) = e.spacing;
   }
   if (const DesignRefusal r = InMemoryRefusal(d); !r.field.empty()) {
-    throw DesignFailure{RefusalMessage(r), "", std::nullopt, r.field};
+    throw Failure(RefusalMessage(r), r.field);
   }
   if (elements.back().spacing != 0) {
     const std::string field = "ElSpace(" + std::to_string(d.Numel) + ")";
-    throw DesignFailure{field + " must be 0: the last element has none after it", "",
-                        std::nullopt, field};
+    throw Failure(field + " must be 0: the last element has none after it", field);
   }
   return p;
 }
@@ -122,15 +120,43 @@ bool SameDesign(const YagiDesign& a, const YagiDesign& b) {
   return ElementsOf(a) == ElementsOf(b);
 }
 
-// The line of the file in a failure's place, "reading line 3 of unit 2,
-// ...": the record engine names it only in its text.
-std::optional<int> LineOf(const IoStatus& s) {
-  constexpr std::string_view kLine = "line ";
-  const std::size_t at = s.where.find(kLine);
-  if (at == std::string::npos) return std::nullopt;
-  const char* digits = s.where.c_str() + at + kLine.size();
-  if (!std::isdigit(static_cast<unsigned char>(*digits))) return std::nullopt;
-  return std::atoi(digits);
+// A number behind `word` in `text` ("line 12" in "..., line 12, ..."),
+// at the start when `at_start`; nothing when it is not there.
+std::optional<int> NumberAfter(std::string_view text, std::string_view word, bool at_start) {
+  const std::size_t at = text.find(word);
+  if (at == std::string_view::npos || (at_start && at != 0)) return std::nullopt;
+  std::size_t end = at + word.size();
+  int n = 0;
+  bool digits = false;
+  for (; end < text.size() && IsDigit(text[end]); ++end, digits = true) n = n * 10 + (text[end] - '0');
+  if (!digits) return std::nullopt;
+  return n;
+}
+
+// The place of a design file's fault, as the readers' one-line message
+// names it behind the path: "line 12, column 9: diameter must be ...",
+// "line 2: Numel must be 3 to 35", or the record engine's report of a
+// failed read, "Data format error (code 1236), reading line 3 of unit 2,
+// ...". The field is the name before " must be".
+DesignFailure ReadFailure(const std::string& path, const std::string& message) {
+  DesignFailure f = Failure(message, "", path);
+  std::string_view rest(message);
+  if (rest.starts_with(path + ": ")) rest.remove_prefix(path.size() + 2);
+  if (const std::optional<int> line = NumberAfter(rest, "line ", true)) {
+    f.line = line;
+    f.column = NumberAfter(rest, ", column ", false);
+    const std::size_t colon = rest.find(": ");
+    if (colon != std::string_view::npos) {
+      const std::string_view cause = rest.substr(colon + 2);
+      const std::size_t must = cause.find(" must be ");
+      if (must != std::string_view::npos && cause.substr(0, must).find(' ') == std::string_view::npos) {
+        f.field = std::string(cause.substr(0, must));
+      }
+    }
+  } else {
+    f.line = NumberAfter(rest, "reading line ", false);
+  }
+  return f;
 }
 
 PyDesign Read(const std::string& path) {
@@ -139,16 +165,13 @@ PyDesign Read(const std::string& path) {
     py::gil_scoped_release unlocked;
     r = ReadDesignAt(path);
   }
-  if (!r.ok()) {
-    if (r.refusal.refused()) throw DesignFailure{r.error, path, r.refusal.line, r.refusal.field};
-    throw DesignFailure{r.error, path, LineOf(r.status), ""};
-  }
+  if (!r.ok()) throw ReadFailure(path, r.error);
   return PyDesign{r.design, path};
 }
 
 void Write(const PyDesign& p, const std::string& path, bool overwrite) {
   if (const DesignRefusal r = FixedColumnRefusal(p.design); !r.field.empty()) {
-    throw DesignFailure{path + ": " + RefusalMessage(r), path, std::nullopt, r.field};
+    throw Failure(path + ": " + RefusalMessage(r), r.field, path);
   }
   std::string error;
   StoreOutcome outcome;

@@ -13,13 +13,14 @@ namespace {
 constexpr const char* kDesignErrorSource =
     "class DesignError(ValueError):\n"
     "    \"\"\"A design that cannot be read, built or written: the message as the\n"
-    "    programs give it, and the file, the line and the field where there is\n"
-    "    one (None otherwise).\"\"\"\n"
+    "    programs give it, and the file, the line, the column and the field\n"
+    "    where the message names one (None otherwise).\"\"\"\n"
     "\n"
-    "    def __init__(self, message, file=None, line=None, field=None):\n"
+    "    def __init__(self, message, file=None, line=None, column=None, field=None):\n"
     "        super().__init__(message)\n"
     "        self.file = file\n"
     "        self.line = line\n"
+    "        self.column = column\n"
     "        self.field = field\n";
 
 }  // namespace
@@ -36,9 +37,12 @@ PYBIND11_MODULE(qyx, m) {
       auto text_or_none = [](const std::string& s) -> py::object {
         return s.empty() ? py::none() : py::object(py::str(s));
       };
-      py::object line = f.line ? py::object(py::int_(*f.line)) : py::none();
+      auto number_or_none = [](const std::optional<int>& n) -> py::object {
+        return n ? py::object(py::int_(*n)) : py::none();
+      };
       py::object error = py::reinterpret_borrow<py::object>(design_error)(
-          f.message, text_or_none(f.file), line, text_or_none(f.field));
+          f.message, text_or_none(f.file), number_or_none(f.line), number_or_none(f.column),
+          text_or_none(f.field));
       PyErr_SetObject(design_error.ptr(), error.ptr());
     }
   });

@@ -109,7 +109,7 @@ def test_a_file_outside_the_limits_is_refused_as_qyx_batch_refuses_it(tmp_path, 
     with pytest.raises(qyx.DesignError) as refused:
         qyx.Design.read(path)
     e = refused.value
-    assert (e.file, e.line, e.field) == (path, line, field)
+    assert (e.file, e.line, e.column, e.field) == (path, line, None, field)
     assert f"qyx-batch: {e}\n" == run_batch(path, check=False).stderr
 
 
