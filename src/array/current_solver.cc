@@ -6,7 +6,8 @@
 // Element 3 is driven directly with 10 V; element 2 is fed from element 3
 // through the phasing line of electrical length L with reversed polarity,
 // which with the line term TransZo tan L on Z(2,2) gives it -10 / cos L;
-// every other element is parasitic.
+// every other element is parasitic. A single-fed design has the same 10 V on
+// its one driven element and no line.
 //
 // Arithmetic: every entry is a pair of floats. Each complex product,
 // reciprocal and updated entry is formed in double from the float inputs and
@@ -97,10 +98,8 @@ int FindPivot(ImpedanceMatrix& Z, int N, int s, int first) {
   return 0;
 }
 
-}  // namespace
-
-void SolveCurrents(ImpedanceMatrix& Z, int N, float L) {
-  WriteExcitation(Z, N, L);
+// The reduction of the augmented N x (N + 1) block, whatever the drive.
+void Reduce(ImpedanceMatrix& Z, int N) {
   const int n = N;  // a local copy: the matrix stores cannot touch it
 
   for (int s = 1; s <= n; ++s) {
@@ -136,6 +135,19 @@ void SolveCurrents(ImpedanceMatrix& Z, int N, float L) {
       for (int r = s + 1; r <= n; ++r) Eliminate(Z(r, c), a, b, F(r));
     }
   }
+}
+
+}  // namespace
+
+void SolveCurrents(ImpedanceMatrix& Z, int N, float L) {
+  WriteExcitation(Z, N, L);
+  Reduce(Z, N);
+}
+
+void SolveCurrentsSingle(ImpedanceMatrix& Z, int N, int Driven) {
+  for (int r = 1; r <= N; ++r) Z(r, N + 1) = Complex{};
+  Z(Driven, N + 1) = Complex{kDriveVolts, 0.0f};
+  Reduce(Z, N);
 }
 
 }  // namespace qyx

@@ -39,6 +39,24 @@ std::optional<Complex> FeedImpedance(const ImpedanceMatrix& Z, int N,
   return feed;
 }
 
+std::optional<Complex> SingleFeedImpedance(const ImpedanceMatrix& Z, int N, int Driven) {
+  assert(Driven >= 1 && Driven <= N && N <= kMaxElements);
+  const Phasor I = CurrentOf(Z, N, Driven);
+  if (I == Phasor(0.0, 0.0)) return std::nullopt;
+  const Phasor Zfeed = double{kDriveVolts} / I;
+  const Complex feed{static_cast<float>(Zfeed.real()), static_cast<float>(Zfeed.imag())};
+  if (!std::isfinite(feed.re) || !std::isfinite(feed.im)) return std::nullopt;
+  return feed;
+}
+
+std::optional<Complex> DesignFeedImpedance(const YagiDesign& design, const ImpedanceMatrix& Z,
+                                           float PhaseLen) {
+  if (design.Feed.kind == FeedKind::kSingle) {
+    return SingleFeedImpedance(Z, design.Numel, design.Feed.DrivenEl);
+  }
+  return FeedImpedance(Z, design.Numel, PhaseLen, design.TransZo);
+}
+
 std::optional<float> StandingWaveRatio(const Complex& Zfeed, float Z0) {
   if (!(Z0 > 0.0f) || !std::isfinite(Z0)) return std::nullopt;
   const Phasor z{double{Zfeed.re}, double{Zfeed.im}};

@@ -1,5 +1,7 @@
 // The impedance the source sees at element 3, where it sits, and the
 // standing-wave ratio that impedance makes on a feeder of a given impedance.
+// A single-fed design has no line: the source sees its element alone,
+// Zfeed = V / I of the driven element.
 //
 // The source drives element 3 and, in parallel, the crossed phasing line
 // (impedance TransZo, electrical length L = PhaseLen) that runs to element 2.
@@ -37,6 +39,15 @@ namespace qyx {
 // SolveCurrents. Ohms, resistance first.
 std::optional<Complex> FeedImpedance(const ImpedanceMatrix& Z, int N,
                                      float PhaseLen, float TransZo);
+
+// The single-fed element's V / I, kDriveVolts over the current of element
+// `Driven`; not defined where that current is zero.
+std::optional<Complex> SingleFeedImpedance(const ImpedanceMatrix& Z, int N, int Driven);
+
+// The feed impedance of `design` by its feed: FeedImpedance for a phased
+// design, SingleFeedImpedance for a single-fed one.
+std::optional<Complex> DesignFeedImpedance(const YagiDesign& design, const ImpedanceMatrix& Z,
+                                           float PhaseLen);
 
 // (1 + |G|) / (1 - |G|) with G = (Zfeed - Z0) / (Zfeed + Z0). Not defined
 // for a reference Z0 that is not above zero, nor where |G| reaches 1 (a feed

@@ -26,7 +26,8 @@ enum class PointOutcome {
 };
 
 // TaperEquiv, FillZMatrix, SolveCurrents, ComputeGain and, where the point
-// did not fail, ComputePattern at `Freq`. The design must lie within the
+// did not fail, ComputePattern at `Freq`; for a single-fed design the
+// matrix has no line term and SolveCurrentsSingle drives its one element. The design must lie within the
 // limits of CheckDesignLimits.
 PointOutcome RunSweepPoint(const YagiDesign& design, float Freq, SweepState& sweep);
 

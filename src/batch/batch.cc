@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "batch/design_analysis.h"
+#include "batch/design_convert.h"
 #include "batch/nec_check.h"
 #include "batch/csv_report.h"
 #include "batch/json_report.h"
@@ -72,17 +73,20 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path,
   const DesignAnalysis a = AnalyseDesign(path, analysis);
 
   DesignOutput out;
+  for (const std::string& warning : a.warnings) {
+    out.error += kProgram + path + ": warning: " + warning + "\n";
+  }
   if (options.output == BatchOutput::kJson) out.text = JsonText(DesignJson(a, options.patterns));
   if (!a.ok()) {
     out.failed = true;
-    out.error = kProgram + a.error + "\n";
+    out.error += kProgram + a.error + "\n";
     return out;
   }
   if (options.output == BatchOutput::kReport) out.text = a.report;
   if (options.output == BatchOutput::kCsv) out.text = CsvRows(a);
   if (!svg_file.empty() && !WriteWhole(svg_file, SvgPlot(a))) {
     out.failed = true;
-    out.error = kProgram + path + ": the plot could not be written to " + svg_file + "\n";
+    out.error += kProgram + path + ": the plot could not be written to " + svg_file + "\n";
   }
   if (!nec_file.empty() && !WriteWhole(nec_file, NecDeck(a.design, options.nec_model))) {
     out.failed = true;
@@ -139,6 +143,13 @@ std::vector<std::string> PerDesignFileNames(const std::string& file,
 }
 
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+  if (!options.convert.empty()) {
+    if (options.designs.size() != 1) {
+      err << kProgram << "--convert takes exactly one design to convert\n";
+      return kBatchBadUsage;
+    }
+    return ConvertDesign(options.designs.front(), options.convert, err);
+  }
   const std::size_t count = options.designs.size();
   auto files_of = [&](const std::string& file) {
     return file.empty() ? std::vector<std::string>(count) : PerDesignFileNames(file, options.designs);

@@ -36,6 +36,7 @@ struct BatchOptions {
   bool check_nec = false;  // the program beside nec2c instead of the sweep
   float Z0 = 50.0f;       // ohms, the reference of the SWR
   int jobs = 1;           // designs analysed at once
+  std::string convert;    // not empty: convert the one design to this file instead
   std::string version;    // for the JSON head
 };
 
@@ -48,7 +49,7 @@ std::vector<std::string> PerDesignFileNames(const std::string& file,
 
 // Runs the batch; returns kBatchOk, kBatchDesignFailed, or kBatchBadUsage
 // when two designs' plots or decks would share a file (nothing is analysed
-// then).
+// then). With `convert` it converts the one design instead (ConvertDesign).
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace qyx

@@ -1,5 +1,5 @@
 // qyx-batch: analyses design files (the fixed-column format qyx writes and
-// reads) with the same core as the interactive program and prints or writes
+// reads, or TOML designs) with the same core as the interactive program and prints or writes
 // the results. The command line is parsed by CLI11; usage errors exit with
 // kBatchBadUsage.
 #include <iostream>
@@ -19,6 +19,7 @@ constexpr const char* kExamples =
     "  qyx-batch examples/6el-10m.yag --json --patterns --svg 6el.svg\n"
     "  qyx-batch examples/5el-20m.yag --check-nec   QYX beside nec2c, point by point\n"
     "  qyx-batch examples/5el-20m.yag --nec 5el.nec --nec-model stepped\n"
+    "  qyx-batch --convert 5el-20m.toml examples/5el-20m.yag   a TOML twin of a design\n"
     "\n"
     "Exit status: 0 success, 1 a design could not be read or analysed, 2 bad usage.";
 
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
                "qyx-batch"};
   app.set_version_flag("--version", std::string("qyx-batch ") + QYX_VERSION);
   app.add_option("designs", options.designs,
-                 "Design files in the fixed-column format that qyx writes and reads")
+                 "Design files: the fixed-column files that qyx writes and reads, or TOML "
+                 "designs (told apart by their content)")
       ->required()
       ->type_name("DESIGN");
   CLI::Option* csv_flag = app.add_flag(
@@ -55,11 +57,11 @@ int main(int argc, char** argv) {
   app.add_flag("--patterns", options.patterns,
                "With --json: add the E- and H-plane levels of every angle step")
       ->needs(json_flag);
-  app.add_option("--svg", options.svg,
+  CLI::Option* svg_option = app.add_option("--svg", options.svg,
                  "Write the polar patterns and the gain and F/B plot to FILE (for several "
                  "designs FILE's stem is joined to each design's: plots-5el-20m.svg)")
       ->type_name("FILE");
-  app.add_option("--nec", options.nec,
+  CLI::Option* nec_option = app.add_option("--nec", options.nec,
                  "Write the design as an NEC-2 card deck to FILE (for several designs FILE's "
                  "stem is joined to each design's, as for --svg)")
       ->type_name("FILE");
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
                              qyx::NecModelName(qyx::NecModel::kStepped)}))
       ->capture_default_str()
       ->type_name("MODEL");
-  app.add_flag("--check-nec", options.check_nec,
+  CLI::Option* check_option = app.add_flag("--check-nec", options.check_nec,
                "Run nec2c (found on PATH) on the design's deck and print the program's gain, "
                "F/B and feed impedance beside nec2c's for every sweep point (with --csv or "
                "--json in that form)");
@@ -79,6 +81,16 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::PositiveNumber)
       ->type_name("OHMS");
+  app.add_option("--convert", options.convert,
+                 "Convert the one design given into FILE instead of analysing it: FILE.toml "
+                 "gets a TOML design, FILE.yag the fixed-column file (phased designs only); "
+                 "FILE must not exist yet")
+      ->type_name("FILE")
+      ->excludes(csv_flag)
+      ->excludes(json_flag)
+      ->excludes(svg_option)
+      ->excludes(nec_option)
+      ->excludes(check_option);
   app.add_option("-j,--jobs", options.jobs, "Designs analysed at once (default: all cores)")
       ->check(CLI::PositiveNumber)
       ->type_name("N");

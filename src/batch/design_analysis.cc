@@ -7,7 +7,8 @@
 #include "array/far_field.h"
 #include "array/feed_impedance.h"
 #include "array/pattern_figures.h"
-#include "design/design_file.h"
+#include "batch/design_warnings.h"
+#include "design/design_reader.h"
 #include "report/design_summary.h"
 #include "array/angle_tables.h"
 #include "model/design_limits.h"
@@ -24,46 +25,23 @@ namespace {
 // label line.
 constexpr int kSummaryTitleLines = 2;
 
-// To the units a bare name such as "con.yag" or "prn.yag" is a device; with
-// a directory part every name is a disk file, which is what a path on the
-// command line means.
-std::string DiskFileName(const std::string& path) {
-  return path.find('/') == std::string::npos ? "./" + path : path;
+// Reads the design into `a`; false, with a.error set, when it cannot be.
+bool ReadDesignFile(DesignAnalysis& a) {
+  DesignRead read = ReadAnyDesign(a.path);
+  a.format = read.format;
+  if (!read.ok()) {
+    a.error = std::move(read.error);
+    return false;
+  }
+  a.design = read.design;
+  a.warnings = DesignWarnings(a.design);
+  return true;
 }
 
 std::string FailureText(const std::string& path, const IoStatus& s) {
   return path + ": " + StatusText(s.status) + " error (code " + std::to_string(s.code) + "), " +
          s.where;
 }
-
-std::string Refusal(const std::string& path, const DesignRefusal& r) {
-  return path + ": line " + std::to_string(r.line) + ": " + r.field + " must be " + r.allowed;
-}
-
-}  // namespace
-
-DesignRead ReadDesignAt(const std::string& path) {
-  DesignRead r;
-  Environment env;
-  Units units(env);
-  IoStatus s = units.Open(kDesignUnit, DiskFileName(path), OpenStatus::kOpenExisting);
-  if (s.ok()) s = ReadDesign(units, r.design, r.refusal);
-  const IoStatus closed = units.Close(kDesignUnit);
-  if (s.ok()) s = closed;
-  if (!s.ok()) {
-    r.status = s;
-    r.refusal = {};
-    r.error = FailureText(path, s);
-  } else if (r.refusal.refused()) {
-    r.error = Refusal(path, r.refusal);
-  } else {
-    // ReadDesign refuses every value outside the limits as it reads it.
-    assert(CheckDesignLimits(r.design).ok());
-  }
-  return r;
-}
-
-namespace {
 
 std::vector<float> Levels(const PlanePower& plane) {
   std::vector<float> levels(kAngleSteps);
@@ -86,7 +64,7 @@ PointFigures FiguresOf(const SweepState& sweep, const YagiDesign& d, const Sweep
   f.FrDb = WorstRearRatioDb(c);
   f.BeamwidthE = BeamwidthDeg(c.EPlane);
   f.BeamwidthH = BeamwidthDeg(c.HPlane);
-  f.Zfeed = FeedImpedance(sweep.Z, d.Numel, sweep.model.PhaseLen, d.TransZo);
+  f.Zfeed = DesignFeedImpedance(d, sweep.Z, sweep.model.PhaseLen);
   if (f.Zfeed) f.Swr = StandingWaveRatio(*f.Zfeed, options.Z0);
   if (options.keep_levels) {
     f.LevelE = Levels(c.EPlane);
@@ -139,12 +117,7 @@ void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
 DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& options) {
   DesignAnalysis a;
   a.path = path;
-  DesignRead read = ReadDesignAt(path);
-  if (!read.ok()) {
-    a.error = std::move(read.error);
-    return a;
-  }
-  a.design = read.design;
+  if (!ReadDesignFile(a)) return a;
   AnalyseRead(a, options);
   return a;
 }
@@ -155,6 +128,7 @@ DesignAnalysis AnalyseDesign(const YagiDesign& design, const std::string& name,
   DesignAnalysis a;
   a.path = name;
   a.design = design;
+  a.warnings = DesignWarnings(design);
   AnalyseRead(a, options);
   return a;
 }

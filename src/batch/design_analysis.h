@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_file.h"
+#include "design/design_reader.h"
 #include "model/band_values.h"
 #include "model/model.h"
 
@@ -39,7 +39,7 @@ struct PointFigures {
   std::optional<float> FrDb;        // WorstRearRatioDb
   std::optional<float> BeamwidthE;  // degrees, half power
   std::optional<float> BeamwidthH;
-  std::optional<Complex> Zfeed;     // ohms, at element 3
+  std::optional<Complex> Zfeed;     // ohms, at element 3 (the driven element)
   std::optional<float> Swr;         // on the reference impedance
   // Relative levels in dB of angle steps 1..180 ((k - 0.5) degrees), index
   // k - 1; kept only when asked for, and never for a failed point.
@@ -50,7 +50,9 @@ struct PointFigures {
 struct DesignAnalysis {
   std::string path;   // as given on the command line
   std::string error;  // not empty: the design could not be read or analysed
+  std::vector<std::string> warnings;  // DesignWarnings of the design read
   YagiDesign design{};
+  DesignFormat format = DesignFormat::kFixedColumn;  // of the file read
   BandValues band{};
   float BoomFt = 0;
   ElectricalModel centre{};  // TaperEquiv at FreqMid, as the summary has it
@@ -66,20 +68,6 @@ struct AnalysisOptions {
   float Z0 = 50.0f;          // ohms, the reference of the SWR
   bool keep_levels = false;  // fill LevelE and LevelH
 };
-
-// A design file read as AnalyseDesign reads it: either `design`, or the
-// failure of the reading (`status`) or the first value outside the limits
-// (`refusal`), with `error` the text AnalyseDesign gives for it.
-struct DesignRead {
-  YagiDesign design{};
-  IoStatus status;
-  DesignRefusal refusal;
-  std::string error;
-
-  bool ok() const { return error.empty(); }
-};
-
-DesignRead ReadDesignAt(const std::string& path);
 
 // Reads and analyses one design. A file that cannot be read, or whose values
 // lie outside the limits, gives `error`: the path, the line and the cause.

@@ -34,9 +34,17 @@ Json DesignAsRead(const YagiDesign& d) {
     if (i < d.Numel) element["ElSpace"] = Number(d.ElSpace(i));
     elements.push_back(std::move(element));
   }
-  return {{"Label", LabelOf(d)},          {"Numel", d.Numel},
-          {"FreqLow", Number(d.FreqLow)}, {"FreqHigh", Number(d.FreqHigh)},
-          {"TransZo", Number(d.TransZo)}, {"elements", std::move(elements)}};
+  Json design = {{"Label", LabelOf(d)},          {"Numel", d.Numel},
+                 {"FreqLow", Number(d.FreqLow)}, {"FreqHigh", Number(d.FreqHigh)},
+                 {"TransZo", Number(d.TransZo)}, {"elements", std::move(elements)}};
+  // The feed: "phased" (elements 2 and 3 and the line of TransZo) or
+  // "single" with the driven element.
+  if (d.Feed.kind == FeedKind::kSingle) {
+    design["Feed"] = {{"kind", "single"}, {"DrivenEl", d.Feed.DrivenEl}};
+  } else {
+    design["Feed"] = {{"kind", "phased"}};
+  }
+  return design;
 }
 
 Json CentreModel(const DesignAnalysis& a) {

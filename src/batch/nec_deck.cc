@@ -14,7 +14,8 @@
 //   EX 0 3 m 0 1 0
 //               a 1 V voltage source on segment m of tag 3, the segment
 //               centred on the boom (NEC-2 reports the impedance it sees, so
-//               the voltage is arbitrary).
+//               the voltage is arbitrary); a single-fed design has it on its
+//               driven element's tag instead, and no TL card.
 //   TL 3 m 2 n -Zo 0 0 0 0 0
 //               the phasing line, from that segment to element 2's centre
 //               segment. A negative characteristic impedance makes NEC-2
@@ -54,6 +55,7 @@
 
 #include "batch/float_text.h"
 #include "batch/label_text.h"
+#include "model/design_limits.h"
 #include "elements/taper_equiv.h"
 #include "model/band_values.h"
 
@@ -195,11 +197,13 @@ std::optional<NecModel> NecModelNamed(std::string_view name) {
 }
 
 std::string NecDeck(const YagiDesign& design, NecModel model) {
-  assert(design.Numel >= 3 && design.Numel <= kMaxElements);
+  assert(NumelInLimits(design.Numel, design.Feed.kind));
+  const bool single = design.Feed.kind == FeedKind::kSingle;
+  const int driven = single ? design.Feed.DrivenEl : 3;
   const BandValues band = DeriveBandValues(design.FreqLow, design.FreqHigh);
   const float f_top = std::max(design.FreqLow, design.FreqHigh);
   const double target = kLightSpeed / f_top / (2.0 * kNecSegmentsPerHalfWave);
-  const bool line = design.TransZo > 0.0f;
+  const bool line = !single && design.TransZo > 0.0f;
 
   // The equivalent elements at the band's centre, as the design summary
   // shows them.
@@ -218,7 +222,10 @@ std::string NecDeck(const YagiDesign& design, NecModel model) {
     deck.Card({"CM   across the boom, 100 i + j its tube j on +Y, 100 i + 10 + j on -Y"});
   }
   deck.Card({"CM boom along +X, element 1 (rear) at x = 0, elements along Y, metres"});
-  if (line) {
+  if (single) {
+    deck.Card({"CM single feed: source at the centre of element", std::to_string(driven)});
+    deck.Card({"CM   every other element parasitic, no phasing line"});
+  } else if (line) {
     deck.Card({"CM source at element 3's centre; crossed phasing line of",
                FloatText(design.TransZo), "ohms to element 2"});
   } else {
@@ -231,9 +238,9 @@ std::string NecDeck(const YagiDesign& design, NecModel model) {
   const Vec<int, 1, kMaxElements> segments =
       model == NecModel::kEquivalent ? EquivalentWires(design, centre, target, deck)
                                      : SteppedWires(design, target, deck);
-  const std::string source_segment = std::to_string(NecCentreSegment(segments(3)));
+  const std::string source_segment = std::to_string(NecCentreSegment(segments(driven)));
   deck.Card({"GE", "0"});
-  deck.Card({"EX", "0", "3", source_segment, "0", "1", "0"});
+  deck.Card({"EX", "0", std::to_string(driven), source_segment, "0", "1", "0"});
   if (line) {
     deck.Card({"TL", "3", source_segment, "2", std::to_string(NecCentreSegment(segments(2))),
                FloatText(-design.TransZo), "0", "0", "0", "0", "0"});

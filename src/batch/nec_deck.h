@@ -18,7 +18,8 @@
 //
 // Every element has an odd number of segments, so that one segment is
 // centred on the boom: element 3 carries the voltage source there, and the
-// phasing line runs from it to element 2's centre segment. The sweep is the
+// phasing line runs from it to element 2's centre segment. A single-fed
+// design has the source on its driven element and no phasing line. The sweep is the
 // program's 19 points, FreqLow upwards (or downwards) in steps of FreqStep.
 // Numbers are written in the C locale, whatever the process locale is.
 #ifndef QYX_BATCH_NEC_DECK_H_

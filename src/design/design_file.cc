@@ -29,14 +29,18 @@ constexpr const char* kPositive = "above 0";
 
 }  // namespace
 
-DesignRefusal RefusalOf(const LimitViolation& v) {
+DesignRefusal RefusalOf(const LimitViolation& v, const YagiDesign& d) {
   DesignRefusal r;
   switch (v.field) {
     case DesignField::kNone:
       return r;
     case DesignField::kNumel:
       r.field = "Numel";
-      r.allowed = RangeText(kMinElements, kMaxElements);
+      r.allowed = RangeText(MinElementsOf(d.Feed.kind), kMaxElements);
+      break;
+    case DesignField::kDrivenEl:
+      r.field = "DrivenEl";
+      r.allowed = RangeText(1, d.Numel);
       break;
     case DesignField::kFreqLow:
       r.field = "FreqLow";

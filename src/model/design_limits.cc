@@ -12,6 +12,14 @@ bool NumelInLimits(int Numel) {
   return Numel >= kMinElements && Numel <= kMaxElements;
 }
 
+int MinElementsOf(FeedKind kind) {
+  return kind == FeedKind::kSingle ? kMinSingleFedElements : kMinElements;
+}
+
+bool NumelInLimits(int Numel, FeedKind kind) {
+  return Numel >= MinElementsOf(kind) && Numel <= kMaxElements;
+}
+
 bool MaxSegInLimits(int MaxSeg) {
   return MaxSeg >= kMinSegments && MaxSeg <= kMaxSegments;
 }
@@ -19,7 +27,11 @@ bool MaxSegInLimits(int MaxSeg) {
 bool PositiveMeasure(float value) { return std::isfinite(value) && value > 0; }
 
 LimitViolation CheckDesignLimits(const YagiDesign& design) {
-  if (!NumelInLimits(design.Numel)) return {DesignField::kNumel};
+  if (!NumelInLimits(design.Numel, design.Feed.kind)) return {DesignField::kNumel};
+  if (design.Feed.kind == FeedKind::kSingle &&
+      (design.Feed.DrivenEl < 1 || design.Feed.DrivenEl > design.Numel)) {
+    return {DesignField::kDrivenEl, design.Feed.DrivenEl};
+  }
   if (!PositiveMeasure(design.FreqLow)) return {DesignField::kFreqLow};
   if (!PositiveMeasure(design.FreqHigh)) return {DesignField::kFreqHigh};
   for (int i = 1; i <= design.Numel; ++i) {

@@ -31,8 +31,9 @@ inline constexpr int kSweepPoints = 19;
 inline constexpr int kLabelWidth = 50;
 inline constexpr int kFileNameWidth = 25;
 
-// Volts of the source at the centre of element 3: the solver's excitation,
-// and what the feed impedance divides by the feed current.
+// Volts of the source at the centre of element 3 (of the driven element of
+// a single-fed design): the solver's excitation, and what the feed impedance
+// divides by the feed current.
 inline constexpr float kDriveVolts = 10.0f;
 
 // 2 pi rounded to float, as the phase formulas take it.
@@ -77,6 +78,21 @@ using SegmentMat = Mat<float, kMaxElements, kMaxSegments>;
 using LabelText = std::array<char, kLabelWidth>;  // blank-padded, no terminator
 using FileName = std::array<char, kFileNameWidth>;
 
+// How the source reaches the elements.
+enum class FeedKind {
+  // Elements 2 and 3 driven, joined by the crossed phasing line of TransZo:
+  // the only feed the interactive program and the fixed-column file know.
+  kPhased,
+  // One element, DrivenEl, driven at its centre; every other element is
+  // parasitic and there is no line (TransZo plays no part).
+  kSingle,
+};
+
+struct FeedPoint {
+  FeedKind kind = FeedKind::kPhased;
+  int DrivenEl = 3;  // the driven element of a single-fed design, 1..Numel
+};
+
 // The design as typed or loaded. Entries above Numel, segments above
 // MaxSeg(i) and ElSpace(Numel) stay zero.
 struct YagiDesign {
@@ -89,6 +105,7 @@ struct YagiDesign {
   SegmentMat SegDia{};  // inches
   SegmentMat SegLen{};  // inches, one side of the boom, segment 1 at the boom
   ElementVec ElSpace{};  // inches, element i to element i+1
+  FeedPoint Feed{};  // phased unless a design file of another kind says so
 };
 
 // The current point of the sweep.

@@ -37,6 +37,7 @@ struct PyResult {
   py::object eq_len, el_pos;
   float std_dia = 0, freq_step = 0, freq_mid = 0, wave_len = 0, boom_ft = 0;
   std::string report;
+  std::vector<std::string> warnings;
 };
 
 template <typename T>
@@ -118,6 +119,7 @@ PyResult ResultOf(const DesignAnalysis& a, const PyDesign& design) {
   r.wave_len = a.band.WaveLen;
   r.boom_ft = a.BoomFt;
   r.report = a.report;
+  r.warnings = a.warnings;
   return r;
 }
 
@@ -198,6 +200,7 @@ void BindAnalysis(py::module_& m) {
       .def_readonly("wave_len", &PyResult::wave_len)
       .def_readonly("boom_ft", &PyResult::boom_ft)
       .def_readonly("report", &PyResult::report, "the summary and sweep lines as qyx-batch prints them")
+      .def_readonly("warnings", &PyResult::warnings, "what is almost certainly a typing error in the design")
       .def("__repr__", [](const PyResult& r) {
         return "<qyx.Result of " + py::repr(py::cast(r.design)).cast<std::string>() + ">";
       });

@@ -1,7 +1,7 @@
-// qyx.Design and qyx.Element: a design read from a design file, built in
-// code, compared and written back. Lengths and diameters are inches,
-// frequencies MHz, the line impedance ohms; each value is stored in single
-// precision as the design file's reader stores it.
+// qyx.Design and qyx.Element: a design read from a design file of either
+// kind, built in code, compared and written back. Lengths and diameters are
+// inches, frequencies MHz, the line impedance ohms; each value is stored in
+// single precision as the design files' readers store it.
 #include <pybind11/operators.h>
 #include <pybind11/stl.h>
 
@@ -11,9 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "batch/design_analysis.h"
+#include "batch/design_warnings.h"
 #include "batch/label_text.h"
 #include "design/design_file.h"
+#include "design/design_reader.h"
 #include "model/band_values.h"
 #include "python/bindings.h"
 #include "python/design_files.h"
@@ -69,17 +70,42 @@ void SetLabel(YagiDesign& d, const std::string& label) {
   std::memcpy(d.Label.data(), label.data(), label.size());
 }
 
+constexpr const char* kPhased = "phased";
+constexpr const char* kSingle = "single";
+
+// A design's fields as Design(...) takes them.
+struct Fields {
+  std::string label;
+  double freq_low = 0;
+  double freq_high = 0;
+  std::string feed = kPhased;
+  std::optional<double> line_zo;  // phased only
+  std::optional<int> driven;      // single-fed only
+  std::vector<PyElement> elements;
+};
+
 // Builds the design record; every element count, tube count and value is
 // checked as a design file's would be, in the reader's order.
-PyDesign Build(const std::string& label, double freq_low, double freq_high, double line_zo,
-               const std::vector<PyElement>& elements) {
+PyDesign Build(const Fields& f) {
   PyDesign p;
   YagiDesign& d = p.design;
-  SetLabel(d, label);
+  SetLabel(d, f.label);
+  if (f.feed == kPhased) {
+    if (!f.line_zo) throw Failure("line_zo must be given: the phasing line's impedance in ohms", "TransZo");
+    if (f.driven) throw Failure("driven must be left out: a phased design drives elements 2 and 3", "DrivenEl");
+    d.Feed = {FeedKind::kPhased, 3};
+    d.TransZo = static_cast<float>(*f.line_zo);
+  } else if (f.feed == kSingle) {
+    if (f.line_zo) throw Failure("line_zo must be left out: a single-fed design has no phasing line", "TransZo");
+    if (!f.driven) throw Failure("driven must be given: the number of the driven element", "DrivenEl");
+    d.Feed = {FeedKind::kSingle, *f.driven};
+  } else {
+    throw Failure("feed must be \"phased\" or \"single\"", "feed");
+  }
+  const std::vector<PyElement>& elements = f.elements;
   d.Numel = static_cast<int>(elements.size());
-  d.FreqLow = static_cast<float>(freq_low);
-  d.FreqHigh = static_cast<float>(freq_high);
-  d.TransZo = static_cast<float>(line_zo);
+  d.FreqLow = static_cast<float>(f.freq_low);
+  d.FreqHigh = static_cast<float>(f.freq_high);
   const int stored = std::min(d.Numel, kMaxElements);
   for (int i = 1; i <= stored; ++i) {
     const PyElement& e = elements[i - 1];
@@ -112,11 +138,41 @@ std::vector<PyElement> ElementsOf(const YagiDesign& d) {
   return elements;
 }
 
+bool Phased(const YagiDesign& d) { return d.Feed.kind == FeedKind::kPhased; }
+
+Fields FieldsOf(const YagiDesign& d) {
+  Fields f;
+  f.label = LabelOf(d);
+  f.freq_low = d.FreqLow;
+  f.freq_high = d.FreqHigh;
+  f.feed = Phased(d) ? kPhased : kSingle;
+  if (Phased(d)) {
+    f.line_zo = d.TransZo;
+  } else {
+    f.driven = d.Feed.DrivenEl;
+  }
+  f.elements = ElementsOf(d);
+  return f;
+}
+
+py::dict FieldsDict(const Fields& f) {
+  py::dict kw;
+  kw["label"] = f.label;
+  kw["freq_low"] = f.freq_low;
+  kw["freq_high"] = f.freq_high;
+  kw["feed"] = f.feed;
+  kw["line_zo"] = f.line_zo ? py::object(py::float_(*f.line_zo)) : py::none();
+  kw["driven"] = f.driven ? py::object(py::int_(*f.driven)) : py::none();
+  kw["elements"] = f.elements;
+  return kw;
+}
+
 bool SameDesign(const YagiDesign& a, const YagiDesign& b) {
   if (a.Label != b.Label || a.Numel != b.Numel || a.FreqLow != b.FreqLow ||
-      a.FreqHigh != b.FreqHigh || a.TransZo != b.TransZo) {
+      a.FreqHigh != b.FreqHigh || a.Feed.kind != b.Feed.kind) {
     return false;
   }
+  if (Phased(a) ? a.TransZo != b.TransZo : a.Feed.DrivenEl != b.Feed.DrivenEl) return false;
   return ElementsOf(a) == ElementsOf(b);
 }
 
@@ -159,26 +215,42 @@ DesignFailure ReadFailure(const std::string& path, const std::string& message) {
   return f;
 }
 
+// A design file's kind, by its name as qyx-batch --convert tells it.
+DesignKind KindOf(const std::string& path) {
+  constexpr std::string_view kToml = ".toml";
+  return std::string_view(path).ends_with(kToml) ? DesignKind::kToml : DesignKind::kFixedColumn;
+}
+
 PyDesign Read(const std::string& path) {
   DesignRead r;
   {
     py::gil_scoped_release unlocked;
-    r = ReadDesignAt(path);
+    r = ReadAnyDesign(path);
   }
   if (!r.ok()) throw ReadFailure(path, r.error);
   return PyDesign{r.design, path};
 }
 
 void Write(const PyDesign& p, const std::string& path, bool overwrite) {
-  if (const DesignRefusal r = FixedColumnRefusal(p.design); !r.field.empty()) {
-    throw Failure(path + ": " + RefusalMessage(r), r.field, path);
-  }
+  std::string why;
   std::string error;
-  StoreOutcome outcome;
+  StoreOutcome outcome = StoreOutcome::kFailed;
   {
     py::gil_scoped_release unlocked;
-    const std::string bytes = DesignFileBytes(p.design, error);
-    outcome = error.empty() ? StoreFile(path, bytes, overwrite, error) : StoreOutcome::kFailed;
+    const std::string bytes = DesignFileBytes(p.design, KindOf(path), why);
+    if (why.empty()) outcome = StoreFile(path, bytes, overwrite, error);
+  }
+  if (!why.empty()) {
+    // "SegLen(1,2) 1234.5 does not fit ...": the field stands first; in "it
+    // would not read back (line 13: SegDia(1,4) must be above 0)" the
+    // reader's message names it.
+    std::string field;
+    if (why.find(" does not fit ") != std::string::npos) {
+      field = why.substr(0, why.find(' '));
+    } else if (const std::size_t open = why.find("(line "); open != std::string::npos) {
+      field = ReadFailure("", why.substr(open + 1, why.size() - open - 2)).field;
+    }
+    throw Failure(path + ": " + why, field, path);
   }
   if (outcome == StoreOutcome::kExists) {
     PyErr_SetObject(PyExc_FileExistsError,
@@ -227,55 +299,63 @@ void BindDesign(py::module_& m) {
                       }))
       .def("__repr__", &ElementRepr);
 
-  py::class_<PyDesign>(m, "Design", "A Yagi-Uda design: elements from the rear, elements 2 and 3 the driven\n"
-      "pair joined by the crossed phasing line of impedance line_zo (ohms), swept\n"
-      "from freq_low to freq_high (MHz).\n"
+  py::class_<PyDesign>(m, "Design",
+      "A Yagi-Uda design: elements from the rear, swept from freq_low to freq_high\n"
+      "(MHz). feed=\"phased\" drives elements 2 and 3, joined by the crossed phasing\n"
+      "line of impedance line_zo (ohms); feed=\"single\" drives element `driven`\n"
+      "alone, with no line.\n"
       "\n"
-      "Design.read(path) loads a design file; Design(...) builds one in code with\n"
-      "the same limits as a design file (3 to 35 elements, 1 to 7 tubes, every\n"
-      "frequency, diameter and length above 0), refused with qyx.DesignError.\n"
-      "A design does not change once made; replace() gives a changed copy.")
-      .def(py::init([](const std::string& label, double freq_low, double freq_high,
-                       double line_zo, const std::vector<PyElement>& elements) {
-             return Build(label, freq_low, freq_high, line_zo, elements);
+      "Design.read(path) loads a design file of either kind (fixed-column or TOML);\n"
+      "Design(...) builds one in code with the limits of a design file (3 to 35\n"
+      "elements phased, 1 to 35 single-fed, 1 to 7 tubes, every frequency,\n"
+      "diameter and length above 0), refused with qyx.DesignError. A design does\n"
+      "not change once made; replace() gives a changed copy.")
+      .def(py::init([](std::string label, double freq_low, double freq_high, std::string feed,
+                       std::optional<double> line_zo, std::optional<int> driven,
+                       std::vector<PyElement> elements) {
+             return Build(Fields{std::move(label), freq_low, freq_high, std::move(feed), line_zo,
+                                 driven, std::move(elements)});
            }),
            py::kw_only(), py::arg("label") = "", py::arg("freq_low"), py::arg("freq_high"),
-           py::arg("line_zo"), py::arg("elements"))
+           py::arg("feed") = kPhased, py::arg("line_zo") = py::none(),
+           py::arg("driven") = py::none(), py::arg("elements"))
       .def_static("read", &Read, py::arg("path"),
-                  "Reads a design file; qyx.DesignError names the file, line and field of a "
-                  "fault.")
+                  "Reads a design file, fixed-column or TOML (told by its content); "
+                  "qyx.DesignError gives the programs' message and names the file, line, "
+                  "column and field of a fault.")
       .def("write", &Write, py::arg("path"), py::arg("overwrite") = false,
-           "Writes the design file qyx writes for this design, through a temporary file\n"
-      "renamed into place. An existing file (the one it was read from included) is\n"
-      "replaced only with overwrite=True. Values are rounded to the decimals of\n"
-      "their fixed-column fields; one that its field cannot show is refused.")
+           "Writes the design file qyx-batch --convert writes for this design: a TOML\n"
+           "design when path ends in .toml, the fixed-column file qyx reads otherwise\n"
+           "(which holds only phased designs whose values fit its columns, rounded to\n"
+           "their decimals). Through a temporary file renamed into place; an existing\n"
+           "file (the one it was read from included) is replaced only with\n"
+           "overwrite=True.")
       .def("replace",
-           [](const PyDesign& p, py::kwargs changes) {
-             py::dict fields;
-             fields["label"] = py::cast(LabelOf(p.design));
-             fields["freq_low"] = p.design.FreqLow;
-             fields["freq_high"] = p.design.FreqHigh;
-             fields["line_zo"] = p.design.TransZo;
-             fields["elements"] = ElementsOf(p.design);
+           [](const PyDesign& p, const py::kwargs& changes) {
+             py::dict fields = FieldsDict(FieldsOf(p.design));
              for (const auto& [key, value] : changes) {
                if (!fields.contains(key)) {
                  throw py::type_error("replace() has no field " + py::repr(key).cast<std::string>());
                }
                fields[key] = value;
              }
-             return Build(fields["label"].cast<std::string>(), fields["freq_low"].cast<double>(),
-                          fields["freq_high"].cast<double>(), fields["line_zo"].cast<double>(),
-                          fields["elements"].cast<std::vector<PyElement>>());
+             return py::type::of<PyDesign>()(**fields);
            },
-           "A copy with the given fields (label, freq_low, freq_high, line_zo, elements) "
-           "changed, checked as a new design.")
+           "A copy with the given fields (label, freq_low, freq_high, feed, line_zo, driven, "
+           "elements) changed, checked as a new design.")
       .def_property_readonly("label", [](const PyDesign& p) { return LabelString(p.design); })
       .def_property_readonly("freq_low", [](const PyDesign& p) { return p.design.FreqLow; })
       .def_property_readonly("freq_high", [](const PyDesign& p) { return p.design.FreqHigh; })
-      .def_property_readonly("line_zo", [](const PyDesign& p) { return p.design.TransZo; })
+      .def_property_readonly("feed", [](const PyDesign& p) { return FieldsOf(p.design).feed; })
+      .def_property_readonly("line_zo", [](const PyDesign& p) { return FieldsOf(p.design).line_zo; },
+                             "The phasing line's impedance, ohms; None for a single-fed design.")
+      .def_property_readonly("driven", [](const PyDesign& p) { return FieldsOf(p.design).driven; },
+                             "The driven element of a single-fed design; None for a phased one.")
       .def_property_readonly("elements", [](const PyDesign& p) { return ElementsOf(p.design); })
       .def_property_readonly("boom_ft", [](const PyDesign& p) { return BoomFtOf(p.design); },
                              "The sum of the spacings, in feet.")
+      .def_property_readonly("warnings", [](const PyDesign& p) { return DesignWarnings(p.design); },
+                             "What is almost certainly a typing error, as qyx-batch warns of it.")
       .def_property_readonly(
           "file",
           [](const PyDesign& p) -> py::object {
@@ -285,37 +365,35 @@ void BindDesign(py::module_& m) {
       .def(py::pickle(
           [](const PyDesign& p) {
             const YagiDesign& d = p.design;
-            py::list elements;
-            for (const PyElement& e : ElementsOf(d)) elements.append(py::make_tuple(e.tubes, e.spacing));
-            return py::make_tuple(py::bytes(d.Label.data(), d.Label.size()), d.FreqLow, d.FreqHigh,
-                                  d.TransZo, elements, p.file);
+            return py::make_tuple(py::bytes(d.Label.data(), d.Label.size()),
+                                  FieldsDict(FieldsOf(d)), p.file);
           },
           [](const py::tuple& state) {
-            if (state.size() != 6) throw std::runtime_error("not the state of a qyx.Design");
-            std::vector<PyElement> elements;
-            for (const py::handle e : state[4].cast<py::list>()) {
-              const auto [tubes, spacing] = e.cast<std::pair<std::vector<std::pair<float, float>>, float>>();
-              elements.push_back(PyElement{tubes, spacing});
-            }
-            PyDesign p = Build("", state[1].cast<float>(), state[2].cast<float>(),
-                               state[3].cast<float>(), elements);
+            if (state.size() != 3) throw std::runtime_error("not the state of a qyx.Design");
+            PyDesign p = py::type::of<PyDesign>()(**state[1].cast<py::dict>()).cast<PyDesign>();
             const std::string label = state[0].cast<std::string>();
-            if (label.size() != p.design.Label.size()) throw std::runtime_error("not the state of a qyx.Design");
+            if (label.size() != p.design.Label.size()) {
+              throw std::runtime_error("not the state of a qyx.Design");
+            }
             std::memcpy(p.design.Label.data(), label.data(), label.size());
-            p.file = state[5].cast<std::string>();
+            p.file = state[2].cast<std::string>();
             return p;
           }))
       .def("__len__", [](const PyDesign& p) { return p.design.Numel; })
       .def("__eq__",
            [](const PyDesign& a, const py::object& b) -> py::object {
-             if (!py::isinstance<PyDesign>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+             if (!py::isinstance<PyDesign>(b)) {
+               return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+             }
              return py::bool_(SameDesign(a.design, b.cast<const PyDesign&>().design));
            })
       .def("__repr__", [](const PyDesign& p) {
+        const Fields f = FieldsOf(p.design);
         return "<qyx.Design " + py::repr(LabelString(p.design)).cast<std::string>() + ", " +
                std::to_string(p.design.Numel) + " elements, " +
                py::repr(py::float_(p.design.FreqLow)).cast<std::string>() + "-" +
-               py::repr(py::float_(p.design.FreqHigh)).cast<std::string>() + " MHz>";
+               py::repr(py::float_(p.design.FreqHigh)).cast<std::string>() + " MHz, " +
+               (f.driven ? "element " + std::to_string(*f.driven) + " driven" : "phased") + ">";
       });
 }
 

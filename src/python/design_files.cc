@@ -6,126 +6,60 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string_view>
 
+#include "design/design_reader.h"
+#include "design/toml_design.h"
 #include "model/design_limits.h"
-#include "records/format.h"
-#include "records/units.h"
 
 namespace qyx {
-namespace {
 
-std::string ElementName(const char* name, int i) {
-  return std::string(name) + '(' + std::to_string(i) + ')';
-}
-
-std::string SegmentName(const char* name, int i, int j) {
-  return std::string(name) + '(' + std::to_string(i) + ',' + std::to_string(j) + ')';
-}
-
-DesignRefusal Refused(std::string field, std::string allowed) {
+DesignRefusal InMemoryRefusal(const YagiDesign& d) {
+  if (const LimitViolation v = CheckDesignLimits(d); !v.ok()) return RefusalOf(v, d);
   DesignRefusal r;
-  r.field = std::move(field);
-  r.allowed = std::move(allowed);
+  auto refuse = [&](std::string field) {
+    r.field = std::move(field);
+    r.allowed = "a finite number";
+    return r;
+  };
+  if (!std::isfinite(d.TransZo)) return refuse("TransZo");
+  for (int i = 1; i < d.Numel; ++i) {
+    if (!std::isfinite(d.ElSpace(i))) return refuse("ElSpace(" + std::to_string(i) + ")");
+  }
   return r;
 }
 
-bool Refuses(const DesignRefusal& r) { return !r.field.empty(); }
-
-// The real field of a design-file record, "(11X,F7.3)" giving F7.3.
-const Descriptor& RealField(FormatText record) {
-  for (const Descriptor& d : CompiledFormat(record).descriptors) {
-    if (d.kind == Descriptor::Kind::kReal) return d;
-  }
-  assert(false && "a design-file record without a real field");
-  return CompiledFormat(record).descriptors.front();
-}
-
-// Refuses `value` when its field shows asterisks, or, for a measure that
-// must be above 0, no digit but zeros.
-DesignRefusal Shown(std::string field, float value, FormatText record, bool positive) {
-  const Descriptor& d = RealField(record);
-  const std::string shown = FormatReal(value, d.width, d.decimals);
-  const std::string name = "F" + std::to_string(d.width) + "." + std::to_string(d.decimals);
-  if (shown.find('*') != std::string::npos) {
-    return Refused(std::move(field), "a value its field " + name + " can show");
-  }
-  if (positive && shown.find_first_of("123456789") == std::string::npos) {
-    return Refused(std::move(field), "a value its field " + name + " shows above 0");
-  }
-  return {};
-}
-
-}  // namespace
-
-DesignRefusal InMemoryRefusal(const YagiDesign& d) {
-  if (const LimitViolation v = CheckDesignLimits(d); !v.ok()) return RefusalOf(v);
-  constexpr const char* kFinite = "a finite number";
-  if (!std::isfinite(d.TransZo)) return Refused("TransZo", kFinite);
-  for (int i = 1; i < d.Numel; ++i) {
-    if (!std::isfinite(d.ElSpace(i))) return Refused(ElementName("ElSpace", i), kFinite);
-  }
-  return {};
-}
-
-DesignRefusal FixedColumnRefusal(const YagiDesign& d) {
-  DesignRefusal r;
-  if (Refuses(r = Shown("FreqLow", d.FreqLow, kFreqLowRecord, true))) return r;
-  if (Refuses(r = Shown("FreqHigh", d.FreqHigh, kFreqHighRecord, true))) return r;
-  if (Refuses(r = Shown("TransZo", d.TransZo, kTransZoRecord, false))) return r;
-  for (int i = 1; i <= d.Numel; ++i) {
-    for (int j = 1; j <= d.MaxSeg(i); ++j) {
-      if (Refuses(r = Shown(SegmentName("SegDia", i, j), d.SegDia(i, j), kSegDiaRecord, true))) {
-        return r;
-      }
-      if (Refuses(r = Shown(SegmentName("SegLen", i, j), d.SegLen(i, j), kSegLenRecord, true))) {
-        return r;
-      }
-    }
-    if (i < d.Numel &&
-        Refuses(r = Shown(ElementName("ElSpace", i), d.ElSpace(i), kElSpaceRecord, false))) {
-      return r;
-    }
-  }
-  return {};
-}
-
-std::string DesignFileBytes(const YagiDesign& design, std::string& error) {
+std::string DesignFileBytes(const YagiDesign& design, DesignKind kind, std::string& why) {
+  if (kind == DesignKind::kToml) return TomlDesignText(design, why);
+  if (!FixedColumnCanHold(design, why)) return {};
   std::error_code ec;
   std::string dir = (std::filesystem::temp_directory_path(ec) / "qyx-design-XXXXXX").string();
   if (ec || ::mkdtemp(dir.data()) == nullptr) {
-    error = "no private temporary directory could be made: " + std::string(std::strerror(errno));
+    why = "no private temporary directory could be made: " + std::string(std::strerror(errno));
     return {};
   }
   const std::string file = dir + "/design.yag";
-  IoStatus s;
-  {
-    Environment env;
-    Units units(env);
-    s = units.Open(kDesignUnit, file, OpenStatus::kOpenWrite);
-    if (s.ok()) s = WriteDesign(units, design);
-    const IoStatus closed = units.Close(kDesignUnit);
-    if (s.ok()) s = closed;
-  }
   std::string bytes;
-  if (s.ok()) {
-    std::ifstream in(file, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) s.code = kCodeSystemBase;
-  }
-  if (!s.ok()) {
-    error = std::string(StatusText(s.status)) + " error (code " + std::to_string(s.code) +
-            "), " + s.where;
+  if (WriteFixedColumnDesign(design, file, why)) {
+    // The columns may show a measure above 0 as ".000", which the reader
+    // then refuses; the file must read back.
+    const DesignRead back = ReadAnyDesign(file);
+    if (!back.ok()) {
+      why = "it would not read back (" + back.error.substr(file.size() + 2) + ")";
+    } else {
+      std::ifstream in(file, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (in.bad()) why = "the design file written could not be read back";
+    }
   }
   std::filesystem::remove_all(dir, ec);
+  if (!why.empty()) return {};
   return bytes;
 }
 

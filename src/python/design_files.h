@@ -3,11 +3,11 @@
 //
 // A design built in code passes the limits the programs apply to a design
 // file (CheckDesignLimits, refused with the texts of ReadDesign), and its
-// spacings and line impedance must be finite, which a fixed-column file
-// cannot fail to be. Storing it further needs every value to show in its
-// fixed-column field, as the keyboard dialogue demands of a typed answer:
-// no asterisks, and no measure above 0 that would read back as 0. Values
-// are then rounded to the field's decimals, as the dialogue's file has them.
+// spacings and line impedance must be finite, which a file cannot fail to
+// hold. It is stored as a TOML design (TomlDesignText) or as the
+// fixed-column file (WriteFixedColumnDesign), which must be able to hold it
+// (FixedColumnCanHold: phased, every value within its columns); the values
+// are then rounded to its fields' decimals, as qyx-batch --convert has them.
 #ifndef QYX_PYTHON_DESIGN_FILES_H_
 #define QYX_PYTHON_DESIGN_FILES_H_
 
@@ -22,14 +22,14 @@ namespace qyx {
 // refused() is false when there is none. `line` stays 0.
 DesignRefusal InMemoryRefusal(const YagiDesign& design);
 
-// The first value of `design` that its field in the design file cannot show.
-DesignRefusal FixedColumnRefusal(const YagiDesign& design);
+enum class DesignKind { kFixedColumn, kToml };
 
-// The bytes of the design file of `design`, written by WriteDesign through
-// the record engine (into a private temporary directory, so that the
-// target's own name never has to pass as a unit's file name). `error` is
-// set when they could not be made.
-std::string DesignFileBytes(const YagiDesign& design, std::string& error);
+// The bytes of `design` as a design file of `kind`: the TOML text, or the
+// fixed-column file as the record engine writes it (into a private
+// temporary directory, so that the target's own name never has to pass as
+// a unit's file name). Empty, with `why` set, when the design cannot be
+// stored so.
+std::string DesignFileBytes(const YagiDesign& design, DesignKind kind, std::string& why);
 
 enum class StoreOutcome { kStored, kExists, kFailed };
 

@@ -58,6 +58,14 @@ TEST(JsonReportTest, DesignAsReadAndCentreModel) {
   EXPECT_EQ(j["centre_model"]["EqLen"], Json::array({201.0, 202.0, 203.0}));
   EXPECT_EQ(j["centre_model"]["ElPos"], Json::array({0.0, 0.125, 0.25}));
   EXPECT_FALSE(j["points"][0].contains("e_plane_db"));
+  EXPECT_EQ(j["design"]["Feed"], Json({{"kind", "phased"}}));
+}
+
+TEST(JsonReportTest, SingleFeedNamesItsDrivenElement) {
+  DesignAnalysis a = Analysis();
+  a.design.Feed = {FeedKind::kSingle, 2};
+  const Json j = DesignJson(a, false);
+  EXPECT_EQ(j["design"]["Feed"], Json({{"kind", "single"}, {"DrivenEl", 2}}));
 }
 
 TEST(JsonReportTest, PointsUnderTheCsvNamesWithNullWhereNotDefined) {

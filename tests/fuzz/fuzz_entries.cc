@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "design/design_file.h"
+#include "design/toml_design.h"
 #include "model/design_limits.h"
 #include "driver/program.h"
 #include "records/format.h"
@@ -310,6 +311,35 @@ std::string ReadOneDesign(std::string_view input) {
   if (!reread.ok()) return "a saved design does not read back: code " + std::to_string(reread.code);
   if (again_refusal.refused()) return {};  // a value that its field rounds to zero
   if (save("again.yag", again) != saved) return "a saved design reads back otherwise";
+  return {};
+}
+
+std::string ReadOneTomlDesign(std::string_view input) {
+  // Debian's toml++ 3.3.0 reaches __builtin_unreachable in its test for
+  // non-ASCII whitespace on some characters (U+00A1 to U+049A, U+2D8E to
+  // U+3187) met outside a string; that undefined behaviour is the library's,
+  // not the reader's, so inputs beyond ASCII are left out.
+  for (const char c : input) {
+    if (static_cast<unsigned char>(c) >= 0x80) return {};
+  }
+  const TomlRead read = ReadTomlDesign(input, "fuzz.toml");
+  if (!read.ok()) {
+    if (read.fault->message.empty()) return "a refusal without a message";
+    if (read.fault->line < 0 || read.fault->line > Count(input, "\n") + 1) {
+      return "a refusal names line " + std::to_string(read.fault->line);
+    }
+    return {};
+  }
+  if (!CheckDesignLimits(read.design).ok()) return "the reader accepts a design outside the limits";
+  std::string why;
+  if (read.design.Feed.kind == FeedKind::kPhased && !FixedColumnCanHold(read.design, why)) {
+    return "a phased design the fixed-column file cannot hold: " + why;
+  }
+  const std::string text = TomlDesignText(read.design, why);
+  if (text.empty()) return "an accepted design cannot be written: " + why;
+  const TomlRead again = ReadTomlDesign(text, "again.toml");
+  if (!again.ok()) return "a written design does not read back: " + again.fault->message;
+  if (TomlDesignText(again.design, why) != text) return "a written design reads back otherwise";
   return {};
 }
 

@@ -29,6 +29,12 @@ std::string ConvertOneField(std::string_view input);
 // field) reads back to the same file.
 std::string ReadOneDesign(std::string_view input);
 
+// The input is a TOML design. A design the reader accepts lies within the
+// limits, a phased one fits the fixed-column file, and its TOML text reads
+// back as the same design and the same text. ASCII inputs only (see the
+// entry for the library's fault that the others would meet).
+std::string ReadOneTomlDesign(std::string_view input);
+
 // The design file f.yag holds the input up to the first kKeyboardSeparator;
 // the keyboard answers "D", "f.yag" and then types what follows it (when
 // there is no separator: "N" and "S"). A whole run with the sweep.

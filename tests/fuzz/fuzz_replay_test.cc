@@ -22,6 +22,7 @@ struct Target {
 const Target kTargets[] = {
     {"field_conversion", fuzz::ConvertOneField},
     {"design_reader", fuzz::ReadOneDesign},
+    {"toml_reader", fuzz::ReadOneTomlDesign},
     {"whole_run", fuzz::RunWithDesignFile},
     {"keyboard_run", fuzz::RunFromKeyboard},
 };

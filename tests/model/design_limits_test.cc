@@ -49,6 +49,18 @@ TEST(CheckDesignLimits, NamesTheFirstFieldOutOfRange) {
       {"eight segments", [](YagiDesign& d) { d.MaxSeg(3) = 8; }, DesignField::kMaxSeg, 3, 0},
       {"zero diameter", [](YagiDesign& d) { d.SegDia(2, 2) = 0; }, DesignField::kSegDia, 2, 2},
       {"negative length", [](YagiDesign& d) { d.SegLen(3, 1) = -1; }, DesignField::kSegLen, 3, 1},
+      // A single-fed design needs no driven pair, but its driven element
+      // must be one of its own.
+      {"single-fed dipole", [](YagiDesign& d) { d.Numel = 1; d.Feed = {FeedKind::kSingle, 1}; },
+       DesignField::kNone, 0, 0},
+      {"single-fed, no elements", [](YagiDesign& d) { d.Numel = 0; d.Feed = {FeedKind::kSingle, 1}; },
+       DesignField::kNumel, 0, 0},
+      {"single-fed, 36 elements", [](YagiDesign& d) { d.Numel = 36; d.Feed = {FeedKind::kSingle, 1}; },
+       DesignField::kNumel, 0, 0},
+      {"driven element beyond the last", [](YagiDesign& d) { d.Feed = {FeedKind::kSingle, 4}; },
+       DesignField::kDrivenEl, 4, 0},
+      {"driven element 0", [](YagiDesign& d) { d.Feed = {FeedKind::kSingle, 0}; },
+       DesignField::kDrivenEl, 0, 0},
       // Segments beyond MaxSeg are never read, whatever they hold.
       {"zero beyond the last segment", [](YagiDesign& d) { d.MaxSeg(1) = 1; d.SegLen(1, 2) = 0; },
        DesignField::kNone, 0, 0},

@@ -12,6 +12,7 @@ import qyx  # noqa: F401  (fails the run at once when the module is missing)
 
 SOURCE_DIR = pathlib.Path(os.environ.get("QYX_SOURCE_DIR", pathlib.Path(__file__).parents[2]))
 EXAMPLES = sorted((SOURCE_DIR / "examples").glob("*.yag"))
+TOML_EXAMPLES = sorted((SOURCE_DIR / "examples").glob("*.toml"))
 
 
 def batch_binary():
@@ -37,5 +38,17 @@ def batch_json(*args):
 
 @pytest.fixture(scope="session")
 def examples():
+    """The fixed-column examples."""
     assert EXAMPLES, f"no example designs in {SOURCE_DIR / 'examples'}"
     return EXAMPLES
+
+
+@pytest.fixture(scope="session")
+def every_example():
+    """Every example design, fixed-column and TOML, single-fed ones included."""
+    assert TOML_EXAMPLES, f"no TOML designs in {SOURCE_DIR / 'examples'}"
+    return EXAMPLES + TOML_EXAMPLES
+
+
+def example(name):
+    return SOURCE_DIR / "examples" / name

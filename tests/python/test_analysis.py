@@ -64,10 +64,10 @@ def compare_with_batch(result, doc):
     assert_same_floats(result.el_pos, centre["ElPos"], "ElPos")
 
 
-def test_every_example_gives_the_floats_of_qyx_batch(examples):
-    docs = batch_json("--patterns", *examples)["designs"]
-    assert len(docs) == len(examples)
-    for path, doc in zip(examples, docs):
+def test_every_example_gives_the_floats_of_qyx_batch(every_example):
+    docs = batch_json("--patterns", *every_example)["designs"]
+    assert len(docs) == len(every_example)
+    for path, doc in zip(every_example, docs):
         compare_with_batch(qyx.analyse(qyx.Design.read(str(path))), doc)
 
 
@@ -82,16 +82,16 @@ def test_the_swr_reference_is_that_of_qyx_batch(examples):
     np.testing.assert_allclose(result.swr, (1 + gamma) / (1 - gamma), rtol=1e-5)
 
 
-def test_the_report_is_the_screen_qyx_batch_prints(examples):
-    for path in examples:
+def test_the_report_is_the_screen_qyx_batch_prints(every_example):
+    for path in every_example:
         assert qyx.analyse(qyx.Design.read(str(path))).report == run_batch(path).stdout
 
 
-def test_analyse_many_equals_one_by_one(examples):
-    designs = [qyx.Design.read(str(p)) for p in examples]
+def test_analyse_many_equals_one_by_one(every_example):
+    designs = [qyx.Design.read(str(p)) for p in every_example]
     # Each design several times and in a shuffled order, so that the pool
     # hands out more designs than it has threads.
-    order = [i % len(designs) for i in (3, 0, 4, 1, 1, 2, 0, 4, 3, 2, 2, 0)]
+    order = [i % len(designs) for i in (3, 0, 4, 11, 1, 1, 2, 10, 0, 4, 3, 2, 2, 0, 9)]
     batch = [designs[i] for i in order]
     singles = [qyx.analyse(d) for d in designs]
     for jobs in (None, 1, 3, 64):

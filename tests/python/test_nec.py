@@ -6,13 +6,13 @@ import numpy as np
 import pytest
 
 import qyx
-from conftest import run_batch
+from conftest import example, run_batch
 
 
 @pytest.mark.parametrize("model", ["equivalent", "stepped"])
-def test_the_deck_is_the_one_qyx_batch_writes(examples, tmp_path, model):
-    for path in examples:
-        deck = tmp_path / (path.stem + ".nec")
+def test_the_deck_is_the_one_qyx_batch_writes(every_example, tmp_path, model):
+    for path in every_example:
+        deck = tmp_path / (path.name + ".nec")
         run_batch(path, "--nec", deck, "--nec-model", model)
         assert qyx.to_nec(qyx.Design.read(str(path)), model=model) == deck.read_text(), path.name
 
@@ -23,8 +23,9 @@ def test_a_model_of_another_name_is_refused(examples):
 
 
 @pytest.mark.skipif(shutil.which("nec2c") is None, reason="nec2c is not installed")
-def test_the_check_sets_the_sweep_beside_nec2c_as_qyx_batch_does(examples):
-    path = [p for p in examples if p.name == "3el-20m.yag"][0]
+@pytest.mark.parametrize("name", ["3el-20m.yag", "3el-20m-single.toml"])
+def test_the_check_sets_the_sweep_beside_nec2c_as_qyx_batch_does(name):
+    path = example(name)
     design = qyx.Design.read(str(path))
     check = qyx.check_nec(design)
     printed = run_batch(path, "--check-nec").stdout

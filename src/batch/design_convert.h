@@ -1,0 +1,26 @@
+// qyx-batch --convert: one design file into the other kind, told by the
+// target's name: OUT.toml gets a TOML design, OUT.yag the fixed-column file
+// qyx reads. The design is read by ReadAnyDesign, whichever kind it is; a
+// single-fed design, or one whose values do not fit the columns, cannot be
+// stored in the fixed-column file and is refused.
+//
+// No design is ever overwritten: the target must not exist yet. The text is
+// written to a temporary file beside it and then linked into place, which
+// fails rather than replace a file that appeared meanwhile; the input is
+// only read.
+#ifndef QYX_BATCH_DESIGN_CONVERT_H_
+#define QYX_BATCH_DESIGN_CONVERT_H_
+
+#include <iosfwd>
+#include <string>
+
+namespace qyx {
+
+// Returns kBatchOk, kBatchDesignFailed (the design could not be read,
+// converted or written) or kBatchBadUsage (OUT's name gives no kind).
+// Messages and the design's warnings go to `err`.
+int ConvertDesign(const std::string& in, const std::string& out, std::ostream& err);
+
+}  // namespace qyx
+
+#endif  // QYX_BATCH_DESIGN_CONVERT_H_

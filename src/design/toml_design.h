@@ -1,0 +1,74 @@
+// A design as a TOML file that a person writes and edits: a label, the band,
+// the units of the metal, the feed, and the elements from the rear, each with
+// its tubes from the boom outwards and its place on the boom.
+//
+//   label = "3-element 20 m beam"      # at most 50 characters
+//   units = "in"                       # in, mm, cm, m or ft; inches if left out
+//
+//   [band]                             # MHz
+//   low = 14.0
+//   high = 14.35
+//
+//   [feed]
+//   kind = "phased"                    # elements 2 and 3 joined by the crossed line
+//   zo = 50.0                          # ohms, the line's impedance
+//   # kind = "single" and element = 2 instead: one element driven, no line
+//
+//   [[element]]                        # element 1, the rear
+//   spacing = 120                      # to the next element
+//   tubes = [ { diameter = 1.25, length = 48 },   # one side of the boom,
+//             { diameter = 0.875, length = 84 } ] # from the boom outwards
+//
+// Each element gives either `spacing` (to the next element; the last one has
+// none) or `position` (along the boom from any fixed point); one design uses
+// one of the two for all its elements. Numbers are converted to inches and
+// then stored in single precision, as every design is.
+//
+// The reader refuses, naming the line and column: TOML that does not parse,
+// an unknown key, a value of the wrong type, a count outside the limits
+// (3 to 35 elements phased, 1 to 35 single-fed, 1 to 7 tubes), a measure
+// that is not finite and above zero, two elements at one place, and, for a
+// phased design, a value the fixed-column design file could not hold.
+#ifndef QYX_DESIGN_TOML_DESIGN_H_
+#define QYX_DESIGN_TOML_DESIGN_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/model.h"
+
+namespace qyx {
+
+// Where in a design file a fault lies, and what was expected there.
+struct DesignFault {
+  int line = 0;  // 1-based; 0 when the fault has no place in the file
+  int column = 0;
+  std::string message;  // e.g. "diameter must be a number of inches above 0"
+};
+
+struct TomlRead {
+  YagiDesign design{};
+  std::optional<DesignFault> fault;  // set: the design was refused
+  bool not_toml = false;             // the fault is that the text is not TOML at all
+
+  bool ok() const { return !fault.has_value(); }
+};
+
+// Reads a design from the text of a TOML file; `path` names it in the
+// parser's own messages only.
+TomlRead ReadTomlDesign(std::string_view text, const std::string& path);
+
+// The TOML text of `design` (which lies within its limits), in inches, with
+// every number written so that it reads back as the same float. Empty, with
+// `why` set, when the text would not read back as the same design (a label
+// whose bytes are not UTF-8, say).
+std::string TomlDesignText(const YagiDesign& design, std::string& why);
+
+// Whether the fixed-column design file can hold `design`: phased, and every
+// value within its columns. `why` says what stands in the way.
+bool FixedColumnCanHold(const YagiDesign& design, std::string& why);
+
+}  // namespace qyx
+
+#endif  // QYX_DESIGN_TOML_DESIGN_H_

@@ -1,0 +1,363 @@
+// The TOML design: what it reads in each unit and feed, the faults it
+// refuses with their line, column and text, numbers that come back as the
+// same floats, and the twins of the examples against qyx's own files.
+#include "design/toml_design.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "../support/program_run.h"
+#include "design/design_reader.h"
+
+namespace qyx::testing {
+namespace {
+
+// Three elements, one tube each, in inches, with spacings.
+constexpr const char* kPhasedHead = R"(label = "test"
+[band]
+low = 14.0
+high = 14.35
+[feed]
+kind = "phased"
+zo = 50
+)";
+
+// The same band, single-fed on element 1, without a label: six lines.
+constexpr const char* kSingleHead = R"([band]
+low = 14.0
+high = 14.35
+[feed]
+kind = "single"
+element = 1
+)";
+
+std::string Label(const YagiDesign& d) { return std::string(d.Label.begin(), d.Label.end()); }
+
+TomlRead Read(const std::string& text) { return ReadTomlDesign(text, "test.toml"); }
+
+TEST(TomlDesign, ReadsAPhasedDesignInInches) {
+  const TomlRead r = Read(std::string(kPhasedHead) + R"(
+[[element]]
+spacing = 120
+tubes = [ { diameter = 1.25, length = 48 }, { diameter = 0.875, length = 84.5 } ]
+[[element]]
+spacing = 80
+tubes = [ { diameter = 1, length = 200 } ]
+[[element]]
+tubes = [ { diameter = 1, length = 190 } ]
+)");
+  ASSERT_TRUE(r.ok()) << r.fault->message;
+  const YagiDesign& d = r.design;
+  EXPECT_EQ(Label(d), "test" + std::string(kLabelWidth - 4, ' '));
+  EXPECT_EQ(d.Numel, 3);
+  EXPECT_EQ(d.FreqLow, 14.0f);
+  EXPECT_EQ(d.FreqHigh, 14.35f);
+  EXPECT_EQ(d.TransZo, 50.0f);
+  EXPECT_EQ(d.Feed.kind, FeedKind::kPhased);
+  EXPECT_EQ(d.MaxSeg(1), 2);
+  EXPECT_EQ(d.SegDia(1, 2), 0.875f);
+  EXPECT_EQ(d.SegLen(1, 2), 84.5f);
+  EXPECT_EQ(d.ElSpace(1), 120.0f);
+  EXPECT_EQ(d.ElSpace(2), 80.0f);
+  EXPECT_EQ(d.ElSpace(3), 0.0f);  // the last element has no spacing
+  EXPECT_EQ(d.SegLen(3, 1), 190.0f);
+}
+
+// One foot in every unit the file takes, as tube length and as the step
+// between two positions: 12 inches each time.
+TEST(TomlDesign, ConvertsEveryUnitToInches) {
+  struct Case {
+    const char* units;
+    const char* foot;
+  };
+  for (const Case c : {Case{"in", "12"}, Case{"mm", "304.8"}, Case{"cm", "30.48"},
+                       Case{"m", "0.3048"}, Case{"ft", "1"}}) {
+    SCOPED_TRACE(c.units);
+    const std::string tube =
+        std::string("tubes = [ { diameter = ") + c.foot + ", length = " + c.foot + " } ]\n";
+    const TomlRead r = Read(std::string("units = \"") + c.units + "\"\n" +
+                            R"([band]
+low = 144
+high = 146
+[feed]
+kind = "single"
+element = 1
+[[element]]
+position = 0
+)" + tube +
+                            "[[element]]\nposition = " + c.foot + "\n" + tube);
+    ASSERT_TRUE(r.ok()) << r.fault->message;
+    EXPECT_FLOAT_EQ(r.design.SegLen(1, 1), 12.0f);
+    EXPECT_FLOAT_EQ(r.design.SegDia(2, 1), 12.0f);
+    EXPECT_FLOAT_EQ(r.design.ElSpace(1), 12.0f);
+  }
+}
+
+TEST(TomlDesign, ReadsASingleFedDipoleWithoutLabelOrPlace) {
+  const TomlRead r = Read(R"(# a lone half-wave element
+[band]
+low = 14
+high = 14.35
+[feed]
+kind = "single"
+element = 1
+[[element]]
+tubes = [ { diameter = 1, length = 198 } ]
+)");
+  ASSERT_TRUE(r.ok()) << r.fault->message;
+  EXPECT_EQ(r.design.Numel, 1);
+  EXPECT_EQ(r.design.Feed.kind, FeedKind::kSingle);
+  EXPECT_EQ(r.design.Feed.DrivenEl, 1);
+  EXPECT_EQ(r.design.TransZo, 0.0f);
+  EXPECT_EQ(Label(r.design), std::string(kLabelWidth, ' '));
+}
+
+// Each fault with the place it names and the whole message.
+TEST(TomlDesign, RefusesFaultsNamingLineAndColumn) {
+  const std::string one_tube = "tubes = [ { diameter = 1, length = 100 } ]\n";
+  const std::string metre_tube = "tubes = [ { diameter = 0.025, length = 2.5 } ]\n";
+  const std::string three = "[[element]]\nspacing = 100\n" + one_tube +
+                            "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" + one_tube;
+  struct Case {
+    std::string text;
+    int line;
+    int column;
+    std::string message;
+  };
+  const Case cases[] = {
+      // Line 10 of the design, the diameter's value in column 24.
+      {std::string(kPhasedHead) +
+           "[[element]]\nspacing = 100\n"
+           "tubes = [ { diameter = 0, length = 100 } ]\n" +
+           "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" + one_tube,
+       10, 24, "diameter must be a number of inches above 0"},
+      {std::string(kPhasedHead) +
+           "[[element]]\nspacing = 100\n"
+           "tubes = [ { diameter = \"1\", length = 100 } ]\n" +
+           "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" + one_tube,
+       10, 24, "diameter must be a number of inches above 0"},
+      {std::string(kPhasedHead) +
+           "[[element]]\nspacing = 100\n"
+           "tubes = [ { diameter = inf, length = 100 } ]\n" +
+           "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" + one_tube,
+       10, 24, "diameter must be a number of inches above 0"},
+      {"units = \"mm\"\n" + std::string(kPhasedHead) + "[[element]]\nspacing = 100\n" +
+           "tubes = [ { diameter = 10, length = -5 } ]\n" + "[[element]]\nspacing = 100\n" +
+           one_tube + "[[element]]\n" + one_tube,
+       11, 37, "length must be a number of millimetres above 0"},
+      {std::string(kPhasedHead) +
+           "[[element]]\nspacing = 100\n"
+           "tubes = [ { diameter = 1, lenght = 100 } ]\n" +
+           "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" + one_tube,
+       10, 27, "unknown key 'lenght' in tube 1 of element 1 (expected diameter or length)"},
+      {std::string(kPhasedHead) + "colour = \"red\"\n" + three, 8, 1,
+       "unknown key 'colour' in a phased feed (expected kind or zo)"},
+      {"units = \"yd\"\n" + std::string(kPhasedHead) + three, 1, 9,
+       "units must be one of \"in\", \"mm\", \"cm\", \"m\" or \"ft\""},
+      {std::string(kPhasedHead) + "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" +
+           one_tube,
+       8, 1, "a phased design has 3 to 35 elements, this one has 2"},
+      {R"([band]
+low = 14
+high = 14.35
+[feed]
+kind = "single"
+element = 4
+)" + three,
+       6, 11, "element must be the number of the driven element, 1 to 3"},
+      {R"([band]
+low = 14
+high = 14.35
+[feed]
+kind = "single"
+element = 2
+zo = 50
+)" + three,
+       7, 1,
+       "unknown key 'zo' in a single feed (it has no phasing line) (expected kind or element)"},
+      {std::string(kPhasedHead) + "[[element]]\nspacing = 100\n" + one_tube +
+           "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\nspacing = 100\n" + one_tube,
+       15, 11, "the last element has no spacing: it has no next element"},
+      {std::string(kPhasedHead) + "[[element]]\nspacing = 100\n" + one_tube +
+           "[[element]]\nposition = 100\n" + one_tube + "[[element]]\n" + one_tube,
+       12, 12,
+       "one design gives either the position of every element or the spacing of every element "
+       "but the last, not both"},
+      {std::string(kPhasedHead) + "[[element]]\nposition = 0\n" + one_tube +
+           "[[element]]\nposition = 50\n" + one_tube + "[[element]]\nposition = 0\n" + one_tube,
+       15, 12, "element 3 stands at the same place on the boom as element 1"},
+      {std::string(kPhasedHead) + "[[element]]\nspacing = 100\n" +
+           "tubes = [ { diameter = 100, length = 100 } ]\n" + "[[element]]\nspacing = 100\n" +
+           one_tube + "[[element]]\n" + one_tube,
+       10, 24,
+       "diameter must be at most 99.999 inches in a phased design, so that the fixed-column "
+       "design file can hold it"},
+      // 25.4 m is 1000 inches, one more column than the file has.
+      {"units = \"m\"\n" + std::string(kPhasedHead) + "[[element]]\nspacing = 25.4\n" + metre_tube +
+           "[[element]]\nspacing = 1\n" + metre_tube + "[[element]]\n" + metre_tube,
+       10, 11,
+       "spacing must be at most 999.999 inches (25.4 metres) in a phased design, so that the "
+       "fixed-column design file can hold it"},
+      {std::string(kPhasedHead)
+               .replace(std::string(kPhasedHead).find("high = 14.35"), 12, "high = 1296") +
+           three,
+       4, 8,
+       "high must be at most 999.999 MHz in a phased design, so that the fixed-column design "
+       "file can hold it"},
+      {std::string("label = \"") + std::string(51, 'x') + "\"\n" + kSingleHead + three, 1, 9,
+       "label must be at most 50 characters (bytes), this one has 51"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TomlRead r = Read(c.text);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.fault->message, c.message);
+    EXPECT_EQ(r.fault->line, c.line);
+    EXPECT_EQ(r.fault->column, c.column);
+  }
+}
+
+TEST(TomlDesign, RefusesEightTubesAndBrokenToml) {
+  std::string tubes = "tubes = [";
+  for (int j = 0; j < 8; ++j) tubes += " { diameter = 1, length = 10 },";
+  tubes += " ]\n";
+  const TomlRead eight = Read(std::string(kSingleHead) + "[[element]]\n" + tubes);
+  ASSERT_FALSE(eight.ok());
+  EXPECT_EQ(eight.fault->message, "element 1 has 8 tubes; an element has 1 to 7");
+  EXPECT_EQ(eight.fault->line, 8);
+  EXPECT_EQ(eight.fault->column, 9);
+
+  const TomlRead broken = Read(std::string(kPhasedHead) + "[[element]\n");
+  ASSERT_FALSE(broken.ok());
+  EXPECT_TRUE(broken.not_toml);
+  EXPECT_EQ(broken.fault->line, 8);
+  EXPECT_EQ(broken.fault->message.rfind("not TOML: ", 0), 0u) << broken.fault->message;
+}
+
+bool SameBits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// Floats of every kind of digit string (short decimals, long binary
+// fractions) written and read back: each must be the same float.
+TEST(TomlDesign, WritesNumbersThatReadBackAsTheSameFloats) {
+  std::mt19937 random(12);
+  std::uniform_real_distribution<float> lengths(0.001f, 999.0f);
+  for (int round = 0; round < 40; ++round) {
+    YagiDesign d;
+    d.Label.fill(' ');
+    d.Numel = kMaxElements;
+    d.Feed = {FeedKind::kSingle, 7};
+    d.FreqLow = lengths(random);
+    d.FreqHigh = lengths(random);
+    for (int i = 1; i <= d.Numel; ++i) {
+      d.MaxSeg(i) = kMaxSegments;
+      if (i < d.Numel) d.ElSpace(i) = lengths(random);
+      for (int j = 1; j <= kMaxSegments; ++j) {
+        d.SegDia(i, j) = lengths(random) / 10.0f;
+        d.SegLen(i, j) = lengths(random);
+      }
+    }
+    std::string why;
+    const std::string text = TomlDesignText(d, why);
+    ASSERT_FALSE(text.empty()) << why;
+    const TomlRead back = Read(text);
+    ASSERT_TRUE(back.ok()) << back.fault->message;
+    for (int i = 1; i <= d.Numel; ++i) {
+      ASSERT_TRUE(SameBits(back.design.ElSpace(i), d.ElSpace(i))) << i;
+      for (int j = 1; j <= kMaxSegments; ++j) {
+        ASSERT_TRUE(SameBits(back.design.SegDia(i, j), d.SegDia(i, j))) << i << "," << j;
+        ASSERT_TRUE(SameBits(back.design.SegLen(i, j), d.SegLen(i, j))) << i << "," << j;
+      }
+    }
+    EXPECT_TRUE(SameBits(back.design.FreqLow, d.FreqLow));
+    EXPECT_EQ(back.design.Feed.DrivenEl, 7);
+  }
+}
+
+TEST(TomlDesign, RefusesALabelThatIsNotUtf8) {
+  YagiDesign d;
+  d.Label.fill(' ');
+  d.Label[0] = static_cast<char>(0xff);
+  d.Numel = 1;
+  d.Feed = {FeedKind::kSingle, 1};
+  d.FreqLow = 14;
+  d.FreqHigh = 14.35f;
+  d.MaxSeg(1) = 1;
+  d.SegDia(1, 1) = 1;
+  d.SegLen(1, 1) = 198;
+  std::string why;
+  EXPECT_EQ(TomlDesignText(d, why), "");
+  EXPECT_NE(why, "");
+}
+
+TEST(TomlDesign, TheFixedColumnFileHoldsNoSingleFedDesign) {
+  const TomlRead r = Read(R"([band]
+low = 14
+high = 14.35
+[feed]
+kind = "single"
+element = 2
+[[element]]
+spacing = 100
+tubes = [ { diameter = 1, length = 100 } ]
+[[element]]
+spacing = 100
+tubes = [ { diameter = 1, length = 100 } ]
+[[element]]
+tubes = [ { diameter = 1, length = 100 } ]
+)");
+  ASSERT_TRUE(r.ok());
+  std::string why;
+  EXPECT_FALSE(FixedColumnCanHold(r.design, why));
+  EXPECT_EQ(why,
+            "a single-fed design cannot be stored in the fixed-column design file, which knows "
+            "only the phased pair of elements 2 and 3");
+}
+
+// The TOML twin of every example reads as the same design as qyx's own
+// file, written back to the fixed columns gives the same bytes, and the
+// converter's text of qyx's file reads as that design again.
+using TomlTwins = InTempDir;
+
+TEST_F(TomlTwins, EveryExampleTwinIsTheSameDesignAsItsFixedColumnFile) {
+  int twins = 0;
+  for (const auto& e : std::filesystem::directory_iterator(SourceDir() / "examples")) {
+    if (e.path().extension() != ".yag") continue;
+    std::filesystem::path twin = e.path();
+    twin.replace_extension(".toml");
+    SCOPED_TRACE(twin.string());
+    ASSERT_TRUE(std::filesystem::exists(twin));
+    ++twins;
+    const DesignRead fixed = ReadAnyDesign(e.path().string());
+    const DesignRead toml = ReadAnyDesign(twin.string());
+    ASSERT_TRUE(fixed.ok()) << fixed.error;
+    ASSERT_TRUE(toml.ok()) << toml.error;
+    EXPECT_EQ(fixed.format, DesignFormat::kFixedColumn);
+    EXPECT_EQ(toml.format, DesignFormat::kToml);
+
+    std::string why;
+    ASSERT_TRUE(FixedColumnCanHold(toml.design, why)) << why;
+    const std::string written = (dir_ / e.path().filename()).string();
+    ASSERT_TRUE(WriteFixedColumnDesign(toml.design, written, why)) << why;
+    EXPECT_EQ(FileBytes(written), FileBytes(e.path()));
+
+    const std::string text = TomlDesignText(fixed.design, why);
+    ASSERT_FALSE(text.empty()) << why;
+    const TomlRead again = ReadTomlDesign(text, "again");
+    ASSERT_TRUE(again.ok());
+    const std::string rewritten = (dir_ / "again.yag").string();
+    ASSERT_TRUE(WriteFixedColumnDesign(again.design, rewritten, why)) << why;
+    EXPECT_EQ(FileBytes(rewritten), FileBytes(e.path()));
+    std::filesystem::remove(rewritten);
+  }
+  EXPECT_GE(twins, 5);
+}
+
+}  // namespace
+}  // namespace qyx::testing
