@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -17,6 +16,9 @@
 #include "batch/csv_report.h"
 #include "batch/json_report.h"
 #include "batch/nec_deck.h"
+#include "batch/output_files.h"
+#include "batch/shown_text.h"
+#include "batch/stop_signals.h"
 #include "batch/svg_plot.h"
 
 namespace qyx {
@@ -31,42 +33,53 @@ struct DesignOutput {
   bool failed = false;
 };
 
-// Writes `text` to `file`; false when it could not be written.
-bool WriteWhole(const std::string& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
-}
-
 // The check against nec2c takes the place of the sweep's own output.
-void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a, DesignOutput& out) {
-  const NecCheck check = CheckAgainstNec(a, options.nec_model);
+void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a,
+                       const std::atomic<bool>& stop, DesignOutput& out) {
+  NecLimits limits;
+  limits.timeout_seconds = options.nec_timeout;
+  limits.stop = &stop;
+  const NecCheck check = CheckAgainstNec(a, options.nec_model, limits);
   if (!check.ok()) {
     out.failed = true;
-    out.error += kProgram + a.path + ": " + check.run.message + "\n";
+    out.error += kProgram + ShownText(a.path) + ": " + ShownText(check.run.message) + "\n";
     out.text.clear();
     return;
   }
   switch (options.output) {
     case BatchOutput::kReport:
-      out.text = a.path + ", " + NecModelName(options.nec_model) + " model, QYX beside nec2c\n" +
-                 NecCheckTable(check.rows);
+      out.text = NecCheckHeading(a.path, a.design, options.nec_model) + NecCheckTable(check.rows);
       break;
     case BatchOutput::kCsv:
-      out.text = NecCheckCsvRows(a.path, check.rows);
+      out.text = NecCheckCsvRows(a.path, check);
       break;
     case BatchOutput::kJson: {
       Json design = DesignJson(a, options.patterns);
-      design["nec_check"] = NecCheckJson(options.nec_model, check.rows);
+      design["nec_check"] = NecCheckJson(check, a.design);
       out.text = JsonText(design);
       break;
     }
   }
 }
 
+// One file output of a design: `text` to `file`, or in place of the
+// report on standard output for "-". A failure is named with `what`.
+void PutFile(const std::string& path, const std::string& file, const std::string& text,
+             const char* what, DesignOutput& out) {
+  if (file == kStandardOutputName) {
+    out.text = text;
+    return;
+  }
+  if (const std::optional<std::string> why = WriteOutputFile(file, text)) {
+    out.failed = true;
+    out.error += kProgram + ShownText(path) + ": " + what + " could not be written to " +
+                 ShownText(file) + ": " + *why + "\n";
+  }
+}
+
 DesignOutput Prepare(const BatchOptions& options, const std::string& path,
-                     const std::string& svg_file, const std::string& nec_file) {
+                     const std::string& svg_file, const std::string& nec_file,
+                     const std::atomic<bool>& stop) {
   AnalysisOptions analysis;
   analysis.Z0 = options.Z0;
   analysis.keep_levels = options.patterns || !svg_file.empty();
@@ -74,32 +87,35 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path,
 
   DesignOutput out;
   for (const std::string& warning : a.warnings) {
-    out.error += kProgram + path + ": warning: " + warning + "\n";
+    out.error += kProgram + ShownText(path) + ": warning: " + ShownText(warning) + "\n";
   }
   if (options.output == BatchOutput::kJson) out.text = JsonText(DesignJson(a, options.patterns));
   if (!a.ok()) {
     out.failed = true;
-    out.error += kProgram + a.error + "\n";
+    out.error += kProgram + ShownText(a.error) + "\n";
     return out;
   }
-  if (options.output == BatchOutput::kReport) out.text = a.report;
+  if (options.output == BatchOutput::kReport) out.text = ShownText(a.report, /*keep_line_ends=*/true);
   if (options.output == BatchOutput::kCsv) out.text = CsvRows(a);
-  if (!svg_file.empty() && !WriteWhole(svg_file, SvgPlot(a))) {
-    out.failed = true;
-    out.error += kProgram + path + ": the plot could not be written to " + svg_file + "\n";
+  if (!svg_file.empty()) PutFile(path, svg_file, SvgPlot(a), "the plot", out);
+  if (!nec_file.empty()) {
+    PutFile(path, nec_file, NecDeck(a.design, options.nec_model), "the NEC-2 deck", out);
   }
-  if (!nec_file.empty() && !WriteWhole(nec_file, NecDeck(a.design, options.nec_model))) {
-    out.failed = true;
-    out.error += kProgram + path + ": the NEC-2 deck could not be written to " + nec_file + "\n";
-  }
-  if (options.check_nec) CheckAgainstNec2c(options, a, out);
+  if (options.check_nec) CheckAgainstNec2c(options, a, stop, out);
   return out;
 }
 
 // Results handed from the workers to the writer, which takes them in order.
+// A worker waits for room before it starts design i: at most `ahead`
+// designs beyond the one the writer waits for are finished or in hand.
 class InOrder {
  public:
-  explicit InOrder(std::size_t count) : slots_(count) {}
+  InOrder(std::size_t count, std::size_t ahead) : slots_(count), ahead_(ahead) {}
+
+  void WaitForRoom(std::size_t i) {
+    std::unique_lock<std::mutex> hold(lock_);
+    room_.wait(hold, [&] { return i < taken_ + ahead_; });
+  }
 
   void Put(std::size_t i, DesignOutput output) {
     {
@@ -114,14 +130,57 @@ class InOrder {
     ready_.wait(hold, [&] { return slots_[i].has_value(); });
     DesignOutput output = std::move(*slots_[i]);
     slots_[i].reset();
+    taken_ = i + 1;
+    hold.unlock();
+    room_.notify_all();
     return output;
   }
 
  private:
   std::mutex lock_;
   std::condition_variable ready_;
+  std::condition_variable room_;
   std::vector<std::optional<DesignOutput>> slots_;
+  std::size_t ahead_;
+  std::size_t taken_ = 0;  // the designs the writer has taken
 };
+
+const char* MainOutputName(const BatchOptions& options) {
+  if (options.check_nec && options.output == BatchOutput::kReport) {
+    return "the check table";
+  }
+  switch (options.output) {
+    case BatchOutput::kCsv: return "the CSV";
+    case BatchOutput::kJson: return "the JSON";
+    case BatchOutput::kReport: break;
+  }
+  return "the report";
+}
+
+// Every output of the run, for OutputClash.
+std::vector<NamedOutput> Outputs(const BatchOptions& options,
+                                 const std::vector<std::string>& svg_files,
+                                 const std::vector<std::string>& nec_files) {
+  const bool file_on_stdout =
+      options.svg == kStandardOutputName || options.nec == kStandardOutputName;
+  std::vector<NamedOutput> outputs;
+  // A plot or deck on standard output takes the report's place there.
+  if (!(file_on_stdout && options.output == BatchOutput::kReport && !options.check_nec)) {
+    outputs.push_back({MainOutputName(options), kStandardOutputName});
+  }
+  auto add = [&](const std::vector<std::string>& files, const std::string& noun,
+                 const char* option) {
+    for (const std::string& file : files) {
+      if (file.empty()) continue;
+      outputs.push_back({file == kStandardOutputName ? noun + " (" + option + " -)"
+                                                     : noun + " file " + file + " (" + option + ")",
+                         file});
+    }
+  };
+  add(svg_files, "the plot", "--svg");
+  add(nec_files, "the NEC-2 deck", "--nec");
+  return outputs;
+}
 
 }  // namespace
 
@@ -151,6 +210,14 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     return ConvertDesign(options.designs.front(), options.convert, err);
   }
   const std::size_t count = options.designs.size();
+  for (const std::string* file : {&options.svg, &options.nec}) {
+    if (*file == kStandardOutputName && count > 1) {
+      err << kProgram << (file == &options.svg ? "--svg" : "--nec")
+          << " - writes one design's file to standard output; give a file name for several "
+             "designs\n";
+      return kBatchBadUsage;
+    }
+  }
   auto files_of = [&](const std::string& file) {
     return file.empty() ? std::vector<std::string>(count) : PerDesignFileNames(file, options.designs);
   };
@@ -161,15 +228,24 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
                        "share one file; give them different names\n";
     return kBatchBadUsage;
   }
+  if (const std::string clash = OutputClash(options.designs, Outputs(options, svg_files, nec_files));
+      !clash.empty()) {
+    err << kProgram << clash << "; nothing was written\n";
+    return kBatchBadUsage;
+  }
 
-  InOrder results(count);
+  const std::size_t workers = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(count, 1));
+  StopSignals signals;
+  InOrder results(count, workers * kDesignsAheadPerWorker);
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    for (std::size_t i = next++; i < count; i = next++) {
-      results.Put(i, Prepare(options, options.designs[i], svg_files[i], nec_files[i]));
+    for (std::size_t i = next++; i < count && !signals.stop(); i = next++) {
+      results.WaitForRoom(i);
+      signals.Begin();
+      results.Put(i, Prepare(options, options.designs[i], svg_files[i], nec_files[i], signals.stop()));
+      signals.End();
     }
   };
-  const std::size_t workers = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(count, 1));
   std::vector<std::jthread> pool;
   for (std::size_t w = 0; w < workers; ++w) pool.emplace_back(work);
 

@@ -12,6 +12,7 @@
 #define QYX_BATCH_BATCH_H_
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,11 @@ struct BatchOptions {
   std::vector<std::string> designs;  // paths, in the order of the output
   BatchOutput output = BatchOutput::kReport;
   bool patterns = false;  // JSON: the levels of every angle step
-  std::string svg;        // empty: no plot
-  std::string nec;        // empty: no NEC-2 deck written
-  NecModel nec_model = NecModel::kEquivalent;
+  std::string svg;        // empty: no plot; "-": standard output
+  std::string nec;        // empty: no NEC-2 deck written; "-": standard output
+  NecModel nec_model = NecModel::kStepped;  // the real tubes, as built
   bool check_nec = false;  // the program beside nec2c instead of the sweep
+  std::optional<double> nec_timeout;  // seconds; empty: sized from the deck
   float Z0 = 50.0f;       // ohms, the reference of the SWR
   int jobs = 1;           // designs analysed at once
   std::string convert;    // not empty: convert the one design to this file instead
@@ -47,9 +49,17 @@ struct BatchOptions {
 std::vector<std::string> PerDesignFileNames(const std::string& file,
                                             const std::vector<std::string>& designs);
 
+// At most this many designs per worker are finished or in hand ahead of
+// the one being written, so that a slow reader of standard output holds
+// back the work instead of letting results pile up in memory.
+inline constexpr std::size_t kDesignsAheadPerWorker = 2;
+
 // Runs the batch; returns kBatchOk, kBatchDesignFailed, or kBatchBadUsage
-// when two designs' plots or decks would share a file (nothing is analysed
-// then). With `convert` it converts the one design instead (ConvertDesign).
+// (nothing is analysed or written then) when an output would be a design
+// file or another output, or a "-" output would share standard output.
+// SIGINT and SIGTERM end it by that signal once nec2c runs are ended and
+// their directories removed. With `convert` it converts the one design
+// instead (ConvertDesign).
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace qyx

@@ -2,13 +2,19 @@
 // reads, or TOML designs) with the same core as the interactive program and prints or writes
 // the results. The command line is parsed by CLI11; usage errors exit with
 // kBatchBadUsage.
+#include <charconv>
+#include <cmath>
 #include <iostream>
+#include <limits>
+#include <string>
 #include <thread>
 
 #include <CLI/CLI.hpp>
 
 #include "batch/batch.h"
 #include "batch/nec_deck.h"
+#include "batch/output_files.h"
+#include "batch/shown_text.h"
 
 namespace {
 
@@ -18,10 +24,42 @@ constexpr const char* kExamples =
     "  qyx-batch examples/*.yag --csv > sweep.csv  every design's sweep as CSV\n"
     "  qyx-batch examples/6el-10m.yag --json --patterns --svg 6el.svg\n"
     "  qyx-batch examples/5el-20m.yag --check-nec   QYX beside nec2c, point by point\n"
-    "  qyx-batch examples/5el-20m.yag --nec 5el.nec --nec-model stepped\n"
+    "  qyx-batch examples/5el-20m.yag --nec 5el.nec --nec-model equivalent\n"
     "  qyx-batch --convert 5el-20m.toml examples/5el-20m.yag   a TOML twin of a design\n"
     "\n"
     "Exit status: 0 success, 1 a design could not be read or analysed, 2 bad usage.";
+
+// A number in plain decimal notation (no hexadecimal, no "nan" or "inf"),
+// above zero and at most `most` (a float option's largest finite value).
+CLI::Validator PositiveFinite(const std::string& unit, double most) {
+  return CLI::Validator(
+      [unit, most](std::string& text) -> std::string {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        const bool plain = text.find_first_of("xXnNiI") == std::string::npos;
+        if (ec != std::errc() || end != text.data() + text.size() || !plain ||
+            !std::isfinite(value) || value <= 0 || value > most) {
+          return "'" + qyx::ShownText(text) + "' is not a number of " + unit + " above 0";
+        }
+        return "";
+      },
+      "", "");
+}
+
+// A whole number from 1 up.
+CLI::Validator PositiveWhole(const std::string& unit) {
+  return CLI::Validator(
+      [unit](std::string& text) -> std::string {
+        int value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || value < 1) {
+          return "'" + qyx::ShownText(text) + "' is not a whole number of " + unit + " from 1 to " +
+                 std::to_string(std::numeric_limits<int>::max());
+        }
+        return "";
+      },
+      "", "");
+}
 
 int DefaultJobs() {
   const unsigned cores = std::thread::hardware_concurrency();
@@ -57,30 +95,46 @@ int main(int argc, char** argv) {
   app.add_flag("--patterns", options.patterns,
                "With --json: add the E- and H-plane levels of every angle step")
       ->needs(json_flag);
-  CLI::Option* svg_option = app.add_option("--svg", options.svg,
-                 "Write the polar patterns and the gain and F/B plot to FILE (for several "
-                 "designs FILE's stem is joined to each design's: plots-5el-20m.svg)")
-      ->type_name("FILE");
-  CLI::Option* nec_option = app.add_option("--nec", options.nec,
-                 "Write the design as an NEC-2 card deck to FILE (for several designs FILE's "
-                 "stem is joined to each design's, as for --svg)")
-      ->type_name("FILE");
+  CLI::Option* svg_option =
+      app.add_option("--svg", options.svg,
+                     "Write the polar patterns and the gain and F/B plot to FILE (for several "
+                     "designs FILE's stem is joined to each design's: plots-5el-20m.svg); '-' "
+                     "writes it to standard output in place of the report")
+          ->type_name("FILE");
+  CLI::Option* nec_option =
+      app.add_option("--nec", options.nec,
+                     "Write the design as an NEC-2 card deck to FILE (for several designs FILE's "
+                     "stem is joined to each design's, as for --svg); '-' writes it to standard "
+                     "output in place of the report")
+          ->type_name("FILE");
   std::string nec_model = qyx::NecModelName(options.nec_model);
-  app.add_option("--nec-model", nec_model,
-                 "The elements in the deck: 'equivalent', the program's own uniform element of "
-                 "each (EqLen of StdDia at the band centre), or 'stepped', one wire per tube")
+  CLI::Option* nec_model_option =
+      app.add_option("--nec-model", nec_model,
+                 "The elements in the deck of --nec and --check-nec: 'stepped', one wire per "
+                 "tube as built, or 'equivalent', the program's own uniform element of each "
+                 "(EqLen of StdDia at the band centre)")
       ->check(CLI::IsMember({qyx::NecModelName(qyx::NecModel::kEquivalent),
                              qyx::NecModelName(qyx::NecModel::kStepped)}))
       ->capture_default_str()
       ->type_name("MODEL");
-  CLI::Option* check_option = app.add_flag("--check-nec", options.check_nec,
-               "Run nec2c (found on PATH) on the design's deck and print the program's gain, "
-               "F/B and feed impedance beside nec2c's for every sweep point (with --csv or "
-               "--json in that form)");
-  app.add_option("--z0", options.Z0, "Reference impedance of the SWR, ohms")
-      ->capture_default_str()
-      ->check(CLI::PositiveNumber)
-      ->type_name("OHMS");
+  CLI::Option* check_nec_flag = app.add_flag(
+      "--check-nec", options.check_nec,
+      "Run nec2c (found on PATH) on the design's deck and print the program's gain, "
+      "F/B and feed impedance beside nec2c's for every sweep point (with --csv or "
+      "--json in that form)");
+  double nec_timeout = 0;
+  CLI::Option* nec_timeout_option =
+      app.add_option("--nec-timeout", nec_timeout,
+                     "With --check-nec: end nec2c after SECONDS and count the check as failed "
+                     "(default: a minute, and more for a deck of many segments)")
+          ->check(PositiveFinite("seconds", std::numeric_limits<double>::max()))
+          ->type_name("SECONDS");
+  CLI::Option* z0_option =
+      app.add_option("--z0", options.Z0,
+                     "Reference impedance of the SWR, ohms (with --csv or --json, which show it)")
+          ->capture_default_str()
+          ->check(PositiveFinite("ohms", std::numeric_limits<float>::max()))
+          ->type_name("OHMS");
   app.add_option("--convert", options.convert,
                  "Convert the one design given into FILE instead of analysing it: FILE.toml "
                  "gets a TOML design, FILE.yag the fixed-column file (phased designs only); "
@@ -90,20 +144,45 @@ int main(int argc, char** argv) {
       ->excludes(json_flag)
       ->excludes(svg_option)
       ->excludes(nec_option)
-      ->excludes(check_option);
+      ->excludes(check_nec_flag);
   app.add_option("-j,--jobs", options.jobs, "Designs analysed at once (default: all cores)")
-      ->check(CLI::PositiveNumber)
+      ->check(PositiveWhole("designs"))
       ->type_name("N");
   app.footer(kExamples);
 
   try {
     app.parse(argc, argv);
+    // An option that would change nothing is a mistake worth saying.
+    const bool csv_shows_swr = csv && !options.check_nec;
+    if (z0_option->count() > 0 && !json && !csv_shows_swr) {
+      throw CLI::ValidationError(
+          "--z0", "has no effect here: only --csv (without --check-nec) and --json show the SWR");
+    }
+    if (nec_model_option->count() > 0 && nec_option->count() == 0 && check_nec_flag->count() == 0) {
+      throw CLI::ValidationError("--nec-model", "has no effect without --nec or --check-nec");
+    }
+    if (nec_timeout_option->count() > 0 && check_nec_flag->count() == 0) {
+      throw CLI::ValidationError("--nec-timeout", "has no effect without --check-nec");
+    }
+    for (CLI::Option* file : {svg_option, nec_option}) {
+      const std::string& name = file == svg_option ? options.svg : options.nec;
+      if (file->count() > 0 && name.empty()) {
+        throw CLI::ValidationError(file->get_name(), "needs a file name, or - for standard output");
+      }
+      if (name == qyx::kStandardOutputName && (csv || json || options.check_nec)) {
+        throw CLI::ValidationError(
+            file->get_name(), "- writes to standard output, which " +
+                                  std::string(csv ? "--csv" : json ? "--json" : "--check-nec") +
+                                  " already writes to");
+      }
+    }
   } catch (const CLI::ParseError& e) {
     // --help and --version end here too, with exit code 0.
     const int code = app.exit(e);
     return code == 0 ? qyx::kBatchOk : qyx::kBatchBadUsage;
   }
   options.nec_model = *qyx::NecModelNamed(nec_model);
+  if (nec_timeout_option->count() > 0) options.nec_timeout = nec_timeout;
   if (csv) options.output = qyx::BatchOutput::kCsv;
   if (json) options.output = qyx::BatchOutput::kJson;
   return qyx::RunBatch(options, std::cout, std::cerr);

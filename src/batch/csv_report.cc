@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "batch/float_text.h"
+#include "batch/shown_text.h"
 
 namespace qyx {
 namespace {
@@ -26,8 +27,9 @@ std::optional<float> Difference(const std::optional<float>& qyx, float nec) {
 
 std::string CsvHeaderRow() { return std::string(kCsvHeader) + '\n'; }
 
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+std::string CsvField(const std::string& raw) {
+  const std::string text = ShownText(raw);
+  if (text.find_first_of(",\"") == std::string::npos) return text;
   std::string quoted = "\"";
   for (const char c : text) {
     if (c == '"') quoted += '"';
@@ -57,10 +59,10 @@ std::string CsvRows(const DesignAnalysis& a) {
 
 std::string NecCheckCsvHeaderRow() { return std::string(kNecCheckCsvHeader) + '\n'; }
 
-std::string NecCheckCsvRows(const std::string& path, const std::vector<NecCheckRow>& rows) {
+std::string NecCheckCsvRows(const std::string& path, const NecCheck& check) {
   const std::string design = CsvField(path);
   std::string text;
-  for (const NecCheckRow& r : rows) {
+  for (const NecCheckRow& r : check.rows) {
     const std::optional<float> R = r.QyxZfeed ? std::optional<float>(r.QyxZfeed->re) : std::nullopt;
     const std::optional<float> X = r.QyxZfeed ? std::optional<float>(r.QyxZfeed->im) : std::nullopt;
     text += design;
@@ -68,7 +70,8 @@ std::string NecCheckCsvRows(const std::string& path, const std::vector<NecCheckR
          {std::to_string(r.PointNo), Figure(r.Freq), Figure(r.QyxGainDb), Figure(r.NecGainDb),
           Figure(Difference(r.QyxGainDb, r.NecGainDb)), Figure(r.QyxFbDb), Figure(r.NecFbDb),
           Figure(Difference(r.QyxFbDb, r.NecFbDb)), Figure(R), Figure(X), Figure(r.NecZin.re),
-          Figure(r.NecZin.im)}) {
+          Figure(r.NecZin.im), std::string(NecModelName(check.model)),
+          std::string(check.same_drive ? "1" : "0")}) {
       text += ',';
       text += field;
     }

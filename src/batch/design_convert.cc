@@ -12,6 +12,7 @@
 
 #include "batch/batch.h"
 #include "batch/design_warnings.h"
+#include "batch/shown_text.h"
 #include "design/design_reader.h"
 #include "design/toml_design.h"
 
@@ -57,23 +58,24 @@ int ConvertDesign(const std::string& in, const std::string& out, std::ostream& e
   } else if (target.extension() == ".yag") {
     kind = Target::kFixedColumn;
   } else {
-    err << kProgram << out << ": the converted design's name must end in .toml (a TOML design) "
+    err << kProgram << ShownText(out)
+        << ": the converted design's name must end in .toml (a TOML design) "
         << "or .yag (the fixed-column file)\n";
     return kBatchBadUsage;
   }
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
-    err << kProgram << out << ": already exists; a conversion never writes over a file\n";
+    err << kProgram << ShownText(out) << ": already exists; a conversion never writes over a file\n";
     return kBatchDesignFailed;
   }
 
   const DesignRead read = ReadAnyDesign(in);
   if (!read.ok()) {
-    err << kProgram << read.error << "\n";
+    err << kProgram << ShownText(read.error) << "\n";
     return kBatchDesignFailed;
   }
   for (const std::string& warning : DesignWarnings(read.design)) {
-    err << kProgram << in << ": warning: " << warning << "\n";
+    err << kProgram << ShownText(in) << ": warning: " << ShownText(warning) << "\n";
   }
 
   std::string why;
@@ -84,7 +86,8 @@ int ConvertDesign(const std::string& in, const std::string& out, std::ostream& e
     FixedColumnCanHold(read.design, why);
   }
   if (!why.empty()) {
-    err << kProgram << in << ": cannot be converted to " << out << ": " << why << "\n";
+    err << kProgram << ShownText(in) << ": cannot be converted to " << ShownText(out) << ": "
+        << ShownText(why) << "\n";
     return kBatchDesignFailed;
   }
 
@@ -103,7 +106,7 @@ int ConvertDesign(const std::string& in, const std::string& out, std::ostream& e
   }
   if (!temporary.empty()) std::filesystem::remove(temporary, ec);
   if (!written) {
-    err << kProgram << out << ": could not be written: " << why << "\n";
+    err << kProgram << ShownText(out) << ": could not be written: " << why << "\n";
     return kBatchDesignFailed;
   }
   return kBatchOk;

@@ -110,6 +110,14 @@ Json NecCheckJson(NecModel model, const std::vector<NecCheckRow>& rows) {
   return {{"model", NecModelName(model)}, {"points", std::move(points)}};
 }
 
+Json NecCheckJson(const NecCheck& check, const YagiDesign& design) {
+  Json rows = NecCheckJson(check.model, check.rows);
+  Json whole = {{"model", rows["model"]}, {"same_drive", check.same_drive}};
+  if (!check.same_drive) whole["note"] = NecDifferentDriveNote(design);
+  whole["points"] = std::move(rows["points"]);
+  return whole;
+}
+
 Json DesignJson(const DesignAnalysis& a, bool with_patterns) {
   if (!a.ok()) return {{"file", a.path}, {"error", a.error}};
   Json points = Json::array();
@@ -139,7 +147,26 @@ std::string JsonHead(const std::string& version, float Z0, bool with_patterns) {
 }
 
 std::string JsonText(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // The dump escapes C0 controls; a C1 control (U+0080 to U+009F, two bytes
+  // C2 80 to C2 9F, which occur only inside strings) is escaped here, so
+  // that no control character reaches a terminal showing the document.
+  const std::string dumped = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text;
+  text.reserve(dumped.size());
+  for (std::size_t i = 0; i < dumped.size(); ++i) {
+    const auto c = static_cast<unsigned char>(dumped[i]);
+    const auto next = i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0;
+    if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      constexpr char kHex[] = "0123456789abcdef";
+      text += "\\u00";
+      text += kHex[next >> 4];
+      text += kHex[next & 0x0F];
+      ++i;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text;
 }
 
 }  // namespace qyx

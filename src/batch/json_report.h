@@ -38,6 +38,10 @@ Json DesignJson(const DesignAnalysis& analysis, bool with_patterns);
 // "nec_check": {"model": ..., "points": [...]}, each point under the names of
 // the check's CSV columns.
 Json NecCheckJson(NecModel model, const std::vector<NecCheckRow>& rows);
+// The same for a whole check of `design`, with "same_drive" after "model"
+// and, when it is false, a "note" that says why the figures compare two
+// different antennas.
+Json NecCheckJson(const NecCheck& check, const YagiDesign& design);
 
 // The document is written piece by piece, so that each design can go out as
 // soon as it is ready: the head, the designs (each on one line, JsonText)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "batch/float_text.h"
+#include "batch/shown_text.h"
 
 namespace qyx {
 namespace {
@@ -26,6 +27,9 @@ constexpr int kFreqDecimals = 3;
 constexpr int kDbDecimals = 2;
 constexpr int kOhmsDecimals = 2;
 constexpr const char* kMissing = "-";
+// nec2c prints a frequency to five significant digits: it is within half a
+// unit of the fifth of the one asked for (with room for float rounding).
+constexpr double kPrintedFrequencyRelTolerance = 6e-5;
 
 std::string ImpedanceText(const Complex& z) {
   return Fixed(z.re, kOhmsDecimals, 2 + kOhmsWidth) + (z.im < 0 ? " -j" : " +j") +
@@ -55,11 +59,46 @@ std::vector<NecCheckRow> NecCheckRows(const std::array<PointFigures, kSweepPoint
   return rows;
 }
 
-NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model) {
+bool NecDeckHasSameDrive(const YagiDesign& design) {
+  // A single-fed design has one source and no line in both.
+  return design.Feed.kind == FeedKind::kSingle || design.TransZo > 0.0f;
+}
+
+NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model, const NecLimits& limits) {
   NecCheck check;
-  check.run = RunNec2c(NecDeck(analysis.design, model));
-  if (check.run.ok()) check.rows = NecCheckRows(analysis.points, check.run.points);
+  check.model = model;
+  check.same_drive = NecDeckHasSameDrive(analysis.design);
+  check.run = RunNec2c(NecDeck(analysis.design, model), limits);
+  if (!check.run.ok()) return check;
+  for (std::size_t n = 0; n < check.run.points.size() && n < analysis.points.size(); ++n) {
+    const double asked = analysis.points[n].Freq;
+    const double got = check.run.points[n].Freq;
+    if (std::fabs(got - asked) > kPrintedFrequencyRelTolerance * std::fabs(asked)) {
+      check.run = NecFailure(NecFault::kBadOutput,
+                             "nec2c output: frequency " + std::to_string(n + 1) + " is " +
+                                 FloatText(check.run.points[n].Freq) + " MHz, not the " +
+                                 FloatText(analysis.points[n].Freq) + " MHz asked for");
+      return check;
+    }
+  }
+  check.rows = NecCheckRows(analysis.points, check.run.points);
   return check;
+}
+
+std::string NecDifferentDriveNote(const YagiDesign& design) {
+  return "Not the same antenna: with TransZo " + FloatText(design.TransZo) +
+         " ohms QYX drives element 2 without a phasing line, while the deck leaves it a plain "
+         "element shorted at its centre; the differences are not the methods' disagreement";
+}
+
+std::string NecCheckHeading(const std::string& path, const YagiDesign& design, NecModel model) {
+  std::string heading = ShownText(path) + ": QYX beside nec2c on the " + NecModelName(model) +
+                        " deck (" +
+                        (model == NecModel::kStepped ? "one wire per tube"
+                                                     : "QYX's own equivalent elements") +
+                        ")\n";
+  if (!NecDeckHasSameDrive(design)) heading += NecDifferentDriveNote(design) + "\n";
+  return heading;
 }
 
 std::string NecCheckTable(const std::vector<NecCheckRow>& rows) {

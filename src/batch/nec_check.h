@@ -38,13 +38,34 @@ std::vector<NecCheckRow> NecCheckRows(const std::array<PointFigures, kSweepPoint
 struct NecCheck {
   NecRun run;
   std::vector<NecCheckRow> rows;  // empty unless run.ok()
+  NecModel model = NecModel::kStepped;
+  // False when the deck cannot drive the antenna as the program does: a
+  // phased design with TransZo 0 or less, where the program still drives
+  // element 2 (at -1 / cos PhaseLen of element 3's voltage), but the deck
+  // has no phasing line and leaves element 2 a plain element shorted at its
+  // centre. The figures then belong to two different antennas.
+  bool same_drive = true;
 
   bool ok() const { return run.ok(); }
 };
 
+// Whether the deck of `design` drives it as the program does (see
+// NecCheck::same_drive).
+bool NecDeckHasSameDrive(const YagiDesign& design);
+
 // The deck of the analysed design in `model` through nec2c (on the
-// process's PATH), then NecCheckRows.
-NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model);
+// process's PATH), then NecCheckRows. nec2c's frequencies must be the
+// sweep's (to the five significant digits it prints), or the check fails.
+NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model,
+                         const NecLimits& limits = {});
+
+// The lines above the table: the design (its path as given, control
+// characters escaped) and the deck used; and, when the drive differs, a
+// line that says so.
+std::string NecCheckHeading(const std::string& path, const YagiDesign& design, NecModel model);
+
+// The note of a check whose drive differs, one line without its end.
+std::string NecDifferentDriveNote(const YagiDesign& design);
 
 // The rows as a plain-text table, a heading line and one line per point,
 // each ended by LF; differences are QYX minus NEC; "-" stands for a figure

@@ -55,6 +55,7 @@
 
 #include "batch/float_text.h"
 #include "batch/label_text.h"
+#include "batch/shown_text.h"
 #include "model/design_limits.h"
 #include "elements/taper_equiv.h"
 #include "model/band_values.h"
@@ -85,14 +86,15 @@ constexpr int kMinusSideTagOffset = 10;
 
 std::string Metres(double metres) { return TrimmedFixedText(metres, kMetreDecimals); }
 
-// The label without its trailing blanks, every control character blanked.
+// The label without its trailing blanks, every control character blanked
+// and any other byte a terminal could obey escaped.
 std::string CommentLabel(const YagiDesign& design) {
   std::string label = LabelOf(design);
   for (char& c : label) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7f) c = ' ';
   }
-  return label;
+  return ShownText(label);
 }
 
 // The number of segments of a wire `length` metres long: enough that none

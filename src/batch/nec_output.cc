@@ -1,6 +1,8 @@
 #include "batch/nec_output.h"
 
 #include <charconv>
+#include <cmath>
+#include <istream>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -58,78 +60,67 @@ NecRun NecFailure(NecFault fault, std::string message) {
   return run;
 }
 
-NecRun ParseNecOutput(std::string_view text) {
-  struct Partial {
-    NecPoint point;
-    bool has_z = false;
-    bool has_forward = false;
-    bool has_rear = false;
-  };
-  enum class Section { kOther, kInput, kPattern };
-  std::vector<Partial> found;
-  Section section = Section::kOther;
-
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-
-    if (const std::size_t mark = line.find(kFrequencyMark); mark != std::string_view::npos) {
-      const std::vector<std::string_view> f =
-          Fields(line.substr(mark + std::strlen(kFrequencyMark)));
-      const std::optional<double> mhz = f.empty() ? std::nullopt : Number(f[0]);
-      if (!mhz) {
-        return NecFailure(NecFault::kBadOutput, "nec2c output: unreadable frequency line");
-      }
-      found.push_back({});
-      found.back().point.Freq = static_cast<float>(*mhz);
-      section = Section::kOther;
-      continue;
+void NecOutputReader::Line(std::string_view line) {
+  if (!error_.empty()) return;
+  if (const std::size_t mark = line.find(kFrequencyMark); mark != std::string_view::npos) {
+    const std::vector<std::string_view> f = Fields(line.substr(mark + std::strlen(kFrequencyMark)));
+    const std::optional<double> mhz = f.empty() ? std::nullopt : Number(f[0]);
+    if (!mhz) {
+      error_ = "nec2c output: unreadable frequency line";
+      return;
     }
-    if (line.find(kInputMark) != std::string_view::npos) {
-      section = Section::kInput;
-      continue;
-    }
-    if (line.find(kPatternMark) != std::string_view::npos) {
-      section = Section::kPattern;
-      continue;
-    }
-    if (found.empty() || section == Section::kOther) continue;
+    found_.push_back({});
+    found_.back().point.Freq = static_cast<float>(*mhz);
+    section_ = Section::kOther;
+    return;
+  }
+  if (line.find(kInputMark) != std::string_view::npos) {
+    section_ = Section::kInput;
+    return;
+  }
+  if (line.find(kPatternMark) != std::string_view::npos) {
+    section_ = Section::kPattern;
+    return;
+  }
+  if (found_.empty() || section_ == Section::kOther) return;
 
-    Partial& p = found.back();
-    const std::vector<std::string_view> f = Fields(line);
-    if (section == Section::kInput) {
-      // The heading lines start with words; the first line that starts with
-      // a tag number is the first source's.
-      if (f.size() < kInputFields || !Number(f[0])) continue;
-      const std::optional<double> re = Number(f[kInputZRe]);
-      const std::optional<double> im = Number(f[kInputZIm]);
-      if (!re || !im) return NecFailure(NecFault::kBadOutput, "nec2c output: unreadable input impedance");
-      p.point.Zin = {static_cast<float>(*re), static_cast<float>(*im)};
-      p.has_z = true;
-      section = Section::kOther;
-    } else {
-      if (f.size() < kPatternFields) continue;
-      const std::optional<double> theta = Number(f[0]);
-      const std::optional<double> phi = Number(f[1]);
-      const std::optional<double> total = Number(f[kPatternTotal]);
-      if (!theta || !phi || !total || *theta != kBoomPlaneTheta) continue;
-      if (*phi == kForwardPhi) {
-        p.point.GainDb = static_cast<float>(*total);
-        p.has_forward = true;
-      } else if (*phi == kRearPhi) {
-        p.point.RearDb = static_cast<float>(*total);
-        p.has_rear = true;
-      }
+  Partial& p = found_.back();
+  const std::vector<std::string_view> f = Fields(line);
+  if (section_ == Section::kInput) {
+    // The heading lines start with words; the first line that starts with
+    // a tag number is the first source's.
+    if (f.size() < kInputFields || !Number(f[0])) return;
+    const std::optional<double> re = Number(f[kInputZRe]);
+    const std::optional<double> im = Number(f[kInputZIm]);
+    if (!re || !im) {
+      error_ = "nec2c output: unreadable input impedance";
+      return;
+    }
+    p.point.Zin = {static_cast<float>(*re), static_cast<float>(*im)};
+    p.has_z = true;
+    section_ = Section::kOther;
+  } else {
+    if (f.size() < kPatternFields) return;
+    const std::optional<double> theta = Number(f[0]);
+    const std::optional<double> phi = Number(f[1]);
+    const std::optional<double> total = Number(f[kPatternTotal]);
+    if (!theta || !phi || !total || *theta != kBoomPlaneTheta) return;
+    if (*phi == kForwardPhi) {
+      p.point.GainDb = static_cast<float>(*total);
+      p.has_forward = true;
+    } else if (*phi == kRearPhi) {
+      p.point.RearDb = static_cast<float>(*total);
+      p.has_rear = true;
     }
   }
+}
 
-  if (found.empty()) return NecFailure(NecFault::kBadOutput, "nec2c output: no frequency");
+NecRun NecOutputReader::Finish() const {
+  if (!error_.empty()) return NecFailure(NecFault::kBadOutput, error_);
+  if (found_.empty()) return NecFailure(NecFault::kBadOutput, "nec2c output: no frequency");
   NecRun run;
-  for (std::size_t n = 0; n < found.size(); ++n) {
-    const Partial& p = found[n];
+  for (std::size_t n = 0; n < found_.size(); ++n) {
+    const Partial& p = found_[n];
     const std::string which = "nec2c output: frequency " + std::to_string(n + 1);
     if (!p.has_z) return NecFailure(NecFault::kBadOutput, which + " has no input impedance");
     if (!p.has_forward || !p.has_rear) {
@@ -137,9 +128,32 @@ NecRun ParseNecOutput(std::string_view text) {
     }
     NecPoint point = p.point;
     point.FbDb = static_cast<float>(double{point.GainDb} - point.RearDb);
+    if (!std::isfinite(point.Freq) || !std::isfinite(point.GainDb) ||
+        !std::isfinite(point.RearDb) || !std::isfinite(point.FbDb) ||
+        !std::isfinite(point.Zin.re) || !std::isfinite(point.Zin.im)) {
+      return NecFailure(NecFault::kBadOutput, which + " has a figure that is not a finite number");
+    }
     run.points.push_back(point);
   }
   return run;
+}
+
+NecRun ParseNecOutput(std::string_view text) {
+  NecOutputReader reader;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    reader.Line(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return reader.Finish();
+}
+
+NecRun ParseNecOutput(std::istream& in) {
+  NecOutputReader reader;
+  for (std::string line; std::getline(in, line);) reader.Line(line);
+  return reader.Finish();
 }
 
 }  // namespace qyx

@@ -7,6 +7,7 @@
 #ifndef QYX_BATCH_NEC_OUTPUT_H_
 #define QYX_BATCH_NEC_OUTPUT_H_
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ enum class NecFault {
   kCannotRun,     // nec2c was found but could not be started
   kFailed,        // nec2c ended with an error
   kBadOutput,     // its output is not what the deck asks for
+  kTimedOut,      // nec2c ran past its time and was ended
+  kInterrupted,   // qyx-batch was told to stop, and ended nec2c
 };
 
 struct NecRun {
@@ -46,8 +49,33 @@ NecRun NecFailure(NecFault fault, std::string message);
 
 // The points of nec2c's output text, in the order it computed them: per
 // frequency the input impedance of the first source and the total gain at
-// theta 90, phi 0 and 180. A frequency that lacks one of them is kBadOutput.
+// theta 90, phi 0 and 180. A frequency that lacks one of them, or a figure
+// that is not a finite number, is kBadOutput.
 NecRun ParseNecOutput(std::string_view text);
+// The same read line by line from `in`: the output of a large deck runs to
+// megabytes, and only a few numbers of each frequency are kept.
+NecRun ParseNecOutput(std::istream& in);
+
+// nec2c's output taken one line at a time (without its line end), for
+// readers that have the lines already; Finish gives the run.
+class NecOutputReader {
+ public:
+  void Line(std::string_view line);
+  NecRun Finish() const;
+
+ private:
+  struct Partial {
+    NecPoint point;
+    bool has_z = false;
+    bool has_forward = false;
+    bool has_rear = false;
+  };
+  enum class Section { kOther, kInput, kPattern };
+
+  std::vector<Partial> found_;
+  Section section_ = Section::kOther;
+  std::string error_;  // the first fault found; the rest of the text is skipped
+};
 
 }  // namespace qyx
 

@@ -3,9 +3,14 @@
 // files that this code writes itself in a private temporary directory,
 // which is removed afterwards. Nothing from the design reaches a command
 // line: the design enters only the deck's contents.
+//
+// A run has a time limit: nec2c is ended (SIGKILL) when it runs past it, or
+// when the caller's stop flag is raised (qyx-batch told to stop), and its
+// directory is removed either way.
 #ifndef QYX_BATCH_NEC_RUNNER_H_
 #define QYX_BATCH_NEC_RUNNER_H_
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,12 +28,24 @@ inline constexpr const char* kNec2cMissing =
 // relative entries, which would name the working directory, are skipped.
 std::optional<std::string> FindOnPath(std::string_view program, std::string_view path_value);
 
+// How long nec2c may take on `deck` when no limit is given: its matrix
+// factorisation grows with the cube of the segment count (the GW cards'
+// segments summed) and runs once per frequency of the FR card. The
+// allowance is about twenty times what a free machine needs, so that a
+// heavily loaded one still finishes.
+double DefaultNecTimeoutSeconds(std::string_view deck);
+
+struct NecLimits {
+  std::optional<double> timeout_seconds;     // empty: DefaultNecTimeoutSeconds
+  const std::atomic<bool>* stop = nullptr;   // raised: end nec2c now
+};
+
 // Runs nec2c, found on `path_value`, on `deck` and reads its output;
 // `expected_points` frequencies must come back.
 NecRun RunNec2c(const std::string& deck, std::string_view path_value,
-                int expected_points = kSweepPoints);
+                int expected_points = kSweepPoints, const NecLimits& limits = {});
 // The same with the process's own PATH.
-NecRun RunNec2c(const std::string& deck);
+NecRun RunNec2c(const std::string& deck, const NecLimits& limits = {});
 
 }  // namespace qyx
 

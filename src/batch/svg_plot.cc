@@ -10,6 +10,7 @@
 
 #include "batch/float_text.h"
 #include "batch/label_text.h"
+#include "batch/shown_text.h"
 
 namespace qyx {
 namespace {
@@ -52,8 +53,8 @@ double Radians(double degrees) { return degrees * std::numbers::pi / (kFullCircl
 
 std::string Num(double v) { return FixedText(v, kCoordinateDecimals); }
 
-// A byte sequence that is valid UTF-8 stands; anything else, and the
-// control characters XML does not allow, becomes "?".
+// A byte sequence that is a valid UTF-8 character XML allows stands;
+// anything else, and every control character, becomes "?".
 std::string XmlText(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
@@ -68,18 +69,17 @@ std::string XmlText(std::string_view text) {
       ++i;
       continue;
     }
-    const std::size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-    bool valid = length != 0 && c < 0xF5 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
+    // Only characters XML allows: no surrogate, no U+FFFE or U+FFFF, and no
+    // C1 control, which a terminal showing the file would obey.
+    char32_t code = 0;
+    const std::size_t length = Utf8CharLength(text, i, code);
+    const bool valid = length != 0 && !IsC1Control(code) && code != 0xFFFE && code != 0xFFFF;
     if (valid) {
       out.append(text.substr(i, length));
-      i += length;
     } else {
       out += '?';
-      ++i;
     }
+    i += std::max<std::size_t>(length, 1);
   }
   return out;
 }

@@ -6,6 +6,9 @@
 #ifndef QYX_PYTHON_BINDINGS_H_
 #define QYX_PYTHON_BINDINGS_H_
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,6 +47,34 @@ inline DesignFailure Failure(std::string message, std::string field = {}, std::s
   f.field = std::move(field);
   f.file = std::move(file);
   return f;
+}
+
+// How often a caller waiting on long work looks for a Ctrl-C.
+inline constexpr std::chrono::milliseconds kSignalPoll{100};
+
+// Runs `work` on a thread of its own with the GIL released, the calling
+// thread looking for a Ctrl-C (a pending KeyboardInterrupt) meanwhile; on
+// one it raises `stop`, which the work watches, waits for the work to end
+// and raises the KeyboardInterrupt. Called with the GIL held.
+template <typename Work>
+auto Interruptible(Work work, std::atomic<bool>& stop) {
+  bool interrupted = false;
+  decltype(work()) result;
+  {
+    pybind11::gil_scoped_release unlocked;
+    auto running = std::async(std::launch::async, work);
+    while (running.wait_for(kSignalPoll) != std::future_status::ready) {
+      pybind11::gil_scoped_acquire locked;
+      if (PyErr_CheckSignals() != 0) {
+        stop = true;
+        interrupted = true;
+        break;
+      }
+    }
+    result = running.get();
+  }
+  if (interrupted) throw pybind11::error_already_set();
+  return result;
 }
 
 void BindDesign(pybind11::module_& m);

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "batch/output_files.h"
 #include "design/design_reader.h"
 #include "design/toml_design.h"
 #include "model/design_limits.h"
@@ -84,19 +85,26 @@ std::string Cause(const std::string& what, int e) { return what + ": " + std::st
 
 StoreOutcome StoreFile(const std::string& path, const std::string& bytes, bool replace,
                        std::string& error) {
-  namespace fs = std::filesystem;
+  if (replace) {
+    if (const std::optional<std::string> why = WriteOutputFile(path, bytes)) {
+      error = *why;
+      return StoreOutcome::kFailed;
+    }
+    return StoreOutcome::kStored;
+  }
   struct stat info;
-  if (!replace && ::lstat(path.c_str(), &info) == 0) return StoreOutcome::kExists;
+  if (::lstat(path.c_str(), &info) == 0) return StoreOutcome::kExists;
 
-  // The temporary file: beside the target, so that the rename stays within
-  // one file system; hidden, and named so that it cannot be taken for a
-  // design. O_EXCL makes it this call's own.
+  // A new file: written whole under a temporary name beside it (hidden, and
+  // named so that it cannot be taken for a design; O_EXCL makes it this
+  // call's own), then linked into place, which refuses a file that
+  // appeared meanwhile.
   static std::atomic<unsigned> counter{0};
-  const fs::path target(path);
+  const std::filesystem::path target(path);
   std::string temp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    fs::path name = target;
+    std::filesystem::path name = target;
     name.replace_filename("." + target.filename().string() + ".tmp-" +
                           std::to_string(::getpid()) + "-" + std::to_string(counter++));
     temp = name.string();
@@ -109,16 +117,9 @@ StoreOutcome StoreFile(const std::string& path, const std::string& bytes, bool r
   int e = WriteAll(fd, bytes);
   if (e == 0 && ::fsync(fd) != 0) e = errno;
   if (::close(fd) != 0 && e == 0) e = errno;
-  if (e == 0) {
-    if (replace) {
-      if (::rename(temp.c_str(), path.c_str()) != 0) e = errno;
-    } else if (::link(temp.c_str(), path.c_str()) != 0) {
-      // A link never replaces: a file that appeared meanwhile stays.
-      e = errno;
-    }
-  }
-  if (e != 0 || !replace) ::unlink(temp.c_str());
-  if (e == EEXIST && !replace) return StoreOutcome::kExists;
+  if (e == 0 && ::link(temp.c_str(), path.c_str()) != 0) e = errno;
+  ::unlink(temp.c_str());
+  if (e == EEXIST) return StoreOutcome::kExists;
   if (e != 0) {
     error = Cause(path, e);
     return StoreOutcome::kFailed;

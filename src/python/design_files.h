@@ -33,10 +33,10 @@ std::string DesignFileBytes(const YagiDesign& design, DesignKind kind, std::stri
 
 enum class StoreOutcome { kStored, kExists, kFailed };
 
-// Writes `bytes` to `path` through a temporary file beside it, renamed into
-// place once complete, so that a failure leaves any earlier file as it was.
-// An existing file is replaced only when `replace` is true. `error` names
-// the cause of kFailed.
+// Writes `bytes` to `path` through a temporary file beside it, put in place
+// once complete, so that a failure leaves any earlier file as it was. An
+// existing file is replaced only when `replace` is true (WriteOutputFile,
+// which keeps its permissions). `error` names the cause of kFailed.
 StoreOutcome StoreFile(const std::string& path, const std::string& bytes, bool replace,
                        std::string& error);
 

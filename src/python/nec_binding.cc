@@ -1,11 +1,14 @@
 // qyx.to_nec and qyx.check_nec: a design as an NEC-2 deck, and its sweep
 // beside nec2c's figures for the same deck (nec2c on PATH).
 #include <pybind11/numpy.h>
+#include <pybind11/stl.h>
 
+#include <cmath>
 #include <complex>
 #include <limits>
 #include <string>
 
+#include "batch/batch.h"
 #include "batch/design_analysis.h"
 #include "batch/nec_check.h"
 #include "batch/nec_deck.h"
@@ -26,6 +29,8 @@ NecModel ModelNamed(const std::string& name) {
 
 struct PyNecCheck {
   std::string model;
+  bool same_drive = true;
+  py::object note;
   py::object freq_mhz, qyx_gain_dbi, nec_gain_dbi, qyx_fb_db, nec_fb_db, qyx_feed_z, nec_feed_z;
   std::string table;
 };
@@ -43,18 +48,29 @@ float OrNaN(const std::optional<float>& f) { return f ? *f : kNaN; }
 
 std::complex<float> ZOf(const Complex& z) { return {z.re, z.im}; }
 
-PyNecCheck CheckNec(const PyDesign& design, const std::string& model_name) {
+PyNecCheck CheckNec(const PyDesign& design, const std::string& model_name,
+                    std::optional<double> timeout) {
   const NecModel model = ModelNamed(model_name);
-  NecCheck check;
-  {
-    py::gil_scoped_release unlocked;
-    const DesignAnalysis a = AnalyseDesign(design.design, NameOf(design), AnalysisOptions{});
-    check = CheckAgainstNec(a, model);
+  if (timeout && !(std::isfinite(*timeout) && *timeout > 0)) {
+    throw py::value_error("timeout must be a number of seconds above 0");
   }
+  std::atomic<bool> stop{false};
+  NecLimits limits;
+  limits.timeout_seconds = timeout;
+  limits.stop = &stop;
+  const NecCheck check = Interruptible(
+      [&] {
+        const DesignAnalysis a = AnalyseDesign(design.design, NameOf(design), AnalysisOptions{});
+        return CheckAgainstNec(a, model, limits);
+      },
+      stop);
   if (!check.ok()) throw std::runtime_error(check.run.message);
   const std::vector<NecCheckRow>& rows = check.rows;
   PyNecCheck r;
   r.model = NecModelName(model);
+  r.same_drive = check.same_drive;
+  r.note = check.same_drive ? py::object(py::none())
+                            : py::object(py::str(NecDifferentDriveNote(design.design)));
   r.freq_mhz = Column<float>(rows, [](const NecCheckRow& row) { return row.Freq; });
   r.qyx_gain_dbi = Column<float>(rows, [](const NecCheckRow& row) { return OrNaN(row.QyxGainDb); });
   r.nec_gain_dbi = Column<float>(rows, [](const NecCheckRow& row) { return row.NecGainDb; });
@@ -65,7 +81,7 @@ PyNecCheck CheckNec(const PyDesign& design, const std::string& model_name) {
   });
   r.nec_feed_z =
       Column<std::complex<float>>(rows, [](const NecCheckRow& row) { return ZOf(row.NecZin); });
-  r.table = NecCheckTable(rows);
+  r.table = NecCheckHeading(NameOf(design), design.design, model) + NecCheckTable(rows);
   return r;
 }
 
@@ -77,7 +93,7 @@ void BindNec(py::module_& m) {
       [](const PyDesign& design, const std::string& model) {
         return NecDeck(design.design, ModelNamed(model));
       },
-      py::arg("design"), py::arg("model") = "equivalent",
+      py::arg("design"), py::arg("model") = NecModelName(BatchOptions{}.nec_model),
       "The design as an NEC-2 card deck, one card per line: \"equivalent\" writes each\n"
       "element as the uniform element the analysis uses (at the band centre),\n"
       "\"stepped\" one wire per tube.");
@@ -86,6 +102,10 @@ void BindNec(py::module_& m) {
       "arrays (the feed impedances complex64, ohms at element 3), NaN where the\n"
       "analysis has no figure; table is the text qyx-batch --check-nec prints.")
       .def_readonly("model", &PyNecCheck::model)
+      .def_readonly("same_drive", &PyNecCheck::same_drive,
+                    "False when the deck cannot drive the antenna as the analysis does (a phased "
+                    "design without a phasing line); note then says so")
+      .def_readonly("note", &PyNecCheck::note)
       .def_readonly("freq_mhz", &PyNecCheck::freq_mhz)
       .def_readonly("qyx_gain_dbi", &PyNecCheck::qyx_gain_dbi)
       .def_readonly("nec_gain_dbi", &PyNecCheck::nec_gain_dbi)
@@ -95,9 +115,13 @@ void BindNec(py::module_& m) {
       .def_readonly("nec_feed_z", &PyNecCheck::nec_feed_z)
       .def_readonly("table", &PyNecCheck::table);
 
-  m.def("check_nec", &CheckNec, py::arg("design"), py::arg("model") = "equivalent",
-        "Runs nec2c (found on PATH) on the design's deck and sets its gain, F/B and feed "
-        "impedance beside the analysis's; RuntimeError when nec2c cannot run.");
+  m.def("check_nec", &CheckNec, py::arg("design"),
+        py::arg("model") = NecModelName(BatchOptions{}.nec_model),
+        py::arg("timeout") = py::none(),
+        "Runs nec2c (found on PATH) on the design's deck, as qyx-batch --check-nec does, and "
+        "sets its gain, F/B and feed impedance beside the analysis's; timeout in seconds "
+        "(default: sized from the deck, as --nec-timeout). RuntimeError when nec2c cannot run "
+        "or is stopped.");
 }
 
 }  // namespace qyx

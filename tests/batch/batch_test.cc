@@ -189,7 +189,7 @@ TEST_F(BatchRun, CsvRowsHoldThirteenColumnsOfCNumbers) {
   }
 }
 
-TEST_F(BatchRun, NoPhasingLineGivesNotDefinedFeedColumns) {
+TEST_F(BatchRun, NoPhasingLineLeavesTheFeedCellsEmpty) {
   std::string design = FileBytes(SourceDir() / "examples/3el-20m.yag");
   design.replace(design.find("Zo =  50.0"), 10, "Zo =   0.0");
   PutFile("noline.yag", design);
@@ -200,10 +200,10 @@ TEST_F(BatchRun, NoPhasingLineGivesNotDefinedFeedColumns) {
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const std::vector<std::string> f = Fields(rows[r]);
     ASSERT_EQ(f.size(), 13u);
-    EXPECT_EQ(f[9], "not defined");
-    EXPECT_EQ(f[10], "not defined");
-    EXPECT_EQ(f[11], "not defined");
-    EXPECT_NE(f[3], "not defined");  // the gain still is
+    EXPECT_EQ(f[9], "");
+    EXPECT_EQ(f[10], "");
+    EXPECT_EQ(f[11], "");
+    EXPECT_NE(f[3], "");  // the gain still is
   }
 }
 
@@ -290,7 +290,7 @@ TEST_F(BatchRun, CheckNecPrintsTheProgramBesideNec2cForEveryPoint) {
   ASSERT_EQ(table.status, 0) << table.err;
   const std::vector<std::string> lines = Lines(table.out);
   ASSERT_EQ(lines.size(), 2u + kSweepPoints);
-  EXPECT_EQ(lines[0], "a.yag, equivalent model, QYX beside nec2c");
+  EXPECT_EQ(lines[0], "a.yag: QYX beside nec2c on the stepped deck (one wire per tube)");
   EXPECT_TRUE(StartsWith(lines[1], "Point Freq MHz  QYX dBi  NEC dBi   Diff"));
   EXPECT_TRUE(StartsWith(lines[2], "    1   14.000 ")) << lines[2];
 
@@ -300,10 +300,13 @@ TEST_F(BatchRun, CheckNecPrintsTheProgramBesideNec2cForEveryPoint) {
   ASSERT_EQ(rows.size(), 1u + kSweepPoints);
   EXPECT_EQ(rows[0],
             "design,point,freq_mhz,qyx_gain_dbi,nec_gain_dbi,gain_diff_db,qyx_fb_db,nec_fb_db,"
-            "fb_diff_db,qyx_feed_r_ohm,qyx_feed_x_ohm,nec_feed_r_ohm,nec_feed_x_ohm");
+            "fb_diff_db,qyx_feed_r_ohm,qyx_feed_x_ohm,nec_feed_r_ohm,nec_feed_x_ohm,nec_model,"
+            "same_drive");
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const std::vector<std::string> f = Fields(rows[i]);
-    ASSERT_EQ(f.size(), 13u) << rows[i];
+    ASSERT_EQ(f.size(), 15u) << rows[i];
+    EXPECT_EQ(f[13], "stepped");
+    EXPECT_EQ(f[14], "1");
     // Each difference is the program's figure less nec2c's.
     EXPECT_NEAR(std::stod(f[5]), std::stod(f[3]) - std::stod(f[4]), 1e-5) << rows[i];
     EXPECT_NEAR(std::stod(f[8]), std::stod(f[6]) - std::stod(f[7]), 1e-5) << rows[i];
@@ -314,7 +317,8 @@ TEST_F(BatchRun, CheckNecPrintsTheProgramBesideNec2cForEveryPoint) {
   const Ran json = Batch("a.yag --check-nec --json");
   ASSERT_EQ(json.status, 0) << json.err;
   const Json j = Json::parse(json.out);
-  EXPECT_EQ(j["designs"][0]["nec_check"]["model"], "equivalent");
+  EXPECT_EQ(j["designs"][0]["nec_check"]["model"], "stepped");
+  EXPECT_EQ(j["designs"][0]["nec_check"]["same_drive"], true);
   EXPECT_EQ(j["designs"][0]["nec_check"]["points"].size(), static_cast<std::size_t>(kSweepPoints));
 }
 
@@ -339,7 +343,8 @@ TEST_F(BatchRun, PlotThatCannotBeWrittenAndCheckThatFailsAreBothReported) {
                                  " a.yag --check-nec --svg no-such-dir/a.svg");
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.err,
-            "qyx-batch: a.yag: the plot could not be written to no-such-dir/a.svg\n"
+            "qyx-batch: a.yag: the plot could not be written to no-such-dir/a.svg: No such file or "
+            "directory\n"
             "qyx-batch: a.yag: nec2c is not installed (no nec2c on PATH); on Debian: "
             "apt-get install nec2c\n");
 }
@@ -347,8 +352,8 @@ TEST_F(BatchRun, PlotThatCannotBeWrittenAndCheckThatFailsAreBothReported) {
 TEST_F(BatchRun, NecDeckFilesInEitherModel) {
   PutFile("a.yag", FileBytes(SourceDir() / "examples/3el-20m.yag"));
   PutFile("c.yag", FileBytes(SourceDir() / "examples/5el-20m.yag"));
-  ASSERT_EQ(Batch("a.yag --nec a.nec --csv").status, 0);
-  ASSERT_EQ(Batch("a.yag --nec a-stepped.nec --nec-model stepped --csv").status, 0);
+  ASSERT_EQ(Batch("a.yag --nec a.nec --nec-model equivalent --csv").status, 0);
+  ASSERT_EQ(Batch("a.yag --nec a-stepped.nec --csv").status, 0);  // the tubes, by default
   const std::string equivalent = File("a.nec");
   const std::string stepped = File("a-stepped.nec");
   EXPECT_TRUE(StartsWith(equivalent, "CM ")) << equivalent;
@@ -365,7 +370,7 @@ TEST_F(BatchRun, NecDeckFilesInEitherModel) {
   ASSERT_EQ(Batch("a.yag c.yag --nec deck.nec --csv").status, 0);
   EXPECT_TRUE(StartsWith(File("deck-a.nec"), "CM "));
   EXPECT_TRUE(StartsWith(File("deck-c.nec"), "CM "));
-  EXPECT_EQ(Batch("a.yag --nec-model thick").status, 2);
+  EXPECT_EQ(Batch("a.yag --nec a.nec --nec-model thick").status, 2);
 }
 
 TEST_F(BatchRun, HelpNamesEveryOptionAndAnExample) {
@@ -373,7 +378,7 @@ TEST_F(BatchRun, HelpNamesEveryOptionAndAnExample) {
   EXPECT_EQ(ran.status, 0);
   for (const char* option : {"--help", "--version", "--csv", "--json", "--patterns", "--svg FILE",
                              "--z0 OHMS", "-j,--jobs N", "--nec FILE", "--nec-model MODEL",
-                             "--check-nec", "DESIGN", "Examples:",
+                             "--check-nec", "--nec-timeout SECONDS", "DESIGN", "Examples:",
                              "qyx-batch examples/*.yag --csv"}) {
     EXPECT_NE(ran.out.find(option), std::string::npos) << option;
   }

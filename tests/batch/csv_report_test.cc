@@ -57,14 +57,10 @@ TEST(CsvReportTest, OneRowPerSweepPoint) {
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSweepPoints));
   EXPECT_EQ(rows[0], "beam.yag,1,14,7.25,5.1,22.5,18.75,60.5,120.25,25,-8.5,2.0625,0");
   // A failed point: gain and F/B 0 as the model marks it, nothing else.
-  EXPECT_EQ(rows[1],
-            "beam.yag,2,14.019444,0,not defined,0,not defined,not defined,not defined,"
-            "not defined,not defined,not defined,1");
-  EXPECT_EQ(rows[2],
-            "beam.yag,3,14,7.25,5.1,22.5,18.75,60.5,120.25,not defined,not defined,"
-            "not defined,0");
-  EXPECT_EQ(rows[3],
-            "beam.yag,4,14,not defined,5.1,not defined,18.75,60.5,120.25,25,-8.5,2.0625,0");
+  // A figure that is not defined is an empty cell.
+  EXPECT_EQ(rows[1], "beam.yag,2,14.019444,0,,0,,,,,,,1");
+  EXPECT_EQ(rows[2], "beam.yag,3,14,7.25,5.1,22.5,18.75,60.5,120.25,,,,0");
+  EXPECT_EQ(rows[3], "beam.yag,4,14,,5.1,,18.75,60.5,120.25,25,-8.5,2.0625,0");
   EXPECT_EQ(rows[18].substr(0, 12), "beam.yag,19,");
 }
 
@@ -72,7 +68,12 @@ TEST(CsvReportTest, FieldsWithSeparatorsAreQuoted) {
   EXPECT_EQ(CsvField("plain/5el.yag"), "plain/5el.yag");
   EXPECT_EQ(CsvField("a,b.yag"), "\"a,b.yag\"");
   EXPECT_EQ(CsvField("say \"hi\".yag"), "\"say \"\"hi\"\".yag\"");
-  EXPECT_EQ(CsvField("two\nlines"), "\"two\nlines\"");
+}
+
+TEST(CsvReportTest, ControlCharactersInAPathAreEscaped) {
+  EXPECT_EQ(CsvField("two\nlines"), "two\\x0Alines");
+  EXPECT_EQ(CsvField("\x1b]0;owned\x07.yag"), "\\x1B]0;owned\\x07.yag");
+  EXPECT_EQ(CsvField("a,\x9b.yag"), "\"a,\\x9B.yag\"");  // a lone byte that is not UTF-8
 }
 
 }  // namespace

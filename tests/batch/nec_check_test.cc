@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -141,6 +142,44 @@ TEST(NecOutputTest, OutputCutShortNamesWhatIsMissing) {
     EXPECT_EQ(run.message, c.message) << c.situation;
     EXPECT_TRUE(run.points.empty()) << c.situation;
   }
+}
+
+TEST(NecOutputTest, FigureThatIsNotFiniteFailsTheRun) {
+  std::string text = FileBytes(FixtureDir() / "3el-20m-edges.out");
+  const std::size_t z = text.find("9.6733E+00");
+  ASSERT_NE(z, std::string::npos);
+  for (const char* figure : {"nan", "inf", "-INF"}) {
+    std::string bad = text;
+    bad.replace(z, std::strlen("9.6733E+00"), figure);
+    const NecRun run = ParseNecOutput(bad);
+    EXPECT_EQ(run.fault, NecFault::kBadOutput) << figure;
+    EXPECT_EQ(run.message, "nec2c output: frequency 1 has a figure that is not a finite number")
+        << figure;
+  }
+}
+
+TEST(NecOutputTest, StreamIsReadAsTheWholeTextIs) {
+  const std::string text = FileBytes(FixtureDir() / "3el-20m-edges.out");
+  std::istringstream in(text);
+  const NecRun streamed = ParseNecOutput(in);
+  const NecRun whole = ParseNecOutput(std::string_view(text));
+  ASSERT_TRUE(streamed.ok()) << streamed.message;
+  ASSERT_EQ(streamed.points.size(), whole.points.size());
+  for (std::size_t n = 0; n < whole.points.size(); ++n) {
+    EXPECT_EQ(streamed.points[n].GainDb, whole.points[n].GainDb);
+    EXPECT_EQ(streamed.points[n].FbDb, whole.points[n].FbDb);
+    EXPECT_EQ(streamed.points[n].Zin.re, whole.points[n].Zin.re);
+  }
+}
+
+TEST(NecRunTest, DefaultTimeoutGrowsWithTheCubeOfTheSegments) {
+  // A minute for a small deck; a deck of 1000 segments and 19 frequencies
+  // gets 20 s per frequency more.
+  EXPECT_DOUBLE_EQ(DefaultNecTimeoutSeconds("GW 1 11 0 -5 0 0 5 0 0.01\nFR 0 1 0 0 14 0\n"),
+                   60.0 + 20.0 * 1.1e-2 * 1.1e-2 * 1.1e-2);
+  EXPECT_DOUBLE_EQ(DefaultNecTimeoutSeconds("GW 1 600 0 -5 0 0 5 0 0.01\n"
+                                            "GW 2 400 1 -5 0 1 5 0 0.01\nFR 0 19 0 0 14 0.1\n"),
+                   60.0 + 20.0 * 19);
 }
 
 using NecPathTest = InTempDir;
@@ -299,17 +338,19 @@ TEST(NecGeometryTest, LoneHalfWaveElementHasTheDipolesGain) {
   EXPECT_NEAR(run.points[0].FbDb, 0.0f, kDipoleGainTolerance);
 }
 
-class MidBandAgreementTest : public ::testing::TestWithParam<const char*> {};
+class MidBandAgreementTest : public ::testing::TestWithParam<ExampleDeck> {};
 
-TEST_P(MidBandAgreementTest, ForwardGainOfTheEquivalentModelAgreesWithinAThirdOfADecibel) {
+TEST_P(MidBandAgreementTest, ForwardGainAgreesWithinAThirdOfADecibel) {
   SKIP_WITHOUT_NEC2C();
-  const YagiDesign design = ReadExample(GetParam());
-  const DesignAnalysis analysis = AnalyseDesign(
-      (SourceDir() / "examples" / (std::string(GetParam()) + ".yag")).string(), {});
+  const std::string name = GetParam().example;
+  const YagiDesign design = ReadExample(name);
+  const DesignAnalysis analysis =
+      AnalyseDesign((SourceDir() / "examples" / (name + ".yag")).string(), {});
   ASSERT_TRUE(analysis.ok()) << analysis.error;
-  const NecCheck check = CheckAgainstNec(analysis, NecModel::kEquivalent);
+  const NecCheck check = CheckAgainstNec(analysis, GetParam().model);
   ASSERT_TRUE(check.ok()) << check.run.message;
   ASSERT_EQ(check.rows.size(), static_cast<std::size_t>(kSweepPoints));
+  EXPECT_TRUE(check.same_drive);
   const NecCheckRow& mid = check.rows[kMidBandPoint - 1];
   const float qyx = QyxGains(design)[kMidBandPoint - 1];
   ASSERT_TRUE(mid.QyxGainDb.has_value());
@@ -318,14 +359,13 @@ TEST_P(MidBandAgreementTest, ForwardGainOfTheEquivalentModelAgreesWithinAThirdOf
 }
 
 INSTANTIATE_TEST_SUITE_P(HfExamples, MidBandAgreementTest,
-                         ::testing::Values("3el-20m", "5el-20m", "6el-10m"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           for (char& c : name) {
-                             if (c == '-') c = '_';
-                           }
-                           return name;
-                         });
+                         ::testing::Values(ExampleDeck{"3el-20m", NecModel::kStepped},
+                                           ExampleDeck{"3el-20m", NecModel::kEquivalent},
+                                           ExampleDeck{"5el-20m", NecModel::kStepped},
+                                           ExampleDeck{"5el-20m", NecModel::kEquivalent},
+                                           ExampleDeck{"6el-10m", NecModel::kStepped},
+                                           ExampleDeck{"6el-10m", NecModel::kEquivalent}),
+                         ExampleDeckName);
 
 TEST(NecCheckTableTest, RowsLineUpUnderTheHeading) {
   NecCheckRow full;

@@ -29,11 +29,23 @@ def test_the_check_sets_the_sweep_beside_nec2c_as_qyx_batch_does(name):
     design = qyx.Design.read(str(path))
     check = qyx.check_nec(design)
     printed = run_batch(path, "--check-nec").stdout
-    assert printed.split("\n", 1)[1] == check.table
-    assert check.model == "equivalent"
+    assert printed == check.table
+    assert check.model == "stepped" and check.same_drive and check.note is None
     result = qyx.analyse(design)
     assert check.qyx_gain_dbi.tobytes() == result.gain_dbi.tobytes()
     assert check.qyx_feed_z.tobytes() == result.feed_z.tobytes()
     # nec2c's own figures for a 3-element HF beam lie near the model's: gain
     # within 0.3 dB across the band (the difference the README tabulates).
     assert np.all(np.abs(check.nec_gain_dbi - check.qyx_gain_dbi) < 0.3)
+
+
+@pytest.mark.skipif(shutil.which("nec2c") is None, reason="nec2c is not installed")
+def test_a_phased_design_without_a_line_is_checked_against_another_drive(tmp_path):
+    design = qyx.Design.read(str(example("3el-20m.yag"))).replace(line_zo=0.0)
+    check = qyx.check_nec(design, model="equivalent")
+    assert not check.same_drive and check.note
+    path = tmp_path / "no-line.yag"
+    design.write(str(path))
+    printed = run_batch(path, "--check-nec", "--nec-model", "equivalent").stdout
+    assert check.note in printed
+    assert printed.split("\n", 1)[1] == check.table.split("\n", 1)[1]

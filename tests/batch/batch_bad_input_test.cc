@@ -1,0 +1,516 @@
+// qyx-batch's catalogue of bad input and hostile surroundings, run as the
+// real program on real files, pipes and signals: outputs that would be an
+// input or each other, writes that fail part way, options with bad values or
+// no effect, text that would command a terminal, a nec2c that hangs, lies
+// or is stopped, and a reader that does not read. Each case has its exact
+// outcome, and every run is checked to have created, emptied or changed no
+// file but the ones it was asked to write.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../support/program_run.h"
+#include "batch/json_report.h"
+#include "batch/nec_runner.h"
+#include "model/model.h"
+
+extern char** environ;
+
+namespace qyx::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDirectory = "<directory>";
+constexpr const char* kSymlink = "<symlink>";
+constexpr const char* kUsageHint = "Run with --help for more information.\n";
+
+struct Ran {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out;
+  std::string err;
+};
+
+bool Nec2cInstalled() { return FindOnPath(kNec2cName, std::getenv("PATH")).has_value(); }
+
+#define SKIP_WITHOUT_NEC2C() \
+  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)"
+
+class BatchBadInput : public InTempDir {
+ protected:
+  using Tree = std::map<std::string, std::string>;
+
+  void SetUp() override {
+    InTempDir::SetUp();
+    work_ = dir_ / "work";
+    fs::create_directories(work_);
+    fs::create_directories(dir_ / "tmp");
+    fs::create_directories(dir_ / "bin");
+  }
+
+  // Every file, directory and link under the working directory.
+  Tree Snapshot() const {
+    Tree tree;
+    for (const auto& entry : fs::recursive_directory_iterator(work_)) {
+      const std::string name = fs::relative(entry.path(), work_).string();
+      tree[name] = entry.is_symlink() ? kSymlink
+                   : entry.is_directory() ? kDirectory
+                                          : FileBytes(entry.path());
+    }
+    return tree;
+  }
+
+  static void ExpectOnlyNamedChanged(const Tree& before, const Tree& after,
+                                     const std::vector<std::string>& named) {
+    auto is_named = [&](const std::string& name) {
+      return std::find(named.begin(), named.end(), name) != named.end();
+    };
+    for (const auto& [name, bytes] : after) {
+      if (is_named(name)) continue;
+      const auto was = before.find(name);
+      if (was == before.end()) {
+        ADD_FAILURE() << name << " was created";
+      } else if (was->second != bytes) {
+        ADD_FAILURE() << name << " was changed";
+      }
+    }
+    for (const auto& [name, bytes] : before) {
+      if (!is_named(name) && !after.contains(name)) ADD_FAILURE() << name << " was removed";
+    }
+  }
+
+  void Put(const std::string& name, const std::string& bytes) const {
+    WriteFileBytes(work_ / name, bytes);
+  }
+  std::string Got(const std::string& name) const { return FileBytes(work_ / name); }
+
+  // Runs `shell_line` (qyx-batch is $QB) in the working directory with the
+  // test's bin directory first on PATH and TMPDIR private; standard output
+  // and error are captured outside the working directory unless the line
+  // redirects them itself. Checks that no file but `named` changed.
+  Ran Shell(const std::string& shell_line, const std::vector<std::string>& named = {}) {
+    const Tree before = Snapshot();
+    const std::string line = "cd '" + work_.string() + "' && export QB='" + QYX_BATCH_BINARY +
+                             "' PATH='" + (dir_ / "bin").string() + ":" + std::getenv("PATH") +
+                             "' TMPDIR='" + (dir_ / "tmp").string() + "' && { " + shell_line +
+                             "; } </dev/null >'" + (dir_ / "out.txt").string() + "' 2>'" +
+                             (dir_ / "err.txt").string() + "'";
+    const int raw = std::system(line.c_str());
+    Ran ran;
+    ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    ran.out = FileBytes(dir_ / "out.txt");
+    ran.err = FileBytes(dir_ / "err.txt");
+    ExpectOnlyNamedChanged(before, Snapshot(), named);
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "nec2c's directory is left behind";
+    return ran;
+  }
+  Ran Batch(const std::string& arguments, const std::vector<std::string>& named = {}) {
+    return Shell("$QB " + arguments, named);
+  }
+
+  // A stand-in for nec2c on the test's PATH: a shell script.
+  void FakeNec2c(const std::string& body) const {
+    const fs::path path = dir_ / "bin" / "nec2c";
+    WriteFileBytes(path, "#!/bin/sh\n" + body);
+    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+  }
+
+  // Starts qyx-batch with `args` in the working directory, standard output
+  // to `out_fd` (or /dev/null), standard error to err.txt.
+  pid_t Start(const std::vector<std::string>& args, int out_fd = -1) {
+    std::vector<std::string> env = {
+        "PATH=" + (dir_ / "bin").string() + ":" + std::getenv("PATH"),
+        "TMPDIR=" + (dir_ / "tmp").string()};
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_text = {QYX_BATCH_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (out_fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    const std::string err = (dir_ / "err.txt").string();
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  fs::path work_;
+};
+
+std::string Example(const std::string& name) {
+  return FileBytes(SourceDir() / "examples" / (name + ".yag"));
+}
+
+// The 3-element example with its label's 50 columns replaced by `label`.
+std::string WithLabel(std::string label) {
+  label.resize(kLabelWidth, ' ');
+  const std::string design = Example("3el-20m");
+  return label + design.substr(design.find("\r\n"));
+}
+
+// Waits up to 20 s for `path` to hold a line; its number.
+pid_t PidIn(const fs::path& path) {
+  for (int tries = 0; tries < 2000; ++tries) {
+    const std::string text = FileBytes(path);
+    if (text != "<missing>" && text.find('\n') != std::string::npos) return std::stoi(text);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+bool ProcessGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// --- Outputs that would be an input or another output -----------------------
+
+TEST_F(BatchBadInput, OutputThatIsAnInputOrAnotherOutputIsRefusedBeforeAnythingIsWritten) {
+  Put("a.yag", Example("3el-20m"));
+  Put("victim.yag", Example("5el-20m"));
+  Put("x-a.yag", Example("6el-10m"));
+  Put("old.svg", "the old plot");
+  fs::create_directory(work_ / "sub");
+  fs::create_symlink("a.yag", work_ / "link.yag");
+  fs::create_hard_link(work_ / "a.yag", work_ / "hard.yag");
+  const std::string refused = "; nothing was written\n";
+  struct Case {
+    const char* arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a.yag --svg x.out --nec x.out",
+       "the plot file x.out (--svg) and the NEC-2 deck file x.out (--nec) are one file"},
+      {"a.yag --svg old.svg --nec sub/../old.svg",
+       "the plot file old.svg (--svg) and the NEC-2 deck file sub/../old.svg (--nec) are one "
+       "file"},
+      {"victim.yag --svg victim.yag",
+       "the plot file victim.yag (--svg) is the design file victim.yag, which is never written "
+       "to"},
+      {"a.yag x-a.yag --svg x.yag",
+       "the plot file x-a.yag (--svg) is the design file x-a.yag, which is never written to"},
+      {"a.yag --nec ./a.yag",
+       "the NEC-2 deck file ./a.yag (--nec) is the design file a.yag, which is never written to"},
+      {"a.yag --svg link.yag",
+       "the plot file link.yag (--svg) is the design file a.yag, which is never written to"},
+      {"a.yag --svg hard.yag",
+       "the plot file hard.yag (--svg) is the design file a.yag, which is never written to"},
+      {"a.yag --svg - --nec -",
+       "the plot (--svg -) and the NEC-2 deck (--nec -) would both go to standard output"},
+      {"a.yag --csv >>a.yag",
+       "standard output, where the CSV goes, is the design file a.yag, which is never written to"},
+      {"link.yag --svg plot.svg >>hard.yag",
+       "standard output, where the report goes, is the design file link.yag, which is never "
+       "written to"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Ran ran = Batch(c.arguments);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, "qyx-batch: " + c.err + refused);
+  }
+  // The null device loses nothing that was not meant to be lost.
+  const Ran discarded = Batch("a.yag --svg /dev/null --nec /dev/null >/dev/null");
+  EXPECT_EQ(discarded.status, 0) << discarded.err;
+  EXPECT_EQ(discarded.err, "");
+  const Ran several = Batch("a.yag victim.yag --nec -");
+  EXPECT_EQ(several.status, 2);
+  EXPECT_EQ(several.err,
+            "qyx-batch: --nec - writes one design's file to standard output; give a file name "
+            "for several designs\n");
+}
+
+TEST_F(BatchBadInput, WriteThatFailsPartWayLeavesTheOldFileAsItWas) {
+  Put("a.yag", Example("3el-20m"));
+  Put("old.svg", "the old plot\n");
+  // A file-size limit of 8 KiB: the report fits, the plot (tens of KiB) does
+  // not, and the write fails with EFBIG instead of ending the run.
+  const Ran ran = Shell("trap \"\" XFSZ; ulimit -f 8; $QB a.yag --svg old.svg");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err, "qyx-batch: a.yag: the plot could not be written to old.svg: File too large\n");
+  EXPECT_NE(ran.out.find("    Freq.= "), std::string::npos) << "the report still goes out";
+  EXPECT_EQ(Got("old.svg"), "the old plot\n");
+}
+
+TEST_F(BatchBadInput, OutputFileReplacedWholeKeepsItsPermissions) {
+  Put("a.yag", Example("3el-20m"));
+  Put("deck.nec", "an old deck\n");
+  ASSERT_EQ(::chmod((work_ / "deck.nec").c_str(), 0640), 0);
+  const Ran ran = Batch("a.yag --nec deck.nec", {"deck.nec"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_TRUE(Got("deck.nec").starts_with("CM QYX design: 3-element 20 m beam"));
+  struct stat info;
+  ASSERT_EQ(::stat((work_ / "deck.nec").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(BatchBadInput, DashWritesTheFileToStandardOutputInPlaceOfTheReport) {
+  Put("a.yag", Example("3el-20m"));
+  ASSERT_EQ(Batch("a.yag --nec deck.nec --svg plot.svg", {"deck.nec", "plot.svg"}).status, 0);
+  const Ran deck = Batch("a.yag --nec -");
+  ASSERT_EQ(deck.status, 0) << deck.err;
+  EXPECT_EQ(deck.out, Got("deck.nec"));
+  const Ran plot = Batch("a.yag --svg -");
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  EXPECT_EQ(plot.out, Got("plot.svg"));
+}
+
+// --- Options -------------------------------------------------------------------
+
+TEST_F(BatchBadInput, BadOrIneffectiveOptionsAreBadUsageWithAClearMessage) {
+  Put("a.yag", Example("3el-20m"));
+  struct Case {
+    const char* arguments;
+    const char* err;  // the first line; CLI11's hint follows
+  };
+  const Case cases[] = {
+      {"-j 0 a.yag", "--jobs: '0' is not a whole number of designs from 1 to 2147483647"},
+      {"-j 1.5 a.yag", "--jobs: '1.5' is not a whole number of designs from 1 to 2147483647"},
+      {"-j 99999999999 a.yag",
+       "--jobs: '99999999999' is not a whole number of designs from 1 to 2147483647"},
+      {"--z0 0 --csv a.yag", "--z0: '0' is not a number of ohms above 0"},
+      {"--z0 -50 --csv a.yag", "--z0: '-50' is not a number of ohms above 0"},
+      {"--z0 nan --csv a.yag", "--z0: 'nan' is not a number of ohms above 0"},
+      {"--z0 inf --json a.yag", "--z0: 'inf' is not a number of ohms above 0"},
+      {"--z0 0x10 --csv a.yag", "--z0: '0x10' is not a number of ohms above 0"},
+      {"--z0 1e39 --csv a.yag", "--z0: '1e39' is not a number of ohms above 0"},
+      {"--z0 50 a.yag",
+       "--z0: has no effect here: only --csv (without --check-nec) and --json show the SWR"},
+      {"--z0 50 --csv --check-nec a.yag",
+       "--z0: has no effect here: only --csv (without --check-nec) and --json show the SWR"},
+      {"--nec-model stepped a.yag", "--nec-model: has no effect without --nec or --check-nec"},
+      {"--nec-timeout 5 a.yag", "--nec-timeout: has no effect without --check-nec"},
+      {"--check-nec --nec-timeout 0 a.yag", "--nec-timeout: '0' is not a number of seconds above 0"},
+      {"--check-nec --nec-timeout nan a.yag",
+       "--nec-timeout: 'nan' is not a number of seconds above 0"},
+      {"--svg \"\" a.yag", "--svg: needs a file name, or - for standard output"},
+      {"--svg - --csv a.yag", "--svg: - writes to standard output, which --csv already writes to"},
+      {"--nec - --check-nec a.yag",
+       "--nec: - writes to standard output, which --check-nec already writes to"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Ran ran = Batch(c.arguments);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, std::string(c.err) + "\n" + kUsageHint);
+  }
+}
+
+// --- Text that would command a terminal ----------------------------------------
+
+TEST_F(BatchBadInput, ControlCharactersFromADesignAreShownEscaped) {
+  // ESC ] 0 ; ... BEL retitles a terminal window; ESC [ 2 J clears it; C2 9B
+  // is the one-character CSI.
+  Put("evil.yag", WithLabel("beam\x1b]0;owned\x07 \x1b[2J \xc2\x9b" "31m end"));
+  Put("\xc2\x9b" "2J.yag", Example("3el-20m"));
+  const Ran report = Batch("evil.yag");
+  ASSERT_EQ(report.status, 0) << report.err;
+  EXPECT_TRUE(report.out.starts_with("    beam\\x1B]0;owned\\x07 \\x1B[2J \\xC2\\x9B31m end "))
+      << report.out.substr(0, 80);
+  EXPECT_EQ(report.out.find('\x1b'), std::string::npos);
+
+  const Ran json = Batch("evil.yag --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(json.out.find("\xc2\x9b"), std::string::npos);
+  EXPECT_EQ(Json::parse(json.out)["designs"][0]["design"]["Label"],
+            "beam\x1b]0;owned\x07 \x1b[2J \xc2\x9b" "31m end");
+
+  // A name with a C0 control is no file name to the units; one with a C1
+  // control or a stray byte is, and shows escaped wherever it is written.
+  const Ran refused = Batch("'\x1b]0;x\x07.yag' --csv");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "qyx-batch: \\x1B]0;x\\x07.yag: File name error (code 1027), opening unit 2 for "
+            "reading\n");
+  const Ran missing = Batch("'x\x9b" "2J.yag' --csv");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err,
+            "qyx-batch: x\\x9B2J.yag: File not found error (code 1032), opening unit 2 for "
+            "reading\n");
+  const Ran csv = Batch("'\xc2\x9b" "2J.yag' --csv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_NE(csv.out.find("\n\\xC2\\x9B2J.yag,1,14,"), std::string::npos) << csv.out.substr(0, 200);
+  EXPECT_EQ(csv.out.find("\xc2\x9b"), std::string::npos);
+}
+
+TEST_F(BatchBadInput, PlotOfALabelThatIsNotXmlTextStillRenders) {
+  // A lone surrogate (ED A0 80), U+FFFE (EF BF BE), a C1 control and a stray
+  // continuation byte: none is an XML character.
+  Put("odd.yag", WithLabel("odd \xed\xa0\x80 \xef\xbf\xbe \xc2\x85 \x80 label"));
+  ASSERT_EQ(Batch("odd.yag --svg odd.svg", {"odd.svg"}).status, 0);
+  const std::string svg = Got("odd.svg");
+  EXPECT_NE(svg.find("odd ??? ? ? ? label"), std::string::npos);
+  const std::string render = std::string(RSVG_CONVERT) + " '" + (work_ / "odd.svg").string() +
+                             "' -o '" + (dir_ / "odd.png").string() + "' 2>/dev/null";
+  EXPECT_EQ(std::system(render.c_str()), 0) << "rsvg-convert refuses the plot";
+}
+
+TEST_F(BatchBadInput, FailingNec2csLastLineIsShownEscaped) {
+  Put("a.yag", Example("3el-20m"));
+  FakeNec2c("printf 'deck refused \\033]0;owned\\007\\n' >\"$4\"\nexit 3\n");
+  const Ran ran = Batch("a.yag --check-nec");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err,
+            "qyx-batch: a.yag: nec2c failed (exit status 3): deck refused \\x1B]0;owned\\x07\n");
+}
+
+// --- nec2c that hangs, is stopped, or answers another question -----------------
+
+TEST_F(BatchBadInput, Nec2cThatHangsIsEndedAtItsTimeout) {
+  Put("a.yag", Example("3el-20m"));
+  FakeNec2c("echo $$ >'" + (dir_ / "nec.pid").string() + "'\nexec sleep 600\n");
+  const Ran ran = Batch("a.yag --check-nec --nec-timeout 0.5");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err,
+            "qyx-batch: a.yag: nec2c did not finish within 0.5 s and was ended (--nec-timeout "
+            "allows longer)\n");
+  const pid_t nec = PidIn(dir_ / "nec.pid");
+  ASSERT_GT(nec, 0);
+  EXPECT_TRUE(ProcessGone(nec));
+}
+
+TEST_F(BatchBadInput, StopSignalEndsNec2cRemovesItsDirectoryAndEndsTheRunBySignal) {
+  Put("a.yag", Example("3el-20m"));
+  Put("b.yag", Example("5el-20m"));
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const fs::path pid_file = dir_ / ("nec-" + std::to_string(signal) + ".pid");
+    FakeNec2c("echo $$ >'" + pid_file.string() + "'\nexec sleep 600\n");
+    const Tree before = Snapshot();
+    const pid_t batch = Start({"a.yag", "b.yag", "--check-nec", "--svg", "plot.svg", "-j", "1"});
+    ASSERT_GT(batch, 0);
+    const pid_t nec = PidIn(pid_file);
+    ASSERT_GT(nec, 0) << "the stand-in nec2c never started";
+    ASSERT_EQ(::kill(batch, signal), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(batch, &status, 0), batch);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_TRUE(ProcessGone(nec));
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "nec2c's directory is left behind";
+    // The first design's plot was written before its check began; the
+    // second design was never started.
+    ExpectOnlyNamedChanged(before, Snapshot(), {"plot-a.svg"});
+    EXPECT_EQ(Got("plot-b.svg"), "<missing>");
+    fs::remove(work_ / "plot-a.svg");
+  }
+}
+
+TEST_F(BatchBadInput, Nec2cAnsweringOtherFrequenciesIsAFailedCheck) {
+  SKIP_WITHOUT_NEC2C();
+  const std::string real = *FindOnPath(kNec2cName, std::getenv("PATH"));
+  Put("a.yag", Example("3el-20m"));
+  // The real nec2c, its first frequency then altered in its output.
+  FakeNec2c("'" + real + "' \"$@\" || exit $?\n" +
+            "sed -i 's/FREQUENCY : 1.4000E+01/FREQUENCY : 1.5000E+01/' \"$4\"\n");
+  const Ran ran = Batch("a.yag --check-nec");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err,
+            "qyx-batch: a.yag: nec2c output: frequency 1 is 15 MHz, not the 14 MHz asked for\n");
+}
+
+// --- A deck that cannot drive the antenna as QYX does -------------------------
+
+TEST_F(BatchBadInput, CheckWithoutAPhasingLineSaysTheAntennasDiffer) {
+  SKIP_WITHOUT_NEC2C();
+  std::string design = Example("3el-20m");
+  design.replace(design.find("Zo =  50.0"), 10, "Zo =   0.0");
+  Put("noline.yag", design);
+  const std::string note =
+      "Not the same antenna: with TransZo 0 ohms QYX drives element 2 without a phasing line, "
+      "while the deck leaves it a plain element shorted at its centre; the differences are not "
+      "the methods' disagreement";
+  const Ran table = Batch("noline.yag --check-nec");
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_TRUE(table.out.starts_with(
+      "noline.yag: QYX beside nec2c on the stepped deck (one wire per tube)\n" + note + "\nPoint "))
+      << table.out.substr(0, 400);
+  const Ran csv = Batch("noline.yag --check-nec --csv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_NE(csv.out.find("noline.yag,1,14,"), std::string::npos);
+  EXPECT_NE(csv.out.find(",stepped,0\n"), std::string::npos) << csv.out.substr(0, 400);
+  EXPECT_EQ(csv.out.find(",stepped,1\n"), std::string::npos);
+  const Ran json = Batch("noline.yag --check-nec --json --nec-model equivalent");
+  ASSERT_EQ(json.status, 0) << json.err;
+  const Json check = Json::parse(json.out)["designs"][0]["nec_check"];
+  EXPECT_EQ(check["model"], "equivalent");
+  EXPECT_EQ(check["same_drive"], false);
+  EXPECT_EQ(check["note"], note);
+}
+
+// --- A reader that does not read ------------------------------------------------
+
+TEST_F(BatchBadInput, SlowReaderHoldsBackTheWorkers) {
+  constexpr int kDesigns = 40;
+  constexpr int kJobs = 2;
+  // The writer waits for design 1's turn; at most kJobs * 2 designs beyond
+  // it are finished or in hand.
+  constexpr int kMostDecks = 1 + kJobs * 2;
+  std::vector<std::string> args;
+  for (int n = 0; n < kDesigns; ++n) {
+    const std::string name = "d" + std::to_string(n) + ".yag";
+    Put(name, Example("3el-20m"));
+    args.push_back(name);
+  }
+  // With the patterns one design's JSON is larger than a pipe holds.
+  for (const char* a : {"--json", "--patterns", "--nec", "deck.nec", "-j", "2"}) args.push_back(a);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t batch = Start(args, pipe_fds[1]);
+  ::close(pipe_fds[1]);
+  auto decks = [&] {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(work_)) {
+      n += entry.path().filename().string().starts_with("deck-");
+    }
+    return n;
+  };
+  // Once work has begun, give the workers time to run ahead if they could.
+  for (int tries = 0; tries < 2000 && decks() == 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int ahead = decks();
+  EXPECT_GE(ahead, 1);
+  EXPECT_LE(ahead, kMostDecks);
+  std::string out;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(batch, &status, 0), batch);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Json::parse(out)["designs"].size(), static_cast<std::size_t>(kDesigns));
+}
+
+}  // namespace
+}  // namespace qyx::testing
