@@ -1,5 +1,6 @@
 #include "design/design_file.h"
 
+#include <cmath>
 #include <span>
 #include <string_view>
 
@@ -25,7 +26,40 @@ std::string SegmentField(const char* name, int i, int j) {
   return std::string(name) + '(' + std::to_string(i) + ',' + std::to_string(j) + ')';
 }
 
+// What a measure must be: a frequency, a diameter or a length.
 constexpr const char* kPositive = "above 0";
+
+// The Fw.d field a real is read from: the last descriptor of its format.
+const Descriptor& RealField(FormatText format) {
+  return CompiledFormat(format).descriptors.back();
+}
+
+// The largest value a field shows, "999.999" for F7.3, and the most
+// negative, "-99.999", one column going to the sign.
+std::string LargestShown(const Descriptor& field) {
+  return std::string(static_cast<std::size_t>(field.width - field.decimals - 1), '9') + '.' +
+         std::string(static_cast<std::size_t>(field.decimals), '9');
+}
+std::string MostNegativeShown(const Descriptor& field) {
+  return '-' + LargestShown(field).substr(1);
+}
+
+// What is wrong with a real read from `field`, as the refusal names it, or
+// an empty text. The file holds only values the keyboard dialogue takes: a
+// finite value that its own field shows without asterisks, so that the
+// design saved again reads back the same; a measure (a frequency, a
+// diameter, a length) also above 0 as the field shows it.
+std::string RealOutsideField(float value, const Descriptor& field, bool measure) {
+  const std::string shown = FormatReal(value, field.width, field.decimals);
+  const bool fits = std::isfinite(value) && shown.find('*') == std::string::npos;
+  if (measure) {
+    if (!PositiveMeasure(value) || (fits && shown.find_first_of("123456789") == std::string::npos)) {
+      return kPositive;
+    }
+    return fits ? std::string() : "at most " + LargestShown(field);
+  }
+  return fits ? std::string() : MostNegativeShown(field) + " to " + LargestShown(field);
+}
 
 }  // namespace
 
@@ -111,58 +145,53 @@ IoStatus WriteDesign(Units& units, const YagiDesign& d) {
 
 IoStatus ReadDesign(Units& units, YagiDesign& d, DesignRefusal& refusal) {
   int line = 0;
-  auto refuse = [&](std::string field, const char* allowed) {
+  auto refuse = [&](std::string field, std::string allowed) {
     refusal.line = line;
     refusal.field = std::move(field);
-    refusal.allowed = allowed;
+    refusal.allowed = std::move(allowed);
   };
+  // Reads the real of `format` and checks it; false when it is refused.
+  auto read_real = [&](FormatText format, float& value, std::string field, bool measure,
+                       IoStatus& status) {
+    status = units.Read(kDesignUnit, format, {value});
+    if (!status.ok()) return false;
+    ++line;
+    const std::string wrong = RealOutsideField(value, RealField(format), measure);
+    if (wrong.empty()) return true;
+    refuse(std::move(field), wrong);
+    return false;
+  };
+  IoStatus status;
 
   QYX_RETURN_IF_ERROR(units.Read(kDesignUnit, kLabelRecord, {std::span<char>(d.Label)}));
   ++line;
   QYX_RETURN_IF_ERROR(units.Read(kDesignUnit, kNumelField, {d.Numel}));
   ++line;
   if (!NumelInLimits(d.Numel)) {
-    refuse("Numel", RangeText(kMinElements, kMaxElements).c_str());
+    refuse("Numel", RangeText(kMinElements, kMaxElements));
     return {};
   }
-  QYX_RETURN_IF_ERROR(units.Read(kDesignUnit, kFreqLowField, {d.FreqLow}));
-  ++line;
-  if (!PositiveMeasure(d.FreqLow)) {
-    refuse("FreqLow", kPositive);
-    return {};
-  }
-  QYX_RETURN_IF_ERROR(units.Read(kDesignUnit, kFreqHighField, {d.FreqHigh}));
-  ++line;
-  if (!PositiveMeasure(d.FreqHigh)) {
-    refuse("FreqHigh", kPositive);
-    return {};
-  }
-  QYX_RETURN_IF_ERROR(units.Read(kDesignUnit, kTransZoField, {d.TransZo}));
-  ++line;
+  if (!read_real(kFreqLowField, d.FreqLow, "FreqLow", true, status)) return status;
+  if (!read_real(kFreqHighField, d.FreqHigh, "FreqHigh", true, status)) return status;
+  if (!read_real(kTransZoField, d.TransZo, "TransZo", false, status)) return status;
   for (int i = 1; i <= d.Numel; ++i) {
     QYX_RETURN_IF_ERROR(units.Read(kDesignUnit, kMaxSegField, {d.MaxSeg(i)}));
     ++line;
     if (!MaxSegInLimits(d.MaxSeg(i))) {
-      refuse(ElementField("MaxSeg", i), RangeText(kMinSegments, kMaxSegments).c_str());
+      refuse(ElementField("MaxSeg", i), RangeText(kMinSegments, kMaxSegments));
       return {};
     }
     for (int j = 1; j <= d.MaxSeg(i); ++j) {
-      QYX_RETURN_IF_ERROR(units.Read(kDesignUnit, kSegDiaRecord, {d.SegDia(i, j)}));
-      ++line;
-      if (!PositiveMeasure(d.SegDia(i, j))) {
-        refuse(SegmentField("SegDia", i, j), kPositive);
-        return {};
+      if (!read_real(kSegDiaRecord, d.SegDia(i, j), SegmentField("SegDia", i, j), true, status)) {
+        return status;
       }
-      QYX_RETURN_IF_ERROR(units.Read(kDesignUnit, kSegLenRecord, {d.SegLen(i, j)}));
-      ++line;
-      if (!PositiveMeasure(d.SegLen(i, j))) {
-        refuse(SegmentField("SegLen", i, j), kPositive);
-        return {};
+      if (!read_real(kSegLenRecord, d.SegLen(i, j), SegmentField("SegLen", i, j), true, status)) {
+        return status;
       }
     }
-    if (i != d.Numel) {
-      QYX_RETURN_IF_ERROR(units.Read(kDesignUnit, kElSpaceField, {d.ElSpace(i)}));
-      ++line;
+    if (i != d.Numel &&
+        !read_real(kElSpaceField, d.ElSpace(i), ElementField("ElSpace", i), false, status)) {
+      return status;
     }
   }
   return {};

@@ -73,7 +73,7 @@ IoStatus WriteDesign(Units& units, const YagiDesign& design);
 struct DesignRefusal {
   int line = 0;       // 0: the design was accepted
   std::string field;  // e.g. "Numel", "MaxSeg( 4)", "SegDia( 2,3)"
-  std::string allowed;  // e.g. "3 to 35"
+  std::string allowed;  // e.g. "3 to 35", "above 0", "at most 999.999"
 
   bool refused() const { return line != 0; }
 };
@@ -87,7 +87,11 @@ DesignRefusal RefusalOf(const LimitViolation& violation, const YagiDesign& desig
 // Reads a design from the open design-file unit. Each value is checked as
 // soon as it is read, so that a count outside the limits never decides how
 // many lines are read; on the first value outside them the reading stops
-// with `refusal` set.
+// with `refusal` set. The file may hold only what the keyboard dialogue
+// takes: counts within their limits, reals that their own field shows
+// without asterisks ("1.E30" fits the seven columns of FreqLow but is no
+// frequency F7.3 can show), frequencies, diameters and lengths above 0 as
+// their field shows them.
 IoStatus ReadDesign(Units& units, YagiDesign& design, DesignRefusal& refusal);
 
 }  // namespace qyx

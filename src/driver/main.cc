@@ -3,7 +3,10 @@
 //
 // QYX_PRINTER names where the printer's bytes go: a file (appended to), or
 // "|command" to pipe them into a spooler such as lp. QYX_LINE names the file
-// behind the LINE device.
+// behind the LINE device. QYX_PRINTER_WAIT is how many seconds such a command
+// may take nothing of its input, or take to end after the run (default 30).
+#include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -30,5 +33,11 @@ int main(int argc, char** argv) {
   }
   env.printer = EnvOr("QYX_PRINTER", "qyx-printer.prn");
   env.line_device = EnvOr("QYX_LINE", "qyx-line.txt");
+  const std::string wait = EnvOr("QYX_PRINTER_WAIT", "");
+  int seconds = 0;
+  const auto [end, error] = std::from_chars(wait.data(), wait.data() + wait.size(), seconds);
+  if (!wait.empty() && error == std::errc() && end == wait.data() + wait.size() && seconds > 0) {
+    env.command_wait = std::chrono::seconds(seconds);
+  }
   return qyx::RunProgram(env);
 }

@@ -58,6 +58,8 @@ int RunProgram(const Environment& env) {
   Units units(env);
   EntryOutcome outcome = EntryOutcome::kReady;
   IoStatus status = RunSweep(run, units, outcome);
+  // A printer command has printed only once it has ended well.
+  if (status.ok()) status = units.EndRun();
   // The console's last line ends with the run, so that whatever follows on
   // the terminal starts on a line of its own.
   if (status.ok()) status = units.Close(kConsoleUnit);

@@ -159,6 +159,13 @@ bool ParseReal(std::string_view text, int decimals, float& value) {
 
 IoStatus ConvertFields(const Format& format, std::string_view line,
                        std::span<const ReadItem> items) {
+  std::size_t end = 0;
+  return ConvertFields(format, line, items, end);
+}
+
+IoStatus ConvertFields(const Format& format, std::string_view line,
+                       std::span<const ReadItem> items, std::size_t& end) {
+  end = 0;
   assert(static_cast<int>(items.size()) == ItemCount(format));
   std::size_t pos = 0;
   std::size_t next = 0;
@@ -201,6 +208,7 @@ IoStatus ConvertFields(const Format& format, std::string_view line,
                                     : field.substr(field.size() - n);
       std::copy(taken.begin(), taken.end(), item.text.begin());
       pos += width;
+      end = pos;
       continue;
     }
 
@@ -227,6 +235,7 @@ IoStatus ConvertFields(const Format& format, std::string_view line,
       }
       if (item.f != nullptr) *item.f = value;
     }
+    end = pos;
   }
   return {};
 }

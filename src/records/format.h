@@ -304,6 +304,12 @@ Records BuildRecords(const Format& format, std::span<const WriteItem> items);
 IoStatus ConvertFields(const Format& format, std::string_view line,
                        std::span<const ReadItem> items);
 
+// The same, and `end` is the column (counted from 0) after the last field
+// taken, so that the caller can tell whether the line holds more than its
+// fields: "100" read by I2 takes "10" and leaves the 0 at column 2.
+IoStatus ConvertFields(const Format& format, std::string_view line,
+                       std::span<const ReadItem> items, std::size_t& end);
+
 }  // namespace qyx
 
 #endif  // QYX_RECORDS_FORMAT_H_

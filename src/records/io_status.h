@@ -20,6 +20,7 @@ struct IoStatus {
 // Status numbers of the failures the record engine reports.
 inline constexpr int kStatusOperation = 3;
 inline constexpr int kStatusFileSystem = 4;
+inline constexpr int kStatusDeviceOffline = 5;
 inline constexpr int kStatusFileName = 7;
 inline constexpr int kStatusDeviceFull = 8;
 inline constexpr int kStatusUnknownDevice = 9;

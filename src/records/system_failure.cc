@@ -49,6 +49,10 @@ IoStatus SystemFailure(int error_number, std::string_view path) {
       return Failure(kStatusDeviceFull, kCodeDeviceFull);
     case ENAMETOOLONG:
       return Failure(kStatusFileName, kCodeFileName);
+    case EPIPE:
+    case ETIMEDOUT:
+      // A printer command that has gone, failed or took nothing.
+      return Failure(kStatusDeviceOffline, kCodeSystemBase + error_number);
     default:
       break;
   }

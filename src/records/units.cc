@@ -9,12 +9,17 @@
 #include "records/units.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <span>
@@ -39,6 +44,9 @@ constexpr unsigned char kHighestNameCode = 247;
 // beside the backslash.
 constexpr std::string_view kRefusedNameCharacters = " \"*+,;=?";
 constexpr std::size_t kReadChunk = 4096;
+// The new file written beside an existing one: its name and six characters
+// that make it unique.
+constexpr const char* kFreshSuffix = ".new-XXXXXX";
 
 enum class Channel { kNone, kConsole, kPrinter, kLine, kErr, kFile };
 
@@ -56,6 +64,9 @@ struct Connection {
   std::string read_ahead;
   std::size_t read_next = 0;
   off_t consumed = 0;  // bytes of the file taken as lines so far
+  // Writing a new file beside an existing one: the file it replaces at
+  // Close; `path` is then the new file.
+  std::string replaces;
 
   bool device() const { return channel != Channel::kNone && channel != Channel::kFile; }
 };
@@ -156,7 +167,7 @@ constexpr int kReadError = -2;
 // an over-long line ends the run anyway, and a source that never ends its
 // line (/dev/zero, a file without line feeds) must not be read for ever.
 template <typename Next>
-LineResult ReadLine(Next next, std::string& line) {
+LineResult TakeLine(Next next, std::string& line) {
   line.clear();
   int c = next();
   if (c == kEndOfData) return LineResult::kEnd;
@@ -172,13 +183,63 @@ LineResult ReadLine(Next next, std::string& line) {
   return LineResult::kLine;
 }
 
+// While a file is being replaced, an interrupt (Ctrl-C), a hang-up or a
+// request to terminate ends the run as it always would, but first says on
+// the error output where the new file's records are; the old file stays as
+// it was. The note is built beforehand: a signal handler may only write.
+class InterruptNote {
+ public:
+  static void Set(const std::string& note) {
+    length_ = 0;
+    const std::size_t n = std::min(note.size(), kRoom);
+    std::memcpy(text_, note.data(), n);
+    length_ = static_cast<sig_atomic_t>(n);
+    if (n > 0 && !installed_) Install();
+    if (n == 0 && installed_) Remove();
+  }
+
+ private:
+  static constexpr std::size_t kRoom = 2048;
+  static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+
+  static void Say(int signal_number) {
+    if (length_ > 0 && ::write(STDERR_FILENO, text_, static_cast<std::size_t>(length_)) < 0) {
+      // Nothing more can be done from here.
+    }
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+  }
+
+  static void Install() {
+    installed_ = true;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      struct sigaction say = {};
+      say.sa_handler = Say;
+      sigemptyset(&say.sa_mask);
+      sigaction(kSignals[i], nullptr, &saved_[i]);
+      // A signal the run was started to ignore (nohup, a background job)
+      // stays ignored.
+      if (saved_[i].sa_handler == SIG_DFL) sigaction(kSignals[i], &say, nullptr);
+    }
+  }
+  static void Remove() {
+    installed_ = false;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+  }
+
+  static inline char text_[kRoom];
+  static inline volatile sig_atomic_t length_ = 0;
+  static inline bool installed_ = false;
+  static inline struct sigaction saved_[kSignals.size()] = {};
+};
+
 }  // namespace
 
 struct Units::State {
   explicit State(const Environment& e)
       : env(e),
-        printer(e.printer.empty() ? kDefaultPrinter : e.printer),
-        line(e.line_device.empty() ? kDefaultLineDevice : e.line_device) {
+        printer(e.printer.empty() ? kDefaultPrinter : e.printer, e.command_wait),
+        line(e.line_device.empty() ? kDefaultLineDevice : e.line_device, e.command_wait) {
     Connection& console = units[kConsoleUnit];
     console.channel = Channel::kConsole;
     console.name = kConsoleName;
@@ -189,7 +250,20 @@ struct Units::State {
     for (Connection& c : units) {
       if (c.fd >= 0) ::close(c.fd);
     }
+    // Units that never replaced a file (qyx-batch reads designs with many
+    // at once) leave the process's signal handling alone.
+    if (interrupt_note_set) InterruptNote::Set("");
     FlushAll();
+  }
+
+  // The interrupt note for every file being replaced now.
+  void UpdateInterruptNote() {
+    std::string note;
+    for (const Connection& c : units) {
+      if (!c.replaces.empty()) note += "\r\n" + KeptNote(c) + "\r\n";
+    }
+    InterruptNote::Set(note);
+    interrupt_note_set = !note.empty();
   }
 
   Environment env;
@@ -197,25 +271,36 @@ struct Units::State {
   ConsoleState console;
   ByteSink printer;
   ByteSink line;
+  // The names the printer and LINE were last reached by, for a failure seen
+  // at the end of the run.
+  std::string printer_name = "LPT1:";
+  std::string line_name = "LINE";
   std::string name_buffer;
   bool command_line_taken = false;
+  bool interrupt_note_set = false;
 
   static bool Valid(int unit) { return unit >= 0 && unit < kUnitCount; }
 
   IoStatus Open(int unit, std::string_view name, OpenStatus status);
+  IoStatus OpenForWriting(Connection& c, const std::string& where);
+  static std::string KeptNote(const Connection& c);
   IoStatus Close(int unit);
   IoStatus Write(int unit, const Format& format, std::span<const WriteItem> items);
   IoStatus Read(int unit, const Format& format, std::span<const ReadItem> items);
+  IoStatus ReadWholeLine(int unit, std::string& line);
 
   IoStatus Deliver(int unit, const std::string& record, bool leave_open);
   IoStatus SendToDevice(int unit, std::string_view bytes);
   std::string DeviceWhere(int unit) const;
+  static std::string CommandWhere(const ByteSink& sink, Channel channel);
+  IoStatus EndRun();
   IoStatus TurnToWrite(int unit);
   IoStatus TurnToRead(int unit);
   IoStatus ReadLineFrom(int unit, std::string& text);
   IoStatus ReadConsoleLine(std::string& text, const std::string& file, const std::string& where);
   IoStatus NextBufferedName(int unit, std::string& name);
   int ScreenSend(std::string_view bytes);
+  int ScreenFlush();
   void FlushAll();
 };
 
@@ -224,10 +309,26 @@ void Units::State::FlushAll() {
   if (env.error_output != nullptr) env.error_output->flush();
 }
 
+namespace {
+
+// The system's own error number when the screen's stream has one (a full
+// disk behind a redirected screen is ENOSPC), EIO otherwise.
+int ScreenError() { return errno != 0 ? errno : EIO; }
+
+}  // namespace
+
 int Units::State::ScreenSend(std::string_view bytes) {
   if (env.screen == nullptr || bytes.empty()) return 0;
+  errno = 0;
   env.screen->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return env.screen->good() ? 0 : EIO;
+  return env.screen->good() ? 0 : ScreenError();
+}
+
+int Units::State::ScreenFlush() {
+  if (env.screen == nullptr) return 0;
+  errno = 0;
+  env.screen->flush();
+  return env.screen->good() ? 0 : ScreenError();
 }
 
 std::string Units::State::DeviceWhere(int unit) const {
@@ -266,10 +367,37 @@ IoStatus Units::State::SendToDevice(int unit, std::string_view bytes) {
       assert(false && "not a device");
   }
   if (e == 0) return {};
-  const std::string& target = units[unit].channel == Channel::kPrinter ? printer.destination()
-                              : units[unit].channel == Channel::kLine  ? line.destination()
-                                                                       : std::string();
-  return Located(SystemFailure(e, target), units[unit].name, DeviceWhere(unit));
+  const Channel channel = units[unit].channel;
+  if (channel == Channel::kPrinter || channel == Channel::kLine) {
+    const ByteSink& sink = channel == Channel::kPrinter ? printer : line;
+    if (sink.ended()) {
+      // How the command ended, the same whichever record met it.
+      return Located(SystemFailure(e, ""), units[unit].name, CommandWhere(sink, channel));
+    }
+    std::string where = DeviceWhere(unit);
+    if (!sink.trouble().empty()) where += ": " + sink.trouble();
+    return Located(SystemFailure(e, sink.destination()), units[unit].name, where);
+  }
+  return Located(SystemFailure(e, ""), units[unit].name, DeviceWhere(unit));
+}
+
+std::string Units::State::CommandWhere(const ByteSink& sink, Channel channel) {
+  return std::string(channel == Channel::kPrinter ? "printer" : "LINE") + " output " +
+         sink.destination() + ": " + sink.trouble();
+}
+
+IoStatus Units::State::EndRun() {
+  IoStatus result;
+  for (const Channel channel : {Channel::kPrinter, Channel::kLine}) {
+    ByteSink& sink = channel == Channel::kPrinter ? printer : line;
+    const int e = sink.Finish();
+    if (e != 0 && result.ok()) {
+      result = Located(SystemFailure(e, ""),
+                       channel == Channel::kPrinter ? printer_name : line_name,
+                       CommandWhere(sink, channel));
+    }
+  }
+  return result;
 }
 
 IoStatus Units::State::Open(int unit, std::string_view name, OpenStatus status) {
@@ -292,7 +420,7 @@ IoStatus Units::State::Open(int unit, std::string_view name, OpenStatus status) 
   if (c.channel == Channel::kFile) {
     c.path = NativePath(chosen);
     if (writing) {
-      c.fd = ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
+      QYX_RETURN_IF_ERROR(OpenForWriting(c, where));
     } else {
       c.fd = ::open(c.path.c_str(), O_RDONLY | O_CLOEXEC);
     }
@@ -304,8 +432,58 @@ IoStatus Units::State::Open(int unit, std::string_view name, OpenStatus status) 
       return Located(SystemFailure(EISDIR, c.path), chosen, where + ": it is a directory");
     }
   }
+  if (c.channel == Channel::kPrinter) printer_name = c.name;
+  if (c.channel == Channel::kLine) line_name = c.name;
   units[unit] = std::move(c);
+  if (!units[unit].replaces.empty()) UpdateInterruptNote();
   return {};
+}
+
+// A file that exists is not emptied when it is opened for writing: the new
+// records go to a file of its own beside it, which Close puts in its place
+// once it is complete. Until then the old file stays as it was, whatever
+// ends the run; the new file keeps what was written, and the report names
+// it. Anything that is not a plain file (a device such as /dev/null, a pipe)
+// is opened and written as it stands.
+IoStatus Units::State::OpenForWriting(Connection& c, const std::string& where) {
+  struct stat existing;
+  if (::stat(c.path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) {
+    c.fd = ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
+    return {};
+  }
+  // A file that may not be written is refused as opening it would be.
+  const int probe = ::open(c.path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (probe < 0) return Located(SystemFailure(errno, c.path), c.name, where);
+  ::close(probe);
+
+  // Through a link, the file it leads to is replaced and the link stays.
+  std::string target = c.path;
+  struct stat link;
+  if (::lstat(c.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* real = ::realpath(c.path.c_str(), nullptr); real != nullptr) {
+      target = real;
+      std::free(real);
+    }
+  }
+  std::string fresh = target + kFreshSuffix;
+  const int fd = ::mkostemp(fresh.data(), O_CLOEXEC);
+  if (fd < 0) {
+    return Located(SystemFailure(errno, fresh), c.name,
+                   where + ": creating " + fresh + " to replace it");
+  }
+  // The new file takes the old one's permissions and, where allowed, owner.
+  ::fchmod(fd, existing.st_mode & 07777);
+  if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+    // Only the owner's own files can be given away; the file stays the user's.
+  }
+  c.fd = fd;
+  c.path = fresh;
+  c.replaces = target;
+  return {};
+}
+
+std::string Units::State::KeptNote(const Connection& c) {
+  return c.name + " is as it was; what was written is in " + c.path;
 }
 
 IoStatus Units::State::Close(int unit) {
@@ -319,10 +497,24 @@ IoStatus Units::State::Close(int unit) {
     c.open_record = false;
   }
   if (unit == kConsoleUnit) return result;
+  if (!c.replaces.empty()) {
+    // The new file is complete: it takes the old one's place.
+    const std::string where = "closing " + UnitLabel(unit);
+    int e = 0;
+    if (::fsync(c.fd) != 0) e = errno;
+    if (::close(c.fd) != 0 && e == 0) e = errno;
+    c.fd = -1;
+    if (e == 0 && ::rename(c.path.c_str(), c.replaces.c_str()) != 0) e = errno;
+    if (e != 0 && result.ok()) {
+      result = Located(SystemFailure(e, c.path), c.name, where + " (" + KeptNote(c) + ")");
+    }
+  }
   if (c.fd >= 0 && ::close(c.fd) != 0 && result.ok()) {
     result = Located(SystemFailure(errno, c.path), c.name, "closing " + UnitLabel(unit));
   }
+  const bool replaced = !c.replaces.empty();
   units[unit] = Connection{};
+  if (replaced) UpdateInterruptNote();
   return result;
 }
 
@@ -424,7 +616,11 @@ IoStatus Units::State::ReadConsoleLine(std::string& text, const std::string& fil
       return Located(SystemFailure(e, ""), file, where);
     }
   }
-  if (env.screen != nullptr) env.screen->flush();
+  // The question must be on the screen before the answer is awaited; a
+  // screen that cannot show it ends the run here.
+  if (const int e = ScreenFlush(); e != 0) {
+    return Located(SystemFailure(e, ""), kConsoleName, DeviceWhere(kConsoleUnit));
+  }
   std::istream* keyboard = env.keyboard;
   auto next = [keyboard]() -> int {
     if (keyboard == nullptr) return kEndOfData;
@@ -432,7 +628,7 @@ IoStatus Units::State::ReadConsoleLine(std::string& text, const std::string& fil
     if (c == std::istream::traits_type::eof()) return kEndOfData;
     return static_cast<unsigned char>(std::istream::traits_type::to_char_type(c));
   };
-  const LineResult result = ReadLine(next, text);
+  const LineResult result = TakeLine(next, text);
 
   // The typed line end, echoed by the console, has ended every open line.
   console.at_line_start = true;
@@ -484,7 +680,7 @@ IoStatus Units::State::ReadLineFrom(int unit, std::string& text) {
     ++c.consumed;
     return static_cast<unsigned char>(c.read_ahead[c.read_next++]);
   };
-  switch (ReadLine(next, text)) {
+  switch (TakeLine(next, text)) {
     case LineResult::kLine:
       return {};
     case LineResult::kTooLong:
@@ -522,6 +718,20 @@ IoStatus Units::State::Read(int unit, const Format& format, std::span<const Read
     }
     first_item += count;
   }
+  return {};
+}
+
+IoStatus Units::State::ReadWholeLine(int unit, std::string& line) {
+  assert(Valid(unit));
+  if (!Valid(unit)) return Failed(kStatusFileSystem, kCodeSystemBase + EBADF, "", "reading a unit");
+  if (units[unit].channel == Channel::kNone) {
+    QYX_RETURN_IF_ERROR(Open(unit, "", OpenStatus::kOpenExisting));
+  }
+  if (units[unit].writing && units[unit].channel != Channel::kConsole) {
+    QYX_RETURN_IF_ERROR(TurnToRead(unit));
+  }
+  QYX_RETURN_IF_ERROR(ReadLineFrom(unit, line));
+  ++units[unit].lines_read;
   return {};
 }
 
@@ -577,6 +787,22 @@ IoStatus Units::Open(int unit, std::string_view name, OpenStatus status) {
   return state_->Open(unit, name, status);
 }
 
+IoStatus Units::ResolveName(int unit, std::string_view name, std::string& resolved) {
+  resolved = std::string(WithoutTrailingBlanks(name));
+  if (resolved.empty()) return state_->NextBufferedName(unit, resolved);
+  return {};
+}
+
+bool Units::SameFile(std::string_view a, std::string_view b) const {
+  const std::string_view names[] = {WithoutTrailingBlanks(a), WithoutTrailingBlanks(b)};
+  struct stat info[2];
+  for (int i = 0; i < 2; ++i) {
+    if (names[i].empty() || DeviceOf(names[i]) != Channel::kFile) return false;
+    if (::stat(NativePath(names[i]).c_str(), &info[i]) != 0) return false;
+  }
+  return info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino;
+}
+
 IoStatus Units::Close(int unit) { return state_->Close(unit); }
 
 IoStatus Units::Write(int unit, FormatText format, std::initializer_list<WriteItem> items) {
@@ -589,17 +815,36 @@ IoStatus Units::Read(int unit, FormatText format, std::initializer_list<ReadItem
                       std::span<const ReadItem>(items.begin(), items.size()));
 }
 
+IoStatus Units::ReadLine(int unit, std::string& line) { return state_->ReadWholeLine(unit, line); }
+
 std::string Units::NameOf(int unit) const {
   if (!State::Valid(unit)) return {};
   return state_->units[unit].name;
 }
 
+IoStatus Units::EndRun() { return state_->EndRun(); }
+
 void Units::FlushAll() { state_->FlushAll(); }
 
 void Units::ReportFailure(const IoStatus& failure) {
   state_->FlushAll();
-  state_->ScreenSend(ErrorReport(failure));
+  // A file being replaced is left as it was: the report says where the new
+  // one's records are.
+  IoStatus reported = failure;
+  for (const Connection& c : state_->units) {
+    if (!c.replaces.empty()) reported.where += " (" + State::KeptNote(c) + ")";
+  }
+  const std::string report = ErrorReport(reported);
+  state_->ScreenSend(report);
   state_->FlushAll();
+  // A screen that cannot be written (a full disk behind it, a terminal that
+  // has gone) would swallow the report: it goes to the error output then.
+  std::ostream* screen = state_->env.screen;
+  std::ostream* errors = state_->env.error_output;
+  if (screen != nullptr && !screen->good() && errors != nullptr) {
+    errors->write(report.data(), static_cast<std::streamsize>(report.size()));
+    errors->flush();
+  }
   // The report's lines are complete; nothing is pending on the screen now.
   for (Connection& c : state_->units) {
     if (c.channel == Channel::kConsole) {

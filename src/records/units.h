@@ -23,10 +23,14 @@
 // a file path that is appended to, or "|command", a pipe; each is opened at
 // its first byte. ERR is Environment::error_output. Every record is handed
 // to the system as it is written, so that a failure is the IoStatus of that
-// write.
+// write. A command must take its input and end with status 0: one that
+// takes nothing for Environment::command_wait, ends early or ends with
+// another status is a failure of the device ("Device offline"), seen at the
+// record being sent or at EndRun.
 #ifndef QYX_RECORDS_UNITS_H_
 #define QYX_RECORDS_UNITS_H_
 
+#include <chrono>
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
@@ -49,6 +53,10 @@ enum class OpenStatus { kOpenWrite, kOpenExisting };
 inline constexpr const char* kDefaultPrinter = "qyx-printer.prn";
 inline constexpr const char* kDefaultLineDevice = "qyx-line.txt";
 
+// How long a printer (or LINE) command may go without taking any of its
+// input, and may take to end once the run has ended its input.
+inline constexpr std::chrono::milliseconds kDefaultCommandWait = std::chrono::seconds(30);
+
 // What the outside world gives one run of the program.
 struct Environment {
   std::istream* keyboard = nullptr;
@@ -58,6 +66,7 @@ struct Environment {
   std::string printer;       // where LPT1/PRN go: a file path, or "|command";
                              // empty: kDefaultPrinter
   std::string line_device;   // where LINE goes, likewise; empty: kDefaultLineDevice
+  std::chrono::milliseconds command_wait = kDefaultCommandWait;  // for "|command"
 };
 
 class Units {
@@ -83,6 +92,17 @@ class Units {
   // prompt "UNIT 2? ", and the typed line becomes the buffer.
   IoStatus Open(int unit, std::string_view name, OpenStatus status);
 
+  // The name Open would connect `unit` to for `name`: trailing blanks
+  // removed, a blank name taken from the blank-name buffer as Open takes it
+  // (asking for it on the screen when the buffer is empty). Lets the caller
+  // look at the file before Open empties it.
+  IoStatus ResolveName(int unit, std::string_view name, std::string& resolved);
+
+  // Whether two names stand for one and the same existing disk file, by the
+  // file itself, not its name: "same.yag", "./same.yag", a link to it.
+  // Devices are never the same file.
+  bool SameFile(std::string_view a, std::string_view b) const;
+
   // Ends a pending device line with CR LF and disconnects the unit; a disk
   // file stays as written. Closing an unconnected unit does nothing. The
   // console stays connected: Close(kConsoleUnit) only ends its pending line.
@@ -91,15 +111,29 @@ class Units {
   IoStatus Write(int unit, FormatText format, std::initializer_list<WriteItem> items = {});
   IoStatus Read(int unit, FormatText format, std::initializer_list<ReadItem> items);
 
+  // Reads the next line of `unit` as Read does (on the console: the line
+  // end sent after a complete record, the line counted), without converting
+  // it, line end removed. The keyboard dialogue converts a typed answer
+  // itself (ConvertFields), so that an answer it refuses is asked again
+  // instead of ending the run.
+  IoStatus ReadLine(int unit, std::string& line);
+
   // The name the unit is connected to (a blank name resolved), as the error
   // report shows it; empty when it is not connected.
   std::string NameOf(int unit) const;
+
+  // The end of the run's devices: a printer or LINE command gets the end of
+  // its input and is waited for (no longer than Environment::command_wait);
+  // an exit status other than 0 is the device's failure. Called once the
+  // run's last record has been written.
+  IoStatus EndRun();
 
   // Sends everything written so far to its files and devices; called before
   // the error report so that no record already written is lost.
   void FlushAll();
 
-  // FlushAll, then the error report on the screen.
+  // FlushAll, then the error report on the screen, and on the error output
+  // too when the screen cannot be written.
   void ReportFailure(const IoStatus& failure);
 
  private:

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/binary_run.h"
 #include "../support/program_run.h"
 
 namespace qyx::testing {
@@ -35,8 +36,11 @@ std::string Report(const std::string& error, const std::string& code, const std:
 // The directory marker of a snapshot.
 constexpr const char* kDirectory = "<directory>";
 
+// The symbolic-link marker of a file to put: kLinkTo followed by the target.
+constexpr std::string_view kLinkTo = "<link to>";
+
 // Files put in the working directory before a run: a name and its bytes,
-// or kDirectory for a directory.
+// kDirectory for a directory, or a link.
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 struct BadInput {
@@ -127,7 +131,8 @@ class BadInputRun : public InTempDir {
   Tree Snapshot() const {
     Tree tree;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
-      const std::string name = std::filesystem::relative(entry.path(), dir_).string();
+      // Lexically: a link is listed under its own name.
+      const std::string name = entry.path().lexically_relative(dir_).string();
       tree[name] = entry.is_directory() ? kDirectory : FileBytes(entry.path());
     }
     return tree;
@@ -143,6 +148,8 @@ class BadInputRun : public InTempDir {
     for (const auto& [name, bytes] : files) {
       if (bytes == kDirectory) {
         std::filesystem::create_directories(dir_ / name);
+      } else if (bytes.starts_with(kLinkTo)) {
+        std::filesystem::create_symlink(bytes.substr(kLinkTo.size()), dir_ / name);
       } else {
         PutFile(name, bytes);
       }
@@ -189,38 +196,198 @@ class BadInputRun : public InTempDir {
   int cases_run_ = 0;
 };
 
-TEST_F(BadInputRun, LettersAndStrayCharactersInEveryNumericFieldAtTheKeyboard) {
-  struct Field {
-    std::size_t answer;  // 0-based, in kKeyboardSteps
-    std::string typed;
-    std::string outcome;
-  };
-  const std::string bad = "Data format error in file USER";
-  const Field fields[] = {
-      {3, "x3", Report(bad, "1274, Status  000E", "reading line 4 of the console, columns 1-2 (I2)")},
-      {3, "3#", Report(bad, "1274, Status  000E", "reading line 4 of the console, columns 1-2 (I2)")},
-      {3, "\xE9", Report(bad, "1274, Status  000E", "reading line 4 of the console, columns 1-2 (I2)")},
-      {3, std::string("\0" "3", 2),
-       Report(bad, "1274, Status  000E", "reading line 4 of the console, columns 1-2 (I2)")},
-      {4, "14.0x0", Report(bad, "1236, Status  000E", "reading line 5 of the console, columns 1-7 (F7.3)")},
-      {4, "1.2.3", Report(bad, "1236, Status  000E", "reading line 5 of the console, columns 1-7 (F7.3)")},
-      {4, std::string("14\0", 3),
-       Report(bad, "1236, Status  000E", "reading line 5 of the console, columns 1-7 (F7.3)")},
-      {5, "$14.35", Report(bad, "1236, Status  000E", "reading line 6 of the console, columns 1-7 (F7.3)")},
-      {5, "--14", Report(bad, "1236, Status  000E", "reading line 6 of the console, columns 1-7 (F7.3)")},
-      // A value beyond the range of a float cannot be stored.
-      {5, "1.E39", Report(bad, "1236, Status  000E", "reading line 6 of the console, columns 1-7 (F7.3)")},
-      {6, "5O.0", Report(bad, "1236, Status  000E", "reading line 7 of the console, columns 1-5 (F5.1)")},
-      {7, "x", Report(bad, "1274, Status  000E", "reading line 8 of the console, columns 1-1 (I1)")},
-      {7, "#", Report(bad, "1274, Status  000E", "reading line 8 of the console, columns 1-1 (I1)")},
-      {8, "1.O", Report(bad, "1236, Status  000E", "reading line 9 of the console, columns 1-6 (F6.3)")},
-      {9, "210 in", Report(bad, "1236, Status  000E", "reading line 10 of the console, columns 1-7 (F7.3)")},
-      {10, "8'", Report(bad, "1236, Status  000E", "reading line 11 of the console, columns 1-7 (F7.3)")},
-  };
-  for (const Field& f : fields) {
-    Check({"answer " + std::to_string(f.answer + 1) + " typed as \"" + f.typed + "\"",
-           Typed(kKeyboardSteps.size(), f.answer, f.typed), f.outcome, {"t.yag"}});
+// The question each answer of kKeyboardSteps is typed behind, as the
+// screen shows it (the typed answer itself is the console's own echo).
+std::string QuestionOf(std::size_t answer) {
+  switch (answer) {
+    case 1: return "   Enter new disk filename in which to save data:  ";
+    case 3: return "Number of Elements, XX =  ";
+    case 4: return "Lowest Frequency in band, in XXX.XXX MHz =  ";
+    case 5: return "Highest Frequency in band, in XXX.XXX MHz = ";
+    case 6: return "Impedance of transmission line between driven elements XXX.X = ";
+    case 7: return "Element( 1)     How many tapered segments, XX -- max.7 = ";
+    case 8: return "    Diameter of segment(1), X.XXX = ";
+    case 9: return "    Length of segment(1), XXX.XXX = ";
+    case 10: return "    Spacing, Ele.( 1) to Ele.( 2), XXX.XXX = ";
+    case 20: return "    Filename in which to save 5 deg. pattern:  ";
+    default: return "";
   }
+}
+
+// Typed at the keyboard, an answer that is no number, or that holds more
+// than its field, would end the run or lose a digit without a word: it is
+// refused with a note and asked again, and the design file gets only the
+// answer taken.
+TEST_F(BadInputRun, AnswerThatIsNoNumberOrTooWideForItsFieldIsAskedAgain) {
+  struct Field {
+    std::size_t answer;  // 0-based, in kKeyboardSteps: typed before it
+    std::string typed;
+    std::string note;
+  };
+  const std::string number = "The answer must be a number.";
+  const Field fields[] = {
+      {3, "x3", number},
+      {3, "3#", number},
+      {3, "\xE9", number},
+      {3, std::string("\0" "3", 2), number},
+      {3, "four", number},
+      {4, "14.0x0", number},
+      {4, "1.2.3", number},
+      {4, std::string("14\0", 3), number},
+      {5, "$14.35", number},
+      {5, "--14", number},
+      // A value beyond the range of a float is no number it can hold.
+      {5, "1.E39", number},
+      {6, "5O.0", number},
+      {7, "x", number},
+      {7, "#", number},
+      {7, "2x", number},
+      {8, "1.O", number},
+      {9, "210 in", number},
+      {10, "8'", number},
+      // Digits after the field would be dropped.
+      {3, "100", "The answer must fit in 2 columns."},
+      {3, "3,5", "The answer must fit in 2 columns."},
+      {4, "14.00001", "The answer must fit in 7 columns."},
+      {6, "50.000", "The answer must fit in 5 columns."},
+      {7, "123", "The answer must fit in 2 columns."},
+      {8, "1.00000", "The answer must fit in 6 columns."},
+      {10, "96.00000", "The answer must fit in 7 columns."},
+      // Read in the two columns the question shows, 12 is no count of one.
+      {7, "12", "The number of segments must be 1 to 7."},
+  };
+  std::string all_saved;
+  for (const Step& step : kKeyboardSteps) all_saved += step.saved;
+  for (const Field& f : fields) {
+    std::string keyboard;
+    for (std::size_t i = 0; i < kKeyboardSteps.size(); ++i) {
+      if (i == f.answer) keyboard += f.typed + "\n";
+      keyboard += kKeyboardSteps[i].answer + "\n";
+    }
+    const Outcome run = Check({"answer " + std::to_string(f.answer + 1) + " typed as \"" + f.typed +
+                                   "\"",
+                               keyboard, "\r\n", {"t.yag", "pat.txt"}, "", kExitOk});
+    const std::string question = QuestionOf(f.answer);
+    EXPECT_NE(run.screen.find(question + f.note + "\r\n" + question), std::string::npos)
+        << f.typed;
+    EXPECT_EQ(File("t.yag"), all_saved) << f.typed;
+  }
+
+  // The segment count typed in the two columns of its question, or with a
+  // blank after its one digit, reads as typed.
+  std::vector<std::string> answers;
+  for (const Step& step : kKeyboardSteps) answers.push_back(step.answer);
+  answers[7] = " 1";
+  answers[11] = "01";
+  answers[15] = "1 ";
+  std::string keyboard;
+  for (const std::string& a : answers) keyboard += a + "\n";
+  const Outcome run =
+      Check({"segment counts \" 1\", \"01\", \"1 \"", keyboard, "\r\n", {"t.yag", "pat.txt"}, "",
+             kExitOk});
+  EXPECT_EQ(run.screen.find("The answer must"), std::string::npos);
+  EXPECT_EQ(File("t.yag"), all_saved);
+}
+
+// A name longer than its 25 columns, cut, would name another file: the
+// design saved under another name, "File not found" for a file that exists.
+// It is refused with a note naming the limit and asked again.
+TEST_F(BadInputRun, FileNameLongerThanItsFieldIsAskedAgain) {
+  const std::string note = "The file name must be at most 25 characters.\r\n";
+  std::string all_saved;
+  for (const Step& step : kKeyboardSteps) all_saved += step.saved;
+  const Files files = {{"projects/yagi", kDirectory}};
+
+  struct Case {
+    std::size_t answer;  // the name's answer in kKeyboardSteps
+    std::string typed;
+  };
+  const Case cases[] = {
+      {1, "my-twenty-meter-beam-version2.yag"},
+      {20, "projects/yagi/20m-5el.yag.pat"},
+      {20, "pat.txt" + std::string(18, ' ') + "x"},
+  };
+  for (const Case& c : cases) {
+    std::string keyboard;
+    for (std::size_t i = 0; i < kKeyboardSteps.size(); ++i) {
+      if (i == c.answer) keyboard += c.typed + "\n";
+      keyboard += kKeyboardSteps[i].answer + "\n";
+    }
+    const Outcome run = Check({"name typed as \"" + c.typed + "\"", keyboard, "\r\n",
+                               {"t.yag", "pat.txt"}, "", kExitOk},
+                              files);
+    const std::string question = QuestionOf(c.answer);
+    EXPECT_NE(run.screen.find(question + note + question), std::string::npos) << c.typed;
+    EXPECT_EQ(File("t.yag"), all_saved) << c.typed;
+  }
+
+  // Exactly 25 characters, with blanks after them, is a name that fits.
+  const std::string fits = "projects/yagi/20m-5el.yag";
+  ASSERT_EQ(fits.size(), 25u);
+  Check({"a name of 25 characters", Typed(kKeyboardSteps.size(), 1, fits + "   "), "\r\n",
+         {fits, "pat.txt"}, "", kExitOk},
+        files);
+  EXPECT_EQ(File(fits), all_saved);
+
+  // The disk path: a longer name of a file that exists is refused, not
+  // looked for under its first 25 characters.
+  const std::string longer = "projects/yagi/20m-5el-long.yag";
+  const Outcome run = Check({"loading from a name of 30 characters",
+                             "D\n" + longer + "\nf.yag\nN\nS\n", "\r\n", {}, "", kExitOk},
+                            {{"projects/yagi", kDirectory},
+                             {longer, Example("3el-20m")},
+                             {"f.yag", Example("3el-20m")}});
+  EXPECT_NE(run.screen.find("   Enter existing disk filename for yagi data:  " + note +
+                            "   Enter existing disk filename for yagi data:  "),
+            std::string::npos);
+}
+
+// Opened for writing, the pattern file would empty the design just loaded
+// or typed. A name for the design file of this run, however it is written,
+// is refused and asked again.
+TEST_F(BadInputRun, PatternFileThatIsTheDesignFileIsAskedAgain) {
+  const std::string question = QuestionOf(20);
+  const std::string design = Example("3el-20m");
+  struct Case {
+    std::string situation;
+    std::string keyboard;
+    std::string design_name;  // as the note names it
+    std::string command_line = "";
+  };
+  const Case cases[] = {
+      {"the same name", "D\nsame.yag\nY\nY\nsame.yag\npat.txt\nS\n", "same.yag"},
+      {"another way to write it", "D\nsame.yag\nY\nY\n./same.yag\npat.txt\nS\n", "same.yag"},
+      {"a link to it", "D\nsame.yag\nY\nY\nlink.yag\npat.txt\nS\n", "same.yag"},
+      {"loaded through the link", "D\nlink.yag\nY\nY\nsame.yag\npat.txt\nS\n", "link.yag"},
+      {"a blank name taken from the argument", "D\nsame.yag\nY\nY\n\npat.txt\nS\n", "same.yag",
+       "same.yag"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run =
+        Check({c.situation, c.keyboard, "\r\n", {"pat.txt"}, c.command_line, kExitOk},
+              {{"same.yag", design}, {"link.yag", std::string(kLinkTo) + "same.yag"}});
+    EXPECT_NE(run.screen.find(question + "The pattern file must not be the design file " +
+                              c.design_name + ".\r\n" + question),
+              std::string::npos)
+        << c.situation;
+    EXPECT_EQ(File("same.yag"), design) << c.situation;
+    EXPECT_NE(File("pat.txt").find(" Frequency =  14.000 MHz\r\n"), std::string::npos);
+  }
+
+  // The design just typed.
+  std::string all_saved;
+  for (const Step& step : kKeyboardSteps) all_saved += step.saved;
+  std::string keyboard;
+  for (std::size_t i = 0; i < kKeyboardSteps.size(); ++i) {
+    if (i == 20) keyboard += "t.yag\n";
+    keyboard += kKeyboardSteps[i].answer + "\n";
+  }
+  const Outcome run = Check({"the design typed at the keyboard", keyboard, "\r\n",
+                             {"t.yag", "pat.txt"}, "", kExitOk});
+  EXPECT_NE(run.screen.find(question + "The pattern file must not be the design file t.yag.\r\n" +
+                            question),
+            std::string::npos);
+  EXPECT_EQ(File("t.yag"), all_saved);
 }
 
 TEST_F(BadInputRun, LettersAndStrayCharactersInEveryNumericFieldOfTheDesignFile) {
@@ -314,6 +481,117 @@ TEST_F(BadInputRun, EndOfInputAtEachQuestionKeepsEveryAnswerSaved) {
   }
 }
 
+// Saving under the name of an existing design writes the new one beside
+// it and puts it in place only once it is complete: a run that ends before
+// leaves the old file exactly as it was, and the new file, named in the
+// report, holds the answers typed so far.
+TEST_F(BadInputRun, SavingOverAnExistingDesignKeepsItUntilTheNewOneIsComplete) {
+  const std::string old_design = Example("5el-20m");
+  std::string all_saved;
+  for (const Step& step : kKeyboardSteps) all_saved += step.saved;
+
+  // The new file beside t.yag that a run left, and its name; checks that
+  // nothing else was created, changed or removed.
+  auto fresh_file = [&](const Tree& before, const Tree& after) {
+    std::vector<std::string> fresh;
+    for (const auto& [name, bytes] : after) {
+      if (!before.contains(name)) fresh.push_back(name);
+    }
+    EXPECT_EQ(fresh.size(), 1u);
+    if (fresh.size() != 1) return std::pair<std::string, std::string>();
+    EXPECT_TRUE(fresh[0].starts_with("t.yag.new-")) << fresh[0];
+    EXPECT_EQ(fresh[0].size(), std::string("t.yag.new-XXXXXX").size()) << fresh[0];
+    Tree rest = after;
+    rest.erase(fresh[0]);
+    EXPECT_EQ(rest, before);
+    return std::pair{fresh[0], after.at(fresh[0])};
+  };
+
+  for (std::size_t question = 3; question <= 18; ++question) {
+    SCOPED_TRACE("end of the input at question " + std::to_string(question));
+    Clear();
+    PutFile("t.yag", old_design);
+    const Tree before = Snapshot();
+    const Outcome run = Run(Typed(question - 1));
+    EXPECT_EQ(run.exit_status, kExitFailure);
+    const auto [fresh, bytes] = fresh_file(before, Snapshot());
+    std::string saved;
+    for (std::size_t i = 0; i + 1 < question; ++i) saved += kKeyboardSteps[i].saved;
+    EXPECT_EQ(bytes, saved);
+    EXPECT_TRUE(run.screen.ends_with(
+        Report("Operation error in file USER", "1298, Status  0003",
+               "reading line " + std::to_string(question) + " of the console (t.yag is as it " +
+                   "was; what was written is in " + fresh + ")")))
+        << run.screen;
+  }
+
+  // A line over the limit ends the run the same way.
+  Clear();
+  PutFile("t.yag", old_design);
+  Tree before = Snapshot();
+  Outcome run = Run(Typed(kKeyboardSteps.size(), 2, std::string(133, 'x')));
+  EXPECT_EQ(run.exit_status, kExitFailure);
+  const auto [fresh, bytes] = fresh_file(before, Snapshot());
+  EXPECT_EQ(bytes, "");
+  EXPECT_TRUE(run.screen.ends_with(Report("Data format error in file USER", "1273, Status  000E",
+                                          "reading line 3 of the console (t.yag is as it was; "
+                                          "what was written is in " + fresh + ")")))
+      << run.screen;
+
+  // The complete design takes the old one's place, with its permissions,
+  // and through a link the file it leads to is replaced.
+  for (const std::string name : {"t.yag", "link.yag"}) {
+    SCOPED_TRACE(name);
+    Clear();
+    Put({{"t.yag", old_design}, {"link.yag", std::string(kLinkTo) + "t.yag"}});
+    std::filesystem::permissions(dir_ / "t.yag", std::filesystem::perms(0640));
+    before = Snapshot();
+    run = Run(Typed(kKeyboardSteps.size(), 1, name));
+    EXPECT_EQ(run.exit_status, kExitOk);
+    Tree after = Snapshot();
+    EXPECT_EQ(after.at("t.yag"), all_saved);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.yag"));
+    EXPECT_EQ(std::filesystem::status(dir_ / "t.yag").permissions(), std::filesystem::perms(0640));
+    EXPECT_TRUE(after.at("pat.txt").starts_with(" Frequency =  14.000 MHz\r\n"));
+    after.erase("pat.txt");
+    after["t.yag"] = old_design;
+    after["link.yag"] = old_design;
+    EXPECT_EQ(after, before);
+  }
+}
+
+// Interrupted at the keyboard (Ctrl-C) while the new design is typed, the
+// run ends as an interrupt does; the old file is as it was, and the error
+// output says where the answers are.
+TEST_F(BadInputRun, InterruptWhileSavingOverAnExistingDesignKeepsIt) {
+  Clear();
+  const std::string old_design = Example("3el-20m");
+  PutFile("t.yag", old_design);
+  const Tree before = Snapshot();
+  ChildProgram child(QYX_BINARY, {});
+  ASSERT_TRUE(child.started());
+  child.Type("K\nt.yag\ntest beam\n3\n");
+  auto fresh_name = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("t.yag.new-")) return name;
+    }
+    return std::string();
+  };
+  const std::string typed = kKeyboardSteps[2].saved + kKeyboardSteps[3].saved;
+  ASSERT_TRUE(ChildProgram::WaitFor(
+      [&] { return !fresh_name().empty() && File(fresh_name()) == typed; }));
+  child.Signal(SIGINT);
+  const Ended ended = child.Wait();
+  EXPECT_EQ(ended.signal, SIGINT);
+  const std::string fresh = fresh_name();
+  EXPECT_EQ(ended.errors, "\r\nt.yag is as it was; what was written is in " + fresh + "\r\n");
+  Tree after = Snapshot();
+  EXPECT_EQ(after[fresh], typed);
+  after.erase(fresh);
+  EXPECT_EQ(after, before);
+}
+
 TEST_F(BadInputRun, DesignFileCutAtEveryLineOfEachExample) {
   for (const char* name : {"3el-20m", "5el-20m", "6el-10m", "12el-2m", "35el-2m"}) {
     const std::vector<std::string> lines = LinesOf(Example(name));
@@ -350,6 +628,18 @@ TEST_F(BadInputRun, DesignFileWithAValueOutsideTheLimitsInEachField) {
       {27, " -1.250", "line  27, SegDia(3,1) must be above 0."},
       {8, "    .000", "line   8, SegLen(1,1) must be above 0."},
       {34, " -60.000", "line  34, SegLen(3,4) must be above 0."},
+      // Values the dialogue would not take: beyond what their own field
+      // shows, or above 0 but shown as zero by it.
+      {3, " FreqLow =   1.E30", "line   3, FreqLow must be at most 999.999."},
+      {4, " FreqHigh = 1000.00", "line   4, FreqHigh must be at most 999.999."},
+      {5, " Transmission Zo = 1.E10", "line   5, TransZo must be -99.9 to 999.9."},
+      {5, " Transmission Zo = -100.", "line   5, TransZo must be -99.9 to 999.9."},
+      {7, " 1.E-30", "line   7, SegDia(1,1) must be above 0."},
+      {27, "  100.0", "line  27, SegDia(3,1) must be at most 99.999."},
+      {8, "   1.E38", "line   8, SegLen(1,1) must be at most 999.999."},
+      {8, "   1.E-4", "line   8, SegLen(1,1) must be above 0."},
+      {15, " ElSpace( 1) =   -1.E3", "line  15, ElSpace(1) must be -99.999 to 999.999."},
+      {15, " ElSpace( 1) = 1000.00", "line  15, ElSpace(1) must be -99.999 to 999.999."},
   };
   for (const Field& f : fields) {
     // The answers that would follow are never asked: no pattern file, no printer.
@@ -580,6 +870,24 @@ TEST_F(BadInputRun, PatternFileKeepsItsBlocksWhenTheScreenFailsMidSweep) {
   EXPECT_EQ(File("pat.txt"), Lines({rows.begin(), rows.begin() + 2 * 39}));
   EXPECT_EQ(File("f.yag"), Example("3el-20m"));
   EXPECT_EQ(File(kPrinterFile), "<missing>");
+
+  // Over an older pattern file, that file stays as it was until the new one
+  // is complete; the blocks written are in the new file beside it.
+  const std::string older = "an older pattern\r\n";
+  PutFile("pat.txt", older);
+  FailingScreen again_buffer(at);
+  std::ostream again(&again_buffer);
+  std::istringstream in_again(keyboard);
+  env.keyboard = &in_again;
+  env.screen = &again;
+  EXPECT_EQ(RunProgram(env), kExitFailure);
+  EXPECT_EQ(File("pat.txt"), older);
+  std::string fresh;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("pat.txt.new-")) fresh = name;
+  }
+  EXPECT_EQ(File(fresh), Lines({rows.begin(), rows.begin() + 2 * 39}));
 }
 
 TEST_F(BadInputRun, PrinterOnAFullDiskEndsTheRunAtItsFirstRecord) {
@@ -680,6 +988,124 @@ TEST_F(BadInputRun, AnswerThatItsDesignFileFieldCannotHoldIsAskedAgain) {
   EXPECT_EQ(File("t.yag"), all_saved);
   Check({"the saved design read back", "D\nt.yag\nN\nS\n", "\r\n", {}, "", kExitOk},
         {{"t.yag", all_saved}});
+}
+
+// The built program, its screen a full disk: the report cannot go there,
+// so it goes to the error output.
+TEST_F(BadInputRun, ScreenThatCannotBeWrittenGetsTheReportOnTheErrorOutput) {
+  Clear();
+  PutFile("f.yag", Example("3el-20m"));
+  const Tree before = Snapshot();
+  const Ended run = RunQyx("D\nf.yag\nN\nS\n", {}, "/dev/full");
+  EXPECT_EQ(run.exit_status, kExitFailure);
+  // The sign-on and the first question fail when they are shown, before the
+  // first answer is read.
+  EXPECT_EQ(run.errors, Report("Device full error in file USER", "1028, Status  0008",
+                               "writing the console"));
+  ExpectOnlyNamedChanged(before, Snapshot(), {});
+
+  // A screen that takes the report keeps it to itself.
+  const Ended shown = RunQyx("D\nmissing.yag\n");
+  EXPECT_EQ(shown.exit_status, kExitFailure);
+  EXPECT_TRUE(shown.screen.ends_with(Report("File not found error in file missing.yag",
+                                            "1032, Status  000A", "opening unit 2 for reading")))
+      << shown.screen;
+  EXPECT_EQ(shown.errors, "");
+}
+
+// The printer piped into a command: the built program, a real pipe and a
+// real shell. A command that fails has not printed: the run ends with the
+// printer's error report, whichever record was being sent when its end was
+// seen.
+TEST_F(BadInputRun, PrinterCommandThatFailsIsAPrinterError) {
+  const std::string keyboard = "D\nf.yag\nN\nP\n";
+  struct Case {
+    std::string command;
+    std::string end;
+  };
+  const Case cases[] = {
+      {"|false", "the command ended with status 1"},
+      {"|exit 3", "the command ended with status 3"},
+      {"|cat >/dev/full", "the command ended with status 1"},
+      {"|qyx-no-such-printer-command", "the command ended with status 127"},
+      {"|kill -9 $$", "the command was ended by signal 9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Clear();
+    PutFile("f.yag", Example("3el-20m"));
+    const Tree before = Snapshot();
+    const Ended run = RunQyx(keyboard, {"QYX_PRINTER=" + c.command});
+    EXPECT_EQ(run.exit_status, kExitFailure);
+    EXPECT_TRUE(run.screen.ends_with(Report("Device offline error in file LPT1:",
+                                            "1062, Status  0005",
+                                            "printer output " + c.command + ": " + c.end)))
+        << run.screen;
+    ExpectOnlyNamedChanged(before, Snapshot(), {});
+  }
+
+  // A command that prints gets every byte the printer file would, and the
+  // run ends well.
+  Clear();
+  PutFile("f.yag", Example("3el-20m"));
+  const Ended to_file = RunQyx(keyboard, {"QYX_PRINTER=printed.prn"});
+  ASSERT_EQ(to_file.exit_status, kExitOk);
+  const std::string printed = File("printed.prn");
+  std::filesystem::remove(dir_ / "printed.prn");
+  const Ended piped = RunQyx(keyboard, {"QYX_PRINTER=|cat >printed.prn"});
+  EXPECT_EQ(piped.exit_status, kExitOk);
+  EXPECT_EQ(piped.screen, to_file.screen);
+  EXPECT_EQ(File("printed.prn"), printed);
+}
+
+// A command that never reads holds the run no longer than the wait; then
+// it is ended and the run ends with the printer's error report.
+TEST_F(BadInputRun, PrinterCommandThatNeverReadsEndsTheRunAfterTheWait) {
+  Clear();
+  PutFile("f.yag", Example("3el-20m"));
+  const Tree before = Snapshot();
+  const auto start = std::chrono::steady_clock::now();
+  const Ended run =
+      RunQyx("D\nf.yag\nN\nP\n", {"QYX_PRINTER=|exec sleep 60", "QYX_PRINTER_WAIT=1"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, kExitFailure);
+  EXPECT_TRUE(run.screen.ends_with(Report(
+      "Device offline error in file LPT1:", "1140, Status  0005",
+      "printer output |exec sleep 60: the command did not end within 1 s of the end of the output")))
+      << run.screen;
+  EXPECT_LT(took, std::chrono::seconds(10));
+  ExpectOnlyNamedChanged(before, Snapshot(), {});
+}
+
+// qyx-batch reads design files with the same reader: a value the dialogue
+// would not take is refused with its line and field, and no deck or table
+// is made of it.
+TEST_F(BadInputRun, BatchRefusesTheValuesTheDialogueRefuses) {
+  struct Case {
+    int line;
+    std::string text;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {3, " FreqLow =   1.E30", "line 3: FreqLow must be at most 999.999"},
+      {7, " 1.E-30", "line 7: SegDia(1,1) must be above 0"},
+      {8, "   1.E38", "line 8: SegLen(1,1) must be at most 999.999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Clear();
+    PutFile("lim.yag", ExampleWithLine(c.line, c.text));
+    const Tree before = Snapshot();
+    ChildProgram batch(QYX_BATCH_BINARY, {"--nec", "-", "lim.yag"});
+    ASSERT_TRUE(batch.started());
+    const Ended run = batch.Wait();
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.screen.find("nan"), std::string::npos);
+    EXPECT_EQ(run.screen.find("GW"), std::string::npos) << run.screen;
+    EXPECT_NE(run.errors.find("lim.yag: " + c.refusal), std::string::npos) << run.errors;
+    ExpectOnlyNamedChanged(before, Snapshot(), {});
+  }
 }
 
 }  // namespace

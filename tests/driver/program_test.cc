@@ -184,11 +184,15 @@ void ExpectReport(const std::string& screen, const std::string& lines2and3) {
   EXPECT_EQ(screen.substr(at + 2 + lines2and3.size(), 6), "  In: ");
 }
 
-TEST_F(ProgramRun, LettersAtANumberPromptEndTheRunAndKeepWhatWasTyped) {
+TEST_F(ProgramRun, LettersAtANumberPromptAreAskedAgainAndKeepWhatWasTyped) {
   const Outcome run = Run(Answers({"K", "t.yag", "kept label", "x3"}));
   EXPECT_EQ(run.exit_status, kExitFailure);
+  EXPECT_NE(run.screen.find("Number of Elements, XX =  The answer must be a number.\r\n"
+                            "Number of Elements, XX =  "),
+            std::string::npos);
+  // Asked again, the input has ended.
   ExpectReport(run.screen,
-               "? Error: Data format error in file USER\r\n  Error Code 1274, Status  000E\r\n");
+               "? Error: Operation error in file USER\r\n  Error Code 1298, Status  0003\r\n");
   EXPECT_EQ(File("t.yag"), "kept label" + std::string(40, ' ') + "\r\n");
 }
 

@@ -300,16 +300,16 @@ std::string ReadOneDesign(std::string_view input) {
   }
   if (!CheckDesignLimits(design).ok()) return "the reader accepts a design outside the limits";
 
-  // Saved again, the design reads back to the same file, unless one of its
-  // values is too wide for its field (asterisks) or shows as zero there.
+  // Saved again, the design reads back to the same file: the reader takes
+  // no value that its field cannot show (asterisks) or shows as zero.
   const std::string saved = save("saved.yag", design);
   const std::string values = saved.substr(std::min(saved.size(), std::size_t{kLabelWidth + 2}));
-  if (HasAsterisk(values)) return {};
+  if (HasAsterisk(values)) return "an accepted design is saved with asterisks";
   YagiDesign again{};
   DesignRefusal again_refusal;
   const IoStatus reread = read("saved.yag", again, again_refusal);
   if (!reread.ok()) return "a saved design does not read back: code " + std::to_string(reread.code);
-  if (again_refusal.refused()) return {};  // a value that its field rounds to zero
+  if (again_refusal.refused()) return "a saved design is refused when it is read back";
   if (save("again.yag", again) != saved) return "a saved design reads back otherwise";
   return {};
 }

@@ -25,8 +25,8 @@ namespace qyx::fuzz {
 std::string ConvertOneField(std::string_view input);
 
 // The input is a design file, read by the disk path's reader. A design it
-// accepts lies within the limits, and once saved (when every value fits its
-// field) reads back to the same file.
+// accepts lies within the limits, every value fits its field, and once
+// saved it reads back to the same file.
 std::string ReadOneDesign(std::string_view input);
 
 // The input is a TOML design. A design the reader accepts lies within the

@@ -188,10 +188,14 @@ TEST_F(OutputUnits, LongestLineIsRead) {
   EXPECT_TRUE(units().Read(kConsoleUnit, "(A1)", {std::span<char>(answer)}).ok());
 }
 
-TEST_F(OutputUnits, OpenWriteEmptiesAnExistingFile) {
+// An existing file is replaced only when the new one is complete.
+TEST_F(OutputUnits, OpenWriteReplacesAnExistingFileWhenItIsClosed) {
   Store(Path("old.dat"), "old contents\r\n");
   ASSERT_TRUE(units().Open(kDesignUnit, "old.dat", OpenStatus::kOpenWrite).ok());
-  EXPECT_EQ(Contents("old.dat"), "");
+  ASSERT_TRUE(units().Write(kDesignUnit, "(1X,'new')").ok());
+  EXPECT_EQ(Contents("old.dat"), "old contents\r\n");
+  ASSERT_TRUE(units().Close(kDesignUnit).ok());
+  EXPECT_EQ(Contents("old.dat"), " new\r\n");
 }
 
 TEST_F(OutputUnits, SlashOrBackslashSeparatesDirectories) {
