@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "batch/band_table.h"
 #include "batch/design_analysis.h"
 #include "batch/design_convert.h"
 #include "batch/nec_check.h"
@@ -20,6 +21,7 @@
 #include "batch/shown_text.h"
 #include "batch/stop_signals.h"
 #include "batch/svg_plot.h"
+#include "batch/touchstone.h"
 
 namespace qyx {
 namespace {
@@ -31,6 +33,7 @@ struct DesignOutput {
   std::string text;   // for standard output
   std::string error;  // for standard error, one line
   bool failed = false;
+  std::optional<DesignAnalysis> overlaid;  // kept for the overlay plot
 };
 
 // The check against nec2c takes the place of the sweep's own output.
@@ -48,6 +51,7 @@ void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a,
   }
   switch (options.output) {
     case BatchOutput::kReport:
+    case BatchOutput::kTable:
       out.text = NecCheckHeading(a.path, a.design, options.nec_model) + NecCheckTable(check.rows);
       break;
     case BatchOutput::kCsv:
@@ -60,6 +64,13 @@ void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a,
       break;
     }
   }
+}
+
+PlotOptions PlotOptionsOf(const BatchOptions& options) {
+  PlotOptions plot;
+  plot.scale = options.scale;
+  plot.Z0 = options.Z0;
+  return plot;
 }
 
 // One file output of a design: `text` to `file`, or in place of the
@@ -77,12 +88,20 @@ void PutFile(const std::string& path, const std::string& file, const std::string
   }
 }
 
-DesignOutput Prepare(const BatchOptions& options, const std::string& path,
-                     const std::string& svg_file, const std::string& nec_file,
+// The design's own files, each empty when not asked for.
+struct DesignFiles {
+  std::string svg;
+  std::string nec;
+  std::string s1p;
+};
+
+DesignOutput Prepare(const BatchOptions& options, const std::string& path, const DesignFiles& files,
                      const std::atomic<bool>& stop) {
+  const std::string& svg_file = files.svg;
+  const std::string& nec_file = files.nec;
   AnalysisOptions analysis;
   analysis.Z0 = options.Z0;
-  analysis.keep_levels = options.patterns || !svg_file.empty();
+  analysis.keep_levels = options.patterns || !svg_file.empty() || options.overlay;
   const DesignAnalysis a = AnalyseDesign(path, analysis);
 
   DesignOutput out;
@@ -95,13 +114,35 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path,
     out.error += kProgram + ShownText(a.error) + "\n";
     return out;
   }
-  if (options.output == BatchOutput::kReport) out.text = ShownText(a.report, /*keep_line_ends=*/true);
+  // An overlay on standard output takes the report's place there.
+  const bool overlay_on_stdout = options.overlay && options.svg == kStandardOutputName;
+  if (options.output == BatchOutput::kReport && !overlay_on_stdout) {
+    out.text = ShownText(a.report, /*keep_line_ends=*/true);
+  }
   if (options.output == BatchOutput::kCsv) out.text = CsvRows(a);
-  if (!svg_file.empty()) PutFile(path, svg_file, SvgPlot(a), "the plot", out);
+  if (options.output == BatchOutput::kTable) out.text = BandTable(a, options.Z0);
+  if (!svg_file.empty()) PutFile(path, svg_file, SvgPlot(a, PlotOptionsOf(options)), "the plot", out);
+  if ((!svg_file.empty() || options.overlay) && NothingComputed(a)) {
+    out.failed = true;
+    out.error += kProgram + ShownText(path) +
+                 ": no sweep point could be computed; the plot shows the design without figures\n";
+  }
   if (!nec_file.empty()) {
     PutFile(path, nec_file, NecDeck(a.design, options.nec_model), "the NEC-2 deck", out);
   }
+  if (!files.s1p.empty()) {
+    const std::string touchstone = TouchstoneOnePort(a, options.Z0);
+    if (touchstone.empty()) {
+      out.failed = true;
+      out.error += kProgram + ShownText(path) +
+                   ": no sweep point has a feed impedance, so no Touchstone file was written to " +
+                   ShownText(files.s1p) + "\n";
+    } else {
+      PutFile(path, files.s1p, touchstone, "the Touchstone file", out);
+    }
+  }
   if (options.check_nec) CheckAgainstNec2c(options, a, stop, out);
+  if (options.overlay) out.overlaid = a;
   return out;
 }
 
@@ -145,6 +186,12 @@ class InOrder {
   std::size_t taken_ = 0;  // the designs the writer has taken
 };
 
+// A design in an overlay's legend: its file's stem, as the per-design files
+// name it.
+std::string OverlayName(const std::string& path) {
+  return std::filesystem::path(path).stem().string();
+}
+
 const char* MainOutputName(const BatchOptions& options) {
   if (options.check_nec && options.output == BatchOutput::kReport) {
     return "the check table";
@@ -152,6 +199,7 @@ const char* MainOutputName(const BatchOptions& options) {
   switch (options.output) {
     case BatchOutput::kCsv: return "the CSV";
     case BatchOutput::kJson: return "the JSON";
+    case BatchOutput::kTable: return "the table";
     case BatchOutput::kReport: break;
   }
   return "the report";
@@ -160,9 +208,11 @@ const char* MainOutputName(const BatchOptions& options) {
 // Every output of the run, for OutputClash.
 std::vector<NamedOutput> Outputs(const BatchOptions& options,
                                  const std::vector<std::string>& svg_files,
-                                 const std::vector<std::string>& nec_files) {
-  const bool file_on_stdout =
-      options.svg == kStandardOutputName || options.nec == kStandardOutputName;
+                                 const std::vector<std::string>& nec_files,
+                                 const std::vector<std::string>& s1p_files) {
+  const bool file_on_stdout = options.svg == kStandardOutputName ||
+                              options.nec == kStandardOutputName ||
+                              options.s1p == kStandardOutputName;
   std::vector<NamedOutput> outputs;
   // A plot or deck on standard output takes the report's place there.
   if (!(file_on_stdout && options.output == BatchOutput::kReport && !options.check_nec)) {
@@ -177,8 +227,9 @@ std::vector<NamedOutput> Outputs(const BatchOptions& options,
                          file});
     }
   };
-  add(svg_files, "the plot", "--svg");
+  add(options.overlay ? std::vector<std::string>{options.svg} : svg_files, "the plot", "--svg");
   add(nec_files, "the NEC-2 deck", "--nec");
+  add(s1p_files, "the Touchstone 1-port", "--s1p");
   return outputs;
 }
 
@@ -210,9 +261,16 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     return ConvertDesign(options.designs.front(), options.convert, err);
   }
   const std::size_t count = options.designs.size();
-  for (const std::string* file : {&options.svg, &options.nec}) {
+  if (options.overlay && (options.svg.empty() || count > kMaxOverlaidDesigns)) {
+    err << kProgram << "--overlay draws 1 to " << kMaxOverlaidDesigns
+        << " designs into the file given by --svg\n";
+    return kBatchBadUsage;
+  }
+  for (const std::string* file : {&options.svg, &options.nec, &options.s1p}) {
+    // An overlay is one picture, whatever the number of designs.
+    if (file == &options.svg && options.overlay) continue;
     if (*file == kStandardOutputName && count > 1) {
-      err << kProgram << (file == &options.svg ? "--svg" : "--nec")
+      err << kProgram << (file == &options.svg ? "--svg" : file == &options.nec ? "--nec" : "--s1p")
           << " - writes one design's file to standard output; give a file name for several "
              "designs\n";
       return kBatchBadUsage;
@@ -221,14 +279,16 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   auto files_of = [&](const std::string& file) {
     return file.empty() ? std::vector<std::string>(count) : PerDesignFileNames(file, options.designs);
   };
-  const std::vector<std::string> svg_files = files_of(options.svg);
+  // An overlay is one picture of every design, named as given.
+  const std::vector<std::string> svg_files = files_of(options.overlay ? std::string() : options.svg);
   const std::vector<std::string> nec_files = files_of(options.nec);
-  if (svg_files.size() != count || nec_files.size() != count) {
+  const std::vector<std::string> s1p_files = files_of(options.s1p);
+  if (svg_files.size() != count || nec_files.size() != count || s1p_files.size() != count) {
     err << kProgram << "two designs have the same file name, so their plots or decks would "
                        "share one file; give them different names\n";
     return kBatchBadUsage;
   }
-  if (const std::string clash = OutputClash(options.designs, Outputs(options, svg_files, nec_files));
+  if (const std::string clash = OutputClash(options.designs, Outputs(options, svg_files, nec_files, s1p_files));
       !clash.empty()) {
     err << kProgram << clash << "; nothing was written\n";
     return kBatchBadUsage;
@@ -242,7 +302,8 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     for (std::size_t i = next++; i < count && !signals.stop(); i = next++) {
       results.WaitForRoom(i);
       signals.Begin();
-      results.Put(i, Prepare(options, options.designs[i], svg_files[i], nec_files[i], signals.stop()));
+      results.Put(i, Prepare(options, options.designs[i], {svg_files[i], nec_files[i], s1p_files[i]},
+                             signals.stop()));
       signals.End();
     }
   };
@@ -251,17 +312,21 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
 
   bool any_failed = false;
   bool first_text = true;
+  std::vector<DesignAnalysis> overlaid;
   if (options.output == BatchOutput::kCsv) {
     out << (options.check_nec ? NecCheckCsvHeaderRow() : CsvHeaderRow());
   }
   if (options.output == BatchOutput::kJson) out << JsonHead(options.version, options.Z0, options.patterns);
   for (std::size_t i = 0; i < count; ++i) {
-    const DesignOutput result = results.Take(i);
+    DesignOutput result = results.Take(i);
     any_failed = any_failed || result.failed;
+    if (result.overlaid && result.overlaid->ok()) overlaid.push_back(std::move(*result.overlaid));
     err << result.error << std::flush;
     if (result.text.empty()) continue;
     if (!first_text) {
-      if (options.output == BatchOutput::kReport) out << '\n';
+      if (options.output == BatchOutput::kReport || options.output == BatchOutput::kTable) {
+        out << '\n';
+      }
       if (options.output == BatchOutput::kJson) out << kJsonSeparator;
     }
     first_text = false;
@@ -270,6 +335,25 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   if (options.output == BatchOutput::kJson) out << kJsonTail;
   out.flush();
   pool.clear();
+  if (options.overlay && !overlaid.empty()) {
+    std::vector<PlottedDesign> plotted;
+    std::set<std::string> stems;
+    for (const DesignAnalysis& a : overlaid) stems.insert(OverlayName(a.path));
+    // Designs of the same stem in different folders are told apart by path.
+    const bool by_stem = stems.size() == overlaid.size();
+    for (const DesignAnalysis& a : overlaid) {
+      plotted.push_back({&a, by_stem ? OverlayName(a.path) : a.path});
+    }
+    const std::string svg = DrawPlots(plotted, PlotOptionsOf(options)).svg;
+    if (options.svg == kStandardOutputName) {
+      out << svg;
+      out.flush();
+    } else if (const std::optional<std::string> why = WriteOutputFile(options.svg, svg)) {
+      err << kProgram << "the overlay plot could not be written to " << ShownText(options.svg) << ": "
+          << *why << "\n";
+      any_failed = true;
+    }
+  }
   if (!out) {
     err << kProgram << "the output could not be written\n";
     return kBatchDesignFailed;

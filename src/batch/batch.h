@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "batch/nec_deck.h"
+#include "batch/svg_plot.h"
 
 namespace qyx {
 
@@ -25,7 +26,9 @@ inline constexpr int kBatchOk = 0;
 inline constexpr int kBatchDesignFailed = 1;  // a design could not be read or analysed
 inline constexpr int kBatchBadUsage = 2;
 
-enum class BatchOutput { kReport, kCsv, kJson };
+// kTable: the sweep as a table for a person with the band summary
+// (batch/band_table.h).
+enum class BatchOutput { kReport, kCsv, kJson, kTable };
 
 struct BatchOptions {
   std::vector<std::string> designs;  // paths, in the order of the output
@@ -33,6 +36,9 @@ struct BatchOptions {
   bool patterns = false;  // JSON: the levels of every angle step
   std::string svg;        // empty: no plot; "-": standard output
   std::string nec;        // empty: no NEC-2 deck written; "-": standard output
+  std::string s1p;        // empty: no Touchstone file of the feed's reflection
+  PolarScale scale = PolarScale::kLinear;  // the radius of the polar plots
+  bool overlay = false;   // every design in the one plot `svg`
   NecModel nec_model = NecModel::kStepped;  // the real tubes, as built
   bool check_nec = false;  // the program beside nec2c instead of the sweep
   std::optional<double> nec_timeout;  // seconds; empty: sized from the deck
@@ -58,8 +64,9 @@ inline constexpr std::size_t kDesignsAheadPerWorker = 2;
 // (nothing is analysed or written then) when an output would be a design
 // file or another output, or a "-" output would share standard output.
 // SIGINT and SIGTERM end it by that signal once nec2c runs are ended and
-// their directories removed. With `convert` it converts the one design
-// instead (ConvertDesign).
+// their directories removed. With `overlay` every design that could be read
+// is drawn in the one picture `svg` after the last design's output. With
+// `convert` it converts the one design instead (ConvertDesign).
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace qyx

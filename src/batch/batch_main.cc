@@ -1,5 +1,5 @@
 // qyx-batch: analyses design files (the fixed-column format qyx writes and
-// reads, or TOML designs) with the same core as the interactive program and prints or writes
+// reads) with the same core as the interactive program and prints or writes
 // the results. The command line is parsed by CLI11; usage errors exit with
 // kBatchBadUsage.
 #include <charconv>
@@ -13,6 +13,7 @@
 
 #include "batch/batch.h"
 #include "batch/nec_deck.h"
+#include "batch/svg_plot.h"
 #include "batch/output_files.h"
 #include "batch/shown_text.h"
 
@@ -24,6 +25,9 @@ constexpr const char* kExamples =
     "  qyx-batch examples/*.yag --csv > sweep.csv  every design's sweep as CSV\n"
     "  qyx-batch examples/6el-10m.yag --json --patterns --svg 6el.svg\n"
     "  qyx-batch examples/5el-20m.yag --check-nec   QYX beside nec2c, point by point\n"
+    "  qyx-batch examples/5el-20m.yag --table --z0 25   figures and SWR bandwidths to read\n"
+    "  qyx-batch a.yag b.yag --svg cmp.svg --overlay    two designs in one set of plots\n"
+    "  qyx-batch examples/5el-20m.yag --s1p 5el.s1p     the feed as a Touchstone 1-port\n"
     "  qyx-batch examples/5el-20m.yag --nec 5el.nec --nec-model equivalent\n"
     "  qyx-batch --convert 5el-20m.toml examples/5el-20m.yag   a TOML twin of a design\n"
     "\n"
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
   options.jobs = DefaultJobs();
   bool csv = false;
   bool json = false;
+  bool table = false;
 
   CLI::App app{"Analyses Yagi-Uda design files across their band with the core of qyx.",
                "qyx-batch"};
@@ -91,16 +96,41 @@ int main(int argc, char** argv) {
       "--json", json,
       "Print one JSON document: each design as read, its equivalent model at the centre "
       "frequency and the figures of every sweep point");
+  CLI::Option* table_flag = app.add_flag(
+      "--table", table,
+      "Print a table to read at a terminal: per sweep point the gain in dBi and dBd, F/B, the "
+      "worst rear ratio, the feed R and X, the SWR on --z0 and the E and H beamwidths; under it "
+      "the best and worst of each and the SWR 2:1 and 1.5:1 bandwidths");
   csv_flag->excludes(json_flag);
+  table_flag->excludes(csv_flag)->excludes(json_flag);
   app.add_flag("--patterns", options.patterns,
                "With --json: add the E- and H-plane levels of every angle step")
       ->needs(json_flag);
   CLI::Option* svg_option =
       app.add_option("--svg", options.svg,
-                     "Write the polar patterns and the gain and F/B plot to FILE (for several "
-                     "designs FILE's stem is joined to each design's: plots-5el-20m.svg); '-' "
-                     "writes it to standard output in place of the report")
+                     "Write the plots to FILE: the E- and H-plane polar patterns with their "
+                     "figures, gain, F/B and F/R, SWR and feed R and X against frequency, and a "
+                     "Smith chart (for several designs FILE's stem is joined to each design's: "
+                     "plots-5el-20m.svg); '-' writes it to standard output in place of the report")
           ->type_name("FILE");
+  CLI::Option* overlay_flag = app.add_flag("--overlay", options.overlay,
+               "With --svg: draw every design (at most " +
+                   std::to_string(qyx::kMaxOverlaidDesigns) +
+                   ") in the one set of plots FILE, one colour each, named in the legend")
+      ->needs(svg_option);
+  std::string scale = qyx::PolarScaleName(options.scale);
+  app.add_option("--scale", scale,
+                 "With --svg: the polar plots' radius, 'linear' in dB or the 'arrl' log scale")
+      ->check(CLI::IsMember({qyx::PolarScaleName(qyx::PolarScale::kLinear),
+                             qyx::PolarScaleName(qyx::PolarScale::kArrl)}))
+      ->capture_default_str()
+      ->needs(svg_option)
+      ->type_name("SCALE");
+  CLI::Option* s1p_option = app.add_option("--s1p", options.s1p,
+                 "Write the feed's reflection coefficient on --z0 across the band to FILE as a "
+                 "Touchstone 1-port (# MHz S RI R and the --z0 ohms); for several designs named as for "
+                 "--svg; '-' writes it to standard output in place of the report")
+      ->type_name("FILE");
   CLI::Option* nec_option =
       app.add_option("--nec", options.nec,
                      "Write the design as an NEC-2 card deck to FILE (for several designs FILE's "
@@ -122,6 +152,7 @@ int main(int argc, char** argv) {
       "Run nec2c (found on PATH) on the design's deck and print the program's gain, "
       "F/B and feed impedance beside nec2c's for every sweep point (with --csv or "
       "--json in that form)");
+  check_nec_flag->excludes(table_flag);
   double nec_timeout = 0;
   CLI::Option* nec_timeout_option =
       app.add_option("--nec-timeout", nec_timeout,
@@ -142,7 +173,10 @@ int main(int argc, char** argv) {
       ->type_name("FILE")
       ->excludes(csv_flag)
       ->excludes(json_flag)
+      ->excludes(table_flag)
       ->excludes(svg_option)
+      ->excludes(overlay_flag)
+      ->excludes(s1p_option)
       ->excludes(nec_option)
       ->excludes(check_nec_flag);
   app.add_option("-j,--jobs", options.jobs, "Designs analysed at once (default: all cores)")
@@ -154,9 +188,12 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
     // An option that would change nothing is a mistake worth saying.
     const bool csv_shows_swr = csv && !options.check_nec;
-    if (z0_option->count() > 0 && !json && !csv_shows_swr) {
-      throw CLI::ValidationError(
-          "--z0", "has no effect here: only --csv (without --check-nec) and --json show the SWR");
+    const bool z0_used = json || csv_shows_swr || table || svg_option->count() > 0 ||
+                         s1p_option->count() > 0;
+    if (z0_option->count() > 0 && !z0_used) {
+      throw CLI::ValidationError("--z0",
+                                 "has no effect here: only --csv (without --check-nec), --json, "
+                                 "--table, --svg and --s1p use the SWR's reference");
     }
     if (nec_model_option->count() > 0 && nec_option->count() == 0 && check_nec_flag->count() == 0) {
       throw CLI::ValidationError("--nec-model", "has no effect without --nec or --check-nec");
@@ -164,16 +201,18 @@ int main(int argc, char** argv) {
     if (nec_timeout_option->count() > 0 && check_nec_flag->count() == 0) {
       throw CLI::ValidationError("--nec-timeout", "has no effect without --check-nec");
     }
-    for (CLI::Option* file : {svg_option, nec_option}) {
-      const std::string& name = file == svg_option ? options.svg : options.nec;
+    for (CLI::Option* file : {svg_option, nec_option, s1p_option}) {
+      const std::string& name =
+          file == svg_option ? options.svg : file == nec_option ? options.nec : options.s1p;
       if (file->count() > 0 && name.empty()) {
         throw CLI::ValidationError(file->get_name(), "needs a file name, or - for standard output");
       }
-      if (name == qyx::kStandardOutputName && (csv || json || options.check_nec)) {
+      if (name == qyx::kStandardOutputName && (csv || json || table || options.check_nec)) {
         throw CLI::ValidationError(
-            file->get_name(), "- writes to standard output, which " +
-                                  std::string(csv ? "--csv" : json ? "--json" : "--check-nec") +
-                                  " already writes to");
+            file->get_name(),
+            "- writes to standard output, which " +
+                std::string(csv ? "--csv" : json ? "--json" : table ? "--table" : "--check-nec") +
+                " already writes to");
       }
     }
   } catch (const CLI::ParseError& e) {
@@ -185,5 +224,7 @@ int main(int argc, char** argv) {
   if (nec_timeout_option->count() > 0) options.nec_timeout = nec_timeout;
   if (csv) options.output = qyx::BatchOutput::kCsv;
   if (json) options.output = qyx::BatchOutput::kJson;
+  if (table) options.output = qyx::BatchOutput::kTable;
+  options.scale = *qyx::PolarScaleNamed(scale);
   return qyx::RunBatch(options, std::cout, std::cerr);
 }

@@ -1,0 +1,222 @@
+// qyx-batch's views for a person and for network tools, run as a program:
+// the terminal table, the Touchstone file read back against the CSV's own
+// figures, the overlay plot and the usage they refuse.
+#include <sys/wait.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../support/program_run.h"
+#include "model/model.h"
+
+namespace qyx::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Ran Batch(const std::string& arguments) {
+  const std::string line = std::string(QYX_BATCH_BINARY) + " " + arguments +
+                           " </dev/null >stdout.txt 2>stderr.txt";
+  const int raw = std::system(line.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, FileBytes("stdout.txt"), FileBytes("stderr.txt")};
+}
+
+std::vector<std::string> Split(const std::string& text, char by) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, by);) parts.push_back(part);
+  return parts;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+using BatchViews = InTempDir;
+
+// The CSV's rows of `design`, split into fields.
+std::vector<std::vector<std::string>> CsvOf(const std::string& design, const std::string& extra = "") {
+  const Ran csv = Batch(design + " --csv " + extra);
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& row : Split(csv.out, '\n')) rows.push_back(Split(row, ','));
+  if (!rows.empty()) rows.erase(rows.begin());
+  return rows;
+}
+
+TEST_F(BatchViews, TableRowsAgreeWithTheCsvFigures) {
+  PutFile("a.yag", FileBytes(SourceDir() / "examples/5el-20m.yag"));
+  const auto csv = CsvOf("a.yag");
+  ASSERT_EQ(csv.size(), static_cast<std::size_t>(kSweepPoints));
+  const Ran ran = Batch("a.yag --table");
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const std::vector<std::string> lines = Split(ran.out, '\n');
+  ASSERT_GT(lines.size(), 5u + kSweepPoints);
+  EXPECT_EQ(lines[0], "a.yag: 5-element 20 m beam, phased driven pair");
+  bool swr_under_2 = false;
+  for (int n = 0; n < kSweepPoints; ++n) {
+    const std::vector<std::string> w = Words(lines[5 + n]);
+    const std::vector<std::string>& row = csv[n];
+    ASSERT_EQ(w.size(), 10u) << lines[5 + n];
+    // Freq, gain dBi, dBd, F/B, F/R, R, X, SWR, BW E, BW H, rounded.
+    const int csv_column[10] = {2, 3, 4, 5, 6, 9, 10, 11, 7, 8};
+    const double half_unit[10] = {5e-4, 5e-3, 5e-3, 5e-3, 5e-3, 5e-3, 5e-3, 5e-3, 5e-2, 5e-2};
+    for (int c = 0; c < 10; ++c) {
+      EXPECT_NEAR(std::stod(w[c]), std::stod(row[csv_column[c]]), half_unit[c] * 1.0001)
+          << "point " << n + 1 << " column " << c;
+    }
+    swr_under_2 = swr_under_2 || std::stod(row[11]) <= 2;
+  }
+  ASSERT_FALSE(swr_under_2);  // this beam's feed is far from 50 ohms
+  EXPECT_NE(ran.out.find("\n  SWR <= 2          none\n"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("\n  SWR <= 1.5        none\n"), std::string::npos);
+}
+
+TEST_F(BatchViews, TouchstoneFileReadsBackAsTheCsvSwr) {
+  PutFile("a.yag", FileBytes(SourceDir() / "examples/3el-20m.yag"));
+  for (const char* z0 : {"50", "12.5"}) {
+    SCOPED_TRACE(z0);
+    const auto csv = CsvOf("a.yag", std::string("--z0 ") + z0);
+    const Ran ran = Batch(std::string("a.yag --s1p a.s1p --z0 ") + z0);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    std::vector<std::vector<std::string>> data;
+    std::string option;
+    for (const std::string& line : Split(FileBytes("a.s1p"), '\n')) {
+      if (line.empty() || line[0] == '!') continue;
+      if (line[0] == '#') {
+        option = line;
+        continue;
+      }
+      data.push_back(Words(line));
+    }
+    EXPECT_EQ(option, std::string("# MHz S RI R ") + z0);
+    ASSERT_EQ(data.size(), static_cast<std::size_t>(kSweepPoints));
+    for (int n = 0; n < kSweepPoints; ++n) {
+      ASSERT_EQ(data[n].size(), 3u);
+      EXPECT_EQ(std::stod(data[n][0]), std::stod(csv[n][2]));
+      // |S11| = (SWR - 1) / (SWR + 1).
+      const double swr = std::stod(csv[n][11]);
+      EXPECT_NEAR(std::hypot(std::stod(data[n][1]), std::stod(data[n][2])), (swr - 1) / (swr + 1), 1e-5);
+    }
+  }
+}
+
+TEST_F(BatchViews, TouchstoneWithoutAPhasingLineIsAFailureAndNoFile) {
+  std::string design = FileBytes(SourceDir() / "examples/3el-20m.yag");
+  design.replace(design.find("Zo =  50.0"), 10, "Zo =   0.0");
+  PutFile("noline.yag", design);
+  const Ran ran = Batch("noline.yag --s1p noline.s1p --csv");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err,
+            "qyx-batch: noline.yag: no sweep point has a feed impedance, so no Touchstone file was "
+            "written to noline.s1p\n");
+  EXPECT_FALSE(fs::exists("noline.s1p"));
+}
+
+TEST_F(BatchViews, OverlayDrawsEveryDesignInOnePicture) {
+  PutFile("three.yag", FileBytes(SourceDir() / "examples/3el-20m.yag"));
+  PutFile("five.yag", FileBytes(SourceDir() / "examples/5el-20m.yag"));
+  const Ran ran = Batch("three.yag five.yag --svg cmp.svg --overlay --scale arrl --table");
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const std::string svg = FileBytes("cmp.svg");
+  EXPECT_NE(svg.find(">2 designs compared<"), std::string::npos);
+  EXPECT_NE(svg.find(">three: 3-element 20 m beam"), std::string::npos);
+  EXPECT_NE(svg.find(">five: 5-element 20 m beam"), std::string::npos);
+  EXPECT_NE(svg.find("ARRL log scale"), std::string::npos);
+  EXPECT_FALSE(fs::exists("cmp-three.svg"));
+  EXPECT_FALSE(fs::exists("cmp-five.svg"));
+  EXPECT_EQ(std::system((std::string(RSVG_CONVERT) + " cmp.svg -o cmp.png").c_str()), 0);
+}
+
+TEST_F(BatchViews, PlotOfADesignWhereNothingCouldBeComputedSaysSoAndFails) {
+  // A band of 0.001 MHz, where the model marks every sweep point failed.
+  std::string design = FileBytes(SourceDir() / "examples/3el-20m.yag");
+  design.replace(design.find(" FreqLow =  14.000"), 18, " FreqLow =    .001");
+  design.replace(design.find(" FreqHigh =  14.350"), 19, " FreqHigh =    .001");
+  PutFile("tiny.yag", design);
+  const Ran ran = Batch("tiny.yag --svg tiny.svg --csv");
+  EXPECT_EQ(ran.status, 1);
+  // After the warnings that every element is far from resonance.
+  const std::string last = "qyx-batch: tiny.yag: no sweep point could be computed; the plot shows "
+                           "the design without figures\n";
+  ASSERT_GE(ran.err.size(), last.size());
+  EXPECT_EQ(ran.err.substr(ran.err.size() - last.size()), last) << ran.err;
+  EXPECT_NE(FileBytes("tiny.svg").find(">Nothing could be computed: "), std::string::npos);
+}
+
+TEST_F(BatchViews, NewOutputsKeepToTheOutputRules) {
+  PutFile("a.yag", FileBytes(SourceDir() / "examples/3el-20m.yag"));
+  PutFile("b.yag", FileBytes(SourceDir() / "examples/5el-20m.yag"));
+  const std::string design = FileBytes("a.yag");
+  // Never over an input or another output; nothing written then.
+  const Ran onto_input = Batch("a.yag --s1p a.yag");
+  EXPECT_EQ(onto_input.status, 2);
+  EXPECT_EQ(onto_input.err,
+            "qyx-batch: the Touchstone 1-port file a.yag (--s1p) is the design file a.yag, which is "
+            "never written to; nothing was written\n");
+  EXPECT_EQ(FileBytes("a.yag"), design);
+  const Ran overlay_onto_input = Batch("a.yag b.yag --svg b.yag --overlay");
+  EXPECT_EQ(overlay_onto_input.status, 2);
+  EXPECT_EQ(FileBytes("b.yag"), FileBytes(SourceDir() / "examples/5el-20m.yag"));
+  const Ran shared = Batch("a.yag --s1p x.out --svg x.out");
+  EXPECT_EQ(shared.status, 2);
+  EXPECT_FALSE(fs::exists("x.out"));
+  // "-" is standard output, in place of the report.
+  const Ran s1p = Batch("a.yag --s1p -");
+  ASSERT_EQ(s1p.status, 0) << s1p.err;
+  EXPECT_NE(s1p.out.find("\n# MHz S RI R 50\n"), std::string::npos) << s1p.out;
+  EXPECT_EQ(s1p.out.find("Freq.="), std::string::npos);
+  const Ran overlay = Batch("a.yag b.yag --svg - --overlay");
+  ASSERT_EQ(overlay.status, 0) << overlay.err;
+  EXPECT_EQ(overlay.out.rfind("<?xml", 0), 0u);
+  EXPECT_NE(overlay.out.find(">2 designs compared<"), std::string::npos);
+  EXPECT_EQ(Batch("a.yag b.yag --s1p -").status, 2);
+  EXPECT_EQ(Batch("a.yag --svg - --table").status, 2);
+}
+
+TEST_F(BatchViews, HelpNamesTheViews) {
+  const Ran ran = Batch("--help");
+  EXPECT_EQ(ran.status, 0);
+  for (const char* option : {"--table", "--svg FILE", "--overlay", "--scale SCALE", "--s1p FILE",
+                             "--svg cmp.svg --overlay"}) {
+    EXPECT_NE(ran.out.find(option), std::string::npos) << option;
+  }
+}
+
+TEST_F(BatchViews, OptionsThatCannotWorkTogetherAreBadUsage) {
+  PutFile("a.yag", FileBytes(SourceDir() / "examples/3el-20m.yag"));
+  std::string seven;
+  for (int i = 0; i < 7; ++i) {
+    PutFile("d" + std::to_string(i) + ".yag", FileBytes("a.yag"));
+    seven += " d" + std::to_string(i) + ".yag";
+  }
+  for (const std::string& arguments :
+       {std::string("a.yag --overlay"), std::string("a.yag --scale arrl"),
+        std::string("a.yag --svg x.svg --scale log"), std::string("a.yag --table --csv"),
+        std::string("a.yag --table --json"), std::string("a.yag --table --check-nec"),
+        seven + " --svg x.svg --overlay"}) {
+    SCOPED_TRACE(arguments);
+    const Ran ran = Batch(arguments);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_NE(ran.err, "");
+    EXPECT_FALSE(fs::exists("x.svg"));
+  }
+}
+
+}  // namespace
+}  // namespace qyx::testing
