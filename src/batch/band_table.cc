@@ -8,6 +8,7 @@
 
 #include "batch/float_text.h"
 #include "batch/label_text.h"
+#include "batch/shown_text.h"
 #include "batch/touchstone.h"
 
 namespace qyx {
@@ -47,29 +48,6 @@ std::string PadRight(const std::string& text, int width) {
 
 std::string Figure(const std::optional<float>& value, int decimals) {
   return value && std::isfinite(*value) ? FixedText(*value, decimals) : kUndefined;
-}
-
-// Text from a file or the command line, with every control character
-// written as \xNN so that it cannot act on the terminal.
-std::string Printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    // C1 controls arrive in UTF-8 as C2 80 to C2 9F.
-    const bool c1 = c == 0xC2 && i + 1 < text.size() &&
-                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (c < 0x20 || c == 0x7F || c1) {
-      const auto shown = c1 ? static_cast<unsigned char>(text[++i]) : c;
-      out += "\\x";
-      out += kHex[shown >> 4];
-      out += kHex[shown & 0xF];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
 }
 
 std::optional<float> FeedR(const PointFigures& p) {
@@ -181,7 +159,7 @@ std::string BandwidthText(const std::optional<FreqSpan>& span) {
 
 std::string BandTable(const DesignAnalysis& a, float Z0) {
   const YagiDesign& d = a.design;
-  std::string text = Printable(a.path) + ": " + Printable(LabelOf(d)) + "\n" +
+  std::string text = ShownText(a.path) + ": " + ShownText(LabelOf(d)) + "\n" +
                      std::to_string(d.Numel) + " elements, " +
                      FixedText(d.FreqLow, kFreqDecimals) + " to " +
                      FixedText(d.FreqHigh, kFreqDecimals) + " MHz, " +

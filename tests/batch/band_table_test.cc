@@ -122,7 +122,7 @@ TEST(BandTable, RowsFailedPointAndSummary) {
   const std::vector<std::string> lines = Lines(BandTable(Constructed(), 50.0f));
   ASSERT_GE(lines.size(), 5u + kSweepPoints);
   // The escape in the file name is shown, not sent to the terminal.
-  EXPECT_EQ(lines[0], "beam\\x1b[31m.yag: test beam");
+  EXPECT_EQ(lines[0], "beam\\x1B[31m.yag: test beam");
   EXPECT_EQ(lines[1], "5 elements, 14.000 to 14.350 MHz, 40.0 ft boom; feed at element 3, SWR on 50 ohms");
   EXPECT_EQ(lines[3], "     Freq   Gain   Gain    F/B    F/R   Feed R   Feed X     SWR   BW E   BW H");
   EXPECT_EQ(lines[4], "      MHz    dBi    dBd     dB     dB      ohm      ohm            deg    deg");
