@@ -78,6 +78,10 @@ constexpr double kCountSlack = 1e-9;
 constexpr int kGridStepDeg = 5;
 constexpr int kThetaSteps = 180 / kGridStepDeg + 1;
 constexpr int kPhiSteps = 360 / kGridStepDeg;
+// The cuts' pattern: theta 0..90 and phi 0..180 in steps of 10 degrees.
+constexpr int kCutsStepDeg = 10;
+constexpr int kCutsThetaSteps = 90 / kCutsStepDeg + 1;
+constexpr int kCutsPhiSteps = 180 / kCutsStepDeg + 1;
 
 // Tags of the stepped model's outer tubes: 100 i + j on the +Y side,
 // 100 i + 10 + j on the -Y side (j <= 7 keeps the two apart).
@@ -198,8 +202,9 @@ std::optional<NecModel> NecModelNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string NecDeck(const YagiDesign& design, NecModel model) {
+std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern, int stride) {
   assert(NumelInLimits(design.Numel, design.Feed.kind));
+  assert(stride >= 1);
   const bool single = design.Feed.kind == FeedKind::kSingle;
   const int driven = single ? design.Feed.DrivenEl : 3;
   const BandValues band = DeriveBandValues(design.FreqLow, design.FreqHigh);
@@ -234,8 +239,10 @@ std::string NecDeck(const YagiDesign& design, NecModel model) {
     deck.Card({"CM source at element 3's centre; no phasing line (TransZo",
                FloatText(design.TransZo), "ohms)"});
   }
-  deck.Card({"CE sweep of", std::to_string(kSweepPoints), "points from", FloatText(design.FreqLow),
-             "MHz in steps of", FloatText(band.FreqStep), "MHz"});
+  const float step =
+      stride == 1 ? band.FreqStep : static_cast<float>(double{band.FreqStep} * stride);
+  deck.Card({"CE sweep of", std::to_string(NecDeckPoints(stride)), "points from",
+             FloatText(design.FreqLow), "MHz in steps of", FloatText(step), "MHz"});
 
   const Vec<int, 1, kMaxElements> segments =
       model == NecModel::kEquivalent ? EquivalentWires(design, centre, target, deck)
@@ -247,10 +254,15 @@ std::string NecDeck(const YagiDesign& design, NecModel model) {
     deck.Card({"TL", "3", source_segment, "2", std::to_string(NecCentreSegment(segments(2))),
                FloatText(-design.TransZo), "0", "0", "0", "0", "0"});
   }
-  deck.Card({"FR", "0", std::to_string(kSweepPoints), "0", "0", FloatText(design.FreqLow),
-             FloatText(band.FreqStep)});
-  deck.Card({"RP", "0", std::to_string(kThetaSteps), std::to_string(kPhiSteps), "1000", "0", "0",
-             std::to_string(kGridStepDeg), std::to_string(kGridStepDeg)});
+  deck.Card({"FR", "0", std::to_string(NecDeckPoints(stride)), "0", "0",
+             FloatText(design.FreqLow), FloatText(step)});
+  if (pattern == NecPattern::kGrid) {
+    deck.Card({"RP", "0", std::to_string(kThetaSteps), std::to_string(kPhiSteps), "1000", "0",
+               "0", std::to_string(kGridStepDeg), std::to_string(kGridStepDeg)});
+  } else {
+    deck.Card({"RP", "0", std::to_string(kCutsThetaSteps), std::to_string(kCutsPhiSteps), "1000",
+               "0", "0", std::to_string(kCutsStepDeg), std::to_string(kCutsStepDeg)});
+  }
   deck.Card({"EN"});
   return deck.text;
 }

@@ -51,9 +51,24 @@ inline constexpr double kNecMinSegmentPerRadius = 8.0;
 // (odd), numbered from its -Y end.
 inline int NecCentreSegment(int segments) { return (segments + 1) / 2; }
 
+// The far field the deck asks for:
+// - kGrid: theta 0..180 and phi 0..355 in 5-degree steps, the whole sphere.
+// - kCuts: theta 0..90 and phi 0..180 in 10-degree steps, the quarter of the
+//   sphere that the symmetry of a horizontal beam in free space repeats; it
+//   holds the forward and rear directions and both rear half-cuts (E plane
+//   theta 90, H plane phi 180). nec2c spends most of a run on the far field,
+//   so this deck runs several times faster, for NEC in a search loop.
+enum class NecPattern { kGrid, kCuts };
+
 // The whole deck, one card per line ended by LF. The design must lie within
-// the limits of CheckDesignLimits.
-std::string NecDeck(const YagiDesign& design, NecModel model);
+// the limits of CheckDesignLimits. A `stride` above 1 keeps every stride-th
+// sweep point only (1, 1 + stride, ...; 18 / stride + 1 points): a cheaper
+// run that still spans the band when stride divides 18.
+std::string NecDeck(const YagiDesign& design, NecModel model,
+                    NecPattern pattern = NecPattern::kGrid, int stride = 1);
+
+// The number of frequencies of a deck of that stride.
+inline int NecDeckPoints(int stride) { return (kSweepPoints - 1) / stride + 1; }
 
 }  // namespace qyx
 

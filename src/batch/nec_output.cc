@@ -104,7 +104,17 @@ void NecOutputReader::Line(std::string_view line) {
     const std::optional<double> theta = Number(f[0]);
     const std::optional<double> phi = Number(f[1]);
     const std::optional<double> total = Number(f[kPatternTotal]);
-    if (!theta || !phi || !total || *theta != kBoomPlaneTheta) return;
+    if (!theta || !phi || !total) return;
+    // The rear half of the two cuts: theta 90 with phi beyond 90 degrees
+    // either side of +X, and phi 180 off the vertical.
+    const bool e_rear = *theta == kBoomPlaneTheta && *phi > 90.0 && *phi < 270.0;
+    const bool h_rear = *phi == kRearPhi && *theta > 0.0 && *theta < 180.0;
+    if (e_rear || h_rear) {
+      const float gain = static_cast<float>(*total);
+      if (!p.has_rear_max || gain > p.point.RearMaxDb) p.point.RearMaxDb = gain;
+      p.has_rear_max = true;
+    }
+    if (*theta != kBoomPlaneTheta) return;
     if (*phi == kForwardPhi) {
       p.point.GainDb = static_cast<float>(*total);
       p.has_forward = true;

@@ -22,6 +22,11 @@ struct NecPoint {
   float GainDb = 0;   // dBi toward +X, the program's forward direction
   float RearDb = 0;   // dBi toward -X
   float FbDb = 0;     // GainDb - RearDb
+  // dBi, the strongest direction of the rear half (more than 90 degrees off
+  // +X) in the E-plane cut (theta 90) and the H-plane cut (phi 180), among
+  // the directions the deck asked for; GainDb - RearMaxDb is the worst rear
+  // ratio.
+  float RearMaxDb = 0;
   Complex Zin{};      // ohms, the antenna input impedance at the source
 };
 
@@ -69,6 +74,7 @@ class NecOutputReader {
     bool has_z = false;
     bool has_forward = false;
     bool has_rear = false;
+    bool has_rear_max = false;
   };
   enum class Section { kOther, kInput, kPattern };
 

@@ -1,8 +1,8 @@
-// The Python module qyx, in three parts: designs (read, built in code,
-// written), the analysis (one design, or many on every core), and the
-// NEC-2 deck and cross-check. Every float the module hands out is the
-// single-precision value the analysis stored; figures the model cannot give
-// are NaN.
+// The Python module qyx, in four parts: designs (read, built in code,
+// written), the analysis (one design, or many on every core), the NEC-2
+// deck and cross-check, and the optimiser. Every float the module hands out
+// is the single-precision value the analysis stored; figures the model
+// cannot give are NaN.
 #ifndef QYX_PYTHON_BINDINGS_H_
 #define QYX_PYTHON_BINDINGS_H_
 
@@ -80,6 +80,7 @@ auto Interruptible(Work work, std::atomic<bool>& stop) {
 void BindDesign(pybind11::module_& m);
 void BindAnalysis(pybind11::module_& m);
 void BindNec(pybind11::module_& m);
+void BindOptimise(pybind11::module_& m);
 
 }  // namespace qyx
 

@@ -49,4 +49,5 @@ PYBIND11_MODULE(qyx, m) {
   qyx::BindDesign(m);
   qyx::BindAnalysis(m);
   qyx::BindNec(m);
+  qyx::BindOptimise(m);
 }

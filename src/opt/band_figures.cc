@@ -1,0 +1,75 @@
+#include "opt/band_figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "array/feed_impedance.h"
+#include "array/pattern_figures.h"
+#include "model/band_values.h"
+
+namespace qyx {
+namespace {
+
+// Accumulates the per-point figures into the band's.
+struct Accumulator {
+  BandFigures f;
+  int points = 0;
+  double gain_sum = 0;
+
+  void Add(double gain, double fb, double fr, const Complex& z, float Z0) {
+    const std::optional<float> swr = StandingWaveRatio(z, Z0);
+    const double s = swr ? double{*swr} : HUGE_VAL;
+    if (points == 0) {
+      f.min_gain = gain;
+      f.worst_fb = fb;
+      f.worst_fr = fr;
+      f.worst_swr = s;
+      f.r_min = f.r_max = z.re;
+      f.x_max = std::fabs(z.im);
+    } else {
+      f.min_gain = std::min(f.min_gain, gain);
+      f.worst_fb = std::min(f.worst_fb, fb);
+      f.worst_fr = std::min(f.worst_fr, fr);
+      f.worst_swr = std::max(f.worst_swr, s);
+      f.r_min = std::min(f.r_min, double{z.re});
+      f.r_max = std::max(f.r_max, double{z.re});
+      f.x_max = std::max(f.x_max, std::fabs(double{z.im}));
+    }
+    gain_sum += gain;
+    ++points;
+  }
+  BandFigures Done(int expected) {
+    f.ok = points == expected && points > 0;
+    if (points > 0) f.mean_gain = gain_sum / points;
+    return f;
+  }
+};
+
+}  // namespace
+
+BandFigures SweepBandFigures(const YagiDesign& design, float Z0, SweepState& sweep) {
+  const BandValues band = DeriveBandValues(design.FreqLow, design.FreqHigh);
+  const SweepFrequencies freq = SweepFrequenciesOf(design.FreqLow, band.FreqStep);
+  Accumulator acc;
+  for (int p = 1; p <= kSweepPoints; ++p) {
+    if (RunSweepPoint(design, freq(p), sweep) == PointOutcome::kFailed) return BandFigures{};
+    const std::optional<float> fr = WorstRearRatioDb(sweep.common);
+    const std::optional<Complex> z = DesignFeedImpedance(design, sweep.Z, sweep.model.PhaseLen);
+    if (!fr || !z || !std::isfinite(sweep.common.GainDb) || !std::isfinite(sweep.common.FbDb)) {
+      return BandFigures{};
+    }
+    acc.Add(sweep.common.GainDb, sweep.common.FbDb, *fr, *z, Z0);
+  }
+  return acc.Done(kSweepPoints);
+}
+
+BandFigures NecBandFigures(const std::vector<NecPoint>& points, float Z0) {
+  Accumulator acc;
+  for (const NecPoint& p : points) {
+    acc.Add(p.GainDb, double{p.GainDb} - p.RearDb, double{p.GainDb} - p.RearMaxDb, p.Zin, Z0);
+  }
+  return acc.Done(static_cast<int>(points.size()));
+}
+
+}  // namespace qyx

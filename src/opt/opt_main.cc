@@ -1,0 +1,358 @@
+// qyx-opt: improves a design file on QYX's fast model, checks and polishes
+// the answer in nec2c, and writes the best design in the same fixed-column
+// format. The command line is parsed by CLI11.
+//
+// Exit status: 0 the goals are met, 1 no design found meets them (the best
+// found is written), 2 bad usage or input, 130 interrupted (the best so far
+// is written).
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "batch/nec_runner.h"
+#include "opt/design_io.h"
+#include "opt/front.h"
+#include "opt/opt_report.h"
+#include "opt/optimise.h"
+#include "opt/tolerance.h"
+
+namespace {
+
+constexpr int kExitMet = 0;
+constexpr int kExitNotMet = 1;
+constexpr int kExitBadInput = 2;
+constexpr int kExitInterrupted = 130;
+
+std::atomic<bool> g_stop{false};
+
+// The first Ctrl-C (or SIGTERM) asks the search to end and write its best;
+// a second one ends the program at once.
+extern "C" void OnInterrupt(int) {
+  if (g_stop.exchange(true)) _exit(kExitInterrupted);
+}
+
+constexpr const char* kFooter =
+    "Goals (across all 19 sweep points): the band's minimum forward gain (or its mean, --gain\n"
+    "mean) is maximised subject to the worst F/B, the worst F/R and a match goal. A goal left\n"
+    "unset is the start's own figure: by default the result must be at least as good as its\n"
+    "start on F/B, F/R and SWR at --z0 (in QYX while searching, and in NEC while polishing).\n"
+    "--matchable replaces the SWR goal by a feed impedance a hairpin or beta match can take.\n"
+    "\n"
+    "Moves: the outer tube of every element not frozen (within --length-range of the half\n"
+    "element) and the spacings (parasitic neighbours at least --min-spacing wavelengths apart\n"
+    "at the band centre, the driven pair within --driven-range of its spacing, the boom kept,\n"
+    "capped or free). Diameters, inner tubes, band and phasing line stay as they are.\n"
+    "\n"
+    "Examples:\n"
+    "  qyx-opt examples/12el-2m.yag -o best.yag\n"
+    "  qyx-opt examples/5el-20m.yag -o best.yag --fb 20 --swr 1.5 --step 0.0625\n"
+    "  qyx-opt examples/35el-2m.yag -o best.yag --boom max 40 --matchable --no-nec\n"
+    "\n"
+    "Exit status: 0 goals met, 1 goals not met (best found written), 2 bad usage or input,\n"
+    "130 interrupted (best so far written).";
+
+void ProgressLine(const qyx::Progress& p) {
+  std::string line = std::string("\r[") + p.stage + "] " + std::to_string(p.evaluations) +
+                     " sweeps, " + std::to_string(p.nec_runs) + " nec2c runs, ";
+  char t[32];
+  std::snprintf(t, sizeof t, "%.1f s", p.seconds);
+  line += t;
+  if (p.have_best) line += "; best: " + qyx::FiguresLine(p.best);
+  line += "\033[K";
+  std::fputs(line.c_str(), stderr);
+}
+
+template <typename Bad>
+int RunFront(const qyx::YagiDesign& start, qyx::OptimiseOptions options, const std::string& input,
+             const std::string& prefix, std::vector<double> goals, bool terminal, Bad bad) {
+  if (goals.empty()) {
+    // The start's worst F/B, from a run that moves nothing.
+    qyx::OptimiseOptions probe = options;
+    probe.search.starts = 1;
+    probe.search.evaluations = 1;
+    probe.nec.enabled = false;
+    probe.progress = nullptr;
+    const qyx::OptimiseResult r = qyx::Optimise(start, probe);
+    if (!r.ok()) return bad(r.error);
+    const double fb = std::round(r.start_qyx.worst_fb);
+    for (double g = fb - 4; g <= fb + 10 + 1e-9; g += 2) goals.push_back(g);
+  }
+  // Each point is checked in NEC; polished only when --nec-runs asks.
+  if (options.nec.polish_runs == 0) options.nec.polish_runs = -1;
+  const std::vector<qyx::FrontPoint> points = qyx::GainFbFront(start, options, goals);
+  if (terminal) std::fputs("\r\033[K", stderr);
+  std::vector<std::string> files;
+  int code = kExitMet;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const qyx::OptimiseResult& r = points[k].result;
+    if (!r.ok()) return bad(r.error);
+    files.push_back(prefix + "-" + std::to_string(k + 1) +
+                    (qyx::CannotHold(prefix + ".yag", start).empty() ? ".yag" : ".toml"));
+    std::error_code ec;
+    if (std::filesystem::equivalent(input, files.back(), ec)) {
+      return bad(files.back() + " is the input design, which is never written");
+    }
+    if (const std::string e = qyx::SaveDesign(files.back(), r.design); !e.empty()) return bad(e);
+    if (!r.goals_met()) code = kExitNotMet;
+  }
+  for (const auto& [path, text] :
+       {std::pair{prefix + ".csv", qyx::FrontCsv(points, files)},
+        std::pair{prefix + ".svg", qyx::FrontSvg(points, "Gain against F/B: " + input)}}) {
+    if (const std::string e = qyx::SaveText(path, text); !e.empty()) return bad(e);
+  }
+  std::cout << qyx::FrontCsv(points, files);
+  const bool interrupted = !points.empty() && points.back().result.interrupted;
+  if (interrupted) {
+    std::cerr << "qyx-opt: interrupted; the points done so far are written\n";
+    return kExitInterrupted;
+  }
+  if (code != kExitMet) std::cerr << "qyx-opt: some F/B goals were not met (see the CSV)\n";
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Ctrl-C ends the search, which still writes the best design so far.
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  qyx::OptimiseOptions options;
+  std::string input, output;
+  std::string gain = "min";
+  std::string local = "auto";
+  std::vector<std::string> boom{"keep"};
+  std::vector<double> r_range;
+  bool matchable = false;
+  bool no_nec = false;
+  double tolerance_mm = 0;
+  int tolerance_trials = 200;
+  std::string front;
+  std::vector<double> front_fb;
+
+  CLI::App app{"Improves a Yagi-Uda design file on QYX's fast model and checks the answer in "
+               "nec2c.",
+               "qyx-opt"};
+  app.add_option("design", input, "The start design: a fixed-column file as qyx writes and "
+                                  "reads it, or a TOML design (never written to)")
+      ->required()
+      ->type_name("DESIGN");
+  app.add_option("-o,--output", output, "Where the best design is written (whole, via a "
+                                        "temporary file renamed into place), as TOML when "
+                                        "named .toml; needed unless --front")
+      ->type_name("BEST");
+  app.add_option("--gain", gain, "The gain to maximise: the band's minimum or its mean")
+      ->check(CLI::IsMember({"min", "mean"}))
+      ->capture_default_str();
+  app.add_option("--fb", options.goals.min_fb,
+                 "Worst F/B over the band at least X dB (default: the start's)")
+      ->type_name("X");
+  app.add_option("--fr", options.goals.min_fr,
+                 "Worst rear ratio F/R at least Y dB (default: the start's)")
+      ->type_name("Y");
+  CLI::Option* swr = app.add_option("--swr", options.goals.max_swr,
+                                    "Worst SWR at --z0 at most S (default: the start's)")
+                         ->type_name("S")
+                         ->check(CLI::Range(1.0, 1e6));
+  app.add_option("--z0", options.goals.Z0, "Reference impedance of the SWR, ohms")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber)
+      ->type_name("OHMS");
+  CLI::Option* match = app.add_flag(
+      "--matchable", matchable,
+      "Match goal: feed resistance within --r-range and |X| at most --x-max (what a hairpin "
+      "or beta match takes to the line), instead of the SWR");
+  match->excludes(swr);
+  app.add_option("--r-range", r_range, "With --matchable: feed resistance range, ohms (default "
+                                       "10,40)")
+      ->expected(2)
+      ->delimiter(',')
+      ->type_name("LO,HI");
+  app.add_option("--x-max", options.goals.x_max, "With --matchable: largest |feed reactance|, "
+                                                 "ohms")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--boom", boom, "keep (the start's boom, the default), max FEET (at most), "
+                                "or free")
+      ->expected(1, 2)
+      ->type_name("keep|max FEET|free");
+  app.add_option("--min-spacing", options.geometry.min_spacing_wl,
+                 "Least spacing of parasitic neighbours, wavelengths at the band centre")
+      ->capture_default_str()
+      ->type_name("WL");
+  app.add_option("--driven-range", options.geometry.driven_range,
+                 "The driven pair's spacing within this share of its start (0: kept)")
+      ->capture_default_str()
+      ->type_name("SHARE");
+  app.add_option("--length-range", options.geometry.length_range,
+                 "Outer tubes within this share of the half element of the start (0: kept)")
+      ->capture_default_str()
+      ->type_name("SHARE");
+  app.add_option("--freeze", options.geometry.frozen,
+                 "Elements whose tube lengths stay as they are, e.g. 1,3")
+      ->delimiter(',')
+      ->type_name("LIST");
+  app.add_option("--step", options.geometry.step,
+                 "Build step of lengths and spacings, inches (e.g. 0.0625); the file stores "
+                 "0.001")
+      ->capture_default_str()
+      ->type_name("INCHES");
+  app.add_option("--starts", options.search.starts, "Searches from the start and random "
+                                                    "neighbours of it, run in parallel")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000));
+  app.add_option("--evaluations", options.search.evaluations,
+                 "Sweeps per start (default: 250 per variable, 2000 to 8000)")
+      ->check(CLI::Range(1, 100000000));
+  app.add_option("--local", local,
+                 "The local search under the augmented Lagrangian: auto (BOBYQA up to 30 "
+                 "variables, Sbplx above), bobyqa, sbplx or cobyla")
+      ->check(CLI::IsMember({"auto", "bobyqa", "sbplx", "cobyla"}))
+      ->capture_default_str();
+  app.add_option("--seed", options.search.seed, "Seed of the random starts: the same seed "
+                                                "repeats a run exactly")
+      ->capture_default_str();
+  app.add_option("-j,--jobs", options.search.threads, "Threads (default: every core)")
+      ->check(CLI::Range(1, 4096));
+  bool keep_order = false;
+  app.add_flag("--keep-order", keep_order,
+               "While searching on QYX's model, keep every director shorter than the longest "
+               "driven element and every reflector longer than the shortest, where that model "
+               "is most trustworthy (the NEC polish is not held to it)");
+  app.add_flag("--no-nec", no_nec, "Skip the check and the polish in nec2c");
+  app.add_option("--nec-runs", options.nec.polish_runs,
+                 "nec2c runs of the polish (default: 4 per variable + 30, at most 200; -1: "
+                 "check only)")
+      ->check(CLI::Range(-1, 1000000));
+  app.add_option("--tolerance", tolerance_mm,
+                 "Rerun the result under random build errors of MM millimetres (standard "
+                 "deviation) on every outer tube and element position, and report the spread")
+      ->check(CLI::Range(0.0, 1000.0))
+      ->type_name("MM");
+  app.add_option("--tolerance-trials", tolerance_trials, "Builds of the tolerance run")
+      ->capture_default_str()
+      ->check(CLI::Range(2, 1000000));
+  app.add_option("--front", front,
+                 "The gain / F/B trade-off: one run per F/B goal of --front-fb, each from the "
+                 "last; writes PREFIX.csv, PREFIX.svg and each point's design PREFIX-N.yag (.toml "
+                 "for a design the fixed-column file cannot hold)")
+      ->type_name("PREFIX");
+  app.add_option("--front-fb", front_fb,
+                 "The F/B goals of --front, dB (default: the start's worst F/B -4 to +10 in "
+                 "steps of 2)")
+      ->delimiter(',')
+      ->type_name("LIST");
+  app.footer(kFooter);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? kExitMet : kExitBadInput;
+  }
+  auto bad = [](const std::string& message) {
+    std::cerr << "qyx-opt: " << message << "\n";
+    return kExitBadInput;
+  };
+  if (output.empty() && front.empty()) return bad("--output BEST is required");
+  if (!front_fb.empty() && front.empty()) return bad("--front-fb needs --front");
+  if (!front.empty() && !output.empty()) {
+    return bad("--front writes each point's design as PREFIX-N.yag: drop --output");
+  }
+  if (!front.empty() && options.goals.min_fb) return bad("--front sets the F/B goals: drop --fb");
+  options.goals.gain = gain == "mean" ? qyx::GainGoal::kMean : qyx::GainGoal::kMinimum;
+  if (local == "bobyqa") options.search.local = qyx::LocalAlgorithm::kBobyqa;
+  if (local == "sbplx") options.search.local = qyx::LocalAlgorithm::kSbplx;
+  if (local == "cobyla") options.search.local = qyx::LocalAlgorithm::kCobyla;
+  if (matchable) options.goals.match = qyx::MatchGoal::kMatchable;
+  if (!r_range.empty()) {
+    if (!matchable) return bad("--r-range needs --matchable");
+    if (!(r_range[0] >= 0 && r_range[1] > r_range[0])) {
+      return bad("--r-range: LO must be at least 0 and below HI");
+    }
+    options.goals.r_low = r_range[0];
+    options.goals.r_high = r_range[1];
+  }
+  if (boom[0] == "keep" && boom.size() == 1) {
+    options.geometry.boom = qyx::BoomRule::kKeep;
+  } else if (boom[0] == "free" && boom.size() == 1) {
+    options.geometry.boom = qyx::BoomRule::kFree;
+  } else if (boom[0] == "max" && boom.size() == 2) {
+    options.geometry.boom = qyx::BoomRule::kMax;
+    char* end = nullptr;
+    options.geometry.boom_max_ft = std::strtod(boom[1].c_str(), &end);
+    if (end == boom[1].c_str() || *end != '\0' || !(options.geometry.boom_max_ft > 0)) {
+      return bad("--boom max: FEET must be a number above 0, not '" + boom[1] + "'");
+    }
+  } else {
+    return bad("--boom takes keep, free, or max FEET");
+  }
+  options.nec.enabled = !no_nec;
+  options.geometry.keep_order = keep_order;
+  if (options.nec.enabled && !qyx::FindOnPath(qyx::kNec2cName, std::getenv("PATH") ? std::getenv("PATH") : "")) {
+    return bad(std::string(qyx::kNec2cMissing) +
+               "; qyx-opt checks its answer in nec2c: install it, or run with --no-nec to "
+               "trust QYX's model alone");
+  }
+
+  qyx::YagiDesign start;
+  if (const std::string e = qyx::LoadDesign(input, start); !e.empty()) return bad(e);
+  if (!output.empty()) {
+    if (const std::string e = qyx::CannotHold(output, start); !e.empty()) return bad(e);
+    std::error_code ec;
+    if (std::filesystem::equivalent(input, output, ec)) {
+      return bad("BEST must not be the input design (" + output + "): the input is never written");
+    }
+  }
+
+  options.stop = &g_stop;
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  if (terminal) options.progress = ProgressLine;
+
+  if (!front.empty()) return RunFront(start, options, input, front, front_fb, terminal, bad);
+
+  const qyx::OptimiseResult result = qyx::Optimise(start, options);
+  if (terminal) std::fputs("\r\033[K", stderr);
+  if (!result.ok()) return bad(result.error);
+
+  if (const std::string e = qyx::SaveDesign(output, result.design); !e.empty()) {
+    std::cerr << "qyx-opt: " << e << "\n";
+    return kExitBadInput;
+  }
+  std::cout << qyx::OptimiseReport(result, input, output);
+  if (tolerance_mm > 0 && result.result_qyx.ok) {
+    const int threads = options.search.threads > 0
+                            ? options.search.threads
+                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::cout << "\n"
+              << qyx::ToleranceReport(qyx::Tolerance(result.design, tolerance_mm,
+                                                     tolerance_trials, options.search.seed,
+                                                     options.goals.Z0, threads));
+  }
+  std::cout.flush();
+  if (result.interrupted) {
+    std::cerr << "qyx-opt: interrupted; the best design found so far is in " << output << "\n";
+    return kExitInterrupted;
+  }
+  if (!result.goals_met()) {
+    std::cerr << "qyx-opt: no design found meets the goals; the best found is in " << output
+              << "\n";
+    return kExitNotMet;
+  }
+  return kExitMet;
+}

@@ -1,0 +1,105 @@
+#include "opt/opt_report.h"
+
+#include <cstdio>
+
+namespace qyx {
+namespace {
+
+std::string Printf(const char* format, double a) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, a);
+  return buffer;
+}
+
+std::string Cell(const std::optional<BandFigures>& f, double BandFigures::*field,
+                 const char* format) {
+  if (!f || !f->ok) return "        -";
+  return Printf(format, (*f).*field);
+}
+
+std::string GoalsLine(const Goals& g) {
+  std::string s = g.gain == GainGoal::kMean ? "maximise the band's mean gain"
+                                            : "maximise the band's minimum gain";
+  s += Printf("; worst F/B >= %.2f dB", g.min_fb);
+  s += Printf(", worst F/R >= %.2f dB", g.min_fr);
+  if (g.match == MatchGoal::kSwr) {
+    s += Printf(", worst SWR <= %.3f", g.max_swr) + Printf(" at %.1f ohms", g.Z0);
+  } else {
+    s += Printf(", feed R %.1f", g.r_low) + Printf(" to %.1f ohms", g.r_high) +
+         Printf(" and |X| <= %.1f ohms (matchable)", g.x_max);
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string FiguresLine(const BandFigures& f) {
+  if (!f.ok) return "no figures (a sweep point fails)";
+  return Printf("min gain %.2f dBi", f.min_gain) + Printf(", F/B %.2f", f.worst_fb) +
+         Printf(", F/R %.2f", f.worst_fr) + Printf(", SWR %.2f", f.worst_swr);
+}
+
+std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
+                           const std::string& output) {
+  std::string s = "qyx-opt: " + input + " -> " + output + "\n";
+  if (r.interrupted) s += "Interrupted: the best design found so far was written.\n";
+  s += "Goals in QYX's model: " + GoalsLine(r.goals) + "\n";
+  if (r.start_nec) s += "Goals in NEC:         " + GoalsLine(r.nec_goals) + "\n";
+  s += "(a goal left unset is the start's own figure in that model)\n";
+  if (!r.nec_note.empty()) s += r.nec_note + "\n";
+  s += "\n";
+  const std::optional<BandFigures> sq = r.start_qyx, rq = r.result_qyx;
+  s += "                      start               result\n";
+  s += "                    QYX      NEC        QYX      NEC\n";
+  struct Row {
+    const char* name;
+    double BandFigures::*field;
+    const char* format;
+  };
+  const Row rows[] = {
+      {"min gain, dBi  ", &BandFigures::min_gain, "%9.2f"},
+      {"mean gain, dBi ", &BandFigures::mean_gain, "%9.2f"},
+      {"worst F/B, dB  ", &BandFigures::worst_fb, "%9.2f"},
+      {"worst F/R, dB  ", &BandFigures::worst_fr, "%9.2f"},
+      {"worst SWR      ", &BandFigures::worst_swr, "%9.2f"},
+      {"feed R min, ohm", &BandFigures::r_min, "%9.1f"},
+      {"feed R max, ohm", &BandFigures::r_max, "%9.1f"},
+      {"feed |X| max   ", &BandFigures::x_max, "%9.1f"},
+  };
+  for (const Row& row : rows) {
+    s += std::string(row.name) + Cell(sq, row.field, row.format) +
+         Cell(r.start_nec, row.field, row.format) + "  " + Cell(rq, row.field, row.format) +
+         Cell(r.result_nec, row.field, row.format) + "\n";
+  }
+  s += Printf("(SWR at %.1f ohms; NEC: nec2c on the stepped-tube deck)\n", r.goals.Z0);
+  s += "\n";
+  s += "element  outer tube, in        spacing to next, in\n";
+  for (int i = 1; i <= r.start.Numel; ++i) {
+    const int m = r.start.MaxSeg(i);
+    s += Printf("%4.0f   ", i) + Printf("%8.3f ->", r.start.SegLen(i, m)) +
+         Printf("%8.3f", r.design.SegLen(i, m));
+    if (i < r.start.Numel) {
+      s += Printf("   %8.3f ->", r.start.ElSpace(i)) + Printf("%8.3f", r.design.ElSpace(i));
+    }
+    s += "\n";
+  }
+  double b0 = 0, b1 = 0;
+  for (int i = 1; i < r.start.Numel; ++i) {
+    b0 += r.start.ElSpace(i);
+    b1 += r.design.ElSpace(i);
+  }
+  s += Printf("boom %.3f ft", b0 / 12) + Printf(" -> %.3f ft\n", b1 / 12);
+  s += "\n";
+  s += Printf("%.0f variables, ", r.variables) + Printf("%.0f QYX sweeps, ", r.evaluations) +
+       Printf("%.0f nec2c runs, ", r.nec_runs) + Printf("%.1f s\n", r.seconds);
+  if (r.result_nec) {
+    s += std::string("Goals met in NEC: ") + (r.nec_goals_met ? "yes" : "NO") +
+         "; in QYX's model: " + (r.qyx_goals_met ? "yes" : "no") + "\n";
+  } else {
+    s += std::string("Goals met in QYX's model: ") + (r.qyx_goals_met ? "yes" : "NO") +
+         " (not checked in NEC)\n";
+  }
+  return s;
+}
+
+}  // namespace qyx

@@ -1,0 +1,22 @@
+// The text qyx-opt prints when it is done: the goals, the start and the
+// result side by side in QYX's model and in nec2c, what moved, and how
+// long it took.
+#ifndef QYX_OPT_OPT_REPORT_H_
+#define QYX_OPT_OPT_REPORT_H_
+
+#include <string>
+
+#include "opt/optimise.h"
+
+namespace qyx {
+
+// One line: the figures as the progress line and the report show them.
+std::string FiguresLine(const BandFigures& f);
+
+// The whole report, lines ended by LF.
+std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
+                           const std::string& output);
+
+}  // namespace qyx
+
+#endif  // QYX_OPT_OPT_REPORT_H_

@@ -1,0 +1,578 @@
+#include "opt/optimise.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <nlopt.hpp>
+#include <random>
+#include <thread>
+
+#include "array/angle_tables.h"
+#include "array/sweep_point.h"
+#include "batch/nec_deck.h"
+#include "batch/nec_runner.h"
+#include "opt/design_io.h"
+#include "opt/layout.h"
+
+namespace qyx {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Scales of the constraints: one dB of F/B or F/R weighs as 0.1 of SWR, as
+// 5 ohms of feed impedance and as a hundredth of a wavelength of geometry.
+constexpr double kSwrScale = 10.0;
+constexpr double kOhmScale = 0.2;
+constexpr double kWavelengthShare = 0.01;
+// Inches of geometry beyond the bounds that still count as within them
+// (the sums of spacings in double).
+constexpr double kGeometrySlack = 1e-6;
+// A design meets a figure's goal within this many scaled units.
+constexpr double kFeasible = 1e-6;
+// What a design whose sweep fails scores.
+constexpr double kFailedGain = -100.0;
+constexpr double kFailedExcess = 1e3;
+// Random starts lie within this share of each variable's range of the start.
+constexpr double kStartSpread = 0.25;
+// The first move of a grid search, as a share of a variable's range.
+constexpr double kFirstMove = 0.02;
+constexpr double kPolishFirstMove = 0.05;
+// The polish runs nec2c on every third sweep point (7 of the 19, the band
+// edges and centre among them); the start and the answer are checked on all.
+constexpr int kPolishStride = 3;
+// The default polish's nec2c runs at most (a 35-element deck takes seconds).
+constexpr int kMostPolishRuns = 200;
+// Variables above which Sbplx takes over from BOBYQA under AUGLAG.
+constexpr int kBobyqaLimit = 30;
+
+// How good a design is: meeting the goals first, then the gain.
+struct Score {
+  double excess = kFailedExcess;  // scaled sum of what the goals miss by
+  double gain = kFailedGain;      // the gain goal's figure
+
+  bool feasible() const { return excess <= kFeasible; }
+};
+
+bool Better(const Score& a, const Score& b) {
+  if (a.feasible() && b.feasible()) return a.gain > b.gain;
+  if (a.feasible() != b.feasible()) return a.feasible();
+  return a.excess < b.excess || (a.excess == b.excess && a.gain > b.gain);
+}
+
+double GainOf(const BandFigures& f, const Goals& g) {
+  return g.gain == GainGoal::kMean ? f.mean_gain : f.min_gain;
+}
+
+// The goals' constraints, each <= 0 when met, in scaled units.
+std::vector<double> Shortfalls(const BandFigures& f, const Goals& g) {
+  if (!f.ok) return std::vector<double>(5, kFailedExcess);
+  std::vector<double> c{g.min_fb - f.worst_fb, g.min_fr - f.worst_fr};
+  if (g.match == MatchGoal::kSwr) {
+    c.push_back((std::min(f.worst_swr, 1e3) - g.max_swr) * kSwrScale);
+    c.push_back(0);
+    c.push_back(0);
+  } else {
+    c.push_back((g.r_low - f.r_min) * kOhmScale);
+    c.push_back((f.r_max - g.r_high) * kOhmScale);
+    c.push_back((f.x_max - g.x_max) * kOhmScale);
+  }
+  return c;
+}
+
+Score ScoreOf(const BandFigures& f, const Goals& g, double geometry_excess, double wl) {
+  Score s;
+  if (!f.ok) return s;
+  s.excess = geometry_excess / (kWavelengthShare * wl);
+  for (double c : Shortfalls(f, g)) s.excess += std::max(0.0, c);
+  s.gain = GainOf(f, g);
+  return s;
+}
+
+// Runs fn(index, worker) for index 0..count-1 on up to `threads` threads.
+template <typename Fn>
+void ParallelFor(int count, int threads, Fn fn) {
+  threads = std::max(1, std::min(threads, count));
+  if (threads == 1) {
+    for (int i = 0; i < count; ++i) fn(i, 0);
+    return;
+  }
+  std::atomic<int> next{0};
+  std::vector<std::thread> pool;
+  for (int w = 0; w < threads; ++w) {
+    pool.emplace_back([&, w] {
+      for (int i = next++; i < count; i = next++) fn(i, w);
+    });
+  }
+  for (std::thread& t : pool) t.join();
+}
+
+// A sweep's working records, one set per thread.
+std::unique_ptr<SweepState> NewSweep() {
+  auto sweep = std::make_unique<SweepState>();
+  BuildAngleTables(sweep->common.tables);
+  return sweep;
+}
+
+// The portable uniform deviate in [0, 1) of a 64-bit generator.
+double Uniform(std::mt19937_64& rng) { return static_cast<double>(rng() >> 11) * 0x1.0p-53; }
+
+// Everything a search run shares between its threads.
+class Run {
+ public:
+  Run(const Layout& layout, const OptimiseOptions& options)
+      : layout_(layout), options_(options), wl_(CentreWaveLen(layout.start)),
+        started_(Clock::now()) {}
+
+  const Layout& layout() const { return layout_; }
+  double wl() const { return wl_; }
+  bool stopped() const { return options_.stop != nullptr && options_.stop->load(); }
+  double seconds() const {
+    return std::chrono::duration<double>(Clock::now() - started_).count();
+  }
+
+  BandFigures Sweep(const YagiDesign& d, SweepState& sweep) {
+    ++evaluations_;
+    return SweepBandFigures(d, options_.goals.Z0, sweep);
+  }
+
+  // nec2c's figures of `d`; `stride` thins the sweep (see NecDeck).
+  std::optional<BandFigures> Nec(const YagiDesign& d, std::string* message, int stride = 1) {
+    ++nec_runs_;
+    const char* path = std::getenv("PATH");
+    NecLimits limits;
+    limits.stop = options_.stop;  // a stop ends the nec2c runs in hand too
+    const NecRun run = RunNec2c(NecDeck(d, NecModel::kStepped, NecPattern::kCuts, stride),
+                                path == nullptr ? "" : path, NecDeckPoints(stride), limits);
+    if (!run.ok()) {
+      if (message != nullptr) *message = run.message;
+      return std::nullopt;
+    }
+    BandFigures f = NecBandFigures(run.points, options_.goals.Z0);
+    if (!f.ok && message != nullptr) *message = "nec2c gave no usable figures";
+    return f;
+  }
+
+  // Tells the caller of a new best of `stage`, at most ten times a second.
+  void Report(const char* stage, const BandFigures* best, bool force = false) {
+    if (!options_.progress) return;
+    std::lock_guard<std::mutex> lock(progress_mutex_);
+    const double now = seconds();
+    if (!force && now - last_report_ < 0.1) return;
+    last_report_ = now;
+    Progress p;
+    p.stage = stage;
+    p.evaluations = evaluations_;
+    p.nec_runs = nec_runs_;
+    p.seconds = now;
+    if (best != nullptr) {
+      p.have_best = true;
+      p.best = *best;
+    }
+    options_.progress(p);
+  }
+
+  // A design of the search scored `score`: kept when it is the best of all
+  // starts so far, and reported.
+  void Offer(const Score& score, const BandFigures& figures) {
+    if (!options_.progress) return;
+    BandFigures best;
+    {
+      std::lock_guard<std::mutex> lock(best_mutex_);
+      if (have_best_ && !Better(score, best_score_)) return;
+      have_best_ = true;
+      best_score_ = score;
+      best_figures_ = figures;
+      best = figures;
+    }
+    Report("search", &best);
+  }
+
+  long evaluations() const { return evaluations_; }
+  long nec_runs() const { return nec_runs_; }
+
+ private:
+  const Layout& layout_;
+  const OptimiseOptions& options_;
+  double wl_;
+  Clock::time_point started_;
+  std::atomic<long> evaluations_{0};
+  std::atomic<long> nec_runs_{0};
+  std::mutex progress_mutex_;
+  std::mutex best_mutex_;
+  bool have_best_ = false;
+  Score best_score_;
+  BandFigures best_figures_;
+  double last_report_ = -1;
+};
+
+struct Candidate {
+  std::vector<double> x;
+  Score score;
+  BandFigures figures;
+};
+
+// One start of NLopt's augmented Lagrangian from `x0`, on QYX's model.
+class StartSearch {
+ public:
+  StartSearch(Run& run, const Goals& goals, std::vector<double> x0, int budget,
+              LocalAlgorithm local)
+      : run_(run), goals_(goals), x0_(std::move(x0)), budget_(budget), local_(local),
+        sweep_(NewSweep()) {}
+
+  Candidate Search() {
+    const Layout& layout = run_.layout();
+    const int n = static_cast<int>(layout.vars.size());
+    Evaluate(ToUnit(x0_));
+    if (n >= 1) {
+      nlopt::algorithm local_kind =
+          n >= 2 && n <= kBobyqaLimit ? nlopt::LN_BOBYQA : nlopt::LN_SBPLX;
+      if (local_ == LocalAlgorithm::kBobyqa && n >= 2) local_kind = nlopt::LN_BOBYQA;
+      if (local_ == LocalAlgorithm::kSbplx) local_kind = nlopt::LN_SBPLX;
+      if (local_ == LocalAlgorithm::kCobyla) local_kind = nlopt::LN_COBYLA;
+      nlopt::opt opt(nlopt::AUGLAG, n);
+      nlopt::opt local(local_kind, n);
+      const std::vector<double> lo(n, 0.0), hi(n, 1.0);
+      for (nlopt::opt* o : {&opt, &local}) {
+        o->set_lower_bounds(lo);
+        o->set_upper_bounds(hi);
+        o->set_xtol_rel(1e-7);
+        o->set_initial_step(0.1);
+      }
+      local.set_ftol_abs(1e-7);
+      opt.set_local_optimizer(local);
+      opt.set_maxeval(budget_);
+      opt.set_min_objective(&StartSearch::Objective, this);
+      const std::size_t m = Shortfalls(BandFigures{.ok = true}, goals_).size() + 1;
+      opt.add_inequality_mconstraint(&StartSearch::Constraints, this,
+                                     std::vector<double>(m, 1e-6));
+      std::vector<double> u = ToUnit(x0_);
+      double f = 0;
+      try {
+        opt.optimize(u, f);
+      } catch (const std::exception&) {
+        // A forced stop, a round-off limit or a failed step: the best point
+        // seen stands either way.
+      }
+    }
+    return best_;
+  }
+
+ private:
+  std::vector<double> ToUnit(const std::vector<double>& x) const {
+    std::vector<double> u(x.size());
+    for (std::size_t k = 0; k < x.size(); ++k) {
+      const Variable& v = run_.layout().vars[k];
+      u[k] = (x[k] - v.lo) / (v.hi - v.lo);
+    }
+    return u;
+  }
+  std::vector<double> FromUnit(const std::vector<double>& u) const {
+    std::vector<double> x(u.size());
+    for (std::size_t k = 0; k < u.size(); ++k) {
+      const Variable& v = run_.layout().vars[k];
+      x[k] = v.lo + std::clamp(u[k], 0.0, 1.0) * (v.hi - v.lo);
+    }
+    return x;
+  }
+
+  // The figures at `u`, from the last call when `u` is the same point.
+  const BandFigures& Evaluate(const std::vector<double>& u) {
+    if (run_.stopped()) throw nlopt::forced_stop();
+    if (have_last_ && u == last_u_) return last_;
+    last_u_ = u;
+    const std::vector<double> x = FromUnit(u);
+    last_ = run_.Sweep(DesignAt(run_.layout(), x), *sweep_);
+    last_excess_ = GeometryExcess(run_.layout(), x);
+    have_last_ = true;
+    const Score s = ScoreOf(last_, goals_, last_excess_, run_.wl());
+    if (best_.x.empty() || Better(s, best_.score)) {
+      best_ = {x, s, last_};
+      run_.Offer(s, last_);
+    }
+    return last_;
+  }
+
+  static double Objective(unsigned n, const double* u, double*, void* data) {
+    auto* self = static_cast<StartSearch*>(data);
+    const BandFigures& f = self->Evaluate(std::vector<double>(u, u + n));
+    return f.ok ? -GainOf(f, self->goals_) : -kFailedGain;
+  }
+
+  static void Constraints(unsigned m, double* result, unsigned n, const double* u, double*,
+                          void* data) {
+    auto* self = static_cast<StartSearch*>(data);
+    const BandFigures& f = self->Evaluate(std::vector<double>(u, u + n));
+    const std::vector<double> c = Shortfalls(f, self->goals_);
+    for (unsigned k = 0; k + 1 < m; ++k) result[k] = c[k];
+    result[m - 1] = self->last_excess_ / (kWavelengthShare * self->run_.wl());
+  }
+
+  Run& run_;
+  const Goals& goals_;
+  std::vector<double> x0_;
+  int budget_;
+  LocalAlgorithm local_;
+  std::unique_ptr<SweepState> sweep_;
+  bool have_last_ = false;
+  std::vector<double> last_u_;
+  BandFigures last_;
+  double last_excess_ = 0;
+  Candidate best_;
+};
+
+// A compass search on the step's grid: every variable moved up and down by
+// the current move, all those designs scored at once (in parallel), the best
+// taken when it is better; otherwise the move is halved, down to one step.
+// `score` scores a batch of points; returns the best point found.
+template <typename ScoreBatch>
+Candidate GridSearch(Run& run, Candidate best, double first_move, long budget, ScoreBatch score) {
+  const Layout& layout = run.layout();
+  const std::size_t n = layout.vars.size();
+  std::vector<double> move(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const Variable& v = layout.vars[k];
+    move[k] = std::max(layout.step, std::round(first_move * (v.hi - v.lo) / layout.step) * layout.step);
+  }
+  long spent = 0;
+  while (spent < budget && !run.stopped()) {
+    std::vector<std::vector<double>> trial;
+    for (std::size_t k = 0; k < n; ++k) {
+      for (double sign : {-1.0, 1.0}) {
+        std::vector<double> x = best.x;
+        x[k] += sign * move[k];
+        x = OnGrid(layout, x);
+        if (x != best.x) trial.push_back(std::move(x));
+      }
+    }
+    if (trial.empty()) break;
+    // The last round takes only what the budget has left, in order.
+    if (static_cast<long>(trial.size()) > budget - spent) trial.resize(budget - spent);
+    std::vector<Candidate> scored = score(trial);
+    spent += static_cast<long>(trial.size());
+    bool improved = false;
+    for (Candidate& c : scored) {
+      if (Better(c.score, best.score)) {
+        best = std::move(c);
+        improved = true;
+      }
+    }
+    if (!improved) {
+      bool all_single = true;
+      for (std::size_t k = 0; k < n; ++k) {
+        if (move[k] > layout.step * 1.5) {
+          move[k] = std::max(layout.step, std::round(move[k] / 2 / layout.step) * layout.step);
+          all_single = false;
+        }
+      }
+      if (all_single) break;
+    }
+  }
+  return best;
+}
+
+// The same elements, tubes, band and phasing line; lengths may differ.
+bool SameShape(const YagiDesign& a, const YagiDesign& b) {
+  if (a.Numel != b.Numel || a.FreqLow != b.FreqLow || a.FreqHigh != b.FreqHigh ||
+      a.TransZo != b.TransZo || a.Feed.kind != b.Feed.kind ||
+      a.Feed.DrivenEl != b.Feed.DrivenEl) {
+    return false;
+  }
+  for (int i = 1; i <= a.Numel; ++i) {
+    if (a.MaxSeg(i) != b.MaxSeg(i)) return false;
+    for (int j = 1; j <= a.MaxSeg(i); ++j) {
+      if (a.SegDia(i, j) != b.SegDia(i, j)) return false;
+      if (j < a.MaxSeg(i) && a.SegLen(i, j) != b.SegLen(i, j)) return false;
+    }
+  }
+  return true;
+}
+
+int Threads(const SearchOptions& s) {
+  if (s.threads > 0) return s.threads;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+}  // namespace
+
+Goals ResolveGoals(const GoalOptions& asked, const BandFigures& start) {
+  Goals g;
+  g.gain = asked.gain;
+  g.min_fb = asked.min_fb.value_or(start.worst_fb);
+  g.min_fr = asked.min_fr.value_or(start.worst_fr);
+  g.match = asked.match;
+  g.max_swr = asked.max_swr.value_or(start.worst_swr);
+  g.Z0 = asked.Z0;
+  g.r_low = asked.r_low;
+  g.r_high = asked.r_high;
+  g.x_max = asked.x_max;
+  return g;
+}
+
+bool MeetsGoals(const BandFigures& f, const Goals& goals) {
+  if (!f.ok) return false;
+  for (double c : Shortfalls(f, goals)) {
+    if (c > kFeasible) return false;
+  }
+  return true;
+}
+
+OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options) {
+  OptimiseResult result;
+  result.start = start;
+  result.design = start;
+  Layout layout;
+  const YagiDesign& origin = options.geometry.origin ? *options.geometry.origin : start;
+  result.error = MakeLayout(origin, options.geometry, layout);
+  if (!result.ok()) return result;
+  if (!SameShape(origin, start)) {
+    result.error = "the start design differs in shape from the design its bounds come from";
+    return result;
+  }
+  if (options.search.starts < 1) {
+    result.error = "at least one start is needed";
+    return result;
+  }
+  const int n = static_cast<int>(layout.vars.size());
+  result.variables = n;
+  const int threads = Threads(options.search);
+  Run run(layout, options);
+
+  auto sweep = NewSweep();
+  result.start_qyx = run.Sweep(start, *sweep);
+  if (!result.start_qyx.ok) {
+    result.error = "the start design cannot be analysed across its band (a sweep point fails)";
+    return result;
+  }
+  // Unset goals come from the design the bounds come from: a series of
+  // runs keeps the first start's figures as its goals.
+  const bool own_origin = options.geometry.origin.has_value() && !SameDesign(origin, start);
+  const BandFigures origin_qyx = own_origin ? run.Sweep(origin, *sweep) : result.start_qyx;
+  result.goals = ResolveGoals(options.goals, origin_qyx);
+
+  // The start in NEC first: its figures are the NEC goals left unset.
+  bool nec = options.nec.enabled;
+  if (nec) {
+    std::string message;
+    result.start_nec = run.Nec(start, &message);
+    if (!result.start_nec || !result.start_nec->ok) {
+      result.start_nec.reset();
+      result.nec_note = "NEC check skipped: " + message;
+      nec = false;
+    } else {
+      std::optional<BandFigures> origin_nec = result.start_nec;
+      if (own_origin) origin_nec = run.Nec(origin, &message);
+      if (origin_nec && origin_nec->ok) {
+        result.nec_goals = ResolveGoals(options.goals, *origin_nec);
+      } else {
+        result.start_nec.reset();
+        result.nec_note = "NEC check skipped: " + message;
+        nec = false;
+      }
+    }
+  } else {
+    result.nec_note = "NEC check skipped (--no-nec): the figures are QYX's model only";
+  }
+
+  // The starts: the start design itself and random neighbours of it.
+  const int budget =
+      options.search.evaluations > 0 ? options.search.evaluations : std::clamp(250 * n, 2000, 8000);
+  const std::vector<double> x0 = PointOf(layout, start);
+  std::vector<std::vector<double>> starts{x0};
+  for (int s = 1; s < options.search.starts; ++s) {
+    std::mt19937_64 rng(options.search.seed * 0x9E3779B97F4A7C15ULL + static_cast<unsigned>(s));
+    std::vector<double> x = x0;
+    for (int k = 0; k < n; ++k) {
+      const Variable& v = layout.vars[k];
+      x[k] = std::clamp(x[k] + (2 * Uniform(rng) - 1) * kStartSpread * (v.hi - v.lo), v.lo, v.hi);
+    }
+    starts.push_back(std::move(x));
+  }
+  std::vector<Candidate> found(starts.size());
+  ParallelFor(static_cast<int>(starts.size()), threads, [&](int s, int) {
+    StartSearch search(run, result.goals, starts[s], budget, options.search.local);
+    found[s] = search.Search();
+  });
+  Candidate best = found[0];
+  for (const Candidate& c : found) {
+    if (!c.x.empty() && Better(c.score, best.score)) best = c;
+  }
+
+  // On the build step's grid, and searched there once more.
+  std::vector<std::unique_ptr<SweepState>> sweeps;
+  for (int w = 0; w < threads; ++w) sweeps.push_back(NewSweep());
+  auto qyx_batch = [&](const std::vector<std::vector<double>>& xs) {
+    std::vector<Candidate> out(xs.size());
+    ParallelFor(static_cast<int>(xs.size()), threads, [&](int i, int w) {
+      const BandFigures f = run.Sweep(DesignAt(layout, xs[i]), *sweeps[w]);
+      out[i] = {xs[i], ScoreOf(f, result.goals, GeometryExcess(layout, xs[i]), run.wl()), f};
+    });
+    return out;
+  };
+  {
+    Candidate grid = qyx_batch({OnGrid(layout, best.x)})[0];
+    const long grid_budget = std::max(200L, 40L * n);
+    best = GridSearch(run, grid, kFirstMove, grid_budget, qyx_batch);
+    run.Report("grid", &best.figures, true);
+  }
+
+  // In NEC: the polish, a compass search on NEC's own figures.
+  if (nec && !run.stopped()) {
+    const int polish = options.nec.polish_runs != 0 ? options.nec.polish_runs
+                                                    : std::min(4 * n + 30, kMostPolishRuns);
+    auto nec_batch = [&](const std::vector<std::vector<double>>& xs) {
+      std::vector<Candidate> out(xs.size());
+      ParallelFor(static_cast<int>(xs.size()), threads, [&](int i, int) {
+        const std::optional<BandFigures> f =
+            run.Nec(DesignAt(layout, xs[i]), nullptr, kPolishStride);
+        out[i] = {xs[i], Score{}, f.value_or(BandFigures{})};
+        // NEC needs no guard against QYX's own errors: only the spacings
+        // and the boom bind here.
+        if (f) out[i].score = ScoreOf(*f, result.nec_goals, SpacingExcess(layout, xs[i]), run.wl());
+      });
+      run.Report("nec polish", nullptr);
+      return out;
+    };
+    Candidate from_qyx = nec_batch({best.x})[0];
+    if (polish > 0) from_qyx = GridSearch(run, from_qyx, kPolishFirstMove, polish, nec_batch);
+    Candidate chosen = from_qyx;
+    if (!from_qyx.score.feasible() && polish > 0 && !run.stopped()) {
+      // The search's answer does not hold in NEC: polish the start as well.
+      Candidate from_start = nec_batch({OnGrid(layout, x0)})[0];
+      from_start = GridSearch(run, from_start, kPolishFirstMove, polish, nec_batch);
+      if (Better(from_start.score, chosen.score)) chosen = from_start;
+    }
+    best.x = chosen.x;
+    // The answer on every sweep point, as the start was checked.
+    if (run.stopped()) {
+      result.nec_note = "NEC check of the result skipped: the run was interrupted";
+    } else {
+      std::string message;
+      result.result_nec = run.Nec(DesignAt(layout, best.x), &message);
+      if (!result.result_nec) result.nec_note = "NEC check of the result failed: " + message;
+    }
+  }
+
+  result.design = DesignAt(layout, best.x);
+  result.result_qyx = run.Sweep(result.design, *sweep);
+  result.qyx_goals_met = MeetsGoals(result.result_qyx, result.goals) &&
+                         SpacingExcess(layout, best.x) <= kGeometrySlack;
+  if (result.result_nec) {
+    result.nec_goals_met = MeetsGoals(*result.result_nec, result.nec_goals) &&
+                           SpacingExcess(layout, best.x) <= kGeometrySlack;
+  }
+  result.interrupted = run.stopped();
+  if (result.interrupted && options.nec.enabled && result.start_nec && !result.result_nec) {
+    result.nec_note = "NEC polish skipped: the search was interrupted";
+  }
+  result.evaluations = run.evaluations();
+  result.nec_runs = run.nec_runs();
+  result.seconds = run.seconds();
+  return result;
+}
+
+}  // namespace qyx

@@ -1,0 +1,164 @@
+// The optimiser behind qyx-opt: searches for a better design near a start
+// design on QYX's fast model, then checks and polishes the answer in nec2c
+// on the stepped-tube deck, so that the design handed back is one whose
+// figures hold in NEC-2 as well.
+//
+// What moves: the outer tube of every element that is not frozen (its
+// length, within a fraction of the half element of the start) and the
+// spacings (parasitic neighbours at least a minimum fraction of a
+// wavelength apart, the driven pair within a range of its start, the boom
+// kept, capped or free). Every tube diameter, the inner tubes, the band and
+// the phasing line stay as they are.
+//
+// The goals are band-wide (all 19 points): the band's minimum (or mean)
+// forward gain is maximised, subject to the worst F/B, the worst rear ratio
+// F/R, and a match goal (the worst SWR at Z0, or a feed impedance that a
+// hairpin or beta match can take: R within a range and |X| below a limit).
+// Goals left unset are the start's own figures, so the default asks for a
+// beam at least as good as its start on every figure and better in gain.
+//
+// The search runs several starts of NLopt's augmented Lagrangian (with
+// BOBYQA, or Sbplx for many variables) in parallel, each with a fixed
+// budget, so that a seed repeats a run exactly whatever the threads' timing.
+// The result is rounded to the build step (at least the design file's
+// 0.001 inch) and searched once more on that grid.
+#ifndef QYX_OPT_OPTIMISE_H_
+#define QYX_OPT_OPTIMISE_H_
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "opt/band_figures.h"
+
+namespace qyx {
+
+enum class GainGoal { kMinimum, kMean };
+enum class MatchGoal { kSwr, kMatchable };
+enum class BoomRule { kKeep, kMax, kFree };
+
+// Goals as asked; an empty one is taken from the start's figures.
+struct GoalOptions {
+  GainGoal gain = GainGoal::kMinimum;
+  std::optional<double> min_fb;   // dB
+  std::optional<double> min_fr;   // dB
+  MatchGoal match = MatchGoal::kSwr;
+  std::optional<double> max_swr;  // at Z0
+  float Z0 = 50.0f;               // ohms
+  // "matchable": the feed resistance within [r_low, r_high] and |X| at most
+  // x_max over the band, ohms.
+  double r_low = 10.0;
+  double r_high = 40.0;
+  double x_max = 60.0;
+};
+
+// Goals with every value decided.
+struct Goals {
+  GainGoal gain = GainGoal::kMinimum;
+  double min_fb = 0;
+  double min_fr = 0;
+  MatchGoal match = MatchGoal::kSwr;
+  double max_swr = 0;
+  float Z0 = 50.0f;
+  double r_low = 0;
+  double r_high = 0;
+  double x_max = 0;
+};
+
+// The unset goals of `asked` from `start`'s figures.
+Goals ResolveGoals(const GoalOptions& asked, const BandFigures& start);
+
+struct GeometryOptions {
+  BoomRule boom = BoomRule::kKeep;
+  double boom_max_ft = 0;         // with kMax
+  double min_spacing_wl = 0.1;    // parasitic neighbours, wavelengths at FreqMid
+  double driven_range = 0.25;     // driven pair spacing within +-25 % of the start
+  double length_range = 0.08;     // outer tube within +-8 % of the half element
+  std::vector<int> frozen;        // elements whose tubes keep their lengths
+  double step = 0.001;            // inches, build step of lengths and spacings
+  // While searching on QYX's model: every director shorter than the longest
+  // driven element, every reflector longer than the shortest, where that
+  // model is trusted. (The NEC polish, judged by NEC, is not held to it.) A director grown past resonance
+  // is where its figures part most from NEC's.
+  bool keep_order = false;
+  // The design the bounds are taken from, when not the start itself (a
+  // series of runs, each started from the last, keeps one box).
+  std::optional<YagiDesign> origin;
+};
+
+// The local algorithm under the augmented Lagrangian.
+enum class LocalAlgorithm { kAuto, kBobyqa, kSbplx, kCobyla };
+
+struct SearchOptions {
+  LocalAlgorithm local = LocalAlgorithm::kAuto;  // auto: BOBYQA up to 30 variables, else Sbplx
+  int starts = 8;                 // the start design and random neighbours of it
+  int evaluations = 0;            // sweeps per start; 0: by the variable count
+  std::uint64_t seed = 1;
+  int threads = 0;                // 0: every core
+};
+
+struct NecOptions {
+  bool enabled = true;            // check and polish in nec2c
+  int polish_runs = 0;            // nec2c runs of the polish; 0: by the variable count, -1: none
+};
+
+// What the optimiser tells while it works (from any of its threads, one
+// call at a time).
+struct Progress {
+  const char* stage = "";
+  long evaluations = 0;
+  long nec_runs = 0;
+  double seconds = 0;
+  bool have_best = false;
+  BandFigures best;  // the best so far of the stage (QYX's or NEC's figures)
+};
+
+struct OptimiseOptions {
+  GoalOptions goals;
+  GeometryOptions geometry;
+  SearchOptions search;
+  NecOptions nec;
+  // Set from outside (a signal handler) to end the search early; the best
+  // design found so far is still returned.
+  const std::atomic<bool>* stop = nullptr;
+  std::function<void(const Progress&)> progress;
+};
+
+struct OptimiseResult {
+  std::string error;  // not empty: the options do not fit the design
+  YagiDesign start{};
+  YagiDesign design{};  // the best found, every value as the design file stores it
+  Goals goals;          // on QYX's figures
+  Goals nec_goals;      // on NEC's (the start's NEC figures where unset)
+  BandFigures start_qyx, result_qyx;
+  std::optional<BandFigures> start_nec, result_nec;
+  bool qyx_goals_met = false;
+  bool nec_goals_met = false;
+  bool interrupted = false;
+  std::string nec_note;  // why NEC was not used, or what failed there
+  int variables = 0;
+  long evaluations = 0;  // QYX sweeps of 19 points
+  long nec_runs = 0;
+  double seconds = 0;
+
+  bool ok() const { return error.empty(); }
+  // The goals held where they are judged: in NEC when it was run.
+  bool goals_met() const { return result_nec ? nec_goals_met : qyx_goals_met; }
+};
+
+OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options);
+
+// True when `f` meets `goals` (a failed sweep never does).
+bool MeetsGoals(const BandFigures& f, const Goals& goals);
+
+// A value as the design file's F7.3 and F6.3 fields store it: the float
+// nearest the value rounded to 0.001.
+float FileValue(double value);
+
+}  // namespace qyx
+
+#endif  // QYX_OPT_OPTIMISE_H_

@@ -1,0 +1,121 @@
+#include "opt/tolerance.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "array/angle_tables.h"
+#include "array/sweep_point.h"
+#include "opt/optimise.h"
+
+namespace qyx {
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+constexpr double kTwoPi = 6.283185307179586;
+
+double Uniform(std::mt19937_64& rng) { return (static_cast<double>(rng() >> 11) + 0.5) * 0x1.0p-53; }
+
+// A standard normal deviate (Box-Muller), the same on every platform.
+double Normal(std::mt19937_64& rng) {
+  const double u = Uniform(rng), v = Uniform(rng);
+  return std::sqrt(-2.0 * std::log(u)) * std::cos(kTwoPi * v);
+}
+
+Spread SpreadOf(std::vector<double> v, bool high_is_worse) {
+  Spread s;
+  if (v.empty()) return s;
+  std::sort(v.begin(), v.end());
+  double sum = 0, sq = 0;
+  for (double x : v) sum += x;
+  s.mean = sum / v.size();
+  for (double x : v) sq += (x - s.mean) * (x - s.mean);
+  s.sd = v.size() > 1 ? std::sqrt(sq / (v.size() - 1)) : 0.0;
+  auto at = [&](double share) {
+    return v[static_cast<std::size_t>(std::lround(share * (v.size() - 1)))];
+  };
+  s.low = at(0.05);
+  s.high = at(0.95);
+  s.worst = high_is_worse ? v.back() : v.front();
+  return s;
+}
+
+}  // namespace
+
+ToleranceResult Tolerance(const YagiDesign& design, double sd_mm, int trials, std::uint64_t seed,
+                          float Z0, int threads) {
+  const double sd = sd_mm / kMmPerInch;
+  std::vector<BandFigures> figures(trials);
+  std::atomic<int> next{0};
+  auto work = [&] {
+    auto sweep = std::make_unique<SweepState>();
+    BuildAngleTables(sweep->common.tables);
+    for (int t = next++; t < trials; t = next++) {
+      std::mt19937_64 rng(seed * 0xD1B54A32D192ED03ULL + static_cast<unsigned>(t));
+      YagiDesign d = design;
+      std::vector<double> shift(d.Numel + 1, 0.0);
+      for (int i = 1; i <= d.Numel; ++i) {
+        const int m = d.MaxSeg(i);
+        d.SegLen(i, m) = static_cast<float>(std::max(0.01, d.SegLen(i, m) + sd * Normal(rng)));
+        shift[i] = sd * Normal(rng);
+      }
+      for (int i = 1; i < d.Numel; ++i) {
+        d.ElSpace(i) = static_cast<float>(
+            std::max(0.01, d.ElSpace(i) + shift[i + 1] - shift[i]));
+      }
+      figures[t] = SweepBandFigures(d, Z0, *sweep);
+    }
+  };
+  threads = std::max(1, std::min(threads, trials));
+  std::vector<std::thread> pool;
+  for (int w = 0; w < threads; ++w) pool.emplace_back(work);
+  for (std::thread& t : pool) t.join();
+
+  ToleranceResult r;
+  r.sd_mm = sd_mm;
+  std::vector<double> gain, fb, fr, swr;
+  for (const BandFigures& f : figures) {
+    if (!f.ok) {
+      ++r.failed;
+      continue;
+    }
+    gain.push_back(f.min_gain);
+    fb.push_back(f.worst_fb);
+    fr.push_back(f.worst_fr);
+    swr.push_back(f.worst_swr);
+  }
+  r.trials = static_cast<int>(gain.size());
+  r.min_gain = SpreadOf(gain, false);
+  r.worst_fb = SpreadOf(fb, false);
+  r.worst_fr = SpreadOf(fr, false);
+  r.worst_swr = SpreadOf(swr, true);
+  return r;
+}
+
+std::string ToleranceReport(const ToleranceResult& t) {
+  char line[160];
+  std::string s;
+  std::snprintf(line, sizeof line,
+                "Tolerance: %d builds with errors of %.2f mm (standard deviation) on every outer "
+                "tube and element position, in QYX's model%s\n",
+                t.trials, t.sd_mm, t.failed > 0 ? " (some sweeps failed)" : "");
+  s += line;
+  s += "                   mean     sd    5 %     95 %    worst\n";
+  auto row = [&](const char* name, const Spread& sp) {
+    std::snprintf(line, sizeof line, "%-15s %7.2f %6.2f %7.2f %7.2f %8.2f\n", name, sp.mean, sp.sd,
+                  sp.low, sp.high, sp.worst);
+    s += line;
+  };
+  row("min gain, dBi", t.min_gain);
+  row("worst F/B, dB", t.worst_fb);
+  row("worst F/R, dB", t.worst_fr);
+  row("worst SWR", t.worst_swr);
+  return s;
+}
+
+}  // namespace qyx

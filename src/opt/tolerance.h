@@ -1,0 +1,43 @@
+// How a design's figures spread under random build errors: every element's
+// outer tube length and every element's place on the boom taken off by a
+// normal error of a given standard deviation, the design swept again in
+// QYX's model, many times (Monte Carlo).
+#ifndef QYX_OPT_TOLERANCE_H_
+#define QYX_OPT_TOLERANCE_H_
+
+#include <cstdint>
+#include <string>
+
+#include "model/model.h"
+#include "opt/band_figures.h"
+
+namespace qyx {
+
+// One figure over the trials.
+struct Spread {
+  double mean = 0;
+  double sd = 0;
+  double low = 0;   // the 5th percentile
+  double high = 0;  // the 95th percentile
+  double worst = 0;  // the worst trial (lowest, or for the SWR highest)
+};
+
+struct ToleranceResult {
+  int trials = 0;    // trials whose sweep succeeded
+  int failed = 0;    // trials whose sweep failed
+  double sd_mm = 0;
+  Spread min_gain, worst_fb, worst_fr, worst_swr;
+};
+
+// `trials` designs with errors of `sd_mm` millimetres (standard deviation)
+// on each element's outer tube (both halves alike, as the model has them)
+// and on each element's position; repeatable for a seed.
+ToleranceResult Tolerance(const YagiDesign& design, double sd_mm, int trials, std::uint64_t seed,
+                          float Z0, int threads);
+
+// The spread as text lines, each ended by LF.
+std::string ToleranceReport(const ToleranceResult& t);
+
+}  // namespace qyx
+
+#endif  // QYX_OPT_TOLERANCE_H_

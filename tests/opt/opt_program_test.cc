@@ -1,0 +1,283 @@
+// qyx-opt run as a program: the design it writes loads in qyx and gives the
+// figures the report printed, the input is never written, a seed repeats a
+// run, Ctrl-C still writes the best so far, and bad input, a goal no design
+// meets and a missing nec2c are told apart by message and exit status.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/program_run.h"
+#include "batch/nec_runner.h"
+#include "opt/design_io.h"
+
+extern char** environ;
+
+namespace qyx::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `command` through the shell in the test's directory, standard input
+// from /dev/null, standard output and error captured.
+Ran RunCommand(const std::string& command) {
+  const std::string line = command + " </dev/null >stdout.txt 2>stderr.txt";
+  const int raw = std::system(line.c_str());
+  Ran ran;
+  ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  ran.out = FileBytes("stdout.txt");
+  ran.err = FileBytes("stderr.txt");
+  return ran;
+}
+
+Ran Opt(const std::string& arguments) {
+  return RunCommand(std::string(QYX_OPT_BINARY) + " " + arguments);
+}
+
+std::string Example(const std::string& name) { return (SourceDir() / "examples" / name).string(); }
+
+// A quick search: few starts and sweeps, QYX's model only.
+constexpr const char* kQuick = " --no-nec --evaluations 150";
+
+// The number after `label` on the report's line that starts with `row`,
+// in column `column` (0: start QYX, 1: start NEC, 2: result QYX, 3: result NEC).
+double ReportFigure(const std::string& report, const std::string& row, int column) {
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(row, 0) != 0) continue;
+    std::istringstream cells(line.substr(15));
+    std::string cell;
+    for (int c = 0; c <= column; ++c) cells >> cell;
+    return cell == "-" ? NAN : std::stod(cell);
+  }
+  ADD_FAILURE() << "no row " << row << " in\n" << report;
+  return NAN;
+}
+
+// The forward gain and F/B of each of qyx's 19 sweep lines, when it loads
+// `design` from disk.
+struct QyxSweep {
+  std::vector<double> gain, fb;
+};
+QyxSweep RunQyxOn(const std::string& design) {
+  WriteFileBytes("answers.txt", Answers({"D", design, "N", "S"}));
+  const std::string line = std::string(QYX_BINARY) + " <answers.txt >stdout.txt 2>stderr.txt";
+  EXPECT_EQ(std::system(line.c_str()), 0);
+  QyxSweep s;
+  std::istringstream in(FileBytes("stdout.txt"));
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t g = line.find("Forward Gain =");
+    const std::size_t f = line.find("F/B =");
+    if (g == std::string::npos || f == std::string::npos) continue;
+    s.gain.push_back(std::stod(line.substr(g + 14)));
+    s.fb.push_back(std::stod(line.substr(f + 5)));
+  }
+  return s;
+}
+
+class OptProgram : public InTempDir {};
+
+TEST_F(OptProgram, TheWrittenDesignLoadsInQyxWithTheReportedFigures) {
+  fs::copy_file(Example("5el-20m.yag"), "start.yag");
+  const std::string before = File("start.yag");
+  const Ran ran =
+      Opt(std::string("start.yag -o best.yag --fb 15 --step 0.0625 --starts 2") + kQuick);
+  ASSERT_LE(ran.status, 1) << ran.err;
+  EXPECT_EQ(File("start.yag"), before);
+  ASSERT_NE(File("best.yag"), "<missing>");
+  EXPECT_NE(File("best.yag"), before);
+
+  const QyxSweep q = RunQyxOn("best.yag");
+  ASSERT_EQ(q.gain.size(), 19u) << FileBytes("stdout.txt");
+  // qyx prints two decimals, as the report does.
+  EXPECT_NEAR(*std::min_element(q.gain.begin(), q.gain.end()),
+              ReportFigure(ran.out, "min gain", 2), 0.0101);
+  EXPECT_NEAR(*std::min_element(q.fb.begin(), q.fb.end()),
+              ReportFigure(ran.out, "worst F/B", 2), 0.0101);
+  EXPECT_GE(ReportFigure(ran.out, "worst F/B", 2), 15.0 - 0.005);
+  // No temporary file is left beside BEST.
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_NE(entry.path().filename().string().rfind(".best.yag", 0), 0u) << entry.path();
+  }
+}
+
+TEST_F(OptProgram, TheSameSeedWritesTheSameBytes) {
+  ASSERT_LE(Opt(Example("3el-20m.yag") + " -o a.yag --seed 9 --starts 3" + kQuick).status, 1);
+  ASSERT_LE(Opt(Example("3el-20m.yag") + " -o b.yag --seed 9 --starts 3 -j 1" + kQuick).status, 1);
+  EXPECT_EQ(File("a.yag"), File("b.yag"));
+}
+
+TEST_F(OptProgram, CtrlCWritesTheBestSoFar) {
+  const std::string binary = QYX_OPT_BINARY;
+  // A long beam and a budget no run reaches: the search is still going
+  // when the signal comes.
+  const std::string input = Example("35el-2m.yag");
+  std::vector<std::string> args{binary, input, "-o", "best.yag", "--no-nec", "--starts", "2",
+                                "--evaluations", "100000000", "-j", "2"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_NE(File("stdout.txt").find("Interrupted"), std::string::npos) << File("stdout.txt");
+  EXPECT_NE(File("stderr.txt").find("interrupted"), std::string::npos);
+  YagiDesign best;
+  EXPECT_EQ(LoadDesign("best.yag", best), "");
+  EXPECT_EQ(best.Numel, 35);
+}
+
+TEST_F(OptProgram, BadInputIsToldAndExitsTwo) {
+  fs::copy_file(Example("3el-20m.yag"), "start.yag");
+  struct Case {
+    std::string args;
+    std::string says;
+  };
+  const std::vector<Case> cases{
+      {"absent.yag -o best.yag --no-nec", "absent.yag"},
+      {"start.yag -o best.yag --no-nec --freeze 7", "element 7"},
+      {"start.yag -o best.yag --no-nec --boom max", "--boom"},
+      {"start.yag -o best.yag --no-nec --boom long", "--boom"},
+      {"start.yag -o best.yag --no-nec --step 0", "step"},
+      {"start.yag -o start.yag --no-nec", "never written"},
+      {"start.yag --no-nec", "--output"},
+      {"start.yag -o best.yag --no-nec --swr 2 --matchable", "excludes"},
+  };
+  const std::string before = File("start.yag");
+  for (const Case& c : cases) {
+    const Ran ran = Opt(c.args);
+    EXPECT_EQ(ran.status, 2) << c.args;
+    EXPECT_NE(ran.err.find(c.says), std::string::npos) << c.args << ": " << ran.err;
+    EXPECT_EQ(File("best.yag"), "<missing>") << c.args;
+  }
+  EXPECT_EQ(File("start.yag"), before);
+}
+
+TEST_F(OptProgram, AGoalNoDesignMeetsExitsOneWithTheBestFound) {
+  const Ran ran = Opt(Example("3el-20m.yag") + " -o best.yag --fb 80" + kQuick);
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(ran.err.find("no design found meets the goals"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.out.find("Goals met in QYX's model: NO"), std::string::npos) << ran.out;
+  YagiDesign best;
+  EXPECT_EQ(LoadDesign("best.yag", best), "");
+}
+
+TEST_F(OptProgram, AMissingNec2cIsAClearMessage) {
+  const Ran ran = RunCommand("PATH=/nonexistent " + std::string(QYX_OPT_BINARY) + " " +
+                             Example("3el-20m.yag") + " -o best.yag");
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_NE(ran.err.find("nec2c is not installed"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("--no-nec"), std::string::npos) << ran.err;
+  EXPECT_EQ(File("best.yag"), "<missing>");
+}
+
+TEST_F(OptProgram, TheFrontWritesEachPointsDesignTheCsvAndTheSvg) {
+  const Ran ran = Opt(Example("3el-20m.yag") + " --front tr --front-fb 8,14" + kQuick);
+  ASSERT_LE(ran.status, 1) << ran.err;
+  std::istringstream csv(File("tr.csv"));
+  std::string header, row;
+  std::getline(csv, header);
+  EXPECT_EQ(header.rfind("fb_goal_db,goals_met,qyx_min_gain_dbi,qyx_worst_fb_db", 0), 0u);
+  int rows = 0;
+  double last_gain = 1e9;
+  while (std::getline(csv, row)) {
+    ++rows;
+    std::vector<std::string> f;
+    std::istringstream r(row);
+    for (std::string cell; std::getline(r, cell, ',');) f.push_back(cell);
+    ASSERT_EQ(f.size(), 11u) << row;
+    EXPECT_EQ(f[10], "tr-" + std::to_string(rows) + ".yag");
+    YagiDesign d;
+    EXPECT_EQ(LoadDesign(f[10], d), "");
+    // Goals met in QYX's model (no NEC here): the F/B at least the goal;
+    // a stricter goal costs gain, never adds it.
+    EXPECT_EQ(f[1], "yes") << row;
+    EXPECT_GE(std::stod(f[3]), std::stod(f[0]) - 0.001) << row;
+    EXPECT_LE(std::stod(f[2]), last_gain + 0.01) << row;
+    last_gain = std::stod(f[2]);
+  }
+  EXPECT_EQ(rows, 2);
+  EXPECT_NE(File("tr.svg").find("<svg"), std::string::npos);
+}
+
+TEST_F(OptProgram, ASingleFedTomlDesignIsWrittenAsToml) {
+  const Ran ran = Opt(Example("3el-20m-single.toml") + " -o best.toml" + kQuick);
+  ASSERT_LE(ran.status, 1) << ran.err;
+  YagiDesign best;
+  ASSERT_EQ(LoadDesign("best.toml", best), "");
+  EXPECT_EQ(best.Feed.kind, FeedKind::kSingle);
+  EXPECT_EQ(best.Numel, 3);
+  // The fixed-column file holds phased designs only: told, nothing written.
+  const Ran fixed = Opt(Example("3el-20m-single.toml") + " -o best.yag" + kQuick);
+  EXPECT_EQ(fixed.status, 2);
+  EXPECT_NE(fixed.err.find(".toml"), std::string::npos) << fixed.err;
+  EXPECT_EQ(File("best.yag"), "<missing>");
+}
+
+bool Nec2cInstalled() {
+  const char* path = std::getenv("PATH");
+  return FindOnPath(kNec2cName, path == nullptr ? "" : path).has_value();
+}
+
+TEST_F(OptProgram, TheStartsNecFiguresAreNec2csOwn) {
+  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
+  const Ran ran = Opt(Example("3el-20m.yag") +
+                      " -o best.yag --starts 1 --evaluations 60 --nec-runs 4");
+  ASSERT_LE(ran.status, 1) << ran.err;
+  // The forward gain of the start beside nec2c's, through qyx-batch's own
+  // deck of the whole sphere: its band minimum is the report's.
+  const Ran check = RunCommand(std::string(QYX_BATCH_BINARY) + " " + Example("3el-20m.yag") +
+                               " --check-nec --nec-model stepped --csv");
+  ASSERT_EQ(check.status, 0) << check.err;
+  std::istringstream in(check.out);
+  std::string header;
+  std::getline(in, header);
+  std::vector<std::string> names;
+  {
+    std::istringstream h(header);
+    for (std::string f; std::getline(h, f, ',');) names.push_back(f);
+  }
+  const auto column = std::find(names.begin(), names.end(), "nec_gain_dbi");
+  ASSERT_NE(column, names.end()) << header;
+  double least = 1e9;
+  for (std::string row; std::getline(in, row);) {
+    std::istringstream r(row);
+    std::string f;
+    for (int c = 0; c <= column - names.begin(); ++c) std::getline(r, f, ',');
+    least = std::min(least, std::stod(f));
+  }
+  EXPECT_NEAR(ReportFigure(ran.out, "min gain", 1), least, 0.0051);
+  EXPECT_FALSE(std::isnan(ReportFigure(ran.out, "min gain", 3)));
+}
+
+}  // namespace
+}  // namespace qyx::testing
