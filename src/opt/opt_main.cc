@@ -21,7 +21,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "batch/design_analysis.h"
 #include "batch/nec_runner.h"
+#include "batch/svg_plot.h"
 #include "opt/design_io.h"
 #include "opt/front.h"
 #include "opt/opt_report.h"
@@ -72,6 +74,23 @@ void ProgressLine(const qyx::Progress& p) {
   if (p.have_best) line += "; best: " + qyx::FiguresLine(p.best);
   line += "\033[K";
   std::fputs(line.c_str(), stderr);
+}
+
+// The start and the written result in one picture, each analysed from its
+// file as qyx-batch would analyse it; empty on success.
+std::string DrawStartAndResult(const std::string& input, const std::string& output,
+                               const std::string& svg, float Z0) {
+  qyx::AnalysisOptions analysis;
+  analysis.Z0 = Z0;
+  analysis.keep_levels = true;
+  const qyx::DesignAnalysis start = qyx::AnalyseDesign(input, analysis);
+  const qyx::DesignAnalysis result = qyx::AnalyseDesign(output, analysis);
+  if (!start.ok()) return start.error;
+  if (!result.ok()) return result.error;
+  const qyx::PlottedDesign designs[] = {{&start, "start"}, {&result, "result"}};
+  qyx::PlotOptions plot;
+  plot.Z0 = Z0;
+  return qyx::SaveText(svg, qyx::DrawPlots(designs, plot).svg);
 }
 
 template <typename Bad>
@@ -144,6 +163,7 @@ int main(int argc, char** argv) {
   int tolerance_trials = 200;
   std::string front;
   std::vector<double> front_fb;
+  std::string svg;
 
   CLI::App app{"Improves a Yagi-Uda design file on QYX's fast model and checks the answer in "
                "nec2c.",
@@ -252,6 +272,9 @@ int main(int argc, char** argv) {
                  "last; writes PREFIX.csv, PREFIX.svg and each point's design PREFIX-N.yag (.toml "
                  "for a design the fixed-column file cannot hold)")
       ->type_name("PREFIX");
+  app.add_option("--svg", svg,
+                 "Draws the start and the result in one set of plots (patterns, gain, F/B, SWR, "
+                 "feed impedance, Smith chart), one colour each");
   app.add_option("--front-fb", front_fb,
                  "The F/B goals of --front, dB (default: the start's worst F/B -4 to +10 in "
                  "steps of 2)")
@@ -275,6 +298,7 @@ int main(int argc, char** argv) {
     return bad("--front writes each point's design as PREFIX-N.yag: drop --output");
   }
   if (!front.empty() && options.goals.min_fb) return bad("--front sets the F/B goals: drop --fb");
+  if (!svg.empty() && !front.empty()) return bad("--front draws its own PREFIX.svg: drop --svg");
   options.goals.gain = gain == "mean" ? qyx::GainGoal::kMean : qyx::GainGoal::kMinimum;
   if (local == "bobyqa") options.search.local = qyx::LocalAlgorithm::kBobyqa;
   if (local == "sbplx") options.search.local = qyx::LocalAlgorithm::kSbplx;
@@ -319,6 +343,13 @@ int main(int argc, char** argv) {
       return bad("BEST must not be the input design (" + output + "): the input is never written");
     }
   }
+  if (!svg.empty()) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(input, svg, ec) ||
+        std::filesystem::absolute(svg, ec) == std::filesystem::absolute(output, ec)) {
+      return bad("--svg " + svg + " must be neither the input design nor BEST");
+    }
+  }
 
   options.stop = &g_stop;
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
@@ -335,6 +366,14 @@ int main(int argc, char** argv) {
     return kExitBadInput;
   }
   std::cout << qyx::OptimiseReport(result, input, output);
+  bool plot_failed = false;
+  if (!svg.empty()) {
+    if (const std::string e = DrawStartAndResult(input, output, svg, options.goals.Z0);
+        !e.empty()) {
+      std::cerr << "qyx-opt: the plot could not be written: " << e << "\n";
+      plot_failed = true;
+    }
+  }
   if (tolerance_mm > 0 && result.result_qyx.ok) {
     const int threads = options.search.threads > 0
                             ? options.search.threads
@@ -354,5 +393,5 @@ int main(int argc, char** argv) {
               << "\n";
     return kExitNotMet;
   }
-  return kExitMet;
+  return plot_failed ? kExitBadInput : kExitMet;
 }

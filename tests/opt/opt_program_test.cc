@@ -229,6 +229,22 @@ TEST_F(OptProgram, TheFrontWritesEachPointsDesignTheCsvAndTheSvg) {
   EXPECT_NE(File("tr.svg").find("<svg"), std::string::npos);
 }
 
+// The start and the result drawn in one picture that rsvg renders, each
+// named in the legend; the picture may not take the place of BEST.
+TEST_F(OptProgram, SvgDrawsTheStartBesideTheResult) {
+  const Ran ran = Opt(Example("3el-20m.yag") + " -o best.yag --svg cmp.svg --starts 2" + kQuick);
+  ASSERT_LE(ran.status, 1) << ran.err;
+  const std::string svg = File("cmp.svg");
+  EXPECT_NE(svg.find(">start<"), std::string::npos);
+  EXPECT_NE(svg.find(">result<"), std::string::npos);
+  EXPECT_EQ(std::system((std::string(RSVG_CONVERT) + " cmp.svg -o cmp.png").c_str()), 0);
+
+  const Ran clash = Opt(Example("3el-20m.yag") + " -o b.yag --svg b.yag" + kQuick);
+  EXPECT_EQ(clash.status, 2);
+  EXPECT_EQ(clash.err, "qyx-opt: --svg b.yag must be neither the input design nor BEST\n");
+  EXPECT_EQ(File("b.yag"), "<missing>");
+}
+
 TEST_F(OptProgram, ASingleFedTomlDesignIsWrittenAsToml) {
   const Ran ran = Opt(Example("3el-20m-single.toml") + " -o best.toml" + kQuick);
   ASSERT_LE(ran.status, 1) << ran.err;
