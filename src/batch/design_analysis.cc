@@ -99,22 +99,37 @@ IoStatus Sweep(Units& units, DesignAnalysis& a, const AnalysisOptions& options) 
   return units.Close(kConsoleUnit);
 }
 
+// The sweep of a design that has been read, on a string screen.
+void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
+  std::ostringstream screen;
+  Environment env;
+  env.screen = &screen;
+  Units units(env);
+  if (const IoStatus s = Sweep(units, a, options); !s.ok()) {
+    a.error = FailureText(a.path, s);
+    return;
+  }
+  a.report = std::string(DropLines(PlainLines(screen.str()), kSummaryTitleLines));
+}
+
 }  // namespace
 
 DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& options) {
   DesignAnalysis a;
   a.path = path;
-  std::ostringstream screen;
-  Environment env;
-  env.screen = &screen;
-  Units units(env);
   if (!ReadDesignFile(a)) return a;
+  AnalyseRead(a, options);
+  return a;
+}
 
-  if (const IoStatus s = Sweep(units, a, options); !s.ok()) {
-    a.error = FailureText(path, s);
-    return a;
-  }
-  a.report = std::string(DropLines(PlainLines(screen.str()), kSummaryTitleLines));
+DesignAnalysis AnalyseDesign(const YagiDesign& design, const std::string& name,
+                             const AnalysisOptions& options) {
+  assert(CheckDesignLimits(design).ok());
+  DesignAnalysis a;
+  a.path = name;
+  a.design = design;
+  a.warnings = DesignWarnings(design);
+  AnalyseRead(a, options);
   return a;
 }
 

@@ -73,6 +73,11 @@ struct AnalysisOptions {
 // lie outside the limits, gives `error`: the path, the line and the cause.
 DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& options);
 
+// Analyses a design held in memory, which must lie within the limits of
+// CheckDesignLimits; `name` stands in the result's path and its errors.
+DesignAnalysis AnalyseDesign(const YagiDesign& design, const std::string& name,
+                             const AnalysisOptions& options);
+
 }  // namespace qyx
 
 #endif  // QYX_BATCH_DESIGN_ANALYSIS_H_

@@ -26,6 +26,9 @@ std::string SegmentField(const char* name, int i, int j) {
   return std::string(name) + '(' + std::to_string(i) + ',' + std::to_string(j) + ')';
 }
 
+// What a measure must be: a frequency, a diameter or a length.
+constexpr const char* kPositive = "above 0";
+
 // The Fw.d field a real is read from: the last descriptor of its format.
 const Descriptor& RealField(FormatText format) {
   return CompiledFormat(format).descriptors.back();
@@ -51,7 +54,7 @@ std::string RealOutsideField(float value, const Descriptor& field, bool measure)
   const bool fits = std::isfinite(value) && shown.find('*') == std::string::npos;
   if (measure) {
     if (!PositiveMeasure(value) || (fits && shown.find_first_of("123456789") == std::string::npos)) {
-      return "above 0";
+      return kPositive;
     }
     return fits ? std::string() : "at most " + LargestShown(field);
   }
@@ -59,6 +62,43 @@ std::string RealOutsideField(float value, const Descriptor& field, bool measure)
 }
 
 }  // namespace
+
+DesignRefusal RefusalOf(const LimitViolation& v, const YagiDesign& d) {
+  DesignRefusal r;
+  switch (v.field) {
+    case DesignField::kNone:
+      return r;
+    case DesignField::kNumel:
+      r.field = "Numel";
+      r.allowed = RangeText(MinElementsOf(d.Feed.kind), kMaxElements);
+      break;
+    case DesignField::kDrivenEl:
+      r.field = "DrivenEl";
+      r.allowed = RangeText(1, d.Numel);
+      break;
+    case DesignField::kFreqLow:
+      r.field = "FreqLow";
+      r.allowed = kPositive;
+      break;
+    case DesignField::kFreqHigh:
+      r.field = "FreqHigh";
+      r.allowed = kPositive;
+      break;
+    case DesignField::kMaxSeg:
+      r.field = ElementField("MaxSeg", v.element);
+      r.allowed = RangeText(kMinSegments, kMaxSegments);
+      break;
+    case DesignField::kSegDia:
+      r.field = SegmentField("SegDia", v.element, v.segment);
+      r.allowed = kPositive;
+      break;
+    case DesignField::kSegLen:
+      r.field = SegmentField("SegLen", v.element, v.segment);
+      r.allowed = kPositive;
+      break;
+  }
+  return r;
+}
 
 IoStatus WriteDesignRecord(Units& units, const YagiDesign& d, DesignRecord record, int i, int j) {
   switch (record) {

@@ -18,6 +18,7 @@
 
 #include <string>
 
+#include "model/design_limits.h"
 #include "model/model.h"
 #include "records/units.h"
 
@@ -76,6 +77,12 @@ struct DesignRefusal {
 
   bool refused() const { return line != 0; }
 };
+
+// The field and the allowed values of `design`, held in memory, whose values
+// lie outside the limits, named as ReadDesign names them (the element count
+// by the limits of its feed, a single-fed design's driven element
+// "DrivenEl"); `line` stays 0, since no file is read.
+DesignRefusal RefusalOf(const LimitViolation& violation, const YagiDesign& design);
 
 // Reads a design from the open design-file unit. Each value is checked as
 // soon as it is read, so that a count outside the limits never decides how

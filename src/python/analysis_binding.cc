@@ -1,0 +1,216 @@
+// qyx.analyse and qyx.analyse_many: the 19-point sweep of qyx-batch
+// (AnalyseDesign) with its figures as numpy arrays. The values are the
+// floats qyx-batch writes; a figure it writes as not defined (null in its
+// JSON) is NaN here, and so is every level of a failed point.
+//
+// The E- and H-plane levels are 19 x 181: column k is the program's angle
+// index k, (k - 0.5) degrees from the forward direction for k = 1..180,
+// and column 0 the copy of column 1 that the pattern arrays and the
+// pattern file hold for the forward direction.
+#include <pybind11/complex.h>
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "batch/design_analysis.h"
+#include "python/bindings.h"
+
+namespace py = pybind11;
+
+namespace qyx {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr int kLevelColumns = kAngleSteps + 1;
+
+struct PyResult {
+  PyDesign design;
+  py::object freq_mhz, gain_dbi, gain_dbd, fb_db, fr_db, beamwidth_e_deg, beamwidth_h_deg;
+  py::object feed_z, swr, failed, e_plane_db, h_plane_db, angles_deg;
+  py::object eq_len, el_pos;
+  float std_dia = 0, freq_step = 0, freq_mid = 0, wave_len = 0, boom_ft = 0;
+  std::string report;
+  std::vector<std::string> warnings;
+};
+
+template <typename T>
+py::object Frozen(py::array_t<T> array) {
+  array.attr("flags").attr("writeable") = false;
+  return array;
+}
+
+// One float per point, NaN where `figure` has none.
+template <typename Figure>
+py::object PerPoint(const DesignAnalysis& a, Figure figure) {
+  py::array_t<float> values(kSweepPoints);
+  auto v = values.mutable_unchecked<1>();
+  for (int p = 0; p < kSweepPoints; ++p) {
+    const std::optional<float> f = figure(a.points[p]);
+    v(p) = f ? *f : kNaN;
+  }
+  return Frozen(std::move(values));
+}
+
+py::object Levels(const DesignAnalysis& a, std::vector<float> PointFigures::*plane) {
+  py::array_t<float> levels({kSweepPoints, kLevelColumns});
+  auto v = levels.mutable_unchecked<2>();
+  for (int p = 0; p < kSweepPoints; ++p) {
+    const std::vector<float>& level = a.points[p].*plane;
+    for (int k = 0; k < kLevelColumns; ++k) {
+      v(p, k) = level.empty() ? kNaN : level[std::max(k, 1) - 1];
+    }
+  }
+  return Frozen(std::move(levels));
+}
+
+py::object PerElement(const YagiDesign& d, const ElementVec& values) {
+  py::array_t<float> array(d.Numel);
+  auto v = array.mutable_unchecked<1>();
+  for (int i = 1; i <= d.Numel; ++i) v(i - 1) = values(i);
+  return Frozen(std::move(array));
+}
+
+// Needs the GIL.
+PyResult ResultOf(const DesignAnalysis& a, const PyDesign& design) {
+  if (!a.ok()) throw Failure(a.error, "", design.file);
+  PyResult r;
+  r.design = design;
+  r.freq_mhz = PerPoint(a, [](const PointFigures& p) { return std::optional<float>(p.Freq); });
+  r.gain_dbi = PerPoint(a, [](const PointFigures& p) { return std::optional<float>(p.GainDb); });
+  r.gain_dbd = PerPoint(a, [](const PointFigures& p) { return p.GainDbd; });
+  r.fb_db = PerPoint(a, [](const PointFigures& p) { return std::optional<float>(p.FbDb); });
+  r.fr_db = PerPoint(a, [](const PointFigures& p) { return p.FrDb; });
+  r.beamwidth_e_deg = PerPoint(a, [](const PointFigures& p) { return p.BeamwidthE; });
+  r.beamwidth_h_deg = PerPoint(a, [](const PointFigures& p) { return p.BeamwidthH; });
+  r.swr = PerPoint(a, [](const PointFigures& p) { return p.Swr; });
+
+  py::array_t<std::complex<float>> feed(kSweepPoints);
+  py::array_t<bool> failed(kSweepPoints);
+  auto z = feed.mutable_unchecked<1>();
+  auto f = failed.mutable_unchecked<1>();
+  for (int p = 0; p < kSweepPoints; ++p) {
+    const auto& zf = a.points[p].Zfeed;
+    z(p) = zf ? std::complex<float>(zf->re, zf->im) : std::complex<float>(kNaN, kNaN);
+    f(p) = a.points[p].failed;
+  }
+  r.feed_z = Frozen(std::move(feed));
+  r.failed = Frozen(std::move(failed));
+  r.e_plane_db = Levels(a, &PointFigures::LevelE);
+  r.h_plane_db = Levels(a, &PointFigures::LevelH);
+
+  py::array_t<float> angles(kLevelColumns);
+  auto deg = angles.mutable_unchecked<1>();
+  deg(0) = 0;
+  for (int k = 1; k <= kAngleSteps; ++k) deg(k) = static_cast<float>(k - 0.5);
+  r.angles_deg = Frozen(std::move(angles));
+
+  r.eq_len = PerElement(a.design, a.centre.EqLen);
+  r.el_pos = PerElement(a.design, a.centre.ElPos);
+  r.std_dia = a.centre.StdDia;
+  r.freq_step = a.band.FreqStep;
+  r.freq_mid = a.band.FreqMid;
+  r.wave_len = a.band.WaveLen;
+  r.boom_ft = a.BoomFt;
+  r.report = a.report;
+  r.warnings = a.warnings;
+  return r;
+}
+
+AnalysisOptions OptionsOf(double z0) {
+  if (!std::isfinite(z0) || z0 <= 0) throw py::value_error("z0 must be a number of ohms above 0");
+  AnalysisOptions options;
+  options.Z0 = static_cast<float>(z0);
+  options.keep_levels = true;
+  return options;
+}
+
+DesignAnalysis Analysed(const PyDesign& d, const AnalysisOptions& options) {
+  return AnalyseDesign(d.design, NameOf(d), options);
+}
+
+PyResult Analyse(const PyDesign& design, double z0) {
+  const AnalysisOptions options = OptionsOf(z0);
+  DesignAnalysis a;
+  {
+    py::gil_scoped_release unlocked;
+    a = Analysed(design, options);
+  }
+  return ResultOf(a, design);
+}
+
+std::vector<PyResult> AnalyseMany(const std::vector<PyDesign>& designs, double z0,
+                                  std::optional<int> jobs) {
+  const AnalysisOptions options = OptionsOf(z0);
+  if (jobs && *jobs < 1) throw py::value_error("jobs must be at least 1");
+  const std::size_t count = designs.size();
+  std::vector<DesignAnalysis> analyses(count);
+  {
+    py::gil_scoped_release unlocked;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers =
+        std::clamp<std::size_t>(jobs ? static_cast<std::size_t>(*jobs) : cores, 1,
+                                std::max<std::size_t>(count, 1));
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      for (std::size_t i = next++; i < count; i = next++) analyses[i] = Analysed(designs[i], options);
+    };
+    std::vector<std::jthread> pool;
+    for (std::size_t w = 1; w < workers; ++w) pool.emplace_back(work);
+    work();
+  }
+  std::vector<PyResult> results;
+  results.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) results.push_back(ResultOf(analyses[i], designs[i]));
+  return results;
+}
+
+}  // namespace
+
+void BindAnalysis(py::module_& m) {
+  py::class_<PyResult>(m, "Result", "The 19-point sweep of one design. Arrays over the points are float32\n"
+      "(feed_z complex64, failed bool); NaN marks a figure the model cannot give.\n"
+      "e_plane_db and h_plane_db are 19 x 181, column k the angle index k, at\n"
+      "angles_deg[k] degrees from the forward direction.")
+      .def_readonly("design", &PyResult::design)
+      .def_readonly("freq_mhz", &PyResult::freq_mhz)
+      .def_readonly("gain_dbi", &PyResult::gain_dbi)
+      .def_readonly("gain_dbd", &PyResult::gain_dbd)
+      .def_readonly("fb_db", &PyResult::fb_db, "E-plane power 0.5 degrees off the front over 0.5 degrees off the rear")
+      .def_readonly("fr_db", &PyResult::fr_db, "forward power over the strongest rear direction, the worse plane")
+      .def_readonly("beamwidth_e_deg", &PyResult::beamwidth_e_deg)
+      .def_readonly("beamwidth_h_deg", &PyResult::beamwidth_h_deg)
+      .def_readonly("feed_z", &PyResult::feed_z, "ohms at element 3 with the phasing line; NaN without one")
+      .def_readonly("swr", &PyResult::swr)
+      .def_readonly("failed", &PyResult::failed)
+      .def_readonly("e_plane_db", &PyResult::e_plane_db)
+      .def_readonly("h_plane_db", &PyResult::h_plane_db)
+      .def_readonly("angles_deg", &PyResult::angles_deg)
+      .def_readonly("eq_len", &PyResult::eq_len, "equivalent element lengths at freq_mid, inches, both sides")
+      .def_readonly("el_pos", &PyResult::el_pos, "element positions from element 1, wavelengths at freq_mid")
+      .def_readonly("std_dia", &PyResult::std_dia)
+      .def_readonly("freq_step", &PyResult::freq_step)
+      .def_readonly("freq_mid", &PyResult::freq_mid)
+      .def_readonly("wave_len", &PyResult::wave_len)
+      .def_readonly("boom_ft", &PyResult::boom_ft)
+      .def_readonly("report", &PyResult::report, "the summary and sweep lines as qyx-batch prints them")
+      .def_readonly("warnings", &PyResult::warnings, "what is almost certainly a typing error in the design")
+      .def("__repr__", [](const PyResult& r) {
+        return "<qyx.Result of " + py::repr(py::cast(r.design)).cast<std::string>() + ">";
+      });
+
+  m.def("analyse", &Analyse, py::arg("design"), py::arg("z0") = 50.0,
+        "The 19-point sweep of a design; z0 (ohms) is the reference of the SWR.");
+  m.def("analyse_many", &AnalyseMany, py::arg("designs"), py::arg("z0") = 50.0,
+        py::arg("jobs") = py::none(),
+        "analyse() of every design, on `jobs` threads (default: every core) with the GIL "
+        "released; the results in the order given.");
+}
+
+}  // namespace qyx

@@ -1,0 +1,87 @@
+// The Python module qyx, in four parts: designs (read, built in code,
+// written), the analysis (one design, or many on every core), the NEC-2
+// deck and cross-check, and the optimiser. Every float the module hands out
+// is the single-precision value the analysis stored; figures the model
+// cannot give are NaN.
+#ifndef QYX_PYTHON_BINDINGS_H_
+#define QYX_PYTHON_BINDINGS_H_
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <pybind11/pybind11.h>
+
+#include "model/model.h"
+
+namespace qyx {
+
+// A design as a script holds it: the record the core reads, and the file it
+// was read from (empty for one built in code). Always within the limits.
+struct PyDesign {
+  YagiDesign design{};
+  std::string file;
+};
+
+// The name a design goes by in the analysis and its errors: its file, or
+// "(design)" for one built in code.
+inline std::string NameOf(const PyDesign& design) {
+  return design.file.empty() ? "(design)" : design.file;
+}
+
+// A design that cannot be read, built or stored; raised as qyx.DesignError.
+struct DesignFailure {
+  std::string message;
+  std::string file;            // empty: none
+  std::optional<int> line;     // of the file, when one was being read
+  std::optional<int> column;
+  std::string field;           // e.g. "SegDia(2,3)"; empty: none
+};
+
+inline DesignFailure Failure(std::string message, std::string field = {}, std::string file = {}) {
+  DesignFailure f;
+  f.message = std::move(message);
+  f.field = std::move(field);
+  f.file = std::move(file);
+  return f;
+}
+
+// How often a caller waiting on long work looks for a Ctrl-C.
+inline constexpr std::chrono::milliseconds kSignalPoll{100};
+
+// Runs `work` on a thread of its own with the GIL released, the calling
+// thread looking for a Ctrl-C (a pending KeyboardInterrupt) meanwhile; on
+// one it raises `stop`, which the work watches, waits for the work to end
+// and raises the KeyboardInterrupt. Called with the GIL held.
+template <typename Work>
+auto Interruptible(Work work, std::atomic<bool>& stop) {
+  bool interrupted = false;
+  decltype(work()) result;
+  {
+    pybind11::gil_scoped_release unlocked;
+    auto running = std::async(std::launch::async, work);
+    while (running.wait_for(kSignalPoll) != std::future_status::ready) {
+      pybind11::gil_scoped_acquire locked;
+      if (PyErr_CheckSignals() != 0) {
+        stop = true;
+        interrupted = true;
+        break;
+      }
+    }
+    result = running.get();
+  }
+  if (interrupted) throw pybind11::error_already_set();
+  return result;
+}
+
+void BindDesign(pybind11::module_& m);
+void BindAnalysis(pybind11::module_& m);
+void BindNec(pybind11::module_& m);
+void BindOptimise(pybind11::module_& m);
+
+}  // namespace qyx
+
+#endif  // QYX_PYTHON_BINDINGS_H_

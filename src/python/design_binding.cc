@@ -1,0 +1,400 @@
+// qyx.Design and qyx.Element: a design read from a design file of either
+// kind, built in code, compared and written back. Lengths and diameters are
+// inches, frequencies MHz, the line impedance ohms; each value is stored in
+// single precision as the design files' readers store it.
+#include <pybind11/operators.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "batch/design_warnings.h"
+#include "batch/label_text.h"
+#include "design/design_file.h"
+#include "design/design_reader.h"
+#include "model/band_values.h"
+#include "python/bindings.h"
+#include "python/design_files.h"
+#include "records/format.h"
+
+namespace py = pybind11;
+
+namespace qyx {
+namespace {
+
+// One element: its tubes from the boom outwards, (diameter, length of one
+// side), and the spacing to the next element.
+struct PyElement {
+  std::vector<std::pair<float, float>> tubes;
+  float spacing = 0;
+};
+
+bool operator==(const PyElement& a, const PyElement& b) {
+  return a.tubes == b.tubes && a.spacing == b.spacing;
+}
+
+std::vector<std::pair<float, float>> TubesOf(const std::vector<std::pair<double, double>>& given) {
+  std::vector<std::pair<float, float>> tubes;
+  for (const auto& [dia, len] : given) {
+    tubes.emplace_back(static_cast<float>(dia), static_cast<float>(len));
+  }
+  return tubes;
+}
+
+std::string RefusalMessage(const DesignRefusal& r) { return r.field + " must be " + r.allowed; }
+
+// The label as a string; bytes that are not UTF-8 (a label typed in an old
+// code page) show as U+FFFD, while the design keeps them as read.
+py::str LabelString(const YagiDesign& d) {
+  const std::string label = LabelOf(d);
+  PyObject* text = PyUnicode_DecodeUTF8(label.data(), static_cast<Py_ssize_t>(label.size()),
+                                        "replace");
+  if (text == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
+void SetLabel(YagiDesign& d, const std::string& label) {
+  if (label.size() > d.Label.size()) {
+    throw Failure("Label must be at most " + std::to_string(d.Label.size()) + " bytes of text",
+                  "Label");
+  }
+  for (const unsigned char c : label) {
+    if (c < ' ' || c == 0x7f) {
+      throw Failure("Label must be one line of printable text", "Label");
+    }
+  }
+  d.Label.fill(' ');
+  std::memcpy(d.Label.data(), label.data(), label.size());
+}
+
+constexpr const char* kPhased = "phased";
+constexpr const char* kSingle = "single";
+
+// A design's fields as Design(...) takes them.
+struct Fields {
+  std::string label;
+  double freq_low = 0;
+  double freq_high = 0;
+  std::string feed = kPhased;
+  std::optional<double> line_zo;  // phased only
+  std::optional<int> driven;      // single-fed only
+  std::vector<PyElement> elements;
+};
+
+// Builds the design record; every element count, tube count and value is
+// checked as a design file's would be, in the reader's order.
+PyDesign Build(const Fields& f) {
+  PyDesign p;
+  YagiDesign& d = p.design;
+  SetLabel(d, f.label);
+  if (f.feed == kPhased) {
+    if (!f.line_zo) throw Failure("line_zo must be given: the phasing line's impedance in ohms", "TransZo");
+    if (f.driven) throw Failure("driven must be left out: a phased design drives elements 2 and 3", "DrivenEl");
+    d.Feed = {FeedKind::kPhased, 3};
+    d.TransZo = static_cast<float>(*f.line_zo);
+  } else if (f.feed == kSingle) {
+    if (f.line_zo) throw Failure("line_zo must be left out: a single-fed design has no phasing line", "TransZo");
+    if (!f.driven) throw Failure("driven must be given: the number of the driven element", "DrivenEl");
+    d.Feed = {FeedKind::kSingle, *f.driven};
+  } else {
+    throw Failure("feed must be \"phased\" or \"single\"", "feed");
+  }
+  const std::vector<PyElement>& elements = f.elements;
+  d.Numel = static_cast<int>(elements.size());
+  d.FreqLow = static_cast<float>(f.freq_low);
+  d.FreqHigh = static_cast<float>(f.freq_high);
+  const int stored = std::min(d.Numel, kMaxElements);
+  for (int i = 1; i <= stored; ++i) {
+    const PyElement& e = elements[i - 1];
+    d.MaxSeg(i) = static_cast<int>(e.tubes.size());
+    const int tubes = std::min(d.MaxSeg(i), kMaxSegments);
+    for (int j = 1; j <= tubes; ++j) {
+      d.SegDia(i, j) = e.tubes[j - 1].first;
+      d.SegLen(i, j) = e.tubes[j - 1].second;
+    }
+    if (i < d.Numel) d.ElSpace(i) = e.spacing;
+  }
+  if (const DesignRefusal r = InMemoryRefusal(d); !r.field.empty()) {
+    throw Failure(RefusalMessage(r), r.field);
+  }
+  if (elements.back().spacing != 0) {
+    const std::string field = "ElSpace(" + std::to_string(d.Numel) + ")";
+    throw Failure(field + " must be 0: the last element has none after it", field);
+  }
+  return p;
+}
+
+std::vector<PyElement> ElementsOf(const YagiDesign& d) {
+  std::vector<PyElement> elements;
+  for (int i = 1; i <= d.Numel; ++i) {
+    PyElement e;
+    for (int j = 1; j <= d.MaxSeg(i); ++j) e.tubes.emplace_back(d.SegDia(i, j), d.SegLen(i, j));
+    if (i < d.Numel) e.spacing = d.ElSpace(i);
+    elements.push_back(std::move(e));
+  }
+  return elements;
+}
+
+bool Phased(const YagiDesign& d) { return d.Feed.kind == FeedKind::kPhased; }
+
+Fields FieldsOf(const YagiDesign& d) {
+  Fields f;
+  f.label = LabelOf(d);
+  f.freq_low = d.FreqLow;
+  f.freq_high = d.FreqHigh;
+  f.feed = Phased(d) ? kPhased : kSingle;
+  if (Phased(d)) {
+    f.line_zo = d.TransZo;
+  } else {
+    f.driven = d.Feed.DrivenEl;
+  }
+  f.elements = ElementsOf(d);
+  return f;
+}
+
+py::dict FieldsDict(const Fields& f) {
+  py::dict kw;
+  kw["label"] = f.label;
+  kw["freq_low"] = f.freq_low;
+  kw["freq_high"] = f.freq_high;
+  kw["feed"] = f.feed;
+  kw["line_zo"] = f.line_zo ? py::object(py::float_(*f.line_zo)) : py::none();
+  kw["driven"] = f.driven ? py::object(py::int_(*f.driven)) : py::none();
+  kw["elements"] = f.elements;
+  return kw;
+}
+
+bool SameDesign(const YagiDesign& a, const YagiDesign& b) {
+  if (a.Label != b.Label || a.Numel != b.Numel || a.FreqLow != b.FreqLow ||
+      a.FreqHigh != b.FreqHigh || a.Feed.kind != b.Feed.kind) {
+    return false;
+  }
+  if (Phased(a) ? a.TransZo != b.TransZo : a.Feed.DrivenEl != b.Feed.DrivenEl) return false;
+  return ElementsOf(a) == ElementsOf(b);
+}
+
+// A number behind `word` in `text` ("line 12" in "..., line 12, ..."),
+// at the start when `at_start`; nothing when it is not there.
+std::optional<int> NumberAfter(std::string_view text, std::string_view word, bool at_start) {
+  const std::size_t at = text.find(word);
+  if (at == std::string_view::npos || (at_start && at != 0)) return std::nullopt;
+  std::size_t end = at + word.size();
+  int n = 0;
+  bool digits = false;
+  for (; end < text.size() && IsDigit(text[end]); ++end, digits = true) n = n * 10 + (text[end] - '0');
+  if (!digits) return std::nullopt;
+  return n;
+}
+
+// The place of a design file's fault, as the readers' one-line message
+// names it behind the path: "line 12, column 9: diameter must be ...",
+// "line 2: Numel must be 3 to 35", or the record engine's report of a
+// failed read, "Data format error (code 1236), reading line 3 of unit 2,
+// ...". The field is the name before " must be".
+DesignFailure ReadFailure(const std::string& path, const std::string& message) {
+  DesignFailure f = Failure(message, "", path);
+  std::string_view rest(message);
+  if (rest.starts_with(path + ": ")) rest.remove_prefix(path.size() + 2);
+  if (const std::optional<int> line = NumberAfter(rest, "line ", true)) {
+    f.line = line;
+    f.column = NumberAfter(rest, ", column ", false);
+    const std::size_t colon = rest.find(": ");
+    if (colon != std::string_view::npos) {
+      const std::string_view cause = rest.substr(colon + 2);
+      const std::size_t must = cause.find(" must be ");
+      if (must != std::string_view::npos && cause.substr(0, must).find(' ') == std::string_view::npos) {
+        f.field = std::string(cause.substr(0, must));
+      }
+    }
+  } else {
+    f.line = NumberAfter(rest, "reading line ", false);
+  }
+  return f;
+}
+
+// A design file's kind, by its name as qyx-batch --convert tells it.
+DesignKind KindOf(const std::string& path) {
+  constexpr std::string_view kToml = ".toml";
+  return std::string_view(path).ends_with(kToml) ? DesignKind::kToml : DesignKind::kFixedColumn;
+}
+
+PyDesign Read(const std::string& path) {
+  DesignRead r;
+  {
+    py::gil_scoped_release unlocked;
+    r = ReadAnyDesign(path);
+  }
+  if (!r.ok()) throw ReadFailure(path, r.error);
+  return PyDesign{r.design, path};
+}
+
+void Write(const PyDesign& p, const std::string& path, bool overwrite) {
+  std::string why;
+  std::string error;
+  StoreOutcome outcome = StoreOutcome::kFailed;
+  {
+    py::gil_scoped_release unlocked;
+    const std::string bytes = DesignFileBytes(p.design, KindOf(path), why);
+    if (why.empty()) outcome = StoreFile(path, bytes, overwrite, error);
+  }
+  if (!why.empty()) {
+    // "SegLen(1,2) 1234.5 does not fit ...": the field stands first; in "it
+    // would not read back (line 13: SegDia(1,4) must be above 0)" the
+    // reader's message names it.
+    std::string field;
+    if (why.find(" does not fit ") != std::string::npos) {
+      field = why.substr(0, why.find(' '));
+    } else if (const std::size_t open = why.find("(line "); open != std::string::npos) {
+      field = ReadFailure("", why.substr(open + 1, why.size() - open - 2)).field;
+    }
+    throw Failure(path + ": " + why, field, path);
+  }
+  if (outcome == StoreOutcome::kExists) {
+    PyErr_SetObject(PyExc_FileExistsError,
+                    py::str(path + ": the file exists; write(path, overwrite=True) replaces it")
+                        .ptr());
+    throw py::error_already_set();
+  }
+  if (outcome == StoreOutcome::kFailed) {
+    PyErr_SetString(PyExc_OSError, error.c_str());
+    throw py::error_already_set();
+  }
+}
+
+std::string ElementRepr(const PyElement& e) {
+  std::string text = "Element(tubes=[";
+  for (std::size_t j = 0; j < e.tubes.size(); ++j) {
+    if (j) text += ", ";
+    text += "(" + py::repr(py::float_(e.tubes[j].first)).cast<std::string>() + ", " +
+            py::repr(py::float_(e.tubes[j].second)).cast<std::string>() + ")";
+  }
+  text += "]";
+  if (e.spacing != 0) text += ", spacing=" + py::repr(py::float_(e.spacing)).cast<std::string>();
+  return text + ")";
+}
+
+}  // namespace
+
+void BindDesign(py::module_& m) {
+  py::class_<PyElement>(m, "Element", "One element of a design.\n"
+      "\n"
+      "tubes: its tube segments from the boom outwards, each (diameter, length) in\n"
+      "inches, the length that of one side of the boom (a one-tube element's length\n"
+      "is half the element's); 1 to 7 of them.\n"
+      "spacing: inches to the next element; 0 on the last element.")
+      .def(py::init([](const std::vector<std::pair<double, double>>& tubes, double spacing) {
+             return PyElement{TubesOf(tubes), static_cast<float>(spacing)};
+           }),
+           py::arg("tubes"), py::arg("spacing") = 0.0)
+      .def_property_readonly("tubes", [](const PyElement& e) { return e.tubes; })
+      .def_property_readonly("spacing", [](const PyElement& e) { return e.spacing; })
+      .def(py::self == py::self)
+      .def(py::pickle([](const PyElement& e) { return py::make_tuple(e.tubes, e.spacing); },
+                      [](const py::tuple& state) {
+                        return PyElement{state[0].cast<std::vector<std::pair<float, float>>>(),
+                                         state[1].cast<float>()};
+                      }))
+      .def("__repr__", &ElementRepr);
+
+  py::class_<PyDesign>(m, "Design",
+      "A Yagi-Uda design: elements from the rear, swept from freq_low to freq_high\n"
+      "(MHz). feed=\"phased\" drives elements 2 and 3, joined by the crossed phasing\n"
+      "line of impedance line_zo (ohms); feed=\"single\" drives element `driven`\n"
+      "alone, with no line.\n"
+      "\n"
+      "Design.read(path) loads a design file of either kind (fixed-column or TOML);\n"
+      "Design(...) builds one in code with the limits of a design file (3 to 35\n"
+      "elements phased, 1 to 35 single-fed, 1 to 7 tubes, every frequency,\n"
+      "diameter and length above 0), refused with qyx.DesignError. A design does\n"
+      "not change once made; replace() gives a changed copy.")
+      .def(py::init([](std::string label, double freq_low, double freq_high, std::string feed,
+                       std::optional<double> line_zo, std::optional<int> driven,
+                       std::vector<PyElement> elements) {
+             return Build(Fields{std::move(label), freq_low, freq_high, std::move(feed), line_zo,
+                                 driven, std::move(elements)});
+           }),
+           py::kw_only(), py::arg("label") = "", py::arg("freq_low"), py::arg("freq_high"),
+           py::arg("feed") = kPhased, py::arg("line_zo") = py::none(),
+           py::arg("driven") = py::none(), py::arg("elements"))
+      .def_static("read", &Read, py::arg("path"),
+                  "Reads a design file, fixed-column or TOML (told by its content); "
+                  "qyx.DesignError gives the programs' message and names the file, line, "
+                  "column and field of a fault.")
+      .def("write", &Write, py::arg("path"), py::arg("overwrite") = false,
+           "Writes the design file qyx-batch --convert writes for this design: a TOML\n"
+           "design when path ends in .toml, the fixed-column file qyx reads otherwise\n"
+           "(which holds only phased designs whose values fit its columns, rounded to\n"
+           "their decimals). Through a temporary file renamed into place; an existing\n"
+           "file (the one it was read from included) is replaced only with\n"
+           "overwrite=True.")
+      .def("replace",
+           [](const PyDesign& p, const py::kwargs& changes) {
+             py::dict fields = FieldsDict(FieldsOf(p.design));
+             for (const auto& [key, value] : changes) {
+               if (!fields.contains(key)) {
+                 throw py::type_error("replace() has no field " + py::repr(key).cast<std::string>());
+               }
+               fields[key] = value;
+             }
+             return py::type::of<PyDesign>()(**fields);
+           },
+           "A copy with the given fields (label, freq_low, freq_high, feed, line_zo, driven, "
+           "elements) changed, checked as a new design.")
+      .def_property_readonly("label", [](const PyDesign& p) { return LabelString(p.design); })
+      .def_property_readonly("freq_low", [](const PyDesign& p) { return p.design.FreqLow; })
+      .def_property_readonly("freq_high", [](const PyDesign& p) { return p.design.FreqHigh; })
+      .def_property_readonly("feed", [](const PyDesign& p) { return FieldsOf(p.design).feed; })
+      .def_property_readonly("line_zo", [](const PyDesign& p) { return FieldsOf(p.design).line_zo; },
+                             "The phasing line's impedance, ohms; None for a single-fed design.")
+      .def_property_readonly("driven", [](const PyDesign& p) { return FieldsOf(p.design).driven; },
+                             "The driven element of a single-fed design; None for a phased one.")
+      .def_property_readonly("elements", [](const PyDesign& p) { return ElementsOf(p.design); })
+      .def_property_readonly("boom_ft", [](const PyDesign& p) { return BoomFtOf(p.design); },
+                             "The sum of the spacings, in feet.")
+      .def_property_readonly("warnings", [](const PyDesign& p) { return DesignWarnings(p.design); },
+                             "What is almost certainly a typing error, as qyx-batch warns of it.")
+      .def_property_readonly(
+          "file",
+          [](const PyDesign& p) -> py::object {
+            return p.file.empty() ? py::none() : py::object(py::str(p.file));
+          },
+          "The path it was read from; None for a design built in code.")
+      .def(py::pickle(
+          [](const PyDesign& p) {
+            const YagiDesign& d = p.design;
+            return py::make_tuple(py::bytes(d.Label.data(), d.Label.size()),
+                                  FieldsDict(FieldsOf(d)), p.file);
+          },
+          [](const py::tuple& state) {
+            if (state.size() != 3) throw std::runtime_error("not the state of a qyx.Design");
+            PyDesign p = py::type::of<PyDesign>()(**state[1].cast<py::dict>()).cast<PyDesign>();
+            const std::string label = state[0].cast<std::string>();
+            if (label.size() != p.design.Label.size()) {
+              throw std::runtime_error("not the state of a qyx.Design");
+            }
+            std::memcpy(p.design.Label.data(), label.data(), label.size());
+            p.file = state[2].cast<std::string>();
+            return p;
+          }))
+      .def("__len__", [](const PyDesign& p) { return p.design.Numel; })
+      .def("__eq__",
+           [](const PyDesign& a, const py::object& b) -> py::object {
+             if (!py::isinstance<PyDesign>(b)) {
+               return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+             }
+             return py::bool_(SameDesign(a.design, b.cast<const PyDesign&>().design));
+           })
+      .def("__repr__", [](const PyDesign& p) {
+        const Fields f = FieldsOf(p.design);
+        return "<qyx.Design " + py::repr(LabelString(p.design)).cast<std::string>() + ", " +
+               std::to_string(p.design.Numel) + " elements, " +
+               py::repr(py::float_(p.design.FreqLow)).cast<std::string>() + "-" +
+               py::repr(py::float_(p.design.FreqHigh)).cast<std::string>() + " MHz, " +
+               (f.driven ? "element " + std::to_string(*f.driven) + " driven" : "phased") + ">";
+      });
+}
+
+}  // namespace qyx

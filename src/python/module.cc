@@ -1,0 +1,53 @@
+// The Python module qyx: see python/bindings.h.
+#include <pybind11/eval.h>
+#include <pybind11/pybind11.h>
+
+#include "python/bindings.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// The exception type, written in Python so that it carries its fields as
+// plain attributes.
+constexpr const char* kDesignErrorSource =
+    "class DesignError(ValueError):\n"
+    "    \"\"\"A design that cannot be read, built or written: the message as the\n"
+    "    programs give it, and the file, the line, the column and the field\n"
+    "    where the message names one (None otherwise).\"\"\"\n"
+    "\n"
+    "    def __init__(self, message, file=None, line=None, column=None, field=None):\n"
+    "        super().__init__(message)\n"
+    "        self.file = file\n"
+    "        self.line = line\n"
+    "        self.column = column\n"
+    "        self.field = field\n";
+
+}  // namespace
+
+PYBIND11_MODULE(qyx, m) {
+  m.doc() = "QYX: the Yagi-Uda analysis of qyx-batch from Python, with numpy arrays.";
+  py::exec(kDesignErrorSource, m.attr("__dict__"));
+  // Kept for the module's lifetime, which is the process's.
+  static py::handle design_error = py::object(m.attr("DesignError")).release();
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const qyx::DesignFailure& f) {
+      auto text_or_none = [](const std::string& s) -> py::object {
+        return s.empty() ? py::none() : py::object(py::str(s));
+      };
+      auto number_or_none = [](const std::optional<int>& n) -> py::object {
+        return n ? py::object(py::int_(*n)) : py::none();
+      };
+      py::object error = py::reinterpret_borrow<py::object>(design_error)(
+          f.message, text_or_none(f.file), number_or_none(f.line), number_or_none(f.column),
+          text_or_none(f.field));
+      PyErr_SetObject(design_error.ptr(), error.ptr());
+    }
+  });
+  qyx::BindDesign(m);
+  qyx::BindAnalysis(m);
+  qyx::BindNec(m);
+  qyx::BindOptimise(m);
+}

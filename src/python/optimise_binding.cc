@@ -1,0 +1,331 @@
+// qyx.optimise and qyx.optimise_front: the optimiser of qyx-opt
+// (opt/optimise.h, opt/front.h) with its options as keyword arguments under
+// the names of its command line (--no-nec is nec=False), checked as it
+// checks them, every default that of OptimiseOptions. The search runs with
+// the GIL released; Ctrl-C ends it and raises KeyboardInterrupt.
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/nec_runner.h"
+#include "opt/front.h"
+#include "opt/opt_report.h"
+#include "opt/optimise.h"
+#include "opt/tolerance.h"
+#include "python/bindings.h"
+
+namespace py = pybind11;
+
+namespace qyx {
+namespace {
+
+// Builds of the tolerance run unless tolerance_trials says otherwise, as
+// qyx-opt's --tolerance-trials.
+constexpr int kToleranceTrials = 200;
+
+struct PyOptimiseResult {
+  PyDesign start, design;
+  py::object fb_goal;  // the F/B goal of a point of optimise_front; None otherwise
+  py::object start_qyx, result_qyx, start_nec, result_nec;  // dicts, or None
+  bool goals_met = false, qyx_goals_met = false, nec_goals_met = false;
+  std::string nec_note, report;
+  py::object tolerance;  // a dict, or None
+  int variables = 0;
+  long evaluations = 0, nec_runs = 0;
+  double seconds = 0;
+};
+
+py::dict FiguresDict(const BandFigures& f) {
+  py::dict d;
+  d["ok"] = f.ok;
+  d["min_gain_dbi"] = f.min_gain;
+  d["mean_gain_dbi"] = f.mean_gain;
+  d["worst_fb_db"] = f.worst_fb;
+  d["worst_fr_db"] = f.worst_fr;
+  d["worst_swr"] = f.worst_swr;
+  d["feed_r_min_ohm"] = f.r_min;
+  d["feed_r_max_ohm"] = f.r_max;
+  d["feed_x_max_ohm"] = f.x_max;
+  return d;
+}
+
+py::object OptionalFigures(const std::optional<BandFigures>& f) {
+  return f ? py::object(FiguresDict(*f)) : py::object(py::none());
+}
+
+py::dict SpreadDict(const Spread& s) {
+  py::dict d;
+  d["mean"] = s.mean;
+  d["sd"] = s.sd;
+  d["low"] = s.low;
+  d["high"] = s.high;
+  d["worst"] = s.worst;
+  return d;
+}
+
+void Require(bool holds, const std::string& message) {
+  if (!holds) throw py::value_error(message);
+}
+
+// The keyword arguments not of OptimiseOptions itself.
+struct Extras {
+  double tolerance_mm = 0;
+  int tolerance_trials = kToleranceTrials;
+};
+
+OptimiseOptions OptionsOf(const py::kwargs& kw, bool front, Extras& extras) {
+  static const std::set<std::string> kNames = {
+      "gain",  "fb",           "fr",           "swr",          "z0",    "matchable",
+      "r_range", "x_max",      "boom",         "min_spacing",  "driven_range",
+      "length_range", "freeze", "step",        "starts",       "evaluations",
+      "seed",  "jobs",         "nec",          "nec_runs",     "tolerance",
+      "tolerance_trials", "keep_order", "local"};
+  for (const auto& [key, value] : kw) {
+    const std::string name = py::str(key);
+    if (!kNames.contains(name)) throw py::type_error("optimise() has no option " + name);
+  }
+  auto get = [&](const char* name) -> std::optional<py::object> {
+    if (!kw.contains(name) || kw[name].is_none()) return std::nullopt;
+    return py::reinterpret_borrow<py::object>(kw[name]);
+  };
+  OptimiseOptions o;
+  if (auto v = get("gain")) {
+    const std::string gain = v->cast<std::string>();
+    Require(gain == "min" || gain == "mean", "gain must be \"min\" or \"mean\"");
+    o.goals.gain = gain == "mean" ? GainGoal::kMean : GainGoal::kMinimum;
+  }
+  if (auto v = get("fb")) {
+    Require(!front, "optimise_front sets the F/B goals: drop fb");
+    o.goals.min_fb = v->cast<double>();
+  }
+  if (auto v = get("fr")) o.goals.min_fr = v->cast<double>();
+  const bool matchable = get("matchable") && get("matchable")->cast<bool>();
+  if (auto v = get("swr")) {
+    Require(!matchable, "swr and matchable exclude each other");
+    o.goals.max_swr = v->cast<double>();
+    Require(*o.goals.max_swr >= 1.0 && *o.goals.max_swr <= 1e6, "swr must be 1 to 1000000");
+  }
+  if (auto v = get("z0")) {
+    const double z0 = v->cast<double>();
+    Require(std::isfinite(z0) && z0 > 0, "z0 must be a number of ohms above 0");
+    o.goals.Z0 = static_cast<float>(z0);
+  }
+  if (matchable) o.goals.match = MatchGoal::kMatchable;
+  if (auto v = get("r_range")) {
+    Require(matchable, "r_range needs matchable=True");
+    const auto [low, high] = v->cast<std::pair<double, double>>();
+    Require(low >= 0 && high > low, "r_range: LO must be at least 0 and below HI");
+    o.goals.r_low = low;
+    o.goals.r_high = high;
+  }
+  if (auto v = get("x_max")) {
+    o.goals.x_max = v->cast<double>();
+    Require(o.goals.x_max >= 0, "x_max must be at least 0");
+  }
+  if (auto v = get("boom")) {
+    // "keep", "free", or ("max", FEET).
+    if (py::isinstance<py::str>(*v) && v->cast<std::string>() == "keep") {
+      o.geometry.boom = BoomRule::kKeep;
+    } else if (py::isinstance<py::str>(*v) && v->cast<std::string>() == "free") {
+      o.geometry.boom = BoomRule::kFree;
+    } else if (py::isinstance<py::tuple>(*v) && py::len(*v) == 2 &&
+               py::str((*v)[py::int_(0)]).cast<std::string>() == "max") {
+      o.geometry.boom = BoomRule::kMax;
+      o.geometry.boom_max_ft = (*v)[py::int_(1)].cast<double>();
+      Require(o.geometry.boom_max_ft > 0, "boom (\"max\", FEET): FEET must be a number above 0");
+    } else {
+      throw py::value_error("boom takes \"keep\", \"free\", or (\"max\", FEET)");
+    }
+  }
+  if (auto v = get("min_spacing")) o.geometry.min_spacing_wl = v->cast<double>();
+  if (auto v = get("driven_range")) o.geometry.driven_range = v->cast<double>();
+  if (auto v = get("length_range")) o.geometry.length_range = v->cast<double>();
+  if (auto v = get("freeze")) o.geometry.frozen = v->cast<std::vector<int>>();
+  if (auto v = get("step")) o.geometry.step = v->cast<double>();
+  if (auto v = get("keep_order")) o.geometry.keep_order = v->cast<bool>();
+  if (auto v = get("local")) {
+    const std::string local = v->cast<std::string>();
+    if (local == "auto") {
+      o.search.local = LocalAlgorithm::kAuto;
+    } else if (local == "bobyqa") {
+      o.search.local = LocalAlgorithm::kBobyqa;
+    } else if (local == "sbplx") {
+      o.search.local = LocalAlgorithm::kSbplx;
+    } else if (local == "cobyla") {
+      o.search.local = LocalAlgorithm::kCobyla;
+    } else {
+      throw py::value_error("local must be \"auto\", \"bobyqa\", \"sbplx\" or \"cobyla\"");
+    }
+  }
+  if (auto v = get("starts")) {
+    o.search.starts = v->cast<int>();
+    Require(o.search.starts >= 1 && o.search.starts <= 1000, "starts must be 1 to 1000");
+  }
+  if (auto v = get("evaluations")) {
+    o.search.evaluations = v->cast<int>();
+    Require(o.search.evaluations >= 1 && o.search.evaluations <= 100000000,
+            "evaluations must be 1 to 100000000");
+  }
+  if (auto v = get("seed")) o.search.seed = v->cast<std::uint64_t>();
+  if (auto v = get("jobs")) {
+    o.search.threads = v->cast<int>();
+    Require(o.search.threads >= 1 && o.search.threads <= 4096, "jobs must be 1 to 4096");
+  }
+  if (auto v = get("nec")) o.nec.enabled = v->cast<bool>();
+  if (auto v = get("nec_runs")) {
+    o.nec.polish_runs = v->cast<int>();
+    Require(o.nec.polish_runs >= -1 && o.nec.polish_runs <= 1000000, "nec_runs must be -1 to 1000000");
+  }
+  if (auto v = get("tolerance")) {
+    Require(!front, "optimise_front takes no tolerance");
+    extras.tolerance_mm = v->cast<double>();
+    Require(extras.tolerance_mm >= 0 && extras.tolerance_mm <= 1000, "tolerance must be 0 to 1000 mm");
+  }
+  if (auto v = get("tolerance_trials")) {
+    extras.tolerance_trials = v->cast<int>();
+    Require(extras.tolerance_trials >= 2 && extras.tolerance_trials <= 1000000,
+            "tolerance_trials must be 2 to 1000000");
+  }
+  if (o.nec.enabled) {
+    const char* path = std::getenv("PATH");
+    if (!FindOnPath(kNec2cName, path ? path : "")) {
+      throw std::runtime_error(std::string(kNec2cMissing) +
+                               "; optimise() checks its answer in nec2c: install it, or pass "
+                               "nec=False to trust QYX's model alone");
+    }
+  }
+  return o;
+}
+
+PyOptimiseResult ResultOf(const PyDesign& start, const OptimiseResult& r) {
+  if (!r.ok()) throw py::value_error(r.error);
+  PyOptimiseResult p;
+  p.start = start;
+  p.design = PyDesign{r.design, ""};
+  p.fb_goal = py::none();
+  p.start_qyx = FiguresDict(r.start_qyx);
+  p.result_qyx = FiguresDict(r.result_qyx);
+  p.start_nec = OptionalFigures(r.start_nec);
+  p.result_nec = OptionalFigures(r.result_nec);
+  p.goals_met = r.goals_met();
+  p.qyx_goals_met = r.qyx_goals_met;
+  p.nec_goals_met = r.nec_goals_met;
+  p.nec_note = r.nec_note;
+  p.tolerance = py::none();
+  p.variables = r.variables;
+  p.evaluations = r.evaluations;
+  p.nec_runs = r.nec_runs;
+  p.seconds = r.seconds;
+  p.report = OptimiseReport(r, NameOf(start), "(not written)");
+  return p;
+}
+
+int Threads(const OptimiseOptions& o) {
+  return o.search.threads > 0 ? o.search.threads
+                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+PyOptimiseResult OptimiseFromPython(const PyDesign& start, const py::kwargs& kw) {
+  Extras extras;
+  OptimiseOptions o = OptionsOf(kw, false, extras);
+  std::atomic<bool> stop{false};
+  o.stop = &stop;
+  struct Run {
+    OptimiseResult result;
+    std::optional<ToleranceResult> tolerance;
+  };
+  const Run run = Interruptible(
+      [&] {
+        Run r{Optimise(start.design, o), std::nullopt};
+        if (r.result.ok() && extras.tolerance_mm > 0 && r.result.result_qyx.ok && !stop) {
+          r.tolerance = Tolerance(r.result.design, extras.tolerance_mm, extras.tolerance_trials,
+                                  o.search.seed, o.goals.Z0, Threads(o));
+        }
+        return r;
+      },
+      stop);
+  PyOptimiseResult p = ResultOf(start, run.result);
+  if (run.tolerance) {
+    const ToleranceResult& t = *run.tolerance;
+    py::dict d;
+    d["sd_mm"] = t.sd_mm;
+    d["trials"] = t.trials;
+    d["failed"] = t.failed;
+    d["min_gain_dbi"] = SpreadDict(t.min_gain);
+    d["worst_fb_db"] = SpreadDict(t.worst_fb);
+    d["worst_fr_db"] = SpreadDict(t.worst_fr);
+    d["worst_swr"] = SpreadDict(t.worst_swr);
+    p.tolerance = d;
+    p.report += "\n" + ToleranceReport(t);
+  }
+  return p;
+}
+
+std::vector<PyOptimiseResult> FrontFromPython(const PyDesign& start,
+                                              const std::vector<double>& fb_goals,
+                                            const py::kwargs& kw) {
+  Require(!fb_goals.empty(), "fb_goals must name at least one F/B goal");
+  Extras extras;
+  OptimiseOptions o = OptionsOf(kw, true, extras);
+  // Each point is checked in NEC; polished only when nec_runs asks, as
+  // qyx-opt --front does.
+  if (!kw.contains("nec_runs")) o.nec.polish_runs = -1;
+  std::atomic<bool> stop{false};
+  o.stop = &stop;
+  const std::vector<FrontPoint> points =
+      Interruptible([&] { return GainFbFront(start.design, o, fb_goals); }, stop);
+  std::vector<PyOptimiseResult> results;
+  for (const FrontPoint& point : points) {
+    results.push_back(ResultOf(start, point.result));
+    results.back().fb_goal = py::float_(point.fb_goal);
+  }
+  return results;
+}
+
+}  // namespace
+
+void BindOptimise(py::module_& m) {
+  py::class_<PyOptimiseResult>(
+      m, "OptimiseResult",
+      "What the optimiser found: the best design (not written anywhere), the start's and the "
+      "result's band figures in QYX's model and (unless nec=False) in nec2c, whether the goals "
+      "hold (in NEC when it ran), and the report qyx-opt prints.")
+      .def_readonly("design", &PyOptimiseResult::design)
+      .def_readonly("start", &PyOptimiseResult::start)
+      .def_readonly("fb_goal", &PyOptimiseResult::fb_goal)
+      .def_readonly("start_qyx", &PyOptimiseResult::start_qyx)
+      .def_readonly("result_qyx", &PyOptimiseResult::result_qyx)
+      .def_readonly("start_nec", &PyOptimiseResult::start_nec)
+      .def_readonly("result_nec", &PyOptimiseResult::result_nec)
+      .def_readonly("goals_met", &PyOptimiseResult::goals_met)
+      .def_readonly("qyx_goals_met", &PyOptimiseResult::qyx_goals_met)
+      .def_readonly("nec_goals_met", &PyOptimiseResult::nec_goals_met)
+      .def_readonly("nec_note", &PyOptimiseResult::nec_note)
+      .def_readonly("tolerance", &PyOptimiseResult::tolerance)
+      .def_readonly("variables", &PyOptimiseResult::variables)
+      .def_readonly("evaluations", &PyOptimiseResult::evaluations)
+      .def_readonly("nec_runs", &PyOptimiseResult::nec_runs)
+      .def_readonly("seconds", &PyOptimiseResult::seconds)
+      .def_readonly("report", &PyOptimiseResult::report);
+
+  m.def("optimise", &OptimiseFromPython, py::arg("design"),
+        "The optimiser of qyx-opt on `design`. Keyword options, named as qyx-opt's: gain "
+        "(\"min\" or \"mean\"), fb, fr, swr, z0, matchable, r_range=(LO, HI), x_max, "
+        "boom=\"keep\"|\"free\"|(\"max\", FEET), min_spacing, driven_range, length_range, "
+        "freeze=[elements], step, keep_order, local (\"auto\", \"bobyqa\", \"sbplx\", "
+        "\"cobyla\"), starts, evaluations, seed, jobs, nec (False for --no-nec), nec_runs, "
+        "tolerance (mm), tolerance_trials. Returns an OptimiseResult.");
+  m.def("optimise_front", &FrontFromPython, py::arg("design"), py::arg("fb_goals"),
+        "qyx-opt --front: one optimise() run per F/B goal of fb_goals, each started from the "
+        "last, with the other options of optimise(); the results in the goals' order.");
+}
+
+}  // namespace qyx

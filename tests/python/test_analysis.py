@@ -1,0 +1,128 @@
+"""qyx.analyse and qyx.analyse_many against qyx-batch: the same floats, bit
+for bit, on every example."""
+import ctypes
+
+import numpy as np
+import pytest
+
+import qyx
+from conftest import batch_json, run_batch
+
+# The C library's own decimal-to-float conversion: a float written as its
+# shortest decimal reads back as exactly that float, with no detour through
+# double.
+_libc = ctypes.CDLL(None)
+_libc.strtof.restype = ctypes.c_float
+_libc.strtof.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
+
+
+def f32(text):
+    """The float32 of a JSON number; NaN for null (a figure not defined)."""
+    if text is None:
+        return np.float32("nan")
+    return np.float32(_libc.strtof(str(text).encode(), None))
+
+
+def assert_same_floats(actual, expected, what):
+    """Equal as floats bit for bit, NaN standing for null."""
+    actual = np.asarray(actual, dtype=np.float32)
+    expected = np.array([f32(e) for e in expected], dtype=np.float32).reshape(actual.shape)
+    nan = np.isnan(expected)
+    assert np.array_equal(np.isnan(actual), nan), f"{what}: not defined in different places"
+    assert np.array_equal(actual[~nan].view(np.uint32), expected[~nan].view(np.uint32)), (
+        f"{what}: {actual[~nan]} != {expected[~nan]}")
+
+
+POINT_FIGURES = ["freq_mhz", "gain_dbi", "gain_dbd", "fb_db", "fr_db", "beamwidth_e_deg",
+                 "beamwidth_h_deg", "swr"]
+
+
+def compare_with_batch(result, doc):
+    points = doc["points"]
+    for name in POINT_FIGURES:
+        assert_same_floats(getattr(result, name), [p[name] for p in points], name)
+    assert_same_floats(result.feed_z.real, [p["feed_r_ohm"] for p in points], "feed_r_ohm")
+    assert_same_floats(result.feed_z.imag, [p["feed_x_ohm"] for p in points], "feed_x_ohm")
+    assert result.failed.tolist() == [p["failed"] for p in points]
+    for plane in ("e_plane_db", "h_plane_db"):
+        levels = getattr(result, plane)
+        assert levels.shape == (19, 181)
+        for i, p in enumerate(points):
+            expected = p[plane] if p[plane] is not None else [None] * 180
+            assert_same_floats(levels[i, 1:], expected, f"{plane} of point {i + 1}")
+        # Column 0, the forward direction, is the pattern arrays' copy of
+        # angle step 1.
+        ok = ~result.failed
+        assert np.array_equal(levels[ok, 0], levels[ok, 1])
+    band = doc["band"]
+    assert_same_floats([result.freq_step, result.freq_mid, result.wave_len, result.boom_ft],
+                       [band["FreqStep"], band["FreqMid"], band["WaveLen"], band["BoomFt"]],
+                       "band values")
+    centre = doc["centre_model"]
+    assert_same_floats([result.std_dia], [centre["StdDia"]], "StdDia")
+    assert_same_floats(result.eq_len, centre["EqLen"], "EqLen")
+    assert_same_floats(result.el_pos, centre["ElPos"], "ElPos")
+
+
+def test_every_example_gives_the_floats_of_qyx_batch(every_example):
+    docs = batch_json("--patterns", *every_example)["designs"]
+    assert len(docs) == len(every_example)
+    for path, doc in zip(every_example, docs):
+        compare_with_batch(qyx.analyse(qyx.Design.read(str(path))), doc)
+
+
+def test_the_swr_reference_is_that_of_qyx_batch(examples):
+    path = examples[0]
+    doc = batch_json("--z0", "75", path)["designs"][0]
+    result = qyx.analyse(qyx.Design.read(str(path)), z0=75.0)
+    assert_same_floats(result.swr, [p["swr"] for p in doc["points"]], "swr at 75 ohms")
+    # And the SWR is that of the feed impedance on 75 ohms, worked in double.
+    z = result.feed_z.astype(np.complex128)
+    gamma = np.abs((z - 75.0) / (z + 75.0))
+    np.testing.assert_allclose(result.swr, (1 + gamma) / (1 - gamma), rtol=1e-5)
+
+
+def test_the_report_is_the_screen_qyx_batch_prints(every_example):
+    for path in every_example:
+        assert qyx.analyse(qyx.Design.read(str(path))).report == run_batch(path).stdout
+
+
+def test_analyse_many_equals_one_by_one(every_example):
+    designs = [qyx.Design.read(str(p)) for p in every_example]
+    # Each design several times and in a shuffled order, so that the pool
+    # hands out more designs than it has threads.
+    order = [i % len(designs) for i in (3, 0, 4, 11, 1, 1, 2, 10, 0, 4, 3, 2, 2, 0, 9)]
+    batch = [designs[i] for i in order]
+    singles = [qyx.analyse(d) for d in designs]
+    for jobs in (None, 1, 3, 64):
+        many = qyx.analyse_many(batch, jobs=jobs)
+        assert len(many) == len(batch)
+        for i, result in zip(order, many):
+            assert result.design == designs[i]
+            for name in POINT_FIGURES + ["feed_z", "failed", "e_plane_db", "h_plane_db"]:
+                a, b = getattr(result, name), getattr(singles[i], name)
+                assert a.tobytes() == b.tobytes(), f"{name} of design {i} with jobs={jobs}"
+    assert qyx.analyse_many([]) == []
+
+
+def test_results_do_not_change_under_the_caller(examples):
+    result = qyx.analyse(qyx.Design.read(str(examples[0])))
+    with pytest.raises(ValueError):
+        result.gain_dbi[0] = 0
+
+
+@pytest.mark.parametrize("kwargs, text", [
+    ({"z0": 0.0}, "z0 must be a number of ohms above 0"),
+    ({"z0": float("nan")}, "z0 must be a number of ohms above 0"),
+])
+def test_a_reference_impedance_that_is_no_impedance_is_refused(examples, kwargs, text):
+    d = qyx.Design.read(str(examples[0]))
+    with pytest.raises(ValueError, match=text):
+        qyx.analyse(d, **kwargs)
+    with pytest.raises(ValueError, match=text):
+        qyx.analyse_many([d], **kwargs)
+
+
+def test_analyse_many_refuses_no_threads(examples):
+    with pytest.raises(ValueError, match="jobs must be at least 1"):
+        qyx.analyse_many([qyx.Design.read(str(examples[0]))], jobs=0)

@@ -1,0 +1,102 @@
+"""qyx.optimise and qyx.optimise_front against qyx-opt: the same options give
+the same design and the same report."""
+import os
+import shutil
+import subprocess
+
+import pytest
+
+import qyx
+from conftest import example
+
+QUICK = dict(seed=3, starts=2, evaluations=300, jobs=2)
+
+
+def run_opt(*args):
+    binary = os.environ.get("QYX_OPT_BINARY")
+    if not binary:
+        pytest.fail("QYX_OPT_BINARY names no qyx-opt; run the tests through CTest")
+    done = subprocess.run([binary, *map(str, args)], capture_output=True, text=True,
+                          stdin=subprocess.DEVNULL)
+    assert done.returncode in (0, 1), done.stderr
+    return done.stdout
+
+
+def cli(options):
+    """qyx-opt's arguments for keyword options."""
+    args = []
+    for key, value in options.items():
+        if key == "nec":
+            args += [] if value else ["--no-nec"]
+        elif key == "keep_order":
+            args += ["--keep-order"] if value else []
+        elif key == "jobs":
+            args += ["-j", value]
+        else:
+            args += ["--" + key.replace("_", "-"), value]
+    return args
+
+
+def report_body(text):
+    """The report without its first line (the file names) and its timing."""
+    return [line for line in text.splitlines()[1:] if " QYX sweeps, " not in line]
+
+
+def test_the_same_options_give_qyx_opts_design_and_report(tmp_path):
+    start = example("5el-20m.yag")
+    best = tmp_path / "best.yag"
+    options = dict(QUICK, nec=False, fb=14.0, keep_order=True, local="sbplx")
+    printed = run_opt(start, "-o", best, *cli(options))
+    result = qyx.optimise(qyx.Design.read(str(start)), **options)
+    assert result.design == qyx.Design.read(str(best))
+    assert report_body(result.report) == report_body(printed)
+    assert result.report.splitlines()[0] == f"qyx-opt: {start} -> (not written)"
+    assert result.result_nec is None and result.start_qyx["ok"]
+    assert result.goals_met == result.qyx_goals_met
+    assert result.result_qyx["worst_fb_db"] >= 14.0 or not result.goals_met
+
+
+@pytest.mark.skipif(shutil.which("nec2c") is None, reason="nec2c is not installed")
+def test_the_check_in_nec2c_gives_qyx_opts_figures(tmp_path):
+    start = example("3el-20m.yag")
+    options = dict(seed=1, starts=1, evaluations=60, jobs=2, nec_runs=-1)
+    printed = run_opt(start, "-o", tmp_path / "best.yag", *cli(options))
+    result = qyx.optimise(qyx.Design.read(str(start)), **options)
+    assert report_body(result.report) == report_body(printed)
+    assert result.start_nec["ok"] and result.result_nec["ok"]
+
+
+def test_the_tolerance_run_is_qyx_opts(tmp_path):
+    start = example("5el-20m.yag")
+    options = dict(QUICK, nec=False, tolerance=1.0, tolerance_trials=20)
+    printed = run_opt(start, "-o", tmp_path / "best.yag", *cli(options))
+    result = qyx.optimise(qyx.Design.read(str(start)), **options)
+    assert report_body(result.report) == report_body(printed)
+    assert result.tolerance["trials"] + result.tolerance["failed"] == 20
+
+
+def test_the_front_gives_qyx_opts_designs(tmp_path):
+    start = example("5el-20m.yag")
+    options = dict(seed=2, starts=1, evaluations=100, jobs=2, nec=False)
+    run_opt(start, "--front", tmp_path / "front", "--front-fb", "12,15", *cli(options))
+    points = qyx.optimise_front(qyx.Design.read(str(start)), [12.0, 15.0], **options)
+    assert [p.fb_goal for p in points] == [12.0, 15.0]
+    for k, point in enumerate(points, 1):
+        assert point.design == qyx.Design.read(str(tmp_path / f"front-{k}.yag"))
+
+
+@pytest.mark.parametrize("options, error, text", [
+    (dict(colour="red"), TypeError, "optimise\\(\\) has no option colour"),
+    (dict(swr=1.5, matchable=True), ValueError, "swr and matchable exclude each other"),
+    (dict(r_range=(10, 40)), ValueError, "r_range needs matchable=True"),
+    (dict(matchable=True, r_range=(40, 10)), ValueError,
+     "r_range: LO must be at least 0 and below HI"),
+    (dict(boom="long"), ValueError, 'boom takes "keep", "free", or \\("max", FEET\\)'),
+    (dict(boom=("max", -3)), ValueError, "FEET must be a number above 0"),
+    (dict(starts=0), ValueError, "starts must be 1 to 1000"),
+    (dict(gain="best"), ValueError, 'gain must be "min" or "mean"'),
+    (dict(local="newton"), ValueError, 'local must be "auto", "bobyqa", "sbplx" or "cobyla"'),
+])
+def test_options_qyx_opt_refuses_are_refused(options, error, text):
+    with pytest.raises(error, match=text):
+        qyx.optimise(qyx.Design.read(str(example("5el-20m.yag"))), nec=False, **options)
