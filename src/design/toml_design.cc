@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/design_limits.h"
+#include "records/format.h"
 
 namespace qyx {
 namespace {
@@ -56,6 +57,15 @@ double Widest(Columns c, int sign_columns, double fraction) {
 double ColumnsMost(Columns c) { return Widest(c, 0, 0.5); }
 double ColumnsLeast(Columns c) { return -Widest(c, 1, 0.5); }
 bool Fits(float value, Columns c) { return value < ColumnsMost(c) && value > ColumnsLeast(c); }
+
+// A measure above 0 that its field would still print as zero (.000), which
+// the fixed-column reader then refuses.
+bool ShowsAsZero(float value, Columns c) {
+  return FormatReal(value, c.width, c.decimals).find_first_of("123456789") == std::string::npos;
+}
+
+// The smallest value the field shows above zero: half its last decimal.
+double ShownAboveZero(Columns c) { return 0.5 * std::pow(10.0, -c.decimals); }
 
 // The limits as the field shows them, e.g. 999.999 and -99.999.
 double ShownMost(Columns c) { return Widest(c, 0, 1.0); }
@@ -144,6 +154,20 @@ void MustFit(const toml::node& node, float value, Columns c, const char* stored_
     message += " (" + Shown(limit * unit->per_inch) + " " + unit->plural + ")";
   }
   Refuse(node, message + " in a phased design, so that the fixed-column design file can hold it");
+}
+
+// A frequency, diameter or length of a phased design: it must not print as
+// zero in its column.
+void MustShowAboveZero(const toml::node& node, float value, Columns c, const char* stored_unit,
+                       const LengthUnit* unit, const std::string& name) {
+  if (!ShowsAsZero(value, c)) return;
+  const double least = ShownAboveZero(c);
+  std::string message = name + " must be at least " + Shown(least) + " " + stored_unit;
+  if (unit != nullptr && unit->per_inch != 1.0) {
+    message += " (" + Shown(least * unit->per_inch) + " " + unit->plural + ")";
+  }
+  Refuse(node, message + " in a phased design, so that the fixed-column design file does not "
+                         "show it as 0");
 }
 
 class Reader {
@@ -259,6 +283,8 @@ class Reader {
     if (phased_) {
       MustFit(low, d_.FreqLow, kFreqColumns, "MHz", nullptr, "low");
       MustFit(high, d_.FreqHigh, kFreqColumns, "MHz", nullptr, "high");
+      MustShowAboveZero(low, d_.FreqLow, kFreqColumns, "MHz", nullptr, "low");
+      MustShowAboveZero(high, d_.FreqHigh, kFreqColumns, "MHz", nullptr, "high");
     }
   }
 
@@ -385,6 +411,8 @@ class Reader {
       if (phased_) {
         MustFit(dia, d_.SegDia(i, j), kDiaColumns, "inches", unit_, "diameter");
         MustFit(len, d_.SegLen(i, j), kLenColumns, "inches", unit_, "length");
+        MustShowAboveZero(dia, d_.SegDia(i, j), kDiaColumns, "inches", unit_, "diameter");
+        MustShowAboveZero(len, d_.SegLen(i, j), kLenColumns, "inches", unit_, "length");
       }
     }
   }
@@ -525,7 +553,16 @@ bool FixedColumnCanHold(const YagiDesign& d, std::string& why) {
           Shown(ShownLeast(c)) + " to " + Shown(ShownMost(c)) + ")";
     return false;
   };
-  if (!check(d.FreqLow, kFreqColumns, "FreqLow") || !check(d.FreqHigh, kFreqColumns, "FreqHigh") ||
+  // A measure above 0 must also not print as 0 there.
+  auto measure = [&](float value, Columns c, const std::string& name) {
+    if (!check(value, c, name)) return false;
+    if (!ShowsAsZero(value, c)) return true;
+    why = name + " " + Shown(value) + " shows as 0 in the fixed-column design file (at least " +
+          Shown(ShownAboveZero(c)) + ")";
+    return false;
+  };
+  if (!measure(d.FreqLow, kFreqColumns, "FreqLow") ||
+      !measure(d.FreqHigh, kFreqColumns, "FreqHigh") ||
       !check(d.TransZo, kZoColumns, "TransZo")) {
     return false;
   }
@@ -533,8 +570,8 @@ bool FixedColumnCanHold(const YagiDesign& d, std::string& why) {
     const std::string el = "(" + std::to_string(i);
     for (int j = 1; j <= d.MaxSeg(i); ++j) {
       const std::string seg = el + "," + std::to_string(j) + ")";
-      if (!check(d.SegDia(i, j), kDiaColumns, "SegDia" + seg) ||
-          !check(d.SegLen(i, j), kLenColumns, "SegLen" + seg)) {
+      if (!measure(d.SegDia(i, j), kDiaColumns, "SegDia" + seg) ||
+          !measure(d.SegLen(i, j), kLenColumns, "SegLen" + seg)) {
         return false;
       }
     }

@@ -197,6 +197,14 @@ zo = 50
        10, 24,
        "diameter must be at most 99.999 inches in a phased design, so that the fixed-column "
        "design file can hold it"},
+      // 0.0004 inches prints as .000 in F6.3, which the fixed-column reader
+      // refuses as not above 0.
+      {std::string(kPhasedHead) + "[[element]]\nspacing = 100\n" +
+           "tubes = [ { diameter = 0.0004, length = 100 } ]\n" + "[[element]]\nspacing = 100\n" +
+           one_tube + "[[element]]\n" + one_tube,
+       10, 24,
+       "diameter must be at least 0.0005 inches in a phased design, so that the fixed-column "
+       "design file does not show it as 0"},
       // 25.4 m is 1000 inches, one more column than the file has.
       {"units = \"m\"\n" + std::string(kPhasedHead) + "[[element]]\nspacing = 25.4\n" + metre_tube +
            "[[element]]\nspacing = 1\n" + metre_tube + "[[element]]\n" + metre_tube,
@@ -318,6 +326,14 @@ tubes = [ { diameter = 1, length = 100 } ]
   EXPECT_EQ(why,
             "a single-fed design cannot be stored in the fixed-column design file, which knows "
             "only the phased pair of elements 2 and 3");
+
+  // The same design phased, with a tube too thin for its column: it would be
+  // written as .000 and then refused by the fixed-column reader.
+  YagiDesign thin = r.design;
+  thin.Feed = FeedPoint{};
+  thin.SegDia(2, 1) = 0.0004f;
+  EXPECT_FALSE(FixedColumnCanHold(thin, why));
+  EXPECT_EQ(why, "SegDia(2,1) 0.0004 shows as 0 in the fixed-column design file (at least 0.0005)");
 }
 
 // The TOML twin of every example reads as the same design as qyx's own
