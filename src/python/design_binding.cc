@@ -241,11 +241,12 @@ void Write(const PyDesign& p, const std::string& path, bool overwrite) {
     if (why.empty()) outcome = StoreFile(path, bytes, overwrite, error);
   }
   if (!why.empty()) {
-    // "SegLen(1,2) 1234.5 does not fit ...": the field stands first; in "it
-    // would not read back (line 13: SegDia(1,4) must be above 0)" the
-    // reader's message names it.
+    // "SegLen(1,2) 1234.5 does not fit ..." and "SegDia(1,4) 0.0004 shows as
+    // 0 ...": the field stands first; in "it would not read back (line 13:
+    // SegDia(1,4) must be above 0)" the reader's message names it.
     std::string field;
-    if (why.find(" does not fit ") != std::string::npos) {
+    if (why.find(" does not fit ") != std::string::npos ||
+        why.find(" shows as 0 ") != std::string::npos) {
       field = why.substr(0, why.find(' '));
     } else if (const std::size_t open = why.find("(line "); open != std::string::npos) {
       field = ReadFailure("", why.substr(open + 1, why.size() - open - 2)).field;

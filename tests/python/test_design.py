@@ -122,10 +122,11 @@ def test_a_single_fed_design_is_not_written_to_the_fixed_columns(tmp_path):
     # F7.3 holds 999.999 at most.
     (dict(freq_high=1234.5), "FreqHigh", "FreqHigh 1234.5 does not fit the fixed-column design "
                                          "file (-99.999 to 999.999)"),
-    # F6.3 shows 0.0004 as ".000", which reads back as 0.
+    # F6.3 shows 0.0004 as ".000", which would read back as 0; half its last
+    # decimal is the least it shows.
     (dict(elements=[qyx.Element([(0.0004, 100.0)], 100.0), qyx.Element([(1, 100)], 80.0),
                     qyx.Element([(1, 95)])]), "SegDia(1,1)",
-     "it would not read back (line 7: SegDia(1,1) must be above 0)"),
+     "SegDia(1,1) 0.0004 shows as 0 in the fixed-column design file (at least 0.0005)"),
 ])
 def test_a_value_the_fixed_columns_cannot_hold_is_not_written(tmp_path, change, field, text):
     target = tmp_path / "beam.yag"
