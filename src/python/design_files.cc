@@ -18,6 +18,7 @@
 #include "design/design_reader.h"
 #include "design/toml_design.h"
 #include "model/design_limits.h"
+#include "records/byte_sink.h"
 
 namespace qyx {
 
@@ -65,19 +66,6 @@ std::string DesignFileBytes(const YagiDesign& design, DesignKind kind, std::stri
 }
 
 namespace {
-
-// Writes every byte to `fd`; 0, or the errno of the failure.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
 
 std::string Cause(const std::string& what, int e) { return what + ": " + std::strerror(e); }
 
