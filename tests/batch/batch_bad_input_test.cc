@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/file_tree.h"
 #include "../support/program_run.h"
 #include "batch/json_report.h"
 #include "batch/nec_runner.h"
@@ -52,7 +53,6 @@ bool Nec2cInstalled() { return FindOnPath(kNec2cName, std::getenv("PATH")).has_v
 
 class BatchBadInput : public InTempDir {
  protected:
-  using Tree = std::map<std::string, std::string>;
 
   void SetUp() override {
     InTempDir::SetUp();
@@ -72,25 +72,6 @@ class BatchBadInput : public InTempDir {
                                           : FileBytes(entry.path());
     }
     return tree;
-  }
-
-  static void ExpectOnlyNamedChanged(const Tree& before, const Tree& after,
-                                     const std::vector<std::string>& named) {
-    auto is_named = [&](const std::string& name) {
-      return std::find(named.begin(), named.end(), name) != named.end();
-    };
-    for (const auto& [name, bytes] : after) {
-      if (is_named(name)) continue;
-      const auto was = before.find(name);
-      if (was == before.end()) {
-        ADD_FAILURE() << name << " was created";
-      } else if (was->second != bytes) {
-        ADD_FAILURE() << name << " was changed";
-      }
-    }
-    for (const auto& [name, bytes] : before) {
-      if (!is_named(name) && !after.contains(name)) ADD_FAILURE() << name << " was removed";
-    }
   }
 
   void Put(const std::string& name, const std::string& bytes) const {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../support/binary_run.h"
+#include "../support/file_tree.h"
 #include "../support/program_run.h"
 
 namespace qyx::testing {
@@ -125,7 +126,6 @@ std::string ExampleWithLine(int line, const std::string& text) {
 
 class BadInputRun : public InTempDir {
  protected:
-  using Tree = std::map<std::string, std::string>;
 
   // Every file and directory under the working directory, with its bytes.
   Tree Snapshot() const {
@@ -172,25 +172,6 @@ class BadInputRun : public InTempDir {
         << run.screen.substr(run.screen.size() - std::min(run.screen.size(), c.outcome.size() + 40));
     ExpectOnlyNamedChanged(before, Snapshot(), c.named);
     return run;
-  }
-
-  static void ExpectOnlyNamedChanged(const Tree& before, const Tree& after,
-                                     const std::vector<std::string>& named) {
-    auto is_named = [&](const std::string& name) {
-      return std::find(named.begin(), named.end(), name) != named.end();
-    };
-    for (const auto& [name, bytes] : after) {
-      if (is_named(name)) continue;
-      const auto was = before.find(name);
-      if (was == before.end()) {
-        ADD_FAILURE() << name << " was created";
-      } else if (was->second != bytes) {
-        ADD_FAILURE() << name << " was changed";
-      }
-    }
-    for (const auto& [name, bytes] : before) {
-      if (!is_named(name) && !after.contains(name)) ADD_FAILURE() << name << " was removed";
-    }
   }
 
   int cases_run_ = 0;
