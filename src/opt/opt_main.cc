@@ -21,9 +21,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "batch/design_analysis.h"
-#include "batch/nec_runner.h"
-#include "batch/svg_plot.h"
+#include "analysis/design_analysis.h"
+#include "nec/nec_runner.h"
+#include "plot/svg_plot.h"
 #include "opt/design_io.h"
 #include "opt/front.h"
 #include "opt/opt_report.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "batch/nec_runner.h"
+#include "nec/nec_runner.h"
 #include "opt/front.h"
 #include "opt/opt_report.h"
 #include "opt/optimise.h"

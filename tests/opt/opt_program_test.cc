@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "../support/program_run.h"
-#include "batch/nec_runner.h"
+#include "nec/nec_runner.h"
 #include "opt/design_io.h"
 
 extern char** environ;
