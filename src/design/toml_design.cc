@@ -3,8 +3,6 @@
 #include <toml++/toml.h>
 
 #include <array>
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <locale>
@@ -13,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "chars/number_chars.h"
 #include "model/design_limits.h"
 #include "records/format.h"
 
@@ -425,7 +424,7 @@ class Reader {
 };
 
 bool SameBits(float a, float b) {
-  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  return __builtin_bit_cast(std::uint32_t, a) == __builtin_bit_cast(std::uint32_t, b);
 }
 
 // The shortest text that reads back, through a double, as the same float;
@@ -433,13 +432,13 @@ bool SameBits(float a, float b) {
 std::string NumberText(float value) {
   std::array<char, 64> buffer;
   const std::to_chars_result shortest =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+      ToChars(buffer.data(), buffer.data() + buffer.size(), value);
   std::string text(buffer.data(), shortest.ptr);
   double back = 0;
-  std::from_chars(text.data(), text.data() + text.size(), back);
+  FromChars(text.data(), text.data() + text.size(), back);
   if (!SameBits(static_cast<float>(back), value)) {
     const std::to_chars_result wide =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), double{value});
+        ToChars(buffer.data(), buffer.data() + buffer.size(), double{value});
     text.assign(buffer.data(), wide.ptr);
   }
   return text;
