@@ -63,8 +63,12 @@ self.onmessage = async (event) => {
   }
   const output = new TextDecoder('latin1').decode(new Uint8Array(bytes));
   if (status !== 0) {
-    const last = said.filter((s) => s.trim() !== '').pop() || output.trim().split('\n').pop() || '';
-    self.postMessage({ error: `nec2c failed (exit status ${status})${last ? `: ${last.trim()}` : ''}`, output });
+    // As qyx-batch reports a failed nec2c: the exit status as the system
+    // gives it (0 to 255), and the last line of its output file, where it
+    // names a deck's error, else the last it wrote to its terminal.
+    const lastOf = (lines) => lines.map((l) => l.trim()).filter((l) => l !== '').pop() || '';
+    const last = lastOf(output.split('\n')) || lastOf(said);
+    self.postMessage({ error: `nec2c failed (exit status ${status & 255})${last ? `: ${last}` : ''}`, output });
     return;
   }
   self.postMessage({ output });
