@@ -36,6 +36,7 @@ try {
     return {
       analyse: time((i) => engine.analyse(edited(i))),
       analyseNoPatterns: time((i) => engine.analyse(edited(i), { levels: false })),
+      check: time((i) => engine.check(edited(i))),
       toToml: time(() => engine.toToml(design)),
       csv: time(() => engine.csv(design, 50)),
       elements: design.elements.length,
@@ -51,6 +52,7 @@ try {
   console.log(`${file}: ${figures.elements} elements, ${runs} runs each, timer step ${figures.timerResolution} ms`);
   console.log(`engine.analyse (sweep, patterns, table):  ${ms(figures.analyse)}`);
   console.log(`engine.analyse without the patterns:       ${ms(figures.analyseNoPatterns)}`);
+  console.log(`engine.check (read the TOML, the warnings): ${ms(figures.check)}`);
   console.log(`engine.toToml:                             ${ms(figures.toToml)}`);
   console.log(`engine.csv (a sweep and the rows):         ${ms(figures.csv)}`);
 } finally {
