@@ -9,6 +9,9 @@
 // a user downloads is made by the code qyx-batch runs for it.
 #include "web/engine_binding.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -343,8 +346,8 @@ float g_levels[kSweepPoints][2][kAngleSteps];
 std::string BitsJson(float value) { return std::to_string(Bits(value)); }
 std::string BitsJson(const std::optional<float>& value) { return value ? BitsJson(*value) : "null"; }
 
-// A point's figures as the bits of each float, in the order of
-// engine.js's kPointFields; null where the figure is not defined.
+// A point's figures as the bits of each float, in the order
+// engine.js's pointOf reads them; null where the figure is not defined.
 std::string PointJson(const PointFigures& p) {
   const std::optional<float> r = p.Zfeed ? std::optional<float>(p.Zfeed->re) : std::nullopt;
   const std::optional<float> x = p.Zfeed ? std::optional<float>(p.Zfeed->im) : std::nullopt;
@@ -361,6 +364,19 @@ DesignAnalysis AnalyseGiven(const GivenDesign& g, const std::string& name, float
   return AnalyseDesign(g.read.design, name, options);
 }
 
+// The files the readers and writers work on live in a folder of their own
+// in the module's memory, so that no design's name meets one of the
+// system's folders (/tmp, /dev). Natively, where nothing calls this, the
+// working folder is left alone.
+bool InOwnFolder() {
+#ifdef __EMSCRIPTEN__
+  static const bool moved = mkdir("/designs", 0700) == 0 && chdir("/designs") == 0;
+  return moved;
+#else
+  return true;
+#endif
+}
+
 bool PositiveFinite(float z0) { return std::isfinite(z0) && z0 > 0; }
 
 }  // namespace
@@ -372,6 +388,7 @@ extern "C" {
 
 const char* qyx_read(const char* bytes, int size, const char* name) {
   const std::string path = name;
+  if (!InOwnFolder()) return Return(ErrorJson(path + ": could not be read"));
   // The file as qyx-batch would read it, by the same reader and under the
   // same name, so that every message is the one it gives.
   {
@@ -445,6 +462,7 @@ const char* qyx_text(int what, const char* toml, int size, float z0, const char*
     }
     case kTextFixedColumn: {
       if (!FixedColumnCanHold(d, why)) return Return(ErrorJson(why));
+      if (!InOwnFolder()) return Return(ErrorJson("the fixed-column file could not be written"));
       const std::string path = std::string(name) + ".yag";
       if (!WriteFixedColumnDesign(d, path, why)) return Return(ErrorJson(why));
       std::ifstream in(path, std::ios::binary);

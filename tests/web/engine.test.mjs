@@ -346,3 +346,16 @@ test('a new design from the short form is a beam the engine analyses', async () 
   }
   assert.deepEqual(web.refused, { name: 'DesignError', field: 'element' });
 });
+
+test('a file named like a folder of the module\'s own system, or with a path, reads as any other', async () => {
+  const web = await inPage((bytes) => {
+    const out = [];
+    for (const name of ['tmp', 'dev', '../../etc/passwd', 'C:\\beams\\5el.toml', '']) {
+      const { design } = engine.read(new Uint8Array(bytes), name);
+      out.push({ fileName: design.fileName, elements: design.elements.length, yag: engine.toYag(design).length > 0 });
+    }
+    return out;
+  }, bytesOf('5el-20m.toml'));
+  assert.deepEqual(web.map((w) => w.fileName), ['tmp', 'dev', 'passwd', '5el.toml', 'design']);
+  assert.ok(web.every((w) => w.elements === 5 && w.yag));
+});

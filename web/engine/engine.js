@@ -19,7 +19,6 @@
 // "fixed-column").
 
 const kAngleSteps = 180;
-const kSweepPoints = 19;
 
 // What the C++ side calls each text (web/engine_binding.h).
 const Text = { toml: 0, fixedColumn: 1, necDeck: 2, touchstone: 3, csv: 4, table: 5 };
