@@ -13,6 +13,8 @@
 #include "export/band_table.h"
 #include "analysis/design_analysis.h"
 #include "batch/design_convert.h"
+#include "construction/cut_sheet.h"
+#include "design/design_reader.h"
 #include "nec/nec_check.h"
 #include "export/csv_report.h"
 #include "export/json_report.h"
@@ -252,6 +254,40 @@ std::vector<std::string> PerDesignFileNames(const std::string& file,
   return names;
 }
 
+namespace {
+
+// Each design's cut sheet in the order given, a blank line between them;
+// with kCsv one header for all and each design's rows after it.
+int PrintCutSheets(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+  int status = kBatchOk;
+  bool first = true;
+  for (const std::string& path : options.designs) {
+    const DesignRead read = ReadAnyDesign(path);
+    if (!read.ok()) {
+      err << kProgram << ShownText(read.error) << "\n";
+      status = kBatchDesignFailed;
+      continue;
+    }
+    const CutSheet sheet = MakeCutSheet(read.design, read.details);
+    if (!sheet.ok()) {
+      err << kProgram << ShownText(path) << ": no cut sheet: " << sheet.error << "\n";
+      status = kBatchDesignFailed;
+      continue;
+    }
+    if (options.output == BatchOutput::kCsv) {
+      const std::string csv = CutSheetCsv(sheet, read.design, read.details);
+      // The header once; each design's rows after it.
+      out << (first ? csv : csv.substr(csv.find('\n') + 1));
+    } else {
+      out << (first ? "" : "\n") << CutSheetText(sheet, read.design, read.details, path);
+    }
+    first = false;
+  }
+  return status;
+}
+
+}  // namespace
+
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
   if (!options.convert.empty()) {
     if (options.designs.size() != 1) {
@@ -260,6 +296,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     }
     return ConvertDesign(options.designs.front(), options.convert, err);
   }
+  if (options.cut_sheet) return PrintCutSheets(options, out, err);
   const std::size_t count = options.designs.size();
   if (options.overlay && (options.svg.empty() || count > kMaxOverlaidDesigns)) {
     err << kProgram << "--overlay draws 1 to " << kMaxOverlaidDesigns
