@@ -14,6 +14,7 @@
 #include "analysis/design_analysis.h"
 #include "batch/design_convert.h"
 #include "construction/cut_sheet.h"
+#include "plot/cut_sheet_svg.h"
 #include "design/design_reader.h"
 #include "nec/nec_check.h"
 #include "export/csv_report.h"
@@ -257,11 +258,15 @@ std::vector<std::string> PerDesignFileNames(const std::string& file,
 namespace {
 
 // Each design's cut sheet in the order given, a blank line between them;
-// with kCsv one header for all and each design's rows after it.
-int PrintCutSheets(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+// with kCsv one header for all and each design's rows after it; with --svg
+// each one's picture in its file of `pictures` too (or alone on standard
+// output).
+int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& pictures,
+                   std::ostream& out, std::ostream& err) {
   int status = kBatchOk;
   bool first = true;
-  for (const std::string& path : options.designs) {
+  for (std::size_t index = 0; index < options.designs.size(); ++index) {
+    const std::string& path = options.designs[index];
     const DesignRead read = ReadAnyDesign(path);
     if (!read.ok()) {
       err << kProgram << ShownText(read.error) << "\n";
@@ -273,6 +278,17 @@ int PrintCutSheets(const BatchOptions& options, std::ostream& out, std::ostream&
       err << kProgram << ShownText(path) << ": no cut sheet: " << sheet.error << "\n";
       status = kBatchDesignFailed;
       continue;
+    }
+    if (!options.svg.empty()) {
+      const std::string svg = DrawCutSheet(sheet, read.design, read.details, path).svg;
+      if (options.svg == kStandardOutputName) {
+        out << svg;
+        continue;
+      }
+      if (const std::optional<std::string> e = WriteOutputFile(pictures[index], svg)) {
+        err << kProgram << ShownText(*e) << "\n";
+        status = kBatchDesignFailed;
+      }
     }
     if (options.output == BatchOutput::kCsv) {
       const std::string csv = CutSheetCsv(sheet, read.design, read.details);
@@ -296,7 +312,6 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     }
     return ConvertDesign(options.designs.front(), options.convert, err);
   }
-  if (options.cut_sheet) return PrintCutSheets(options, out, err);
   const std::size_t count = options.designs.size();
   if (options.overlay && (options.svg.empty() || count > kMaxOverlaidDesigns)) {
     err << kProgram << "--overlay draws 1 to " << kMaxOverlaidDesigns
@@ -330,6 +345,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     err << kProgram << clash << "; nothing was written\n";
     return kBatchBadUsage;
   }
+  if (options.cut_sheet) return PrintCutSheets(options, svg_files, out, err);
 
   const std::size_t workers = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(count, 1));
   StopSignals signals;

@@ -182,10 +182,10 @@ int main(int argc, char** argv) {
   app.add_flag("--cut-sheet", options.cut_sheet,
                "Print each design's cut sheet instead of analysing it: every element's "
                "position, full length as cut (the boom correction of a [boom] table included) "
-               "and tubes, in the design's units; with --csv one row per tube")
+               "and tubes, in the design's units; with --csv one row per tube, with --svg "
+               "also the elements drawn to scale on the boom, a page to print")
       ->excludes(json_flag)
       ->excludes(table_flag)
-      ->excludes(svg_option)
       ->excludes(overlay_flag)
       ->excludes(s1p_option)
       ->excludes(nec_option)
