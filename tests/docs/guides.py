@@ -6,7 +6,9 @@ rendered page does not see:
     <!-- run -->                 every command of the next block exits with status 0
     <!-- run: exit=1 -->         ... with status 1
     <!-- run: nec2c -->          needs nec2c on PATH (skipped, not failed, without it)
-    <!-- run: slow -->           a long optimiser run: run with a small budget (below)
+    <!-- run: slow -->           a long optimiser run: run with a small budget (below), which
+                                 may fall short of the goals (exit 1 as well as the status
+                                 given); QYX_GUIDES_FULL=1 runs it as written
     <!-- output -->              the next block is what the last command of the run block
                                  before it prints; a line "..." stands for any lines
 
@@ -179,16 +181,24 @@ def help_options(binary):
     return names
 
 
-def code_spans(text):
-    """The inline code spans of a guide's text outside its fenced blocks."""
-    spans, in_fence = [], None
+def _outside_fences(text):
+    in_fence = None
     for line in text.split("\n"):
         f = FENCE.match(line)
         if f and (in_fence is None or line.strip().startswith(in_fence)):
             in_fence = f.group(2) if in_fence is None else None
             continue
         if in_fence is None:
-            spans += [s.replace("\\|", "|") for s in re.findall(r"(?<!`)`([^`]+)`(?!`)", line)]
+            yield line
+
+
+def code_spans(text):
+    """The inline code spans of a guide's text outside its fenced blocks; a span may run over
+    the lines of its paragraph."""
+    spans = []
+    for paragraph in "\n".join(_outside_fences(text)).split("\n\n"):
+        for span in re.findall(r"(?<!`)`([^`]+)`(?!`)", paragraph):
+            spans.append(" ".join(span.replace("\\|", "|").split()))
     return spans
 
 
@@ -222,15 +232,11 @@ def slug(heading):
 
 
 def anchors(text):
+    """The anchors of a guide's headings; a repeated heading's get -1, -2, ..."""
     found, seen = set(), {}
-    in_fence = None
-    for line in text.split("\n"):
-        f = FENCE.match(line)
-        if f and (in_fence is None or line.strip().startswith(in_fence)):
-            in_fence = f.group(2) if in_fence is None else None
-            continue
+    for line in _outside_fences(text):
         m = re.match(r"^#{1,6}\s+(.*?)\s*#*\s*$", line)
-        if in_fence is None and m:
+        if m:
             base = slug(m.group(1))
             n = seen.get(base, 0)
             seen[base] = n + 1
@@ -241,7 +247,7 @@ def anchors(text):
 def link_problems(guide, text, source_dir):
     """Relative links leading nowhere, and repository paths in code spans that do not exist."""
     problems = []
-    prose = "\n".join(line for line in _outside_fences(text))
+    prose = "\n".join(_outside_fences(text))
     for target in re.findall(r"\]\(([^)\s]+)(?:\s+\"[^\"]*\")?\)", prose):
         if re.match(r"^[a-z]+:", target):
             continue
@@ -264,17 +270,6 @@ def link_problems(guide, text, source_dir):
     return problems
 
 
-def _outside_fences(text):
-    in_fence = None
-    for line in text.split("\n"):
-        f = FENCE.match(line)
-        if f and (in_fence is None or line.strip().startswith(in_fence)):
-            in_fence = f.group(2) if in_fence is None else None
-            continue
-        if in_fence is None:
-            yield line
-
-
 def output_problems(expected, actual):
     """Where `actual` (a program's output) departs from the lines a guide shows; a line "..."
     of the guide stands for any run of lines, the others must match in order, blanks at the
@@ -294,7 +289,9 @@ def output_problems(expected, actual):
     for n, chunk in enumerate(chunks):
         if not chunk:
             continue
-        if n == 0:
+        if len(chunks) == 1:
+            found = 0 if have == chunk else -1
+        elif n == 0:
             found = 0 if have[:len(chunk)] == chunk else -1
         elif n == len(chunks) - 1:
             found = len(have) - len(chunk) if have[len(have) - len(chunk):] == chunk else -1
@@ -303,9 +300,9 @@ def output_problems(expected, actual):
             found = next((k for k in range(pos, len(have) - len(chunk) + 1)
                           if have[k:k + len(chunk)] == chunk), -1)
         if found < 0:
-            return [f"the output has no lines\n  " + "\n  ".join(chunk) +
-                    f"\n{'where the guide shows them' if n else 'at its start'}; it reads\n  " +
-                    "\n  ".join(have[pos:pos + 40])]
+            where = "where the guide shows them" if n else "at its start"
+            return ["the output has no lines\n  " + "\n  ".join(chunk) + f"\n{where}; it reads\n  "
+                    + "\n  ".join(have[pos:pos + 40])]
         pos = found + len(chunk)
     return []
 
@@ -339,7 +336,7 @@ def with_budget(command):
 
 
 def run_block(block, setting):
-    """Problems of running one marked block, or a reason to skip it (problems, skip)."""
+    """Problems of running one marked block, or a reason to skip it: (problems, skip)."""
     status, flags = marker_options(block)
     slow = "slow" in flags
     if "nec2c" in flags and shutil.which("nec2c") is None:
@@ -349,35 +346,41 @@ def run_block(block, setting):
             return [], "the Python module is not built"
     if slow and setting.sanitize:
         return [], "a slow block, not run under the sanitizers"
+    if block.language == "python":
+        runs = [("python snippet", [setting.python, "snippet.py"], False)]
+    elif block.language in SHELL_LANGUAGES:
+        # Under the sanitizers every optimiser run is cut to the small budget too: the run is
+        # there to find memory faults, and the full one is many times slower.
+        reduce = (slow or setting.sanitize) and not setting.full
+        runs = []
+        for command in shell_commands(block.text):
+            given = with_budget(command) if reduce else command
+            runs.append((command, ["bash", "-c", given], given != command))
+        if not runs:
+            return [f"{block.name}: a run block without commands"], None
+    else:
+        return [f"{block.name}: a run block in {block.language or 'no language'}"], None
+
     env = dict(os.environ)
     env["PATH"] = f"{setting.build_dir}{os.pathsep}{env.get('PATH', '')}"
     env["PYTHONDONTWRITEBYTECODE"] = "1"
     env["MPLBACKEND"] = "Agg"
-    problems, last = [], None
+    problems = []
     with tempfile.TemporaryDirectory(prefix="qyx-guide-") as tmp:
         folder = pathlib.Path(tmp)
         workspace(setting, folder)
+        env["PYTHONPATH"] = str(folder / "build" / "python")
         if block.language == "python":
             (folder / "snippet.py").write_text(block.text)
-            env["PYTHONPATH"] = str(folder / "build" / "python")
-            runs = [("python snippet", [setting.python, "snippet.py"])]
-        elif block.language in SHELL_LANGUAGES:
-            commands = shell_commands(block.text)
-            if not commands:
-                return [f"{block.name}: a run block without commands"], None
-            reduced = slow and not setting.full
-            runs = [(c, ["bash", "-c", with_budget(c) if reduced else c]) for c in commands]
-        else:
-            return [f"{block.name}: a run block in {block.language or 'no language'}"], None
-        allowed = {status, 1} if slow and not setting.full else {status}
-        for shown, argv in runs:
-            last = subprocess.run(argv, cwd=folder, env=env, capture_output=True, text=True,
+        for shown, argv, cut in runs:
+            done = subprocess.run(argv, cwd=folder, env=env, capture_output=True, text=True,
                                   stdin=subprocess.DEVNULL)
-            if last.returncode not in allowed:
-                problems.append(f"{block.name}: `{shown}` exited with {last.returncode}, "
-                                f"the guide says {status}\n{last.stderr[-2000:]}")
-    if block.output is not None and last is not None and not problems:
-        problems += [f"{block.name}: {p}" for p in output_problems(block.output.text, last.stdout)]
+            if done.returncode not in ({status, 1} if cut else {status}):
+                problems.append(f"{block.name}: `{shown}` exited with {done.returncode}, "
+                                f"the guide says {status}\n{done.stderr[-2000:]}")
+    # What a run on the small budget prints is not what the guide shows.
+    if block.output is not None and not problems and not cut:
+        problems += [f"{block.name}: {p}" for p in output_problems(block.output.text, done.stdout)]
     return problems, None
 
 
