@@ -17,7 +17,7 @@ A shell block (sh, console, shell, bash) is one command a line (a trailing "\\" 
 and docs/, with build/ leading to the build tree and the build tree first on PATH, so that
 `build/qyx-batch ...` and `qyx-batch ...` both name the programs just built. A python block
 is run as a script there by the interpreter the module was built for, with build/python on
-PYTHONPATH.
+PYTHONPATH. A toml block is a design: qyx-batch analyses it there.
 
 Beside running them, every command shown anywhere in a guide (run or not, in a block or in
 an inline code span) may use only options its program lists in --help, every repository
@@ -348,6 +348,9 @@ def run_block(block, setting):
         return [], "a slow block, not run under the sanitizers"
     if block.language == "python":
         runs = [("python snippet", [setting.python, "snippet.py"], False)]
+    elif block.language == "toml":
+        runs = [("qyx-batch on the design", [str(setting.build_dir / "qyx-batch"), "design.toml"],
+                 False)]
     elif block.language in SHELL_LANGUAGES:
         # Under the sanitizers every optimiser run is cut to the small budget too: the run is
         # there to find memory faults, and the full one is many times slower.
@@ -370,8 +373,9 @@ def run_block(block, setting):
         folder = pathlib.Path(tmp)
         workspace(setting, folder)
         env["PYTHONPATH"] = str(folder / "build" / "python")
-        if block.language == "python":
-            (folder / "snippet.py").write_text(block.text)
+        if block.language in ("python", "toml"):
+            (folder / ("snippet.py" if block.language == "python" else "design.toml")).write_text(
+                block.text)
         for shown, argv, cut in runs:
             done = subprocess.run(argv, cwd=folder, env=env, capture_output=True, text=True,
                                   stdin=subprocess.DEVNULL)

@@ -70,6 +70,31 @@ def test_a_block_must_exit_as_its_marker_says(tmp_path, marker, command, fails):
     assert bool(problems) == fails, problems
 
 
+DESIGN = """\
+label = "dipole"
+[band]
+low = 14.0
+high = 14.35
+[feed]
+kind = "single"
+element = 1
+[[element]]
+position = 0
+tubes = [ { diameter = 1.0, length = 198.0 } ]
+"""
+
+
+@pytest.mark.parametrize("design, fails", [
+    (DESIGN, False),
+    (DESIGN.replace("position", "place"), True),   # a key the reader no longer knows
+    (DESIGN.replace("14.35", "-1"), True),
+])
+def test_a_design_shown_must_read(tmp_path, design, fails):
+    block = one_block(tmp_path, f"<!-- run -->\n```toml\n{design}```\n")
+    problems, _ = guides.run_block(block, SETTING)
+    assert bool(problems) == fails, problems
+
+
 def test_every_command_of_a_block_counts(tmp_path):
     block = one_block(tmp_path, "<!-- run -->\n```sh\ntrue\nfalse\ntrue\n```\n")
     problems, _ = guides.run_block(block, SETTING)
