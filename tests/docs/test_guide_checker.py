@@ -70,18 +70,7 @@ def test_a_block_must_exit_as_its_marker_says(tmp_path, marker, command, fails):
     assert bool(problems) == fails, problems
 
 
-DESIGN = """\
-label = "dipole"
-[band]
-low = 14.0
-high = 14.35
-[feed]
-kind = "single"
-element = 1
-[[element]]
-position = 0
-tubes = [ { diameter = 1.0, length = 198.0 } ]
-"""
+DESIGN = (SETTING.source_dir / "examples" / "3el-20m-single.toml").read_text()
 
 
 @pytest.mark.parametrize("design, fails", [
