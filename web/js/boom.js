@@ -1,0 +1,152 @@
+// The elements on the boom, drawn to scale (one scale for both directions), rear at the left.
+// Drag an element along the boom, or either of its tips to change its length (the outermost
+// tube); with the keyboard, arrows left and right move the focused element, up and down change
+// its length (Shift for ten times the step).
+
+import { el, text, clear, Placement } from './svg.js';
+import { positionsOf, halfLengthOf, moveElement, setHalfLength, KEY_STEP, shortest } from './design.js';
+
+const W = 900, H = 250, MX = 30, MY = 22;
+
+export class BoomView {
+  // handlers: { preview(design), endPreview(), cancelPreview(), change(design) }
+  constructor(svg, handlers) {
+    this.svg = svg;
+    this.handlers = handlers;
+    this.frozen = null;
+    this.drag = null;
+    svg.setAttribute('viewBox', `0 0 ${W} ${H}`);
+    svg.addEventListener('pointerdown', e => this.down(e));
+    svg.addEventListener('pointermove', e => this.move(e));
+    svg.addEventListener('pointerup', e => this.up(e));
+    svg.addEventListener('pointercancel', () => this.cancel());
+    svg.addEventListener('lostpointercapture', () => this.up());
+    svg.addEventListener('keydown', e => this.key(e));
+  }
+
+  scaleFor(design) {
+    const p = positionsOf(design);
+    const lo = Math.min(...p), hi = Math.max(...p);
+    const half = Math.max(...design.elements.map(halfLengthOf));
+    const span = Math.max(hi - lo, 1e-9);
+    const s = Math.min((W - 2 * MX) / span, (H / 2 - MY) / half);
+    const origin = MX + ((W - 2 * MX) - span * s) / 2 - lo * s;
+    return { s, origin };
+  }
+
+  draw(design) {
+    this.design = design;
+    const { s, origin } = this.frozen ?? this.scaleFor(design);
+    this.s = s; this.origin = origin;
+    const focused = document.activeElement?.closest?.('[data-element]')?.dataset.element;
+    clear(this.svg);
+    const cy = H / 2;
+    const p = positionsOf(design);
+    const place = new Placement();
+    el('line', { x1: origin + Math.min(...p) * s, x2: origin + Math.max(...p) * s, y1: cy, y2: cy, class: 'boom' }, this.svg);
+    const arrow = text(this.svg, W - 4, H - 6, 'forward →', { 'text-anchor': 'end', class: 'axis-name' });
+    place.addBox(arrow.getBBox());
+    design.elements.forEach((element, i) => {
+      const x = origin + p[i] * s;
+      const half = halfLengthOf(element);
+      const driven = design.feed.kind === 'single' ? design.feed.element === i + 1 : (i === 1 || i === 2);
+      const g = el('g', { class: `element${driven ? ' driven' : ''}`, tabindex: 0, role: 'slider',
+                          'data-element': i + 1, 'aria-valuenow': p[i],
+                          'aria-label': `element ${i + 1}: at ${shortest(p[i])} ${design.units}, ${shortest(half)} ${design.units} each side` }, this.svg);
+      el('rect', { x: x - 6, y: cy - half * s, width: 12, height: 2 * half * s, class: 'hit', 'data-drag': 'move' }, g);
+      let r = 0;
+      for (const tube of element.tubes) {
+        const w = Math.max(1.5, tube.diameter * s);
+        for (const sign of [-1, 1]) {
+          el('line', { x1: x, x2: x, y1: cy + sign * r * s, y2: cy + sign * (r + tube.length) * s,
+                       'stroke-width': w, class: 'tube' }, g);
+        }
+        r += tube.length;
+      }
+      for (const sign of [-1, 1]) {
+        el('circle', { cx: x, cy: cy + sign * half * s, r: 5, class: 'tip', 'data-drag': 'tip' }, g);
+      }
+      place.addLine([[x, cy - half * s], [x, cy + half * s]]);
+      place.addBox({ x: x - 5, y: cy - half * s - 5, w: 10, h: 8 });
+      place.addBox({ x: x - 5, y: cy + half * s - 5, w: 10, h: 10 });
+      const label = text(g, x, 0, String(i + 1), { 'text-anchor': 'middle', class: 'element-number' });
+      place.place(label, [{ x, y: cy - half * s - 9 }, { x, y: cy + half * s + 17 }]);
+    });
+    if (focused) this.svg.querySelector(`[data-element="${focused}"]`)?.focus({ preventScroll: true });
+  }
+
+  point(e) {
+    const m = this.svg.getScreenCTM().inverse();
+    const q = new DOMPoint(e.clientX, e.clientY).matrixTransform(m);
+    return [q.x, q.y];
+  }
+
+  down(e) {
+    const handle = e.target.closest('[data-drag]');
+    if (!handle || e.button !== 0) return;
+    const i = Number(handle.closest('[data-element]').dataset.element) - 1;
+    this.drag = { i, kind: handle.dataset.drag, start: this.point(e), design: this.design,
+                  position: positionsOf(this.design)[i], half: halfLengthOf(this.design.elements[i]) };
+    this.frozen = { s: this.s, origin: this.origin };
+    this.svg.setPointerCapture(e.pointerId);
+    handle.closest('[data-element]').focus({ preventScroll: true });
+    e.preventDefault();
+  }
+
+  move(e) {
+    if (!this.drag) return;
+    const [x, y] = this.point(e);
+    const d = this.drag;
+    const next = d.kind === 'move' ? this.moved(d.design, d.i, d.position + (x - d.start[0]) / this.frozen.s)
+                                   : this.lengthened(d.design, d.i, d.half + (Math.abs(y - H / 2) - Math.abs(d.start[1] - H / 2)) / this.frozen.s);
+    if (next) this.handlers.preview(next);
+  }
+
+  up() {
+    if (!this.drag) return;
+    this.drag = null;
+    this.frozen = null;
+    this.handlers.endPreview();
+  }
+
+  cancel() {
+    if (!this.drag) return;
+    this.drag = null;
+    this.frozen = null;
+    this.handlers.cancelPreview();
+  }
+
+  // Keeps the element between its neighbours, so a drag never reorders the beam.
+  moved(design, i, position) {
+    const p = positionsOf(design);
+    const gap = Math.max(...design.elements[i].tubes.map(t => t.diameter));
+    const lo = i > 0 ? p[i - 1] + gap : -Infinity;
+    const hi = i + 1 < p.length ? p[i + 1] - gap : Infinity;
+    if (lo > hi) return null;
+    const clamped = Math.min(hi, Math.max(lo, position));
+    const floor = i === 0 && 'position' in design.elements[0] ? 0 : -Infinity;
+    return moveElement(design, i, Math.max(floor, clamped));
+  }
+
+  lengthened(design, i, half) {
+    const tubes = design.elements[i].tubes;
+    const inner = tubes.slice(0, -1).reduce((s, t) => s + t.length, 0);
+    const least = tubes[tubes.length - 1].diameter;
+    return setHalfLength(design, i, Math.max(inner + least, half));
+  }
+
+  key(e) {
+    const g = e.target.closest?.('[data-element]');
+    if (!g || this.drag) return;
+    const i = Number(g.dataset.element) - 1;
+    const step = KEY_STEP[this.design.units] * (e.shiftKey ? 10 : 1);
+    let next = null;
+    if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
+      next = this.moved(this.design, i, positionsOf(this.design)[i] + (e.key === 'ArrowRight' ? step : -step));
+    } else if (e.key === 'ArrowUp' || e.key === 'ArrowDown') {
+      next = this.lengthened(this.design, i, halfLengthOf(this.design.elements[i]) + (e.key === 'ArrowUp' ? step : -step));
+    } else return;
+    e.preventDefault();
+    if (next) this.handlers.change(next);
+  }
+}
