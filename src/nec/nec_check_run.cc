@@ -1,0 +1,15 @@
+// The check against nec2c run as a process on the deck; kept apart from
+// the comparison itself (nec_check.cc), which builds where no process can
+// be started.
+#include "nec/nec_check.h"
+
+#include "nec/nec_deck.h"
+#include "nec/nec_runner.h"
+
+namespace qyx {
+
+NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model, const NecLimits& limits) {
+  return CompareWithNec(analysis, model, RunNec2c(NecDeck(analysis.design, model), limits));
+}
+
+}  // namespace qyx
