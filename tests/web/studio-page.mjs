@@ -1,65 +1,23 @@
-// Opens QYX Studio in headless chromium for the page's tests: the project served by a loopback
-// static server of the test's own, a fresh browser profile per launch.
-import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
-import { join, dirname, normalize, extname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { mkdtempSync, rmSync, existsSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+// Opens QYX Studio in headless chromium for the page's tests, through the harness (a loopback
+// static server of the checkout and a fresh browser profile per launch).
+import { join } from 'node:path';
+import { existsSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
-import { chromium } from 'playwright-core';
+import { start, repoRoot } from './harness.mjs';
 
-export const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.md': 'text/plain', '.toml': 'text/plain', '.yag': 'text/plain' };
-
-function serve() {
-  const server = createServer(async (req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^([/\\])+/, '');
-    if (path.startsWith('..')) { res.writeHead(403).end(); return; }
-    try {
-      const body = await readFile(join(root, path));
-      res.writeHead(200, { 'content-type': TYPES[extname(path)] ?? 'application/octet-stream', 'cache-control': 'no-store' });
-      res.end(body);
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function chromiumPath() {
-  for (const dir of (process.env.PATH ?? '').split(':')) {
-    const p = join(dir, 'chromium');
-    if (existsSync(p)) return p;
-  }
-  return '/usr/bin/chromium';
-}
+export const root = repoRoot;
 
 export async function launch() {
   if (!existsSync(join(root, 'web', 'examples.js'))) execFileSync(join(root, 'scripts', 'web-examples'));
-  const server = await serve();
-  const profile = mkdtempSync(join(tmpdir(), 'qyx-studio-test-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const context = await chromium.launchPersistentContext(profile, { executablePath: chromiumPath(), args,
-    headless: true, acceptDownloads: true, viewport: { width: 1400, height: 900 } });
-  const url = `http://127.0.0.1:${server.address().port}/web/index.html`;
-  return {
-    context, url,
-    async close() {
-      await context.close();
-      server.close();
-      rmSync(profile, { recursive: true, force: true });
-    },
-  };
+  const { server, browser, stop } = await start();
+  return { context: browser.context, url: server.url('web/index.html'), close: stop };
 }
 
 // A page of the studio, ready: the engine loaded and the first design drawn.
 export async function openStudio(browser, { viewport } = {}) {
   const page = await browser.context.newPage();
-  if (viewport) await page.setViewportSize(viewport);
+  await page.setViewportSize(viewport ?? { width: 1400, height: 900 });
+  page.setDefaultTimeout(20000);
   const errors = [];
   page.on('pageerror', e => errors.push(e.message));
   page.errors = errors;
@@ -68,21 +26,23 @@ export async function openStudio(browser, { viewport } = {}) {
   return page;
 }
 
-// Resolves after the page's next redraw (an update of every view).
-export function nextUpdate(page) {
-  return page.evaluate(() => new Promise(resolve =>
-    document.addEventListener('studio-updated', e => resolve(e.detail), { once: true })));
+// Runs an action and resolves once the page has redrawn every view after it (with no drag in
+// progress). Counting redraws, rather than listening for the next one, cannot miss one that
+// comes before the listener is in place.
+export async function redrawn(page, action) {
+  const count = await page.evaluate(() => window.qyxStudio.updates);
+  await action();
+  await page.waitForFunction(n => window.qyxStudio.updates > n && !window.qyxStudio.store.dragStart, count);
 }
 
 export async function loadExample(page, name) {
   await page.selectOption('#example-select', name);
-  const done = page.evaluate(() => new Promise(resolve =>
-    document.addEventListener('studio-updated', e => resolve(e.detail), { once: true })));
+  const count = await page.evaluate(() => window.qyxStudio.updates);
   await page.click('#example-load');
   // a working design with changes makes the page ask first
-  const asked = await Promise.race([done.then(() => false),
-    page.waitForSelector('#ask[open]', { state: 'visible' }).then(() => true)]);
-  if (asked) { await page.click('#ask-yes'); await done; }
+  const asked = await page.waitForFunction(n => document.querySelector('#ask[open]') ? 'asked'
+    : window.qyxStudio.updates > n ? 'loaded' : false, count);
+  if (await asked.jsonValue() === 'asked') await redrawn(page, () => page.click('#ask-yes'));
 }
 
 export const tomlOf = page => page.evaluate(() => window.qyxStudio.engine.toToml(window.qyxStudio.store.design));

@@ -50,10 +50,10 @@ export class BoomView {
       const x = origin + p[i] * s;
       const half = halfLengthOf(element);
       const driven = design.feed.kind === 'single' ? design.feed.element === i + 1 : (i === 1 || i === 2);
-      const g = el('g', { class: `element${driven ? ' driven' : ''}`, tabindex: 0, role: 'slider',
+      const g = el('g', { class: `element${driven ? ' driven' : ''}`, tabindex: 0, role: 'slider', 'data-drag': 'move',
                           'data-element': i + 1, 'aria-valuenow': p[i],
                           'aria-label': `element ${i + 1}: at ${shortest(p[i])} ${design.units}, ${shortest(half)} ${design.units} each side` }, this.svg);
-      el('rect', { x: x - 6, y: cy - half * s, width: 12, height: 2 * half * s, class: 'hit', 'data-drag': 'move' }, g);
+      el('rect', { x: x - 6, y: cy - half * s, width: 12, height: 2 * half * s, class: 'hit' }, g);
       let r = 0;
       for (const tube of element.tubes) {
         const w = Math.max(1.5, tube.diameter * s);

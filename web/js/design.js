@@ -1,6 +1,7 @@
 // The design as the engine describes it, and the edits the page makes to it. Every edit returns a
-// new design and leaves its argument as it was; every number stored is a single-precision value,
-// as the engine's reader stores it.
+// new design and leaves its argument as it was. A typed number is kept as typed (the engine's
+// reader makes the single-precision value of it, as of a file); a dragged one is stored as the
+// single-precision value it gives, so that it reads as a short decimal.
 
 export const UNITS = ['in', 'mm', 'cm', 'm', 'ft'];
 export const UNIT_NAMES = { in: 'inches', mm: 'millimetres', cm: 'centimetres', m: 'metres', ft: 'feet' };
@@ -54,14 +55,14 @@ export function setValue(design, where, value) {
   const d = clone(design);
   const { element, tube, field } = where;
   if (field === 'label' || field === 'units') d[field] = value;
-  else if (field === 'low' || field === 'high') d.band[field] = float(value);
-  else if (field === 'zo') d.feed.zo = float(value);
+  else if (field === 'low' || field === 'high') d.band[field] = value;
+  else if (field === 'zo') d.feed.zo = value;
   else if (field === 'driven') d.feed.element = value;
   else if (field === 'kind') {
     d.feed = value === 'single' ? { kind: 'single', element: Math.min(2, d.elements.length) }
-                                : { kind: 'phased', zo: design.feed.zo ?? float(50) };
-  } else if (field === 'position' || field === 'spacing') d.elements[element - 1][field] = float(value);
-  else if (field === 'diameter' || field === 'length') d.elements[element - 1].tubes[tube - 1][field] = float(value);
+                                : { kind: 'phased', zo: design.feed.zo ?? 50 };
+  } else if (field === 'position' || field === 'spacing') d.elements[element - 1][field] = value;
+  else if (field === 'diameter' || field === 'length') d.elements[element - 1].tubes[tube - 1][field] = value;
   else throw new Error(`no such field ${field}`);
   return d;
 }

@@ -85,7 +85,8 @@ export class Editor {
       node.removeAttribute('title');
     }
     for (const w of warnings) {
-      const field = w.field === 'position' && !usesPositions(design) ? 'spacing' : w.field;
+      const field = w.field === 'position' && !usesPositions(design) ? 'spacing'
+                  : w.field === 'element' && !w.element ? 'driven' : w.field;
       const input = w.element && field ? this.fieldFor({ field, element: w.element, tube: w.tube })
                   : field ? this.fieldFor({ field }) : null;
       if (input) { input.classList.add('warned'); input.title = w.message; }

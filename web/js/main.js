@@ -34,11 +34,11 @@ function messageOf(e) {
   return String(e?.message ?? e).replace(/^.*?line \d+(, column \d+)?: /, '');
 }
 
-// A candidate design goes through the engine's own reader: what it refuses is refused here with
-// the same words, and what it takes is stored as the reader stores it.
+// A candidate design is checked by the engine's own reader: what it refuses is refused here with
+// the same words, and nothing changes.
 function checked(candidate) {
-  const { design } = studio.engine.read(studio.engine.toToml(candidate), `${stemOf(studio.name, candidate.label)}.toml`);
-  return design;
+  studio.engine.check(candidate);
+  return candidate;
 }
 
 const ids = {
@@ -60,9 +60,14 @@ function traces() {
     if (s.analysis) list.push({ name: s.name, colour: s.colour, z0: studio.z0, points: s.analysis.points, snapshot: s.id });
   }
   if (studio.nec && studio.nec.key === JSON.stringify(studio.store.design)) {
-    list.push({ name: 'NEC-2', colour: NEC.colour, dash: NEC.dash, points: studio.nec.points });
+    list.push({ name: 'NEC-2', colour: NEC.colour, dash: NEC.dash, points: studio.nec.points.map(necPoint) });
   }
   return list;
+}
+
+// NEC's figures as a trace: its input impedance is the feed impedance; the SWR follows from it.
+function necPoint(p) {
+  return { failed: false, ...p, zFeed: p.zFeed ?? p.zIn ?? null, gainDbd: p.gainDbd ?? null };
 }
 
 function update(kind) {
@@ -150,12 +155,18 @@ function edit(where, text, input) {
     candidate = checked(candidate);
   } catch (e) {
     studio.editor.showError(input, messageOf(e));
-    const named = e?.field ? studio.editor.fieldFor({ field: e.field, element: e.element, tube: e.tube }) : null;
+    const named = e?.field ? studio.editor.fieldFor(fieldOf(e)) : null;
     if (named && named !== input) studio.editor.showError(named, messageOf(e));
     return;
   }
   studio.editor.clearAllErrors();
   studio.store.change(candidate);
+}
+
+// The field of the page an engine's error or warning names: [feed] element is the driven element.
+function fieldOf({ field, element, tube }) {
+  if (field === 'element' && element === undefined) return { field: 'driven' };
+  return { field, element, tube };
 }
 
 function structure(action, i) {
