@@ -13,8 +13,9 @@ export async function launch() {
   return { context: browser.context, url: server.url('web/index.html'), close: stop };
 }
 
-// A page of the studio, ready: the engine loaded and the first design drawn.
-export async function openStudio(browser, { viewport } = {}) {
+// A page of the studio, ready: the engine loaded and the first design drawn; by default with
+// nothing kept from an earlier page of the same browser.
+export async function openStudio(browser, { viewport, fresh = true } = {}) {
   const page = await browser.context.newPage();
   await page.setViewportSize(viewport ?? { width: 1400, height: 900 });
   page.setDefaultTimeout(20000);
@@ -23,6 +24,11 @@ export async function openStudio(browser, { viewport } = {}) {
   page.errors = errors;
   await page.goto(browser.url);
   await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  if (fresh) {
+    await page.evaluate(() => localStorage.clear());
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  }
   return page;
 }
 

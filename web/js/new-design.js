@@ -6,7 +6,7 @@ import { parseNumber } from './design.js';
 export function openNewDesign(engine, take) {
   const dialog = document.getElementById('new-dialog');
   const form = document.getElementById('new-form');
-  const fields = ['low', 'high', 'elements', 'diameter'];
+  const fields = ['low', 'high', 'count', 'diameter'];
   for (const f of fields) mark(form.elements[f], '');
   dialog.returnValue = '';
   const create = async e => {
@@ -17,7 +17,7 @@ export function openNewDesign(engine, take) {
     for (const f of fields) {
       const n = parseNumber(form.elements[f].value);
       let message = n.error ? `must be a number` : !(n.value > 0) ? 'must be above 0' : '';
-      if (!message && f === 'elements' && !(Number.isInteger(n.value) && n.value <= 35)) message = 'must be a whole number from 1 to 35';
+      if (!message && f === 'count' && !(Number.isInteger(n.value) && n.value <= 35)) message = 'must be a whole number from 1 to 35';
       mark(form.elements[f], message);
       bad ||= !!message;
       values[f] = n.value;
@@ -26,10 +26,10 @@ export function openNewDesign(engine, take) {
     if (bad) return;
     let design;
     try {
-      design = engine.newDesign({ lowMHz: values.low, highMHz: values.high, elements: values.elements,
+      design = engine.newDesign({ lowMHz: values.low, highMHz: values.high, elements: values.count,
                                   diameter: values.diameter, units: form.elements.units.value });
     } catch (err) {
-      const target = form.elements[{ low: 'low', high: 'high', element: 'elements', diameter: 'diameter' }[err?.field] ?? 'elements'];
+      const target = form.elements[{ low: 'low', high: 'high', element: 'count', diameter: 'diameter' }[err?.field] ?? 'count'];
       mark(target, String(err?.message ?? err));
       return;
     }
