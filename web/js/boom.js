@@ -3,13 +3,17 @@
 // tube); with the keyboard, arrows left and right move the focused element, up and down change
 // its length (Shift for ten times the step).
 
-import { el, text, clear, Placement } from './svg.js';
+import { el, text, clear, Placement, boxOf } from './svg.js';
 import { positionsOf, halfLengthOf, moveElement, setHalfLength, KEY_STEP, shortest } from './design.js';
 
 const W = 900, H = 250, MX = 30, MY = 22;
 
+function set(node, attrs) {
+  for (const [k, v] of Object.entries(attrs)) node.setAttribute(k, v);
+}
+
 export class BoomView {
-  // handlers: { preview(design), endPreview(), cancelPreview(), change(design) }
+  // handlers: { preview(design, eventTime), endPreview(), cancelPreview(), change(design) }
   constructor(svg, handlers) {
     this.svg = svg;
     this.handlers = handlers;
@@ -34,43 +38,59 @@ export class BoomView {
     return { s, origin };
   }
 
+  // Builds the drawing's nodes when the beam's shape changes and otherwise only moves them, so
+  // a drag redraws without making the page anew (and the dragged element keeps its focus).
   draw(design) {
     this.design = design;
     const { s, origin } = this.frozen ?? this.scaleFor(design);
     this.s = s; this.origin = origin;
-    const focused = document.activeElement?.closest?.('[data-element]')?.dataset.element;
-    clear(this.svg);
+    const driven = i => design.feed.kind === 'single' ? design.feed.element === i + 1 : (i === 1 || i === 2);
+    const shape = JSON.stringify(design.elements.map((e, i) => [e.tubes.length, driven(i)]));
+    if (shape !== this.shape) this.build(design, driven, shape);
     const cy = H / 2;
     const p = positionsOf(design);
     const place = new Placement();
-    el('line', { x1: origin + Math.min(...p) * s, x2: origin + Math.max(...p) * s, y1: cy, y2: cy, class: 'boom' }, this.svg);
-    const arrow = text(this.svg, W - 4, H - 6, 'forward →', { 'text-anchor': 'end', class: 'axis-name' });
-    place.addBox(arrow.getBBox());
+    set(this.boom, { x1: origin + Math.min(...p) * s, x2: origin + Math.max(...p) * s });
+    place.addBox(boxOf(this.arrow));
     design.elements.forEach((element, i) => {
+      const n = this.nodes[i];
       const x = origin + p[i] * s;
       const half = halfLengthOf(element);
-      const driven = design.feed.kind === 'single' ? design.feed.element === i + 1 : (i === 1 || i === 2);
-      const g = el('g', { class: `element${driven ? ' driven' : ''}`, tabindex: 0, role: 'slider', 'data-drag': 'move',
-                          'data-element': i + 1, 'aria-valuenow': p[i],
-                          'aria-label': `element ${i + 1}: at ${shortest(p[i])} ${design.units}, ${shortest(half)} ${design.units} each side` }, this.svg);
-      el('rect', { x: x - 6, y: cy - half * s, width: 12, height: 2 * half * s, class: 'hit' }, g);
+      set(n.g, { 'aria-valuenow': p[i],
+                 'aria-label': `element ${i + 1}: at ${shortest(p[i])} ${design.units}, ${shortest(half)} ${design.units} each side` });
+      set(n.hit, { x: x - 6, y: cy - half * s, height: 2 * half * s });
       let r = 0;
-      for (const tube of element.tubes) {
+      element.tubes.forEach((tube, j) => {
         const w = Math.max(1.5, tube.diameter * s);
-        for (const sign of [-1, 1]) {
-          el('line', { x1: x, x2: x, y1: cy + sign * r * s, y2: cy + sign * (r + tube.length) * s,
-                       'stroke-width': w, class: 'tube' }, g);
-        }
+        n.tubes[j].forEach((line, k) => {
+          const sign = k === 0 ? -1 : 1;
+          set(line, { x1: x, x2: x, y1: cy + sign * r * s, y2: cy + sign * (r + tube.length) * s, 'stroke-width': w });
+        });
         r += tube.length;
-      }
-      for (const sign of [-1, 1]) {
-        el('circle', { cx: x, cy: cy + sign * half * s, r: 5, class: 'tip', 'data-drag': 'tip' }, g);
-      }
+      });
+      n.tips.forEach((tip, k) => set(tip, { cx: x, cy: cy + (k === 0 ? -1 : 1) * half * s }));
       place.addLine([[x, cy - half * s], [x, cy + half * s]]);
       place.addBox({ x: x - 5, y: cy - half * s - 5, w: 10, h: 8 });
       place.addBox({ x: x - 5, y: cy + half * s - 5, w: 10, h: 10 });
-      const label = text(g, x, 0, String(i + 1), { 'text-anchor': 'middle', class: 'element-number' });
-      place.place(label, [{ x, y: cy - half * s - 9 }, { x, y: cy + half * s + 17 }]);
+      n.g.append(n.label);
+      place.place(n.label, [{ x, y: cy - half * s - 9 }, { x, y: cy + half * s + 17 }]);
+    });
+  }
+
+  build(design, driven, shape) {
+    const focused = this.svg.contains(document.activeElement) ? document.activeElement.dataset?.element : null;
+    clear(this.svg);
+    this.shape = shape;
+    this.boom = el('line', { y1: H / 2, y2: H / 2, class: 'boom' }, this.svg);
+    this.arrow = text(this.svg, W - 4, H - 6, 'forward →', { 'text-anchor': 'end', class: 'axis-name' });
+    this.nodes = design.elements.map((element, i) => {
+      const g = el('g', { class: `element${driven(i) ? ' driven' : ''}`, tabindex: 0, role: 'slider', 'data-drag': 'move',
+                          'data-element': i + 1 }, this.svg);
+      const hit = el('rect', { width: 12, class: 'hit' }, g);
+      const tubes = element.tubes.map(() => [el('line', { class: 'tube' }, g), el('line', { class: 'tube' }, g)]);
+      const tips = [el('circle', { r: 5, class: 'tip', 'data-drag': 'tip' }, g), el('circle', { r: 5, class: 'tip', 'data-drag': 'tip' }, g)];
+      const label = text(g, 0, 0, String(i + 1), { 'text-anchor': 'middle', class: 'element-number' });
+      return { g, hit, tubes, tips, label };
     });
     if (focused) this.svg.querySelector(`[data-element="${focused}"]`)?.focus({ preventScroll: true });
   }
@@ -99,7 +119,7 @@ export class BoomView {
     const d = this.drag;
     const next = d.kind === 'move' ? this.moved(d.design, d.i, d.position + (x - d.start[0]) / this.frozen.s)
                                    : this.lengthened(d.design, d.i, d.half + (Math.abs(y - H / 2) - Math.abs(d.start[1] - H / 2)) / this.frozen.s);
-    if (next) this.handlers.preview(next);
+    if (next) this.handlers.preview(next, e.timeStamp);
   }
 
   up() {

@@ -79,8 +79,11 @@ function update(kind) {
   } catch (e) {
     failure = e;
   }
+  const t1 = performance.now();
   studio.editor.show(design, studio.analysis?.warnings ?? []);
+  const t2 = performance.now();
   studio.boom.draw(design);
+  const t3 = performance.now();
   if (failure) {
     say(`This design cannot be analysed: ${messageOf(failure)}`, true);
   } else if ($('status').classList.contains('error')) say('');
@@ -91,7 +94,9 @@ function update(kind) {
   const a = studio.analysis;
   const shown = traces();
   const index = Math.min(studio.index, (a?.points.length ?? 19) - 1);
+  const t4 = performance.now();
   const { band, at } = drawCharts(ids, shown, { z0: studio.z0, index, scale: studio.scale });
+  const t5 = performance.now();
   $('freq').max = String((a?.points.length ?? 19) - 1);
   $('freq-out').textContent = a ? `${a.points[index].mhz.toFixed(3)} MHz` : '';
   $('swr-band').textContent = band
@@ -112,6 +117,9 @@ function update(kind) {
   document.querySelector('[data-save="yag"]').title = design.feed.kind === 'phased' ? '' : 'The fixed-column file holds only phased designs';
   if (kind !== 'preview') persist();
   studio.lastUpdateMs = performance.now() - t0;
+  // from the first pointer move this redraw shows to the redraw's end
+  if (studio.pointerAt !== undefined) { studio.lastLatencyMs = performance.now() - studio.pointerAt; studio.pointerAt = undefined; }
+  studio.lastTimings = { analyse: t1 - t0, table: t2 - t1, boom: t3 - t2, charts: t5 - t4, rest: studio.lastUpdateMs - (t5 - t4) - (t3 - t0) };
   studio.updates += 1;
   document.dispatchEvent(new CustomEvent('studio-updated', { detail: { kind, ms: studio.lastUpdateMs } }));
 }
@@ -256,7 +264,7 @@ async function start() {
   }
   studio.editor = new Editor($('design-form'), $('element-table'), { edit, structure });
   studio.boom = new BoomView($('boom'), {
-    preview: d => studio.store.preview(d), endPreview: () => studio.store.endPreview(),
+    preview: (d, at) => { studio.pointerAt ??= at; studio.store.preview(d); }, endPreview: () => studio.store.endPreview(),
     cancelPreview: () => studio.store.cancelPreview(), change: d => studio.store.change(d),
   });
   studio.necPanel = new NecPanel({

@@ -1,7 +1,7 @@
 // A polar plot of one plane's pattern: forward at the top, angles clockwise, the levels in dB
 // from each trace's strongest direction, on a linear dB radius or the ARRL log scale.
 
-import { el, text, clear, pathOf, Placement } from './svg.js';
+import { el, text, clear, pathOf, Placement, boxOf } from './svg.js';
 
 const S = 300, R = 120, CX = S / 2, CY = S / 2 + 10;
 const RINGS = [0, -3, -10, -20, -30];
@@ -56,5 +56,5 @@ export function drawPolar(svg, { title, scale, series }) {
     place.place(t, candidates);
   }
   const scaleName = text(svg, S - 4, 14, scale === 'arrl' ? 'ARRL scale' : 'linear dB', { 'text-anchor': 'end', class: 'axis-name' });
-  place.addBox(scaleName.getBBox());
+  place.addBox(boxOf(scaleName));
 }

@@ -10,8 +10,15 @@ export function el(name, attrs = {}, parent = null) {
   return node;
 }
 
+// The font of each kind of label. Set on the text itself and measured with the same font on a
+// canvas, so placing a label needs no layout of the page (which a drag would pay for each time).
+const FAMILY = '"DejaVu Sans", sans-serif';
+const FONTS = { 'chart-title': [12, 'bold'], 'element-number': [10, 'normal'] };
+const measurer = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1).getContext('2d') : null;
+
 export function text(parent, x, y, content, attrs = {}) {
-  const node = el('text', { x, y, ...attrs }, parent);
+  const [size, weight] = FONTS[attrs.class] ?? [11, 'normal'];
+  const node = el('text', { x, y, 'font-size': size, 'font-weight': weight, ...attrs }, parent);
   node.textContent = content;
   return node;
 }
@@ -34,10 +41,19 @@ export function ticks(lo, hi, count = 5) {
   return { values, lo: start, hi: end, step, digits };
 }
 
-// Boxes in the coordinates of the drawing's root <svg> (user units), measured by the browser.
+// A label's box in the drawing's units, from its text, font, place and anchor.
 export function boxOf(node) {
-  const b = node.getBBox();
-  return { x: b.x, y: b.y, w: b.width, h: b.height };
+  if (!measurer) {
+    const b = node.getBBox();
+    return { x: b.x, y: b.y, w: b.width, h: b.height };
+  }
+  const size = Number(node.getAttribute('font-size'));
+  measurer.font = `${node.getAttribute('font-weight')} ${size}px ${FAMILY}`;
+  const m = measurer.measureText(node.textContent);
+  const x = Number(node.getAttribute('x')), y = Number(node.getAttribute('y'));
+  const anchor = node.getAttribute('text-anchor') ?? 'start';
+  const left = anchor === 'middle' ? x - m.width / 2 : anchor === 'end' ? x - m.width : x;
+  return { x: left, y: y - m.fontBoundingBoxAscent, w: m.width, h: m.fontBoundingBoxAscent + m.fontBoundingBoxDescent };
 }
 
 export function overlaps(a, b, pad = 1) {
