@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 // The library's own floating-point <charconv>, where it has one.
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
@@ -221,6 +223,57 @@ std::from_chars_result Read(const char* first, const char* last, T& value) {
   return {first + n, std::errc()};
 }
 
+// The exact decimal expansion of a double that holds a float, `precision`
+// digits after the point, when that many hold it whole (no rounding): the
+// binary fraction of a float has at most 149 digits. Integer arithmetic on
+// M x 5^k, far quicker than the C library's printf at such precision.
+// Empty where it does not apply.
+std::string ExactFloatFixed(double value, int precision) {
+  if (!std::isfinite(value) || static_cast<double>(static_cast<float>(value)) != value) return {};
+  const bool negative = std::signbit(value);
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(value), &exponent);  // value = fraction * 2^exponent
+  // value = mantissa * 2^power, mantissa a whole number below 2^24.
+  std::uint64_t mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
+  int power = exponent - 24;
+  while (mantissa != 0 && (mantissa & 1) == 0 && power < 0) {
+    mantissa >>= 1;
+    ++power;
+  }
+  const int decimals = power < 0 ? -power : 0;
+  if (decimals > precision) return {};
+  // N = mantissa * 2^power (power >= 0) or mantissa * 5^-power, in limbs of
+  // nine decimal digits, least significant first.
+  std::vector<std::uint32_t> limbs{static_cast<std::uint32_t>(mantissa % 1000000000),
+                                   static_cast<std::uint32_t>(mantissa / 1000000000)};
+  const std::uint32_t factor = power < 0 ? 5 : 2;
+  for (int n = power < 0 ? -power : power; n > 0; --n) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs) {
+      const std::uint64_t x = std::uint64_t{limb} * factor + carry;
+      limb = static_cast<std::uint32_t>(x % 1000000000);
+      carry = x / 1000000000;
+    }
+    if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
+  }
+  while (limbs.size() > 1 && limbs.back() == 0) limbs.pop_back();
+  std::string digits = std::to_string(limbs.back());
+  for (std::size_t i = limbs.size() - 1; i-- > 0;) {
+    const std::string part = std::to_string(limbs[i]);
+    digits += std::string(9 - part.size(), '0') + part;
+  }
+  if (digits.size() < static_cast<std::size_t>(decimals) + 1) {
+    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+  }
+  std::string text = negative ? "-" : "";
+  text += digits.substr(0, digits.size() - static_cast<std::size_t>(decimals));
+  if (precision > 0) {
+    text += "." + digits.substr(digits.size() - static_cast<std::size_t>(decimals)) +
+            std::string(static_cast<std::size_t>(precision - decimals), '0');
+  }
+  return text;
+}
+
 }  // namespace
 
 std::to_chars_result ToChars(char* first, char* last, float value) {
@@ -234,6 +287,9 @@ std::to_chars_result ToChars(char* first, char* last, double value) {
 std::to_chars_result ToCharsFixed(char* first, char* last, double value, int precision) {
   if (std::isnan(value)) return Put(first, last, std::signbit(value) ? "-nan" : "nan");
   if (std::isinf(value)) return Put(first, last, value < 0 ? "-inf" : "inf");
+  if (const std::string exact = ExactFloatFixed(value, precision); !exact.empty()) {
+    return Put(first, last, exact);
+  }
   const int size = std::snprintf(nullptr, 0, "%.*f", precision, value);
   std::string text(static_cast<std::size_t>(size) + 1, '\0');
   std::snprintf(text.data(), text.size(), "%.*f", precision, value);

@@ -9,6 +9,9 @@
 // a user downloads is made by the code qyx-batch runs for it.
 #include "web/engine_binding.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -67,10 +70,6 @@ std::string JsonNumber(double value) {
 
 // A float as the double holding exactly its value.
 std::string JsonFloat(float value) { return JsonNumber(double{value}); }
-
-std::string JsonOptional(const std::optional<float>& value) {
-  return value ? JsonFloat(*value) : "null";
-}
 
 std::uint32_t Bits(float value) { return __builtin_bit_cast(std::uint32_t, value); }
 
@@ -342,23 +341,20 @@ std::string ErrorJson(const std::string& message, const std::string& field = {})
 // 180 angle steps, then the H plane's.
 float g_levels[kSweepPoints][2][kAngleSteps];
 
+// A float as its bits, which the page turns back into the same number (a
+// decimal would take the C library's slow search for the shortest one).
+std::string BitsJson(float value) { return std::to_string(Bits(value)); }
+std::string BitsJson(const std::optional<float>& value) { return value ? BitsJson(*value) : "null"; }
+
+// A point's figures as the bits of each float, in the order
+// engine.js's pointOf reads them; null where the figure is not defined.
 std::string PointJson(const PointFigures& p) {
-  std::string j = "{\"mhz\":" + JsonFloat(p.Freq) + ",\"failed\":" + (p.failed ? "true" : "false");
-  j += ",\"gainDbi\":" + JsonFloat(p.GainDb) + ",\"gainDbd\":" + JsonOptional(p.GainDbd);
-  j += ",\"fbDb\":" + JsonFloat(p.FbDb) + ",\"frDb\":" + JsonOptional(p.FrDb);
-  if (p.Zfeed) {
-    j += ",\"zFeed\":{\"r\":" + JsonFloat(p.Zfeed->re) + ",\"x\":" + JsonFloat(p.Zfeed->im) + "}";
-  } else {
-    j += ",\"zFeed\":null";
-  }
-  j += ",\"swr\":" + JsonOptional(p.Swr);
-  j += ",\"beamwidthE\":" + JsonOptional(p.BeamwidthE) + ",\"beamwidthH\":" + JsonOptional(p.BeamwidthH);
-  j += ",\"bits\":{\"gain\":" + std::to_string(Bits(p.GainDb)) + ",\"fb\":" + std::to_string(Bits(p.FbDb));
-  if (p.FrDb) j += ",\"fr\":" + std::to_string(Bits(*p.FrDb));
-  if (p.Zfeed) {
-    j += ",\"zr\":" + std::to_string(Bits(p.Zfeed->re)) + ",\"zx\":" + std::to_string(Bits(p.Zfeed->im));
-  }
-  return j + "}}";
+  const std::optional<float> r = p.Zfeed ? std::optional<float>(p.Zfeed->re) : std::nullopt;
+  const std::optional<float> x = p.Zfeed ? std::optional<float>(p.Zfeed->im) : std::nullopt;
+  return std::string("[") + (p.failed ? "1" : "0") + "," + BitsJson(p.Freq) + "," + BitsJson(p.GainDb) +
+         "," + BitsJson(p.GainDbd) + "," + BitsJson(p.FbDb) + "," + BitsJson(p.FrDb) + "," + BitsJson(r) +
+         "," + BitsJson(x) + "," + BitsJson(p.Swr) + "," + BitsJson(p.BeamwidthE) + "," +
+         BitsJson(p.BeamwidthH) + "]";
 }
 
 DesignAnalysis AnalyseGiven(const GivenDesign& g, const std::string& name, float z0, bool levels) {
@@ -366,6 +362,19 @@ DesignAnalysis AnalyseGiven(const GivenDesign& g, const std::string& name, float
   options.Z0 = z0;
   options.keep_levels = levels;
   return AnalyseDesign(g.read.design, name, options);
+}
+
+// The files the readers and writers work on live in a folder of their own
+// in the module's memory, so that no design's name meets one of the
+// system's folders (/tmp, /dev). Natively, where nothing calls this, the
+// working folder is left alone.
+bool InOwnFolder() {
+#ifdef __EMSCRIPTEN__
+  static const bool moved = mkdir("/designs", 0700) == 0 && chdir("/designs") == 0;
+  return moved;
+#else
+  return true;
+#endif
 }
 
 bool PositiveFinite(float z0) { return std::isfinite(z0) && z0 > 0; }
@@ -379,6 +388,7 @@ extern "C" {
 
 const char* qyx_read(const char* bytes, int size, const char* name) {
   const std::string path = name;
+  if (!InOwnFolder()) return Return(ErrorJson(path + ": could not be read"));
   // The file as qyx-batch would read it, by the same reader and under the
   // same name, so that every message is the one it gives.
   {
@@ -433,7 +443,7 @@ const char* qyx_analyse(const char* toml, int size, float z0, int keep_levels, c
   }
   j += "],\"table\":" + JsonString(BandTable(a, z0));
   j += ",\"warnings\":" + WarningsJson(a.design);
-  j += ",\"boomFt\":" + JsonFloat(a.BoomFt) + ",\"bandCentreMHz\":" + JsonFloat(a.band.FreqMid);
+  j += ",\"boomFt\":" + BitsJson(a.BoomFt) + ",\"bandCentreMHz\":" + BitsJson(a.band.FreqMid);
   j += ",\"perInch\":" + JsonNumber(g.unit->per_inch);
   return Return(j + "}");
 }
@@ -452,6 +462,7 @@ const char* qyx_text(int what, const char* toml, int size, float z0, const char*
     }
     case kTextFixedColumn: {
       if (!FixedColumnCanHold(d, why)) return Return(ErrorJson(why));
+      if (!InOwnFolder()) return Return(ErrorJson("the fixed-column file could not be written"));
       const std::string path = std::string(name) + ".yag";
       if (!WriteFixedColumnDesign(d, path, why)) return Return(ErrorJson(why));
       std::ifstream in(path, std::ios::binary);

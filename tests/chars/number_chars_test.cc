@@ -90,15 +90,19 @@ TEST(NumberCharsTest, ShortestDoubleTextIsTheLibrarys) {
 
 TEST(NumberCharsTest, FixedTextIsTheLibrarys) {
   std::mt19937_64 random(77);
-  std::uniform_int_distribution<int> precision(0, 60);
+  // Up to the 149 decimals that hold every float whole, as the record
+  // engine asks for.
+  std::uniform_int_distribution<int> precision(0, 160);
   for (const float f : SampleFloats()) {
-    if (!std::isfinite(f) || std::fabs(f) > 1e30f) continue;
-    const int p = precision(random);
-    char mine[512];
-    char theirs[512];
-    const auto a = portable_chars::ToCharsFixed(mine, mine + sizeof mine, f, p);
-    const auto b = std::to_chars(theirs, theirs + sizeof theirs, double{f}, std::chars_format::fixed, p);
-    ASSERT_EQ(std::string(mine, a.ptr), std::string(theirs, b.ptr)) << f << " to " << p;
+    if (!std::isfinite(f)) continue;
+    for (const int p : {precision(random), 149}) {
+      char mine[512];
+      char theirs[512];
+      const auto a = portable_chars::ToCharsFixed(mine, mine + sizeof mine, f, p);
+      ASSERT_EQ(a.ec, std::errc());
+      const auto b = std::to_chars(theirs, theirs + sizeof theirs, double{f}, std::chars_format::fixed, p);
+      ASSERT_EQ(std::string(mine, a.ptr), std::string(theirs, b.ptr)) << f << " to " << p;
+    }
   }
   // Halfway cases round to even on the exact binary value.
   for (const double d : {0.125, 0.375, 2.5, 3.5, -0.5, 1e-300, 0.0, -0.0}) {

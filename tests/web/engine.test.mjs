@@ -5,30 +5,16 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { engineOn, repoRoot, start } from './harness.mjs';
+import { engineSession, repoRoot } from './harness.mjs';
 
 const batch = process.env.QYX_BATCH_BINARY;
 const examplesDir = join(repoRoot, 'examples');
 const examples = readdirSync(examplesDir).filter((f) => /\.(toml|yag)$/.test(f)).sort();
 
-let session;
-let page;
-let scratch;
-
-before(async () => {
-  assert.ok(batch, 'QYX_BATCH_BINARY names the native qyx-batch');
-  scratch = mkdtempSync(join(tmpdir(), 'qyx-web-engine-'));
-  session = await start();
-  ({ page } = await engineOn(session.browser, session.server));
-});
-
-after(async () => {
-  if (session) await session.stop();
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
-});
+const session = engineSession(before, after, 'qyx-web-engine-');
+before(() => assert.ok(batch, 'QYX_BATCH_BINARY names the native qyx-batch'));
 
 // qyx-batch run in `cwd` on files named as the page names them.
 function qyxBatch(args, cwd = examplesDir) {
@@ -59,7 +45,7 @@ function bitsOf(value) {
 
 // Runs `body` in the page with the engine as `engine`.
 function inPage(body, arg) {
-  return page.evaluate(body, arg);
+  return session.page.evaluate(body, arg);
 }
 
 function bytesOf(file) {
@@ -115,7 +101,7 @@ test('every example: TOML, NEC-2 deck, Touchstone, CSV, table and fixed-column b
       return out;
     }, { bytes: bytesOf(name), name });
 
-    const dir = mkdtempSync(join(scratch, 'convert-'));
+    const dir = mkdtempSync(join(session.scratch, 'convert-'));
     const converted = qyxBatch(['--convert', join(dir, 'out.toml'), name]);
     assert.equal(converted.status, 0, converted.stderr);
     assert.deepEqual(utf8(web.toml), readFileSync(join(dir, 'out.toml')), `${name} TOML`);
@@ -210,7 +196,7 @@ const kBadFiles = [
 ];
 
 test('refusals: the same words as qyx-batch, placed at the element, tube and field', async () => {
-  const dir = mkdtempSync(join(scratch, 'bad-'));
+  const dir = mkdtempSync(join(session.scratch, 'bad-'));
   for (const bad of kBadFiles) {
     writeFileSync(join(dir, bad.name), bad.text);
     const native = qyxBatch([bad.name], dir);
@@ -232,7 +218,7 @@ test('refusals: the same words as qyx-batch, placed at the element, tube and fie
 });
 
 test('warnings: the same words as qyx-batch, at the element they name', async () => {
-  const dir = mkdtempSync(join(scratch, 'warn-'));
+  const dir = mkdtempSync(join(session.scratch, 'warn-'));
   const name = 'odd.toml';
   // Element 3 a tenth of its length (a digit dropped), element 4 behind
   // element 3.
@@ -256,7 +242,7 @@ test('warnings: the same words as qyx-batch, at the element they name', async ()
 });
 
 test('an edited value the reader refuses: the message a file with it gets, at the field', async () => {
-  const dir = mkdtempSync(join(scratch, 'edit-'));
+  const dir = mkdtempSync(join(session.scratch, 'edit-'));
   const source = readFileSync(join(examplesDir, '5el-20m.toml'), 'utf8');
   // The same value in a file: tube 2 of element 4 is -5 inches long.
   const bad = source.replace(/(\[\[element\]\]  # 4\nspacing = 140\ntubes = \[\n  \{ diameter = 1.25, length = 48 \},\n  \{ diameter = 1.125, length = )48/, '$1-5');
@@ -296,7 +282,7 @@ test('an edited value the reader refuses: the message a file with it gets, at th
 
 test('a single-fed design cannot be written fixed-column: qyx-batch\'s reason', async () => {
   const name = '3el-20m-single.toml';
-  const dir = mkdtempSync(join(scratch, 'single-'));
+  const dir = mkdtempSync(join(session.scratch, 'single-'));
   const native = qyxBatch(['--convert', join(dir, 'x.yag'), name]);
   assert.equal(native.status, 1);
   const why = native.stderr.split(': cannot be converted to ')[1].split(': ').slice(1).join(': ').trim();
@@ -345,4 +331,17 @@ test('a new design from the short form is a beam the engine analyses', async () 
     assert.ok(d.toml);
   }
   assert.deepEqual(web.refused, { name: 'DesignError', field: 'element' });
+});
+
+test('a file named like a folder of the module\'s own system, or with a path, reads as any other', async () => {
+  const web = await inPage((bytes) => {
+    const out = [];
+    for (const name of ['tmp', 'dev', '../../etc/passwd', 'C:\\beams\\5el.toml', '']) {
+      const { design } = engine.read(new Uint8Array(bytes), name);
+      out.push({ fileName: design.fileName, elements: design.elements.length, yag: engine.toYag(design).length > 0 });
+    }
+    return out;
+  }, bytesOf('5el-20m.toml'));
+  assert.deepEqual(web.map((w) => w.fileName), ['tmp', 'dev', 'passwd', '5el.toml', 'design']);
+  assert.ok(web.every((w) => w.elements === 5 && w.yag));
 });

@@ -11,6 +11,7 @@
 //   await stop();
 import { createRequire } from 'node:module';
 import { createServer } from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { mkdtemp, readFile, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
@@ -146,4 +147,21 @@ export async function engineOn(browser, server) {
     window.runNec = (await import('/web/engine/nec.js')).runNec;
   });
   return { page, errors };
+}
+
+// For a test file: the server, the browser and a page with the engine
+// loaded, and a scratch folder, all made before its tests and removed after
+// them (node:test's before and after).
+export function engineSession(before, after, scratchPrefix) {
+  const session = {};
+  before(async () => {
+    session.scratch = mkdtempSync(join(tmpdir(), scratchPrefix));
+    session.started = await start();
+    ({ page: session.page } = await engineOn(session.started.browser, session.started.server));
+  });
+  after(async () => {
+    if (session.started) await session.started.stop();
+    if (session.scratch) rmSync(session.scratch, { recursive: true, force: true });
+  });
+  return session;
 }

@@ -4,30 +4,16 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { engineOn, repoRoot, start } from './harness.mjs';
+import { engineSession, repoRoot } from './harness.mjs';
 
 const nec2c = process.env.QYX_NEC2C || 'nec2c';
 const batch = process.env.QYX_BATCH_BINARY;
 const examplesDir = join(repoRoot, 'examples');
 const examples = readdirSync(examplesDir).filter((f) => f.endsWith('.toml')).sort();
 
-let session;
-let page;
-let scratch;
-
-before(async () => {
-  scratch = mkdtempSync(join(tmpdir(), 'qyx-web-nec-'));
-  session = await start();
-  ({ page } = await engineOn(session.browser, session.server));
-});
-
-after(async () => {
-  if (session) await session.stop();
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
-});
+const session = engineSession(before, after, 'qyx-web-nec-');
 
 // The lines of nec2c's output that tell how long it took.
 const isTiming = (line) => /\bmsec\b/.test(line);
@@ -62,15 +48,15 @@ function sameOutput(native, web, name) {
 
 test('every example\'s stepped deck: the WebAssembly nec2c prints native nec2c\'s numbers, line for line', async () => {
   for (const name of examples) {
-    const run = await page.evaluate(async ({ bytes, name }) => {
+    const run = await session.page.evaluate(async ({ bytes, name }) => {
       const { design } = engine.read(new Uint8Array(bytes), name);
       const deck = engine.necDeck(design);
       const seen = [];
       const { output } = await runNec(deck, { onProgress: (p) => seen.push(p) });
       return { deck, output, seen };
     }, { bytes: Array.from(readFileSync(join(examplesDir, name))), name });
-    const deckFile = join(scratch, `${name}.nec`);
-    const outFile = join(scratch, `${name}.out`);
+    const deckFile = join(session.scratch, `${name}.nec`);
+    const outFile = join(session.scratch, `${name}.out`);
     writeFileSync(deckFile, run.deck);
     const native = spawnSync(nec2c, ['-i', deckFile, '-o', outFile]);
     assert.equal(native.status, 0, `${name}: native nec2c failed`);
@@ -85,7 +71,7 @@ test('every example\'s stepped deck: the WebAssembly nec2c prints native nec2c\'
 test('the page reads nec2c\'s output as qyx-batch --check-nec does: the same table', async () => {
   assert.ok(batch, 'QYX_BATCH_BINARY names the native qyx-batch');
   for (const name of ['3el-20m.toml', '3el-20m-single.toml']) {
-    const web = await page.evaluate(async ({ bytes, name }) => {
+    const web = await session.page.evaluate(async ({ bytes, name }) => {
       const { design } = engine.read(new Uint8Array(bytes), name);
       const { output } = await runNec(engine.necDeck(design));
       const figures = engine.necFigures(output, design);
@@ -106,7 +92,7 @@ test('the page reads nec2c\'s output as qyx-batch --check-nec does: the same tab
 const kBadDeck = 'CM nothing\nCE\nXX 1 2 3\nEN\n';
 
 test('nec2c\'s refusal of a bad deck rejects the run with its words; output that is not nec2c\'s is refused', async () => {
-  const web = await page.evaluate(async (badDeck) => {
+  const web = await session.page.evaluate(async (badDeck) => {
     const out = {};
     try {
       await runNec(badDeck);
@@ -128,16 +114,16 @@ test('nec2c\'s refusal of a bad deck rejects the run with its words; output that
   }, kBadDeck);
   // What qyx-batch --check-nec says of the same deck's native run: its exit
   // status and the last line of its output file.
-  writeFileSync(join(scratch, 'bad.nec'), kBadDeck);
-  const native = spawnSync(nec2c, ['-i', join(scratch, 'bad.nec'), '-o', join(scratch, 'bad.out')]);
+  writeFileSync(join(session.scratch, 'bad.nec'), kBadDeck);
+  const native = spawnSync(nec2c, ['-i', join(session.scratch, 'bad.nec'), '-o', join(session.scratch, 'bad.out')]);
   assert.notEqual(native.status, 0);
-  const last = readFileSync(join(scratch, 'bad.out'), 'latin1').split('\n').map((l) => l.trim()).filter((l) => l).pop();
+  const last = readFileSync(join(session.scratch, 'bad.out'), 'latin1').split('\n').map((l) => l.trim()).filter((l) => l).pop();
   assert.equal(web.run, `nec2c failed (exit status ${native.status}): ${last}`);
   assert.match(web.figures, /nec2c output/);
 });
 
 test('Cancel: aborting a run ends its worker at once and rejects with an AbortError', async () => {
-  const web = await page.evaluate(async (bytes) => {
+  const web = await session.page.evaluate(async (bytes) => {
     const { design } = engine.read(new Uint8Array(bytes), '35el-2m.toml');
     const deck = engine.necDeck(design);
     const control = new AbortController();

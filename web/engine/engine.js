@@ -19,7 +19,6 @@
 // "fixed-column").
 
 const kAngleSteps = 180;
-const kSweepPoints = 19;
 
 // What the C++ side calls each text (web/engine_binding.h).
 const Text = { toml: 0, fixedColumn: 1, necDeck: 2, touchstone: 3, csv: 4, table: 5 };
@@ -140,6 +139,39 @@ export async function loadEngine() {
   return loading;
 }
 
+// The float of `bits` (a uint32), exactly, as a JavaScript number.
+const bitView = new DataView(new ArrayBuffer(4));
+function floatOf(bits) {
+  if (bits === null) return null;
+  bitView.setUint32(0, bits);
+  return bitView.getFloat32(0);
+}
+
+// A point as the C++ side sends it: failed, then the bits of each figure
+// (null where it is not defined), in this order.
+function pointOf(f) {
+  const [failed, mhz, gain, gainDbd, fb, fr, zr, zx, swr, beamwidthE, beamwidthH] = f;
+  const bits = { gain, fb };
+  if (fr !== null) bits.fr = fr;
+  if (zr !== null) {
+    bits.zr = zr;
+    bits.zx = zx;
+  }
+  return {
+    mhz: floatOf(mhz),
+    failed: failed === 1,
+    gainDbi: floatOf(gain),
+    gainDbd: floatOf(gainDbd),
+    fbDb: floatOf(fb),
+    frDb: floatOf(fr),
+    zFeed: zr === null ? null : { r: floatOf(zr), x: floatOf(zx) },
+    swr: floatOf(swr),
+    beamwidthE: floatOf(beamwidthE),
+    beamwidthH: floatOf(beamwidthH),
+    bits,
+  };
+}
+
 function angleSteps() {
   const angles = new Array(kAngleSteps);
   for (let k = 1; k <= kAngleSteps; ++k) angles[k - 1] = k - 0.5;
@@ -223,9 +255,10 @@ function makeEngine(core) {
       );
       const heap = core.HEAPF32;
       const base = core._qyx_levels() >> 2;
-      const points = result.points.map((p, n) => {
-        const point = { ...p, angles };
-        if (levels && !p.failed) {
+      const points = result.points.map((fields, n) => {
+        const point = pointOf(fields);
+        point.angles = angles;
+        if (levels && !point.failed) {
           const at = base + n * 2 * kAngleSteps;
           point.ePlane = Array.from(heap.subarray(at, at + kAngleSteps));
           point.hPlane = Array.from(heap.subarray(at + kAngleSteps, at + 2 * kAngleSteps));
@@ -240,10 +273,10 @@ function makeEngine(core) {
         points,
         table: result.table,
         warnings: result.warnings,
-        boomFt: result.boomFt,
+        boomFt: floatOf(result.boomFt),
         // In the design's units.
-        boomLength: result.boomFt * 12 * perInch,
-        bandCentreMHz: result.bandCentreMHz,
+        boomLength: floatOf(result.boomFt) * 12 * perInch,
+        bandCentreMHz: floatOf(result.bandCentreMHz),
         z0: reference,
       };
     },
