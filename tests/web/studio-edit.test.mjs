@@ -141,5 +141,30 @@ test('a bad value shows its error at its field and changes nothing', async () =>
     assert.equal(await page.getAttribute(sel, 'aria-invalid'), null);
   }
   assert.equal(await page.isDisabled('#undo'), true, 'nothing was added to the history');
+  // a label holds at most 50 characters: the field takes no more
+  await page.fill('[data-key="label::"]', 'x'.repeat(51));
+  assert.equal((await page.inputValue('[data-key="label::"]')).length, 50);
+  await page.close();
+});
+
+test('the row buttons add and remove tubes and elements, each one step of the history', async () => {
+  const page = await openStudio(browser);
+  await loadExample(page, '5el-20m.toml');
+  const d0 = await design(page);
+  await redrawn(page, () => page.click('#element-table tr[data-element="2"] [data-action="remove-tube"]'));
+  let d = await design(page);
+  // the outer tube's length goes to the one inside it: 48 + 72 in, the element as long as before
+  assert.deepEqual(d.elements[1].tubes.map(t => t.length), [48, 48, 120]);
+  await redrawn(page, () => page.click('#element-table tr[data-element="5"] [data-action="insert-ahead"]'));
+  d = await design(page);
+  assert.equal(d.elements.length, 6);
+  // a new last element as far ahead of element 5 as element 4 is behind it: the spacing 140
+  assert.equal(d.elements[4].spacing, 140);
+  await redrawn(page, () => page.click('#element-table tr[data-element="1"] [data-action="remove-element"]'));
+  d = await design(page);
+  assert.equal(d.elements.length, 5);
+  assert.equal(await page.$$eval('#boom [data-element]', e => e.length), 5);
+  for (let i = 0; i < 3; i++) await redrawn(page, () => page.click('#undo'));
+  assert.deepEqual(await design(page), d0);
   await page.close();
 });
