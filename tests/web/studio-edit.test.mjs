@@ -2,13 +2,13 @@
 // field, undo and redo.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openStudio, loadExample, redrawn, tomlOf } from './studio-page.mjs';
+import { launch, openStudio, loadExample, redrawn, tomlOf, designOf } from './studio-page.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
 after(async () => { await browser?.close(); });
 
-const design = page => page.evaluate(() => structuredClone(window.qyxStudio.store.design));
+const design = designOf;
 const gainPath = page => page.getAttribute('#chart-gain path.trace[data-series="Working design"]', 'd');
 const swrPath = page => page.getAttribute('#chart-swr path.trace[data-series="Working design"]', 'd');
 const tableText = page => page.textContent('#band-table');

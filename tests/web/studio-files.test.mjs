@@ -7,14 +7,14 @@ import { readFileSync, readdirSync, mkdtempSync, rmSync, existsSync } from 'node
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { spawnSync } from 'node:child_process';
-import { launch, openStudio, loadExample, redrawn, tomlOf, root } from './studio-page.mjs';
+import { launch, openStudio, loadExample, redrawn, tomlOf, designOf, root } from './studio-page.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
 after(async () => { await browser?.close(); });
 
 const examples = readdirSync(join(root, 'examples')).filter(n => /\.(toml|yag)$/.test(n)).sort();
-const design = page => page.evaluate(() => structuredClone(window.qyxStudio.store.design));
+const design = designOf;
 const batch = process.env.QYX_BATCH_BINARY ?? join(root, 'build', 'qyx-batch');
 
 test('every bundled example loads, with its label, its 19 points drawn and its table', async () => {

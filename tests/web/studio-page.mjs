@@ -51,4 +51,6 @@ export async function loadExample(page, name) {
   if (await asked.jsonValue() === 'asked') await redrawn(page, () => page.click('#ask-yes'));
 }
 
+export const designOf = page => page.evaluate(() => structuredClone(window.qyxStudio.store.design));
+
 export const tomlOf = page => page.evaluate(() => window.qyxStudio.engine.toToml(window.qyxStudio.store.design));

@@ -183,22 +183,25 @@ function describe(node) {
   return note;
 }
 
-function input(name, attrs) {
-  const node = document.createElement('input');
-  for (const [k, v] of Object.entries(attrs)) node.setAttribute(k, v);
-  if (!attrs.type) node.type = 'text';
+// A control of the design's own fields (not an element's), named by the field it edits.
+function control(tag, name) {
+  const node = document.createElement(tag);
   node.dataset.field = name;
   node.dataset.key = `${name}::`;
   node.name = name;
   return node;
 }
 
+function input(name, attrs) {
+  const node = control('input', name);
+  node.type = 'text';
+  for (const [k, v] of Object.entries(attrs)) node.setAttribute(k, v);
+  return node;
+}
+
 function select(name, options) {
-  const node = document.createElement('select');
+  const node = control('select', name);
   for (const [value, label] of options) node.add(new Option(label, value));
-  node.dataset.field = name;
-  node.dataset.key = `${name}::`;
-  node.name = name;
   return node;
 }
 

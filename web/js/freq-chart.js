@@ -1,7 +1,7 @@
 // One chart of a figure against frequency: its own y axis (and optionally a second scale on the
 // right, e.g. dBd beside dBi), one trace per design shown, shaded bands and marked levels.
 
-import { el, text, clear, ticks, pathOf, runsOf, Placement } from './svg.js';
+import { el, text, ticks, pathOf, runsOf, startChart } from './svg.js';
 
 const W = 440, H = 230;
 const M = { left: 52, right: 52, top: 36, bottom: 34 };
@@ -10,11 +10,7 @@ const M = { left: 52, right: 52, top: 36, bottom: 34 };
 //         [[mhz, value or null]] }], bands?: [{ lo, hi, colour, label }], levels?: [{ value, label }],
 //         floor?: number (lowest value the axis must show), ceiling?: number }
 export function drawFreqChart(svg, spec) {
-  clear(svg);
-  svg.setAttribute('viewBox', `0 0 ${W} ${H}`);
-  svg.setAttribute('role', 'img');
-  svg.setAttribute('aria-label', spec.title);
-  const place = new Placement();
+  const place = startChart(svg, W, H, spec.title);
   const all = spec.series.flatMap(s => s.points).filter(p => p[1] !== null && Number.isFinite(p[1]));
   const xs = spec.series.flatMap(s => s.points.map(p => p[0]));
   let xlo = Math.min(...xs), xhi = Math.max(...xs);
@@ -30,7 +26,6 @@ export function drawFreqChart(svg, spec) {
   const py = y => H - M.bottom - (y - yt.lo) / (yt.hi - yt.lo) * (H - M.top - M.bottom);
   const clip = y => Math.max(yt.lo, Math.min(yt.hi, y));
 
-  text(svg, 4, 14, spec.title, { class: 'chart-title' });
   const g = el('g', { class: 'frame' }, svg);
   const x0 = M.left, x1 = W - M.right, y0 = M.top, y1 = H - M.bottom;
   for (const band of spec.bands ?? []) {

@@ -1,7 +1,7 @@
 // A polar plot of one plane's pattern: forward at the top, angles clockwise, the levels in dB
 // from each trace's strongest direction, on a linear dB radius or the ARRL log scale.
 
-import { el, text, clear, pathOf, Placement, boxOf } from './svg.js';
+import { el, text, pathOf, startChart, boxOf } from './svg.js';
 
 const S = 300, R = 120, CX = S / 2, CY = S / 2 + 10;
 const RINGS = [0, -3, -10, -20, -30];
@@ -15,12 +15,7 @@ export function radiusOf(db, scale) {
 
 // series: [{ name, colour, dash, levels: [dB], angles: [degrees] }]
 export function drawPolar(svg, { title, scale, series }) {
-  clear(svg);
-  svg.setAttribute('viewBox', `0 0 ${S} ${S + 20}`);
-  svg.setAttribute('role', 'img');
-  svg.setAttribute('aria-label', title);
-  const place = new Placement();
-  text(svg, 4, 14, title, { class: 'chart-title' });
+  const place = startChart(svg, S, S + 20, title);
   const grid = el('g', { class: 'frame' }, svg);
   for (const ring of RINGS) el('circle', { cx: CX, cy: CY, r: radiusOf(ring, scale), class: ring === 0 ? 'axes' : 'grid' }, grid);
   for (let a = 0; a < 180; a += 30) {

@@ -1,7 +1,7 @@
 // The Smith chart of the feed impedance across the band, normalised to the chosen Z0, with the
 // circle of SWR 2; each trace from its first sweep point (dot) to its last (square).
 
-import { el, text, clear, pathOf, Placement } from './svg.js';
+import { el, text, pathOf, startChart } from './svg.js';
 
 const S = 300, R = 125, CX = S / 2, CY = S / 2 + 8;
 let clipCount = 0;
@@ -16,12 +16,7 @@ export function reflection(z, z0) {
 
 // series: [{ name, colour, dash, impedances: [{ r, x } or null] }]
 export function drawSmith(svg, { title, z0, series }) {
-  clear(svg);
-  svg.setAttribute('viewBox', `0 0 ${S} ${S + 16}`);
-  svg.setAttribute('role', 'img');
-  svg.setAttribute('aria-label', title);
-  const place = new Placement();
-  text(svg, 4, 14, title, { class: 'chart-title' });
+  const place = startChart(svg, S, S + 16, title);
   const id = `smith-clip-${++clipCount}`;
   const defs = el('defs', {}, svg);
   const cp = el('clipPath', { id }, defs);

@@ -27,6 +27,18 @@ export function clear(node) {
   while (node.firstChild) node.removeChild(node.firstChild);
 }
 
+// Empties a chart's <svg> for drawing it again at the given size, with its title; returns the
+// placement of its labels, the title's box already in it.
+export function startChart(svg, width, height, title) {
+  clear(svg);
+  svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
+  svg.setAttribute('role', 'img');
+  svg.setAttribute('aria-label', title);
+  const place = new Placement();
+  place.addBox(boxOf(text(svg, 4, 14, title, { class: 'chart-title' })));
+  return place;
+}
+
 // Round tick steps (1, 2, 5 times a power of ten) covering [lo, hi] with about `count` intervals.
 export function ticks(lo, hi, count = 5) {
   if (!(hi > lo)) { const d = Math.abs(lo) > 0 ? Math.abs(lo) * 0.1 : 1; lo -= d; hi += d; }
