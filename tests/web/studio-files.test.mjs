@@ -170,3 +170,18 @@ test('a file that the reader refuses is named with its line and changes nothing;
   assert.equal(await page.inputValue('[data-key="label::"]'), '3-element 20 m Yagi, single feed');
   await page.close();
 });
+
+test('a second tab does not write over the first tab\'s working design', async () => {
+  const first = await openStudio(browser);
+  await loadExample(first, '3el-20m.toml');
+  const second = await openStudio(browser, { fresh: false });
+  await second.fill('[data-key="length:1:2"]', '70');
+  await redrawn(second, () => second.press('[data-key="length:1:2"]', 'Enter'));
+  const kept = await second.evaluate(() => localStorage.getItem('qyx-studio/working-design'));
+  await first.waitForFunction(() => /Another tab/.test(document.getElementById('status').textContent));
+  await first.fill('[data-key="length:1:2"]', '71');
+  await redrawn(first, () => first.press('[data-key="length:1:2"]', 'Enter'));
+  assert.equal(await first.evaluate(() => localStorage.getItem('qyx-studio/working-design')), kept);
+  await first.close();
+  await second.close();
+});

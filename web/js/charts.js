@@ -33,7 +33,8 @@ export function drawCharts(ids, traces, { z0, index, scale }) {
   const swrAt = (p, t) => t.z0 === z0 && p.swr !== undefined ? p.swr : swrOf(p.zFeed, z0);
   const swr = series(swrAt);
   const band = traces[0] ? swrBand(traces[0].points.map(p => [p.mhz, live(p) ? value(swrAt(p, traces[0])) : null]), 2) : null;
-  drawFreqChart(ids.swr, { title: `SWR on ${z0} Ω`, yLabel: 'SWR', series: swr, floor: 1, ceiling: 10,
+  const clipped = swr.some(s => s.points.some(p => p[1] > 10));
+  drawFreqChart(ids.swr, { title: `SWR on ${z0} Ω${clipped ? ' (above 10 drawn at 10)' : ''}`, yLabel: 'SWR', series: swr, floor: 1, ceiling: 10,
     levels: [{ value: 2 }], bands: band ? [{ lo: band.lo, hi: band.hi, colour: '#dcebf9' }] : [] });
 
   const rx = [];

@@ -8,7 +8,7 @@ import { BoomView } from './boom.js';
 import { drawCharts } from './charts.js';
 import { Snapshots, CURRENT, NEC } from './snapshots.js';
 import { NecPanel } from './nec-panel.js';
-import { saveWorking, loadWorking, discardWorking } from './storage.js';
+import { saveWorking, loadWorking, discardWorking, onOtherTab } from './storage.js';
 import { onFiles, download, stemOf } from './files.js';
 import { ask } from './ask.js';
 import { setValue, parseNumber, insertElement, removeElement, addTube, removeTube, shortest } from './design.js';
@@ -126,10 +126,11 @@ function update(kind) {
 
 function positionsSpan(a) {
   const d = studio.store.design;
-  return `${d.elements.length} elements, boom ${shortest(a.boomLength)} ${d.units}, centre ${a.bandCentreMHz.toFixed(3)} MHz`;
+  return `${d.elements.length} elements, boom ${Number(a.boomLength.toPrecision(6))} ${d.units}, centre ${a.bandCentreMHz.toFixed(3)} MHz`;
 }
 
 function persist() {
+  if (studio.detached) return;
   const ok = saveWorking({ design: studio.store.design, name: studio.name, dirty: studio.store.dirty,
                            z0: studio.z0, snapshots: studio.snapshots.toJSON() });
   if (!ok) say('The browser refused to keep the working design: save it before you leave the page.', true);
@@ -307,6 +308,12 @@ async function start() {
     else if ((k === 'z' && e.shiftKey) || k === 'y') { studio.store.redo(); e.preventDefault(); }
   });
 
+  // Another tab keeps its own working design: this one stops keeping its own, rather than write
+  // over the other's.
+  onOtherTab(() => {
+    studio.detached = true;
+    say('Another tab of QYX Studio now keeps the working design: changes here are no longer kept in the browser. Save them to a file, or reload to take the other tab\'s design.', true);
+  });
   const saved = loadWorking();
   if (saved) {
     studio.name = saved.name ?? '';

@@ -26,3 +26,8 @@ export function loadWorking() {
 export function discardWorking() {
   try { localStorage.removeItem(KEY); } catch { /* storage refused: nothing kept */ }
 }
+
+// Calls back when another tab of the page writes the working design.
+export function onOtherTab(callback) {
+  addEventListener('storage', e => { if (e.key === KEY && e.storageArea === localStorage) callback(); });
+}
