@@ -29,6 +29,7 @@ constexpr int kSummaryTitleLines = 2;
 bool ReadDesignFile(DesignAnalysis& a) {
   DesignRead read = ReadAnyDesign(a.path);
   a.format = read.format;
+  a.details = read.details;
   if (!read.ok()) {
     a.error = std::move(read.error);
     return false;
@@ -123,11 +124,12 @@ DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& opt
 }
 
 DesignAnalysis AnalyseDesign(const YagiDesign& design, const std::string& name,
-                             const AnalysisOptions& options) {
+                             const AnalysisOptions& options, const DesignDetails& details) {
   assert(CheckDesignLimits(design).ok());
   DesignAnalysis a;
   a.path = name;
   a.design = design;
+  a.details = details;
   a.warnings = DesignWarnings(design);
   AnalyseRead(a, options);
   return a;

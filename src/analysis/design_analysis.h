@@ -53,10 +53,13 @@ struct DesignAnalysis {
   std::vector<std::string> warnings;  // DesignWarnings of the design read
   YagiDesign design{};
   DesignFormat format = DesignFormat::kFixedColumn;  // of the file read
+  DesignDetails details;  // the file's unit and boom mounting
   BandValues band{};
   float BoomFt = 0;
   ElectricalModel centre{};  // TaperEquiv at FreqMid, as the summary has it
   std::array<PointFigures, kSweepPoints> points{};
+  // "75.6 in boom": the boom's length in the design's own unit.
+  std::string BoomText() const { return ShownLength(12.0 * BoomFt, *details.unit) + " boom"; }
   // The screen from the summary's label line to the last sweep line, plain
   // lines ended by LF, without the carriage-control column.
   std::string report;
@@ -74,9 +77,10 @@ struct AnalysisOptions {
 DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& options);
 
 // Analyses a design held in memory, which must lie within the limits of
-// CheckDesignLimits; `name` stands in the result's path and its errors.
+// CheckDesignLimits; `name` stands in the result's path and its errors,
+// `details` for its file's unit and boom.
 DesignAnalysis AnalyseDesign(const YagiDesign& design, const std::string& name,
-                             const AnalysisOptions& options);
+                             const AnalysisOptions& options, const DesignDetails& details = {});
 
 }  // namespace qyx
 

@@ -26,7 +26,9 @@
 #include "analysis/design_analysis.h"
 #include "analysis/design_warnings.h"
 #include "chars/number_chars.h"
+#include "design/design_details.h"
 #include "design/design_reader.h"
+#include "design/length_units.h"
 #include "design/toml_design.h"
 #include "export/band_table.h"
 #include "export/csv_report.h"
@@ -75,21 +77,6 @@ std::uint32_t Bits(float value) { return __builtin_bit_cast(std::uint32_t, value
 
 // ---- lengths in the design's units ----
 
-struct Unit {
-  const char* key;
-  double per_inch;  // as the TOML reader converts: inches = value / per_inch
-};
-constexpr Unit kUnits[] = {
-    {"in", 1.0}, {"mm", 25.4}, {"cm", 2.54}, {"m", 0.0254}, {"ft", 1.0 / 12.0},
-};
-
-const Unit* UnitNamed(std::string_view key) {
-  for (const Unit& u : kUnits) {
-    if (key == u.key) return &u;
-  }
-  return nullptr;
-}
-
 // The double read from the shortest decimal of `value` with `digits`
 // significant digits.
 double Rounded(double value, int digits) {
@@ -101,8 +88,7 @@ double Rounded(double value, int digits) {
 }
 
 // The shortest decimal `c` near `target` for which `reads_back(c)` holds:
-// the number a designer sees for a stored float. `target` itself at worst,
-// or a neighbour of it.
+// `target` itself at worst, or a neighbour of it.
 template <typename Test>
 double ShortestThat(double target, Test reads_back) {
   for (int digits = 1; digits <= 17; ++digits) {
@@ -120,36 +106,36 @@ double ShortestThat(double target, Test reads_back) {
   return target;
 }
 
-// The shortest number in `unit` that the TOML reader turns into `stored`
-// inches (or MHz, ohms with per_inch 1).
-double InUnit(float stored, double per_inch) {
-  return ShortestThat(double{stored} * per_inch, [&](double c) {
-    return __builtin_bit_cast(std::uint32_t, static_cast<float>(c / per_inch)) == Bits(stored);
-  });
-}
-
 std::string LabelOf(const YagiDesign& d) {
   std::string label(d.Label.begin(), d.Label.end());
   while (!label.empty() && label.back() == ' ') label.pop_back();
   return label;
 }
 
-// The page's design: the TOML design's keys, the numbers in `units`.
-// `given` holds the numbers as a file wrote them, when it is that file's
-// design; otherwise each number is the shortest that reads back as the
-// stored float, and `positions` says whether elements give positions
+// The page's design: the TOML design's keys, the numbers in `details`'
+// unit. `given` holds the numbers as a file wrote them, when it is that
+// file's design; otherwise each number is the shortest that reads back as
+// the stored float, and `positions` says whether elements give positions
 // (starting at `origin`) or spacings.
-std::string DesignJson(const YagiDesign& d, const Unit& unit, const TomlGiven* given,
+std::string DesignJson(const YagiDesign& d, const DesignDetails& details, const TomlGiven* given,
                        bool positions, double origin) {
+  const LengthUnit& unit = *details.unit;
+  auto number = [](double value) { return JsonNumber(value); };
+  auto length = [&](float inches) { return LengthText(inches, unit); };
   std::string j = "{\"label\":" + JsonString(LabelOf(d)) + ",\"units\":" + JsonString(unit.key);
-  const double low = given ? given->low : InUnit(d.FreqLow, 1.0);
-  const double high = given ? given->high : InUnit(d.FreqHigh, 1.0);
-  j += ",\"band\":{\"low\":" + JsonNumber(low) + ",\"high\":" + JsonNumber(high) + "}";
+  const std::string low = given ? number(given->low) : ShortestFloatText(d.FreqLow);
+  const std::string high = given ? number(given->high) : ShortestFloatText(d.FreqHigh);
+  j += ",\"band\":{\"low\":" + low + ",\"high\":" + high + "}";
   if (d.Feed.kind == FeedKind::kPhased) {
-    const double zo = given ? given->zo : InUnit(d.TransZo, 1.0);
-    j += ",\"feed\":{\"kind\":\"phased\",\"zo\":" + JsonNumber(zo) + "}";
+    const std::string zo = given ? number(given->zo) : ShortestFloatText(d.TransZo);
+    j += ",\"feed\":{\"kind\":\"phased\",\"zo\":" + zo + "}";
   } else {
     j += ",\"feed\":{\"kind\":\"single\",\"element\":" + std::to_string(d.Feed.DrivenEl) + "}";
+  }
+  if (details.boom) {
+    j += ",\"boom\":{\"mounting\":" + JsonString(BoomMountingName(details.boom->mounting));
+    if (details.boom->diameter > 0) j += ",\"diameter\":" + length(details.boom->diameter);
+    j += "}";
   }
   j += ",\"elements\":[";
   const bool by_position = given ? given->positions : positions;
@@ -161,24 +147,24 @@ std::string DesignJson(const YagiDesign& d, const Unit& unit, const TomlGiven* g
       if (given) {
         place = given->place[i - 1];
       } else if (i > 1) {
+        // The next position: the shortest from which the reader takes
+        // the same spacing, float((next - this) / per_inch).
         const double from = place;
         const float step = d.ElSpace(i - 1);
         place = ShortestThat(from + double{step} * unit.per_inch, [&](double c) {
-          return __builtin_bit_cast(std::uint32_t, static_cast<float>((c - from) / unit.per_inch)) ==
-                 Bits(step);
+          return Bits(static_cast<float>((c - from) / unit.per_inch)) == Bits(step);
         });
       }
-      j += "\"position\":" + JsonNumber(place) + ",";
+      j += "\"position\":" + number(place) + ",";
     } else if (i < d.Numel) {
-      const double spacing = given ? given->place[i - 1] : InUnit(d.ElSpace(i), unit.per_inch);
-      j += "\"spacing\":" + JsonNumber(spacing) + ",";
+      j += "\"spacing\":" + (given ? number(given->place[i - 1]) : length(d.ElSpace(i))) + ",";
     }
     j += "\"tubes\":[";
     for (int t = 1; t <= d.MaxSeg(i); ++t) {
       if (t > 1) j += ",";
-      const double dia = given ? given->diameter[i - 1][t - 1] : InUnit(d.SegDia(i, t), unit.per_inch);
-      const double len = given ? given->length[i - 1][t - 1] : InUnit(d.SegLen(i, t), unit.per_inch);
-      j += "{\"diameter\":" + JsonNumber(dia) + ",\"length\":" + JsonNumber(len) + "}";
+      const std::string dia = given ? number(given->diameter[i - 1][t - 1]) : length(d.SegDia(i, t));
+      const std::string len = given ? number(given->length[i - 1][t - 1]) : length(d.SegLen(i, t));
+      j += "{\"diameter\":" + dia + ",\"length\":" + len + "}";
     }
     j += "]}";
   }
@@ -307,7 +293,6 @@ std::string FixedColumnFaultJson(const std::string& error) {
 struct GivenDesign {
   TomlRead read;
   std::string error_json;  // not empty: refused
-  const Unit* unit = &kUnits[0];
 };
 
 GivenDesign ReadGiven(const char* text, int size, const std::string& name) {
@@ -317,7 +302,6 @@ GivenDesign ReadGiven(const char* text, int size, const std::string& name) {
     g.error_json = "{\"error\":" + TomlFaultJson(g.read, g.read.fault->message) + "}";
     return g;
   }
-  if (const Unit* u = UnitNamed(g.read.given.units)) g.unit = u;
   return g;
 }
 
@@ -361,7 +345,7 @@ DesignAnalysis AnalyseGiven(const GivenDesign& g, const std::string& name, float
   AnalysisOptions options;
   options.Z0 = z0;
   options.keep_levels = levels;
-  return AnalyseDesign(g.read.design, name, options);
+  return AnalyseDesign(g.read.design, name, options, g.read.details);
 }
 
 // The files the readers and writers work on live in a folder of their own
@@ -409,10 +393,9 @@ const char* qyx_read(const char* bytes, int size, const char* name) {
   std::string design;
   if (read.format == DesignFormat::kToml) {
     const TomlRead toml = ReadTomlDesign(text, path);
-    const Unit* unit = UnitNamed(toml.given.units);
-    design = DesignJson(read.design, unit ? *unit : kUnits[0], &toml.given, false, 0);
+    design = DesignJson(read.design, read.details, &toml.given, false, 0);
   } else {
-    design = DesignJson(read.design, kUnits[0], nullptr, false, 0);
+    design = DesignJson(read.design, read.details, nullptr, false, 0);
   }
   return Return("{\"design\":" + design + ",\"format\":" +
                 (read.format == DesignFormat::kToml ? "\"toml\"" : "\"fixed-column\"") +
@@ -444,7 +427,7 @@ const char* qyx_analyse(const char* toml, int size, float z0, int keep_levels, c
   j += "],\"table\":" + JsonString(BandTable(a, z0));
   j += ",\"warnings\":" + WarningsJson(a.design);
   j += ",\"boomFt\":" + BitsJson(a.BoomFt) + ",\"bandCentreMHz\":" + BitsJson(a.band.FreqMid);
-  j += ",\"perInch\":" + JsonNumber(g.unit->per_inch);
+  j += ",\"perInch\":" + JsonNumber(g.read.details.unit->per_inch);
   return Return(j + "}");
 }
 
@@ -457,7 +440,7 @@ const char* qyx_text(int what, const char* toml, int size, float z0, const char*
   std::string why;
   switch (what) {
     case kTextToml: {
-      const std::string text = TomlDesignText(d, why);
+      const std::string text = TomlDesignText(d, why, g.read.details);
       return Return(why.empty() ? TextJson(text) : ErrorJson(why));
     }
     case kTextFixedColumn: {
@@ -498,16 +481,18 @@ const char* qyx_text(int what, const char* toml, int size, float z0, const char*
 const char* qyx_with_units(const char* toml, int size, const char* units) {
   const GivenDesign g = ReadGiven(toml, size, "design");
   if (!g.error_json.empty()) return Return(g.error_json);
-  const Unit* to = UnitNamed(units);
+  const LengthUnit* to = LengthUnitNamed(units);
   if (to == nullptr) {
     return Return(ErrorJson("units must be one of \"in\", \"mm\", \"cm\", \"m\" or \"ft\"", "units"));
   }
   const TomlGiven& given = g.read.given;
   double origin = 0;
   if (given.positions && !given.place.empty()) {
-    origin = Rounded(given.place[0] / g.unit->per_inch * to->per_inch, 6);
+    origin = Rounded(given.place[0] / g.read.details.unit->per_inch * to->per_inch, 6);
   }
-  return Return("{\"design\":" + DesignJson(g.read.design, *to, nullptr, given.positions, origin) + "}");
+  DesignDetails details = g.read.details;
+  details.unit = to;
+  return Return("{\"design\":" + DesignJson(g.read.design, details, nullptr, given.positions, origin) + "}");
 }
 
 const char* qyx_nec_figures(const char* output, int output_size, const char* toml, int size) {

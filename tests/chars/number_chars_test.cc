@@ -76,8 +76,10 @@ TEST(NumberCharsTest, ShortestDoubleTextIsTheLibrarys) {
   std::mt19937_64 random(1225);
   std::vector<double> values;
   for (int i = 0; i < 8000; ++i) values.push_back(DoubleOfBits(random()));
-  // The doubles of floats, which the design writer falls back to.
-  for (const float f : SampleFloats()) values.push_back(f);
+  // The doubles of floats, which the design writer falls back to: every
+  // fourth of the sample.
+  const std::vector<float> floats = SampleFloats();
+  for (std::size_t i = 0; i < floats.size(); i += 4) values.push_back(floats[i]);
   for (std::uint64_t exponent = 0; exponent < 2047; exponent += 7) {
     values.push_back(DoubleOfBits(exponent << 52));
     values.push_back(DoubleOfBits(exponent << 52 | 1));

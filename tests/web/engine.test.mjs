@@ -126,7 +126,10 @@ test('the units switch keeps every float: there and back, and the figures, are t
     const out = [];
     for (const { name, bytes } of names) {
       const { design } = engine.read(new Uint8Array(bytes), name);
+      // TOML is written in the design's unit, each number the shortest that
+      // stores the same float: the same text is the same floats.
       const toml = engine.toToml(design);
+      const inches = engine.toToml(engine.withUnits(design, 'in'));
       const gains = engine.analyse(design).points.map((p) => p.bits.gain).join();
       for (const units of ['mm', 'cm', 'm', 'ft', 'in']) {
         const other = engine.withUnits(design, units);
@@ -134,7 +137,7 @@ test('the units switch keeps every float: there and back, and the figures, are t
         out.push({
           name,
           units,
-          same: engine.toToml(other) === toml && engine.toToml(back) === toml,
+          same: engine.toToml(engine.withUnits(other, 'in')) === inches && engine.toToml(back) === toml,
           sameBack: JSON.stringify(back.elements) === JSON.stringify(engine.withUnits(back, design.units).elements),
           gains: engine.analyse(other).points.map((p) => p.bits.gain).join() === gains,
           first: other.elements[0].tubes[0],
@@ -344,4 +347,29 @@ test('a file named like a folder of the module\'s own system, or with a path, re
   }, bytesOf('5el-20m.toml'));
   assert.deepEqual(web.map((w) => w.fileName), ['tmp', 'dev', 'passwd', '5el.toml', 'design']);
   assert.ok(web.every((w) => w.elements === 5 && w.yag));
+});
+
+test('a design that says how its elements sit on the boom keeps it: TOML and table as qyx-batch writes them', async () => {
+  const dir = mkdtempSync(join(session.scratch, 'boom-'));
+  const name = 'boomed.toml';
+  const source = readFileSync(join(examplesDir, '20el-70cm-single.toml'), 'utf8')
+    .replace('[band]', '[boom]\nmounting = "insulated"\ndiameter = 25\n\n[band]');
+  writeFileSync(join(dir, name), source);
+  const web = await inPage(({ text, name }) => {
+    const { design } = engine.read(text, name);
+    const bad = structuredClone(design);
+    bad.boom.diameter = -1;
+    let refused = null;
+    try {
+      engine.analyse(bad);
+    } catch (error) {
+      refused = { field: error.field, message: error.message };
+    }
+    return { boom: design.boom, toml: engine.toToml(design), table: engine.table(design, 50), refused };
+  }, { text: source, name });
+  assert.deepEqual(web.boom, { mounting: 'insulated', diameter: 25 });
+  assert.equal(qyxBatch(['--convert', join(dir, 'out.toml'), name], dir).status, 0);
+  assert.deepEqual(utf8(web.toml), readFileSync(join(dir, 'out.toml')));
+  assert.deepEqual(utf8(web.table), qyxBatch(['--table', name], dir).stdout);
+  assert.deepEqual(web.refused, { field: 'boom.diameter', message: 'diameter must be a number of millimetres above 0' });
 });

@@ -7,6 +7,7 @@
 //
 //   { label, units: "in"|"mm"|"cm"|"m"|"ft", band: { low, high },
 //     feed: { kind: "phased", zo } | { kind: "single", element },
+//     boom?: { mounting: "insulated"|"bonded"|"none", diameter? },
 //     elements: [ { position } or { spacing }, tubes: [ { diameter, length } ] ] }
 //
 // elements from the rear, tubes from the boom outwards (each length one side
@@ -83,6 +84,12 @@ function designToml(design) {
   if (feed.kind !== undefined) put(`kind = ${tomlValue(feed.kind)}`, { field: 'kind' });
   if (feed.zo !== undefined) put(`zo = ${tomlValue(feed.zo)}`, { field: 'zo' });
   if (feed.element !== undefined) put(`element = ${tomlValue(feed.element)}`, { field: 'element' });
+  if (design.boom !== undefined && design.boom !== null) {
+    const boom = design.boom;
+    put('[boom]', { boom: true, field: 'boom' });
+    if (boom.mounting !== undefined) put(`mounting = ${tomlValue(boom.mounting)}`, { boom: true, field: 'boom.mounting' });
+    if (boom.diameter !== undefined) put(`diameter = ${tomlValue(boom.diameter)}`, { boom: true, field: 'boom.diameter' });
+  }
   const elements = Array.isArray(design.elements) ? design.elements : [];
   elements.forEach((e, i) => {
     const element = i + 1;
@@ -110,7 +117,8 @@ function placedIssue(issue, where) {
   const at = issue.line ? where[issue.line - 1] : undefined;
   const element = issue.element || (at && at.element);
   const tube = issue.tube || (at && at.tube);
-  const field = issue.field || (at && at.field);
+  // The boom's own keys (its diameter) are named as the boom's.
+  const field = at && at.boom ? at.field : issue.field || (at && at.field);
   if (element) placed.element = element;
   if (tube) placed.tube = tube;
   if (field) placed.field = field;
