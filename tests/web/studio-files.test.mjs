@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync, mkdtempSync, rmSync, existsSync } from 'node:fs';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { tmpdir } from 'node:os';
 import { spawnSync } from 'node:child_process';
 import { launch, openStudio, loadExample, redrawn, tomlOf, designOf, root } from './studio-page.mjs';
@@ -15,7 +15,7 @@ after(async () => { await browser?.close(); });
 
 const examples = readdirSync(join(root, 'examples')).filter(n => /\.(toml|yag)$/.test(n)).sort();
 const design = designOf;
-const batch = process.env.QYX_BATCH_BINARY ?? join(root, 'build', 'qyx-batch');
+const batch = resolve(process.env.QYX_BATCH_BINARY ?? join(root, 'build', 'qyx-batch'));
 
 test('every bundled example loads, with its label, its 19 points drawn and its table', async () => {
   const page = await openStudio(browser);
@@ -93,7 +93,11 @@ test('the NEC deck, Touchstone file and CSV are the bytes qyx-batch writes', asy
   await page.fill('#z0', '25');
   await redrawn(page, () => page.press('#z0', 'Enter'));
   const dir = join(root, 'examples');
-  const run = args => spawnSync(batch, args, { cwd: dir }).stdout;
+  const run = args => {
+    const r = spawnSync(batch, args, { cwd: dir });
+    assert.equal(r.status, 0, `qyx-batch ${args.join(' ')}: ${r.error ?? r.stderr}`);
+    return r.stdout;
+  };
   for (const [kind, args] of [['nec', ['6el-10m.yag', '--nec', '-']], ['s1p', ['6el-10m.yag', '--s1p', '-', '--z0', '25']],
                               ['csv', ['6el-10m.yag', '--csv', '--z0', '25']]]) {
     const got = await saved(page, kind);
