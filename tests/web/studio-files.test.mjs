@@ -189,3 +189,23 @@ test('a second tab does not write over the first tab\'s working design', async (
   await first.close();
   await second.close();
 });
+
+test('a design\'s warnings are listed in the reader\'s words and mark the fields they name', async () => {
+  const page = await openStudio(browser);
+  // band edges the wrong way round, and element 3 placed behind element 2
+  const text = readFileSync(join(root, 'examples', '3el-20m-single.toml'), 'utf8')
+    .replace('low = 14.0', 'low = 14.35').replace('high = 14.35', 'high = 14.0').replace('position = 270.528', 'position = 100');
+  await redrawn(page, () => page.setInputFiles('#file-input', { name: 'odd.toml', mimeType: 'text/plain', buffer: Buffer.from(text) }));
+  assert.equal(await page.textContent('#status'), 'Opened odd.toml (2 warnings, listed under the table).');
+  const listed = await page.$$eval('#warning-list li', l => l.map(x => x.textContent));
+  assert.equal(listed.length, 2);
+  assert.match(listed[0], /low edge 14\.35 MHz lies above the high edge 14 MHz/);
+  assert.match(listed[1], /^element 3: .*behind element 2/);
+  assert.deepEqual(await page.$$eval('.warned', n => n.map(x => x.dataset.key)), ['low::', 'position:3:']);
+  // put right, the warnings go
+  await page.fill('[data-key="position:3:"]', '270.528');
+  await redrawn(page, () => page.press('[data-key="position:3:"]', 'Enter'));
+  assert.equal(await page.$$eval('#warning-list li', l => l.length), 1);
+  assert.deepEqual(await page.$$eval('.warned', n => n.map(x => x.dataset.key)), ['low::']);
+  await page.close();
+});

@@ -56,8 +56,8 @@ export class BoomView {
       const n = this.nodes[i];
       const x = origin + p[i] * s;
       const half = halfLengthOf(element);
-      set(n.g, { 'aria-valuenow': p[i],
-                 'aria-label': `element ${i + 1}: at ${shortest(p[i])} ${design.units}, ${shortest(half)} ${design.units} each side` });
+      set(n.g, { 'aria-valuenow': p[i], 'aria-label': `element ${i + 1}`,
+                 'aria-valuetext': `at ${shortest(p[i])} ${design.units}, ${shortest(half)} ${design.units} each side` });
       set(n.hit, { x: x - 6, y: cy - half * s, height: 2 * half * s });
       let r = 0;
       element.tubes.forEach((tube, j) => {

@@ -85,7 +85,8 @@ export class Editor {
       node.removeAttribute('title');
     }
     for (const w of warnings) {
-      const field = w.field === 'position' && !usesPositions(design) ? 'spacing'
+      // a design holds positions or spacings; a warning about either marks the one it shows
+      const field = (w.field === 'position' || w.field === 'spacing') ? (usesPositions(design) ? 'position' : 'spacing')
                   : w.field === 'element' && !w.element ? 'driven' : w.field;
       const input = w.element && field ? this.fieldFor({ field, element: w.element, tube: w.tube })
                   : field ? this.fieldFor({ field }) : null;

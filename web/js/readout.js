@@ -48,9 +48,7 @@ export function figuresRows(at) {
   return [head, body];
 }
 
+// The warnings in the reader's own words, which name the element they concern.
 export function warningItems(warnings) {
-  return warnings.map(w => {
-    const where = [w.element ? `element ${w.element}` : '', w.tube ? `tube ${w.tube}` : ''].filter(Boolean).join(', ');
-    return node('li', where ? `${where}: ${w.message}` : w.message);
-  });
+  return warnings.map(w => node('li', w.message));
 }
