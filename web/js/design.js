@@ -7,8 +7,6 @@ export const UNITS = ['in', 'mm', 'cm', 'm', 'ft'];
 export const UNIT_NAMES = { in: 'inches', mm: 'millimetres', cm: 'centimetres', m: 'metres', ft: 'feet' };
 // the arrow keys' step on the drawing, in each unit
 export const KEY_STEP = { in: 0.5, mm: 10, cm: 1, m: 0.01, ft: 0.05 };
-// inches per unit, for the drawing's scale only (the engine converts the design itself)
-export const INCHES_PER = { in: 1, mm: 1 / 25.4, cm: 1 / 2.54, m: 1 / 0.0254, ft: 12 };
 
 export const clone = d => structuredClone(d);
 export const float = Math.fround;

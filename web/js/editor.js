@@ -2,7 +2,7 @@
 // focus; the page checks it and either takes it or shows why not beside the field, leaving the
 // design as it was. Escape puts back the design's value.
 
-import { positionsOf, usesPositions, shortest, UNITS, UNIT_NAMES } from './design.js';
+import { usesPositions, shortest, UNITS, UNIT_NAMES } from './design.js';
 
 const keyOf = w => [w.field, w.element ?? '', w.tube ?? ''].join(':');
 
@@ -148,7 +148,6 @@ export class Editor {
   }
 
   fill(design) {
-    const p = positionsOf(design);
     const values = new Map([
       ['label::', design.label], ['units::', design.units], ['low::', shortest(design.band.low)],
       ['high::', shortest(design.band.high)], ['kind::', design.feed.kind],
@@ -163,7 +162,6 @@ export class Editor {
         values.set(`length:${i + 1}:${j + 1}`, shortest(t.length));
       });
     });
-    void p;
     for (const node of [...this.form.querySelectorAll('[data-key]'), ...this.table.querySelectorAll('[data-key]')]) {
       const v = values.get(node.dataset.key);
       if (v === undefined) continue;

@@ -109,8 +109,7 @@ function update(kind) {
   const warnings = a?.warnings ?? [];
   $('warnings').hidden = warnings.length === 0;
   $('warning-list').replaceChildren(...warningItems(warnings));
-  const p = a ? positionsSpan(a) : '';
-  $('boom-caption').textContent = p;
+  $('boom-caption').textContent = a ? boomCaption(a) : '';
   $('undo').disabled = !studio.store.canUndo;
   $('redo').disabled = !studio.store.canRedo;
   document.querySelector('[data-save="yag"]').disabled = design.feed.kind !== 'phased';
@@ -124,7 +123,7 @@ function update(kind) {
   document.dispatchEvent(new CustomEvent('studio-updated', { detail: { kind, ms: studio.lastUpdateMs } }));
 }
 
-function positionsSpan(a) {
+function boomCaption(a) {
   const d = studio.store.design;
   return `${d.elements.length} elements, boom ${Number(a.boomLength.toPrecision(6))} ${d.units}, centre ${a.bandCentreMHz.toFixed(3)} MHz`;
 }
