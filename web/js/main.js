@@ -125,7 +125,7 @@ function update(kind) {
 
 function boomCaption(a) {
   const d = studio.store.design;
-  return `${d.elements.length} elements, boom ${Number(a.boomLength.toPrecision(6))} ${d.units}, centre ${a.bandCentreMHz.toFixed(3)} MHz`;
+  return `${d.elements.length} element${d.elements.length === 1 ? '' : 's'}, boom ${Number(a.boomLength.toPrecision(6))} ${d.units}, centre ${a.bandCentreMHz.toFixed(3)} MHz`;
 }
 
 function persist() {
@@ -278,7 +278,9 @@ async function start() {
     if (ex) openText(ex.text, ex.name);
   });
   onFiles($('file-input'), document.body, async file => openText(await file.text(), file.name));
-  $('new-open').addEventListener('click', () => openNewDesign(studio.engine, d => replaceWith(d, '', 'a new design')));
+  $('new-open').addEventListener('click', () => openNewDesign(studio.engine, async d => {
+    if (await replaceWith(d, '', 'a new design')) say(`A new design: ${d.label}.`);
+  }));
   $('undo').addEventListener('click', () => studio.store.undo());
   $('redo').addEventListener('click', () => studio.store.redo());
   for (const b of document.querySelectorAll('[data-save]')) b.addEventListener('click', () => save(b.dataset.save));

@@ -1,5 +1,5 @@
-// The short form for a new design: band, number of elements, tube diameter and units; the
-// engine makes a reasonable starting beam of them.
+// The short form for a new design: band, number of elements, tube diameter (or none, for one that
+// suits the band) and units; the engine makes a reasonable starting beam of them.
 
 import { parseNumber } from './design.js';
 
@@ -15,6 +15,7 @@ export function openNewDesign(engine, take) {
     const values = {};
     let bad = false;
     for (const f of fields) {
+      if (f === 'diameter' && form.elements[f].value.trim() === '') { mark(form.elements[f], ''); continue; }
       const n = parseNumber(form.elements[f].value);
       let message = n.error ? `must be a number` : !(n.value > 0) ? 'must be above 0' : '';
       if (!message && f === 'count' && !(Number.isInteger(n.value) && n.value <= 35)) message = 'must be a whole number from 1 to 35';
