@@ -255,7 +255,12 @@ function makeEngine(core) {
     },
 
     // The sweep of the 19 points, with the patterns, the band table and the
-    // warnings; z0 (ohms, 50 if not given) is the SWR's reference.
+    // warnings; z0 (ohms, 50 if not given) is the SWR's reference. Each
+    // point's figures are the very floats qyx-batch gives (their bits in
+    // `bits`); a figure the model cannot give is null, and a failed point
+    // (an element current exactly zero) has only its gain and F/B, and no
+    // patterns (ePlane and hPlane null). `levels: false` leaves the
+    // patterns out.
     analyse(design, { z0, levels = true } = {}) {
       const reference = z0Of(z0);
       const result = onDesign(design, (toml) =>

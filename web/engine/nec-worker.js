@@ -22,23 +22,29 @@ self.onmessage = async (event) => {
   const deck = String(event.data.deck);
   const total = frequencyCount(deck);
   const said = [];
-  const bytes = [];
-  let line = [];
+  // nec2c's output file, byte by byte into a buffer that grows by doubling
+  // (a whole sphere of 19 frequencies runs to megabytes); each frequency's
+  // heading counts as progress.
+  let bytes = new Uint8Array(1 << 20);
+  let size = 0;
+  let lineStart = 0;
   let done = 0;
-  // nec2c's output file, byte by byte; each frequency's heading counts as
-  // progress.
+  const marker = '--------- FREQUENCY --------';
   const take = (byte) => {
     if (byte === null) return;
-    bytes.push(byte);
-    if (byte !== 10) {
-      line.push(byte);
-      return;
+    if (size === bytes.length) {
+      const grown = new Uint8Array(bytes.length * 2);
+      grown.set(bytes);
+      bytes = grown;
     }
-    if (String.fromCharCode(...line).includes('--------- FREQUENCY --------')) {
+    bytes[size++] = byte;
+    if (byte !== 10) return;
+    const line = String.fromCharCode.apply(null, bytes.subarray(lineStart, size - 1));
+    lineStart = size;
+    if (line.includes(marker)) {
       done += 1;
       self.postMessage({ progress: { done: Math.min(done, total), total } });
     }
-    line = [];
   };
   let status = 0;
   try {
@@ -61,7 +67,7 @@ self.onmessage = async (event) => {
     self.postMessage({ error: `nec2c could not run: ${thrown && thrown.message ? thrown.message : thrown}` });
     return;
   }
-  const output = new TextDecoder('latin1').decode(new Uint8Array(bytes));
+  const output = new TextDecoder('latin1').decode(bytes.subarray(0, size));
   if (status !== 0) {
     // As qyx-batch reports a failed nec2c: the exit status as the system
     // gives it (0 to 255), and the last line of its output file, where it
