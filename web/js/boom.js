@@ -26,6 +26,14 @@ export class BoomView {
     svg.addEventListener('pointercancel', () => this.cancel());
     svg.addEventListener('lostpointercapture', () => this.up());
     svg.addEventListener('keydown', e => this.key(e));
+    // the drawing's units per screen pixel, followed as the window changes (read here, not while
+    // drawing, so that a redraw never waits for the page's layout)
+    this.unitsPerPixel = 1;
+    new ResizeObserver(([entry]) => {
+      const width = entry.contentRect.width;
+      const k = width > 0 ? W / width : 1;
+      if (Math.abs(k - this.unitsPerPixel) > 1e-3) { this.unitsPerPixel = k; if (this.design && !this.drag) this.draw(this.design); }
+    }).observe(svg);
   }
 
   scaleFor(design) {
@@ -50,6 +58,9 @@ export class BoomView {
     const cy = H / 2;
     const p = positionsOf(design);
     const place = new Placement();
+    // an element is easy to catch at any window size: some 12 screen pixels wide, tips 10 across
+    const k = this.unitsPerPixel;
+    const grip = Math.max(12, 12 * k), tip = Math.max(5, 5 * k);
     set(this.boom, { x1: origin + Math.min(...p) * s, x2: origin + Math.max(...p) * s });
     place.addBox(boxOf(this.arrow));
     design.elements.forEach((element, i) => {
@@ -58,7 +69,7 @@ export class BoomView {
       const half = halfLengthOf(element);
       set(n.g, { 'aria-valuenow': p[i], 'aria-label': `element ${i + 1}`,
                  'aria-valuetext': `at ${shortest(p[i])} ${design.units}, ${shortest(half)} ${design.units} each side` });
-      set(n.hit, { x: x - 6, y: cy - half * s, height: 2 * half * s });
+      set(n.hit, { x: x - grip / 2, y: cy - half * s - tip, width: grip, height: 2 * (half * s + tip) });
       let r = 0;
       element.tubes.forEach((tube, j) => {
         const w = Math.max(1.5, tube.diameter * s);
@@ -68,12 +79,12 @@ export class BoomView {
         });
         r += tube.length;
       });
-      n.tips.forEach((tip, k) => set(tip, { cx: x, cy: cy + (k === 0 ? -1 : 1) * half * s }));
+      n.tips.forEach((t, j) => set(t, { cx: x, cy: cy + (j === 0 ? -1 : 1) * half * s, r: tip }));
       place.addLine([[x, cy - half * s], [x, cy + half * s]]);
-      place.addBox({ x: x - 5, y: cy - half * s - 5, w: 10, h: 8 });
-      place.addBox({ x: x - 5, y: cy + half * s - 5, w: 10, h: 10 });
+      place.addBox({ x: x - tip, y: cy - half * s - tip, w: 2 * tip, h: 1.6 * tip });
+      place.addBox({ x: x - tip, y: cy + half * s - tip, w: 2 * tip, h: 2 * tip });
       n.g.append(n.label);
-      place.place(n.label, [{ x, y: cy - half * s - 9 }, { x, y: cy + half * s + 17 }]);
+      place.place(n.label, [{ x, y: cy - half * s - tip - 4 }, { x, y: cy + half * s + tip + 12 }]);
     });
   }
 
@@ -86,9 +97,9 @@ export class BoomView {
     this.nodes = design.elements.map((element, i) => {
       const g = el('g', { class: `element${driven(i) ? ' driven' : ''}`, tabindex: 0, role: 'slider', 'data-drag': 'move',
                           'data-element': i + 1 }, this.svg);
-      const hit = el('rect', { width: 12, class: 'hit' }, g);
+      const hit = el('rect', { class: 'hit' }, g);
       const tubes = element.tubes.map(() => [el('line', { class: 'tube' }, g), el('line', { class: 'tube' }, g)]);
-      const tips = [el('circle', { r: 5, class: 'tip', 'data-drag': 'tip' }, g), el('circle', { r: 5, class: 'tip', 'data-drag': 'tip' }, g)];
+      const tips = [el('circle', { class: 'tip', 'data-drag': 'tip' }, g), el('circle', { class: 'tip', 'data-drag': 'tip' }, g)];
       const label = text(g, 0, 0, String(i + 1), { 'text-anchor': 'middle', class: 'element-number' });
       return { g, hit, tubes, tips, label };
     });
