@@ -58,9 +58,9 @@ export class BoomView {
     const cy = H / 2;
     const p = positionsOf(design);
     const place = new Placement();
-    // an element is easy to catch at any window size: some 12 screen pixels wide, tips 10 across
+    // an element is easy to catch at any window size: some 12 screen pixels wide, tips as much
     const k = this.unitsPerPixel;
-    const grip = Math.max(12, 12 * k), tip = Math.max(5, 5 * k);
+    const grip = Math.max(12, 12 * k), tip = Math.max(6, 6 * k);
     set(this.boom, { x1: origin + Math.min(...p) * s, x2: origin + Math.max(...p) * s });
     place.addBox(boxOf(this.arrow));
     design.elements.forEach((element, i) => {
@@ -79,12 +79,12 @@ export class BoomView {
         });
         r += tube.length;
       });
-      n.tips.forEach((t, j) => set(t, { cx: x, cy: cy + (j === 0 ? -1 : 1) * half * s, r: tip }));
+      n.tips.forEach((t, j) => set(t, { cx: x, cy: cy + (j % 2 === 0 ? -1 : 1) * half * s, r: j < 2 ? 4 : tip }));
       place.addLine([[x, cy - half * s], [x, cy + half * s]]);
-      place.addBox({ x: x - tip, y: cy - half * s - tip, w: 2 * tip, h: 1.6 * tip });
-      place.addBox({ x: x - tip, y: cy + half * s - tip, w: 2 * tip, h: 2 * tip });
+      place.addBox({ x: x - 4, y: cy - half * s - 4, w: 8, h: 7 });
+      place.addBox({ x: x - 4, y: cy + half * s - 4, w: 8, h: 8 });
       n.g.append(n.label);
-      place.place(n.label, [{ x, y: cy - half * s - tip - 4 }, { x, y: cy + half * s + tip + 12 }]);
+      place.place(n.label, [{ x, y: cy - half * s - 7 }, { x, y: cy + half * s + 14 }]);
     });
   }
 
@@ -99,7 +99,9 @@ export class BoomView {
                           'data-element': i + 1 }, this.svg);
       const hit = el('rect', { class: 'hit' }, g);
       const tubes = element.tubes.map(() => [el('line', { class: 'tube' }, g), el('line', { class: 'tube' }, g)]);
-      const tips = [el('circle', { class: 'tip', 'data-drag': 'tip' }, g), el('circle', { class: 'tip', 'data-drag': 'tip' }, g)];
+      // each tip drawn small, and caught by a larger circle that is not drawn
+      const tips = [el('circle', { class: 'tip' }, g), el('circle', { class: 'tip' }, g),
+                    el('circle', { class: 'tip-grip', 'data-drag': 'tip' }, g), el('circle', { class: 'tip-grip', 'data-drag': 'tip' }, g)];
       const label = text(g, 0, 0, String(i + 1), { 'text-anchor': 'middle', class: 'element-number' });
       return { g, hit, tubes, tips, label };
     });
