@@ -40,7 +40,8 @@ std::string ImpedanceText(const Complex& z) {
 }  // namespace
 
 std::vector<NecCheckRow> NecCheckRows(const std::array<PointFigures, kSweepPoints>& points,
-                                      const std::vector<NecPoint>& nec) {
+                                      const std::vector<NecPoint>& nec,
+                                      const std::optional<MatchNetwork>& match) {
   std::vector<NecCheckRow> rows;
   for (std::size_t n = 0; n < points.size() && n < nec.size(); ++n) {
     const PointFigures& p = points[n];
@@ -50,11 +51,15 @@ std::vector<NecCheckRow> NecCheckRows(const std::array<PointFigures, kSweepPoint
     if (!p.failed) {
       row.QyxGainDb = p.GainDb;
       row.QyxFbDb = p.FbDb;
-      row.QyxZfeed = p.Zfeed;
+      row.QyxZfeed = p.Zline;
     }
     row.NecGainDb = nec[n].GainDb;
     row.NecFbDb = nec[n].FbDb;
     row.NecZin = nec[n].Zin;
+    // A hairpin is in the deck; a balun's ratio is applied here.
+    if (match && match->kind == MatchKind::kBalun) {
+      row.NecZin = Complex{nec[n].Zin.re * match->ratio, nec[n].Zin.im * match->ratio};
+    }
     rows.push_back(row);
   }
   return rows;
@@ -82,7 +87,7 @@ NecCheck CompareWithNec(const DesignAnalysis& analysis, NecModel model, NecRun r
       return check;
     }
   }
-  check.rows = NecCheckRows(analysis.points, check.run.points);
+  check.rows = NecCheckRows(analysis.points, check.run.points, analysis.details.match);
   return check;
 }
 

@@ -9,7 +9,9 @@
 namespace qyx {
 
 NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model, const NecLimits& limits) {
-  return CompareWithNec(analysis, model, RunNec2c(NecDeck(analysis.design, model), limits));
+  const MatchNetwork* match = analysis.details.match ? &*analysis.details.match : nullptr;
+  return CompareWithNec(analysis, model,
+                        RunNec2c(NecDeck(analysis.design, model, NecPattern::kGrid, 1, match), limits));
 }
 
 }  // namespace qyx

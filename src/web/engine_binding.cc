@@ -137,6 +137,17 @@ std::string DesignJson(const YagiDesign& d, const DesignDetails& details, const 
     if (details.boom->diameter > 0) j += ",\"diameter\":" + length(details.boom->diameter);
     j += "}";
   }
+  if (details.match) {
+    const MatchNetwork& m = *details.match;
+    j += ",\"match\":{\"kind\":" + JsonString(MatchKindName(m.kind)) + ",\"z0\":" + ShortestFloatText(m.z0);
+    if (m.kind == MatchKind::kHairpin) {
+      j += ",\"wire\":" + length(m.wire_diameter) + ",\"spacing\":" + length(m.spacing) +
+           ",\"length\":" + length(m.length);
+    } else {
+      j += ",\"ratio\":" + ShortestFloatText(m.ratio);
+    }
+    j += "}";
+  }
   j += ",\"elements\":[";
   const bool by_position = given ? given->positions : positions;
   double place = origin;
@@ -453,8 +464,11 @@ const char* qyx_text(int what, const char* toml, int size, float z0, const char*
       std::remove(path.c_str());
       return Return(TextJson(text));
     }
-    case kTextNecDeck:
-      return Return(TextJson(NecDeck(d, NecModel::kStepped)));
+    case kTextNecDeck: {
+      const std::optional<MatchNetwork>& match = g.read.details.match;
+      return Return(TextJson(NecDeck(d, NecModel::kStepped, NecPattern::kGrid, 1,
+                                     match ? &*match : nullptr)));
+    }
     default:
       break;
   }

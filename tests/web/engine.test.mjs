@@ -373,3 +373,32 @@ test('a design that says how its elements sit on the boom keeps it: TOML and tab
   assert.deepEqual(utf8(web.table), qyxBatch(['--table', name], dir).stdout);
   assert.deepEqual(web.refused, { field: 'boom.diameter', message: 'diameter must be a number of millimetres above 0' });
 });
+
+test('a design with a match on its feed: TOML, deck, Touchstone and table as qyx-batch writes them', async () => {
+  const dir = mkdtempSync(join(session.scratch, 'match-'));
+  const base = readFileSync(join(examplesDir, '3el-20m-single.toml'), 'utf8');
+  const cases = [
+    { name: 'balun.toml', table: '[match]\nkind = "balun"\nz0 = 50\nratio = 4\n\n' },
+    { name: 'hairpin.toml', table: '[match]\nkind = "hairpin"\nz0 = 50\nwire = 0.25\nspacing = 2\nlength = 10\n\n' },
+  ];
+  for (const c of cases) {
+    const text = base.replace('[band]', `${c.table}[band]`);
+    writeFileSync(join(dir, c.name), text);
+    const web = await inPage(({ text, name }) => {
+      const { design } = engine.read(text, name);
+      return {
+        match: design.match,
+        toml: engine.toToml(design),
+        deck: engine.necDeck(design),
+        s1p: engine.touchstone(design, 50),
+        table: engine.table(design, 50),
+      };
+    }, { text, name: c.name });
+    assert.equal(web.match.kind, c.name.replace('.toml', ''));
+    assert.equal(qyxBatch(['--convert', join(dir, `out-${c.name}`), c.name], dir).status, 0);
+    assert.deepEqual(utf8(web.toml), readFileSync(join(dir, `out-${c.name}`)), `${c.name} TOML`);
+    assert.deepEqual(utf8(web.deck), qyxBatch(['--nec', '-', c.name], dir).stdout, `${c.name} deck`);
+    assert.deepEqual(utf8(web.s1p), qyxBatch(['--s1p', '-', c.name], dir).stdout, `${c.name} s1p`);
+    assert.deepEqual(utf8(web.table), qyxBatch(['--table', c.name], dir).stdout, `${c.name} table`);
+  }
+});

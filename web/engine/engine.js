@@ -8,6 +8,7 @@
 //   { label, units: "in"|"mm"|"cm"|"m"|"ft", band: { low, high },
 //     feed: { kind: "phased", zo } | { kind: "single", element },
 //     boom?: { mounting: "insulated"|"bonded"|"none", diameter? },
+//     match?: { kind: "hairpin", z0, wire, spacing, length } | { kind: "balun", z0, ratio },
 //     elements: [ { position } or { spacing }, tubes: [ { diameter, length } ] ] }
 //
 // elements from the rear, tubes from the boom outwards (each length one side
@@ -84,11 +85,15 @@ function designToml(design) {
   if (feed.kind !== undefined) put(`kind = ${tomlValue(feed.kind)}`, { field: 'kind' });
   if (feed.zo !== undefined) put(`zo = ${tomlValue(feed.zo)}`, { field: 'zo' });
   if (feed.element !== undefined) put(`element = ${tomlValue(feed.element)}`, { field: 'element' });
-  if (design.boom !== undefined && design.boom !== null) {
-    const boom = design.boom;
-    put('[boom]', { boom: true, field: 'boom' });
-    if (boom.mounting !== undefined) put(`mounting = ${tomlValue(boom.mounting)}`, { boom: true, field: 'boom.mounting' });
-    if (boom.diameter !== undefined) put(`diameter = ${tomlValue(boom.diameter)}`, { boom: true, field: 'boom.diameter' });
+  // The tables a design may add: how its elements sit on the boom, and
+  // what matches its feed to the line; each key as the page holds it.
+  for (const table of ['boom', 'match']) {
+    const value = design[table];
+    if (value === undefined || value === null) continue;
+    put(`[${table}]`, { table, field: table });
+    for (const [key, v] of Object.entries(value)) {
+      if (v !== undefined) put(`${key} = ${tomlValue(v)}`, { table, field: `${table}.${key}` });
+    }
   }
   const elements = Array.isArray(design.elements) ? design.elements : [];
   elements.forEach((e, i) => {
@@ -117,8 +122,8 @@ function placedIssue(issue, where) {
   const at = issue.line ? where[issue.line - 1] : undefined;
   const element = issue.element || (at && at.element);
   const tube = issue.tube || (at && at.tube);
-  // The boom's own keys (its diameter) are named as the boom's.
-  const field = at && at.boom ? at.field : issue.field || (at && at.field);
+  // A key of the boom or match table is named with its table's name.
+  const field = at && at.table ? at.field : issue.field || (at && at.field);
   if (element) placed.element = element;
   if (tube) placed.tube = tube;
   if (field) placed.field = field;
