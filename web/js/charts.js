@@ -6,6 +6,8 @@ import { drawSmith, reflection } from './smith.js';
 import { drawPolar } from './polar.js';
 import { swrBand } from './swr-band.js';
 
+// What the line sees: through the design's match where the point gives it, else the feed itself.
+const lineZ = p => p.zLine ?? p.zFeed;
 const value = v => (v === null || v === undefined || !Number.isFinite(v)) ? null : v;
 const live = p => p && !p.failed;
 
@@ -30,7 +32,7 @@ export function drawCharts(ids, traces, { z0, index, scale }) {
   drawFreqChart(ids.fr, { title: 'Front to rear (worst rear lobe)', yLabel: 'dB', series: series(p => p.frDb) });
 
   // the engine's own SWR where the trace was analysed on this Z0, else from its feed impedance
-  const swrAt = (p, t) => t.z0 === z0 && p.swr !== undefined ? p.swr : swrOf(p.zFeed, z0);
+  const swrAt = (p, t) => t.z0 === z0 && p.swr !== undefined ? p.swr : swrOf(lineZ(p), z0);
   const swr = series(swrAt);
   const band = traces[0] ? swrBand(traces[0].points.map(p => [p.mhz, live(p) ? value(swrAt(p, traces[0])) : null]), 2) : null;
   const clipped = swr.some(s => s.points.some(p => p[1] > 10));
@@ -40,15 +42,15 @@ export function drawCharts(ids, traces, { z0, index, scale }) {
   const rx = [];
   for (const t of traces) {
     const pts = t.points;
-    rx.push({ name: `${t.name} R`, colour: t.colour, dash: t.dash, points: pts.map(p => [p.mhz, live(p) ? value(p.zFeed?.r) : null]) });
-    rx.push({ name: `${t.name} X`, colour: t.colour, dash: t.dash ? '2 2' : '1 3', points: pts.map(p => [p.mhz, live(p) ? value(p.zFeed?.x) : null]) });
+    rx.push({ name: `${t.name} R`, colour: t.colour, dash: t.dash, points: pts.map(p => [p.mhz, live(p) ? value(lineZ(p)?.r) : null]) });
+    rx.push({ name: `${t.name} X`, colour: t.colour, dash: t.dash ? '2 2' : '1 3', points: pts.map(p => [p.mhz, live(p) ? value(lineZ(p)?.x) : null]) });
   }
   drawFreqChart(ids.rx, { title: 'Feed R (solid) and X (dotted)', yLabel: 'ohm',
     series: rx.filter(s => s.points.some(p => p[1] !== null)), levels: [{ value: 0 }] });
 
   drawSmith(ids.smith, { title: 'Smith chart', z0,
     series: traces.map(t => ({ name: t.name, colour: t.colour, dash: t.dash,
-                               impedances: t.points.map(p => live(p) ? p.zFeed : null) })) });
+                               impedances: t.points.map(p => live(p) ? lineZ(p) : null) })) });
 
   const at = pointsAt(traces, index);
   for (const [svg, plane, title] of [[ids.e, 'ePlane', 'E-plane'], [ids.h, 'hPlane', 'H-plane']]) {
