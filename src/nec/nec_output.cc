@@ -1,8 +1,9 @@
 #include "nec/nec_output.h"
 
+#include <algorithm>
 #include <cmath>
-#include <istream>
 #include <cstring>
+#include <istream>
 #include <optional>
 #include <system_error>
 
@@ -50,6 +51,16 @@ std::optional<double> Number(std::string_view field) {
   const auto [end, ec] = FromChars(field.data(), field.data() + field.size(), value);
   if (ec != std::errc() || end != field.data() + field.size()) return std::nullopt;
   return value;
+}
+
+// A cut in order of angle, each direction once (straight up is both phi 0
+// and phi 180 at theta 0): the first of nec2c's lines for it.
+void SortCut(std::vector<NecLevel>& cut) {
+  std::stable_sort(cut.begin(), cut.end(),
+                   [](const NecLevel& a, const NecLevel& b) { return a.angle < b.angle; });
+  cut.erase(std::unique(cut.begin(), cut.end(),
+                        [](const NecLevel& a, const NecLevel& b) { return a.angle == b.angle; }),
+            cut.end());
 }
 
 }  // namespace
@@ -106,21 +117,33 @@ void NecOutputReader::Line(std::string_view line) {
     const std::optional<double> phi = Number(f[1]);
     const std::optional<double> total = Number(f[kPatternTotal]);
     if (!theta || !phi || !total) return;
+    const float gain = static_cast<float>(*total);
     // The rear half of the two cuts: theta 90 with phi beyond 90 degrees
     // either side of +X, and phi 180 off the vertical.
     const bool e_rear = *theta == kBoomPlaneTheta && *phi > 90.0 && *phi < 270.0;
     const bool h_rear = *phi == kRearPhi && *theta > 0.0 && *theta < 180.0;
     if (e_rear || h_rear) {
-      const float gain = static_cast<float>(*total);
       if (!p.has_rear_max || gain > p.point.RearMaxDb) p.point.RearMaxDb = gain;
       p.has_rear_max = true;
     }
+    // The cuts through the front: the E plane over phi 0 to 180, the H
+    // plane over the upper half (theta 0 to 90) of phi 0 and 180.
+    if (*theta == kBoomPlaneTheta && *phi >= kForwardPhi && *phi <= kRearPhi) {
+      p.point.CutE.push_back({static_cast<float>(*phi), gain});
+    }
+    if (*theta >= 0.0 && *theta <= kBoomPlaneTheta) {
+      if (*phi == kForwardPhi) {
+        p.point.CutH.push_back({static_cast<float>(kBoomPlaneTheta - *theta), gain});
+      } else if (*phi == kRearPhi) {
+        p.point.CutH.push_back({static_cast<float>(kBoomPlaneTheta + *theta), gain});
+      }
+    }
     if (*theta != kBoomPlaneTheta) return;
     if (*phi == kForwardPhi) {
-      p.point.GainDb = static_cast<float>(*total);
+      p.point.GainDb = gain;
       p.has_forward = true;
     } else if (*phi == kRearPhi) {
-      p.point.RearDb = static_cast<float>(*total);
+      p.point.RearDb = gain;
       p.has_rear = true;
     }
   }
@@ -138,6 +161,8 @@ NecRun NecOutputReader::Finish() const {
       return NecFailure(NecFault::kBadOutput, which + " has no gain at theta 90, phi 0 and 180");
     }
     NecPoint point = p.point;
+    SortCut(point.CutE);
+    SortCut(point.CutH);
     point.FbDb = static_cast<float>(double{point.GainDb} - point.RearDb);
     if (!std::isfinite(point.Freq) || !std::isfinite(point.GainDb) ||
         !std::isfinite(point.RearDb) || !std::isfinite(point.FbDb) ||

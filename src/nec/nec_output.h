@@ -16,6 +16,13 @@
 
 namespace qyx {
 
+// One direction of a pattern cut: degrees off +X within the cut's plane
+// (0 forward, 180 rear) and nec2c's total gain there, dBi.
+struct NecLevel {
+  float angle = 0;
+  float gain_db = 0;
+};
+
 // One frequency of nec2c's output.
 struct NecPoint {
   float Freq = 0;     // MHz, as nec2c prints it (five significant digits)
@@ -28,6 +35,13 @@ struct NecPoint {
   // ratio.
   float RearMaxDb = 0;
   Complex Zin{};      // ohms, the antenna input impedance at the source
+  // The two pattern cuts through the forward direction, over one side of
+  // the boom, in order of angle from the front, among the directions the
+  // deck asked for: the E plane (theta 90, phi 0 to 180), the plane of the
+  // elements and the boom, and the H plane square to the elements (phi 0
+  // from theta 90 up to 0, then phi 180 from theta 0 down to 90).
+  std::vector<NecLevel> CutE;
+  std::vector<NecLevel> CutH;
 };
 
 enum class NecFault {

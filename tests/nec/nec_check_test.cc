@@ -17,6 +17,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../support/program_run.h"
 #include "model/band_values.h"
@@ -114,6 +115,55 @@ TEST(NecOutputTest, SavedRunOfTheThreeElementDeckReadsPointByPoint) {
     EXPECT_NEAR(p.FbDb, want[n].fb, kParsedTolerance) << n;
     EXPECT_FLOAT_EQ(p.Zin.re, want[n].zre) << n;
     EXPECT_FLOAT_EQ(p.Zin.im, want[n].zim) << n;
+  }
+}
+
+TEST(NecOutputTest, PatternCutsThroughTheFrontInOrderOfAngle) {
+  // The saved run's grid is theta 80, 90, 100 by phi 0, 90, 180. Read off
+  // its TOTAL column: the E plane is the theta 90 row at each phi; the H
+  // plane takes the upper half, theta 80 and 90, at phi 0 (10 and 0 degrees
+  // off the front) and phi 180 (170 and 180 degrees).
+  const std::string text = FileBytes(FixtureDir() / "3el-20m-edges.out");
+  // The same with the theta 80 rows moved straight up (theta 0), where phi
+  // 0, 90 and 180 are one direction, 90 degrees off the front in the H
+  // plane: the first of those lines (phi 0) gives it.
+  std::string up = text;
+  for (std::size_t at = 0; (at = up.find("\n   80.00 ", at)) != std::string::npos;) {
+    up.replace(at, 11, "\n    0.00 ");
+  }
+  struct Case {
+    const char* situation;
+    const std::string* text;
+    std::vector<std::vector<NecLevel>> e, h;  // per frequency
+  };
+  const Case cases[] = {
+      {"saved run",
+       &text,
+       {{{0, 6.66f}, {90, -999.99f}, {180, -7.31f}}, {{0, 6.67f}, {90, -999.99f}, {180, -5.09f}}},
+       {{{0, 6.66f}, {10, 6.60f}, {170, -7.50f}, {180, -7.31f}},
+        {{0, 6.67f}, {10, 6.60f}, {170, -5.28f}, {180, -5.09f}}}},
+      {"theta 80 moved to 0",
+       &up,
+       {{{0, 6.66f}, {90, -999.99f}, {180, -7.31f}}, {{0, 6.67f}, {90, -999.99f}, {180, -5.09f}}},
+       {{{0, 6.66f}, {90, 6.60f}, {180, -7.31f}}, {{0, 6.67f}, {90, 6.60f}, {180, -5.09f}}}},
+  };
+  for (const Case& c : cases) {
+    const NecRun run = ParseNecOutput(*c.text);
+    ASSERT_TRUE(run.ok()) << c.situation << ": " << run.message;
+    ASSERT_EQ(run.points.size(), 2u) << c.situation;
+    auto same = [&](const std::vector<NecLevel>& cut, const std::vector<NecLevel>& want,
+                    const std::string& where) {
+      ASSERT_EQ(cut.size(), want.size()) << where;
+      for (std::size_t k = 0; k < want.size(); ++k) {
+        EXPECT_EQ(cut[k].angle, want[k].angle) << where << " " << k;
+        EXPECT_EQ(cut[k].gain_db, want[k].gain_db) << where << " " << k;
+      }
+    };
+    for (std::size_t n = 0; n < 2; ++n) {
+      const std::string where = std::string(c.situation) + " frequency " + std::to_string(n + 1);
+      same(run.points[n].CutE, c.e[n], where + " E");
+      same(run.points[n].CutH, c.h[n], where + " H");
+    }
   }
 }
 
