@@ -346,10 +346,12 @@ std::string BitsJson(const std::optional<float>& value) { return value ? BitsJso
 std::string PointJson(const PointFigures& p) {
   const std::optional<float> r = p.Zfeed ? std::optional<float>(p.Zfeed->re) : std::nullopt;
   const std::optional<float> x = p.Zfeed ? std::optional<float>(p.Zfeed->im) : std::nullopt;
+  const std::optional<float> line_r = p.Zline ? std::optional<float>(p.Zline->re) : std::nullopt;
+  const std::optional<float> line_x = p.Zline ? std::optional<float>(p.Zline->im) : std::nullopt;
   return std::string("[") + (p.failed ? "1" : "0") + "," + BitsJson(p.Freq) + "," + BitsJson(p.GainDb) +
          "," + BitsJson(p.GainDbd) + "," + BitsJson(p.FbDb) + "," + BitsJson(p.FrDb) + "," + BitsJson(r) +
          "," + BitsJson(x) + "," + BitsJson(p.Swr) + "," + BitsJson(p.BeamwidthE) + "," +
-         BitsJson(p.BeamwidthH) + "]";
+         BitsJson(p.BeamwidthH) + "," + BitsJson(line_r) + "," + BitsJson(line_x) + "]";
 }
 
 DesignAnalysis AnalyseGiven(const GivenDesign& g, const std::string& name, float z0, bool levels) {
@@ -370,6 +372,27 @@ bool InOwnFolder() {
 #else
   return true;
 #endif
+}
+
+// A NEC point's two pattern cuts as the page's polar plots take them: the
+// angles off the front that both cuts hold, and nec2c's gain there in
+// each, dBi; null cuts where the deck asked for no such directions.
+std::string NecCutsJson(const NecPoint& p) {
+  std::string angles;
+  std::string e;
+  std::string h;
+  for (const NecLevel& in_e : p.CutE) {
+    for (const NecLevel& in_h : p.CutH) {
+      if (in_h.angle != in_e.angle) continue;
+      const char* comma = angles.empty() ? "" : ",";
+      angles += comma + JsonFloat(in_e.angle);
+      e += comma + JsonFloat(in_e.gain_db);
+      h += comma + JsonFloat(in_h.gain_db);
+      break;
+    }
+  }
+  if (angles.empty()) return "\"angles\":[],\"ePlane\":null,\"hPlane\":null";
+  return "\"angles\":[" + angles + "],\"ePlane\":[" + e + "],\"hPlane\":[" + h + "]";
 }
 
 bool PositiveFinite(float z0) { return std::isfinite(z0) && z0 > 0; }
@@ -518,6 +541,7 @@ const char* qyx_nec_figures(const char* output, int output_size, const char* tom
   if (!a.ok()) return Return(ErrorJson(a.error));
   const NecCheck check = CompareWithNec(a, NecModel::kStepped, run);
   if (!check.ok()) return Return(ErrorJson(check.run.message));
+  const bool hairpin = a.details.match && a.details.match->kind == MatchKind::kHairpin;
   std::string j = "{\"points\":[";
   for (std::size_t n = 0; n < run.points.size(); ++n) {
     const NecPoint& p = run.points[n];
@@ -525,7 +549,20 @@ const char* qyx_nec_figures(const char* output, int output_size, const char* tom
     j += "{\"mhz\":" + JsonFloat(p.Freq) + ",\"gainDbi\":" + JsonFloat(p.GainDb) +
          ",\"rearDbi\":" + JsonFloat(p.RearDb) + ",\"fbDb\":" + JsonFloat(p.FbDb) +
          ",\"frDb\":" + JsonNumber(double{p.GainDb} - p.RearMaxDb) +
-         ",\"zIn\":{\"r\":" + JsonFloat(p.Zin.re) + ",\"x\":" + JsonFloat(p.Zin.im) + "}}";
+         ",\"zIn\":{\"r\":" + JsonFloat(p.Zin.re) + ",\"x\":" + JsonFloat(p.Zin.im) + "},";
+    // What the line sees in NEC, as the check's table has it: through a
+    // balun's ratio. A hairpin is in the deck, so nec2c's input impedance
+    // is then the line's, and the feed's own is not known.
+    if (n < check.rows.size()) {
+      const Complex& line = check.rows[n].NecZin;
+      j += "\"zLine\":{\"r\":" + JsonFloat(line.re) + ",\"x\":" + JsonFloat(line.im) + "},";
+    }
+    if (hairpin) {
+      j += "\"zFeed\":null,";
+    } else {
+      j += "\"zFeed\":{\"r\":" + JsonFloat(p.Zin.re) + ",\"x\":" + JsonFloat(p.Zin.im) + "},";
+    }
+    j += NecCutsJson(p) + "}";
   }
   j += "],\"table\":" + JsonString(NecCheckTable(check.rows));
   j += ",\"sameDrive\":" + std::string(check.same_drive ? "true" : "false");

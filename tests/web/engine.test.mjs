@@ -58,7 +58,7 @@ test('every example: the 19 points\' gains, F/B, F/R and feed impedances have qy
   for (const name of examples) {
     const web = await inPage(({ bytes, name }) => {
       const { design } = engine.read(new Uint8Array(bytes), name);
-      return engine.analyse(design, { z0: 50 }).points.map((p) => ({ failed: p.failed, bits: p.bits, z: p.zFeed }));
+      return engine.analyse(design, { z0: 50 }).points.map((p) => ({ failed: p.failed, bits: p.bits, z: p.zFeed, line: p.zLine }));
     }, { bytes: bytesOf(name), name });
     const json = JSON.parse(qyxBatch(['--json', name]).stdout.toString('utf8'));
     const points = json.designs[0].points;
@@ -76,6 +76,15 @@ test('every example: the 19 points\' gains, F/B, F/R and feed impedances have qy
       } else {
         assert.equal(web[n].bits.zr, bitsOf(p.feed_r_ohm), `${at} feed R`);
         assert.equal(web[n].bits.zx, bitsOf(p.feed_x_ohm), `${at} feed X`);
+      }
+      // No example has a match (qyx-batch gives the line only through
+      // one): the line sees the feed.
+      assert.equal(p.line_r_ohm, undefined, `${at} line`);
+      if (p.feed_r_ohm === null) {
+        assert.equal(web[n].line, null, `${at} line`);
+      } else {
+        assert.equal(web[n].bits.lr, bitsOf(p.feed_r_ohm), `${at} line R`);
+        assert.equal(web[n].bits.lx, bitsOf(p.feed_x_ohm), `${at} line X`);
       }
     });
   }
@@ -400,5 +409,31 @@ test('a design with a match on its feed: TOML, deck, Touchstone and table as qyx
     assert.deepEqual(utf8(web.deck), qyxBatch(['--nec', '-', c.name], dir).stdout, `${c.name} deck`);
     assert.deepEqual(utf8(web.s1p), qyxBatch(['--s1p', '-', c.name], dir).stdout, `${c.name} s1p`);
     assert.deepEqual(utf8(web.table), qyxBatch(['--table', c.name], dir).stdout, `${c.name} table`);
+  }
+});
+
+test('a design matched by qyx-batch --match: what the line sees has qyx-batch --json\'s bits at every point', async () => {
+  const dir = mkdtempSync(join(session.scratch, 'matched-'));
+  for (const kind of ['hairpin', 'balun']) {
+    const name = `${kind}.toml`;
+    const made = qyxBatch(['--match', kind, join(dir, name), join(examplesDir, '3el-20m-single.toml')], dir);
+    assert.equal(made.status, 0, made.stderr);
+    const text = readFileSync(join(dir, name), 'utf8');
+    const web = await inPage(({ text, name }) => {
+      const { design } = engine.read(text, name);
+      return { match: design.match, points: engine.analyse(design, { z0: 50 }).points.map((p) => p.bits) };
+    }, { text, name });
+    assert.equal(web.match.kind, kind);
+    const points = JSON.parse(qyxBatch(['--json', name], dir).stdout.toString('utf8')).designs[0].points;
+    let moved = 0;
+    points.forEach((p, n) => {
+      const at = `${kind} point ${n + 1}`;
+      assert.equal(web.points[n].zr, bitsOf(p.feed_r_ohm), `${at} feed R`);
+      assert.equal(web.points[n].lr, bitsOf(p.line_r_ohm), `${at} line R`);
+      assert.equal(web.points[n].lx, bitsOf(p.line_x_ohm), `${at} line X`);
+      if (p.line_r_ohm !== p.feed_r_ohm || p.line_x_ohm !== p.feed_x_ohm) moved += 1;
+    });
+    // The match stands between the feed and the line at every point.
+    assert.equal(moved, 19, kind);
   }
 });

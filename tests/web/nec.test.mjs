@@ -4,9 +4,10 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { engineSession, repoRoot } from './harness.mjs';
+import { printedPatterns } from './nec-printed.mjs';
 
 const nec2c = process.env.QYX_NEC2C || 'nec2c';
 const batch = process.env.QYX_BATCH_BINARY;
@@ -85,6 +86,54 @@ test('the page reads nec2c\'s output as qyx-batch --check-nec does: the same tab
     assert.equal(web.table, table, name);
     assert.equal(web.points, 19);
     assert.equal(web.sameDrive, true);
+  }
+});
+
+test('NEC\'s patterns in the page: the E- and H-plane cuts of native nec2c\'s output file; the line and the feed through a match', async () => {
+  assert.ok(batch, 'QYX_BATCH_BINARY names the native qyx-batch');
+  const dir = mkdtempSync(join(session.scratch, 'cuts-'));
+  const single = join(examplesDir, '3el-20m-single.toml');
+  for (const kind of ['balun', 'hairpin']) {
+    assert.equal(spawnSync(batch, ['--match', kind, join(dir, `${kind}.toml`), single]).status, 0, kind);
+  }
+  // name, folder, the ratio of the line's impedance to nec2c's input impedance, and whether
+  // that is the feed's (a hairpin is in the deck: nec2c's input is then the line's)
+  const designs = [['6el-10m.toml', examplesDir, 1, true], ['3el-20m-single.toml', examplesDir, 1, true],
+                   ['balun.toml', dir, 4, true], ['hairpin.toml', dir, 1, false]];
+  // The deck's grid is 5 degrees; the boom lies along +X and the elements
+  // along Y. The E plane is theta 90 from phi 0 (the front) to 180; the H
+  // plane goes up from the front (phi 0, theta 90 to 0) and down behind
+  // (phi 180, theta 0 to 90).
+  const angles = Array.from({ length: 37 }, (_, k) => 5 * k);
+  const eAt = (a) => `90 ${a}`;
+  const hAt = (a) => (a <= 90 ? `${90 - a} 0` : `${a - 90} 180`);
+  for (const [name, where, ratio, atFeed] of designs) {
+    const deck = spawnSync(batch, ['--nec', '-', name], { cwd: where });
+    assert.equal(deck.status, 0, deck.stderr.toString());
+    const deckFile = join(dir, `${name}.nec`);
+    const outFile = join(dir, `${name}.out`);
+    writeFileSync(deckFile, deck.stdout);
+    assert.equal(spawnSync(nec2c, ['-i', deckFile, '-o', outFile]).status, 0, `${name}: native nec2c failed`);
+    const output = readFileSync(outFile, 'latin1');
+    const figures = await session.page.evaluate(({ text, output, name }) => {
+      const { design } = engine.read(text, name);
+      return engine.necFigures(output, design).points;
+    }, { text: readFileSync(join(where, name), 'utf8'), output, name });
+    const printed = printedPatterns(output);
+    assert.equal(figures.length, 19, name);
+    assert.equal(printed.length, 19, name);
+    figures.forEach((p, n) => {
+      const at = `${name} point ${n + 1}`;
+      assert.deepEqual(p.angles, angles, at);
+      assert.deepEqual(p.ePlane, angles.map((a) => Math.fround(Number(printed[n].get(eAt(a))))), `${at} E plane`);
+      assert.deepEqual(p.hPlane, angles.map((a) => Math.fround(Number(printed[n].get(hAt(a))))), `${at} H plane`);
+      // The front and the back of both cuts are the forward and rear gains.
+      assert.equal(p.ePlane[0], p.gainDbi, at);
+      assert.equal(p.hPlane[36], p.rearDbi, at);
+      // What the line sees: nec2c's input impedance, times a balun's ratio.
+      assert.deepEqual(p.zLine, { r: Math.fround(p.zIn.r * ratio), x: Math.fround(p.zIn.x * ratio) }, at);
+      assert.deepEqual(p.zFeed, atFeed ? p.zIn : null, at);
+    });
   }
 });
 

@@ -209,3 +209,52 @@ test('a design\'s warnings are listed in the reader\'s words and mark the fields
   assert.deepEqual(await page.$$eval('.warned', n => n.map(x => x.dataset.key)), ['low::']);
   await page.close();
 });
+
+test('a design matched by qyx-batch --match hairpin: the Smith and R/X charts show what the line sees', async () => {
+  assert.ok(existsSync(batch), `QYX_BATCH_BINARY names the native qyx-batch (not found: ${batch})`);
+  const dir = mkdtempSync(join(tmpdir(), 'qyx-studio-match-'));
+  try {
+    const file = join(dir, 'matched.toml');
+    const made = spawnSync(batch, ['--match', 'hairpin', file, join(root, 'examples', '3el-20m-single.toml')]);
+    assert.equal(made.status, 0, made.stderr.toString());
+    const points = JSON.parse(spawnSync(batch, ['--json', file]).stdout.toString()).designs[0].points;
+    const page = await openStudio(browser);
+    await redrawn(page, () => page.setInputFiles('#file-input', file));
+    assert.equal(await page.textContent('#status'), 'Opened matched.toml.');
+    const xy = d => [...d.matchAll(/[ML](-?[\d.]+),(-?[\d.]+)/g)].map(m => [Number(m[1]), Number(m[2])]);
+
+    // Smith chart on 50 ohms: each point where the line's reflection puts it, within the 0.01
+    // the path's two decimals allow; the feed's lies elsewhere.
+    const rim = await page.$eval('#chart-smith circle.axes', c => ['cx', 'cy', 'r'].map(k => Number(c.getAttribute(k))));
+    const smith = xy(await page.getAttribute('#chart-smith path.trace[data-series="Working design"]', 'd'));
+    const onChart = (r, x) => {
+      const q = (r + 50) ** 2 + x ** 2;
+      return [rim[0] + rim[2] * ((r - 50) * (r + 50) + x * x) / q, rim[1] - rim[2] * (x * (r + 50) - (r - 50) * x) / q];
+    };
+    assert.equal(smith.length, 19);
+    points.forEach((p, n) => {
+      const want = onChart(p.line_r_ohm, p.line_x_ohm);
+      const feed = onChart(p.feed_r_ohm, p.feed_x_ohm);
+      assert.ok(Math.hypot(smith[n][0] - want[0], smith[n][1] - want[1]) < 0.01, `point ${n + 1}: ${smith[n]} for ${want}`);
+      assert.ok(Math.hypot(smith[n][0] - feed[0], smith[n][1] - feed[1]) > 5, `point ${n + 1} is not the feed's`);
+    });
+
+    // R/X chart: R and X share one axis, so every point's height is one line of its value, the
+    // same for both (fitted on the ends of the R trace).
+    const title = await page.textContent('#chart-rx');
+    assert.match(title, /R \(solid\) and X \(dotted\) at the line/);
+    const rPath = xy(await page.getAttribute('#chart-rx path.trace[data-series="Working design R"]', 'd'));
+    const xPath = xy(await page.getAttribute('#chart-rx path.trace[data-series="Working design X"]', 'd'));
+    const [r0, r18] = [points[0].line_r_ohm, points[18].line_r_ohm];
+    const scale = (rPath[18][1] - rPath[0][1]) / (r18 - r0);
+    const height = v => rPath[0][1] + (v - r0) * scale;
+    points.forEach((p, n) => {
+      assert.ok(Math.abs(rPath[n][1] - height(p.line_r_ohm)) < 0.02, `R at point ${n + 1}`);
+      assert.ok(Math.abs(xPath[n][1] - height(p.line_x_ohm)) < 0.02, `X at point ${n + 1}`);
+    });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});

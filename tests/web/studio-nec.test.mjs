@@ -10,7 +10,7 @@ after(async () => { await browser?.close(); });
 
 const necTrace = (page, chart) => page.$(`${chart} path.trace[data-series^="NEC-2"]`);
 
-test('Check in NEC-2 draws nec2c\'s gain, F/B and SWR beside QYX\'s; a change of design takes them away', async () => {
+test('Check in NEC-2 draws nec2c\'s gain, F/B, SWR and patterns beside QYX\'s; a change of design takes them away', async () => {
   const page = await openStudio(browser);
   await loadExample(page, '3el-20m-single.toml');
   await page.click('#nec-run');
@@ -20,7 +20,7 @@ test('Check in NEC-2 draws nec2c\'s gain, F/B and SWR beside QYX\'s; a change of
   await page.waitForFunction(() => /done|failed/.test(document.getElementById('nec-status').textContent), null, { timeout: 120000 });
   assert.match(await page.textContent('#nec-status'), /done/);
   assert.equal(await page.isHidden('#nec-progress'), true);
-  for (const chart of ['#chart-gain', '#chart-fb', '#chart-swr', '#chart-rx', '#chart-smith']) {
+  for (const chart of ['#chart-gain', '#chart-fb', '#chart-swr', '#chart-rx', '#chart-smith', '#polar-e', '#polar-h']) {
     assert.ok(await necTrace(page, chart), `NEC-2 in ${chart}`);
   }
   // nec2c's gain at 14.2 MHz for this design is 8.16 dBi (README's comparison): the figures row

@@ -163,12 +163,16 @@ function floatOf(bits) {
 // A point as the C++ side sends it: failed, then the bits of each figure
 // (null where it is not defined), in this order.
 function pointOf(f) {
-  const [failed, mhz, gain, gainDbd, fb, fr, zr, zx, swr, beamwidthE, beamwidthH] = f;
+  const [failed, mhz, gain, gainDbd, fb, fr, zr, zx, swr, beamwidthE, beamwidthH, lr, lx] = f;
   const bits = { gain, fb };
   if (fr !== null) bits.fr = fr;
   if (zr !== null) {
     bits.zr = zr;
     bits.zx = zx;
+  }
+  if (lr !== null) {
+    bits.lr = lr;
+    bits.lx = lx;
   }
   return {
     mhz: floatOf(mhz),
@@ -178,6 +182,8 @@ function pointOf(f) {
     fbDb: floatOf(fb),
     frDb: floatOf(fr),
     zFeed: zr === null ? null : { r: floatOf(zr), x: floatOf(zx) },
+    // What the line sees: through the design's match, else the feed itself.
+    zLine: lr === null ? null : { r: floatOf(lr), x: floatOf(lx) },
     swr: floatOf(swr),
     beamwidthE: floatOf(beamwidthE),
     beamwidthH: floatOf(beamwidthH),
@@ -354,8 +360,14 @@ function makeEngine(core) {
     },
 
     // nec2c's output of necDeck(design), read by the reader qyx-batch
-    // --check-nec uses: per frequency nec2c's gain, F/B, worst rear ratio
-    // and input impedance, and the check's table of QYX beside NEC.
+    // --check-nec uses: per frequency nec2c's gain, F/B, worst rear ratio,
+    // input impedance (zIn), what the line sees (zLine: through the
+    // design's match, as the check's table has it) and the feed impedance
+    // (zFeed: zIn, but null with a hairpin, which is in the deck and makes
+    // zIn the line's), the two pattern cuts
+    // (ePlane and hPlane, nec2c's gain in dBi at each of `angles`, degrees
+    // off the front over one side of the boom; null where the deck asked
+    // for no such directions), and the check's table of QYX beside NEC.
     necFigures(necOutputText, design) {
       const toml = designToml(design);
       const result = call('qyx_nec_figures', [], [String(necOutputText), toml.text], []);

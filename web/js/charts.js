@@ -18,7 +18,7 @@ export function swrOf(z, z0) {
   return m < 1 ? (1 + m) / (1 - m) : null;
 }
 
-export function drawCharts(ids, traces, { z0, index, scale }) {
+export function drawCharts(ids, traces, { z0, index, scale, matched = false }) {
   const series = (pick, extra = {}) => traces.map(t => ({
     name: t.name, colour: t.colour, dash: t.dash,
     points: t.points.map(p => [p.mhz, live(p) ? value(pick(p, t)) : null]), ...extra,
@@ -45,7 +45,8 @@ export function drawCharts(ids, traces, { z0, index, scale }) {
     rx.push({ name: `${t.name} R`, colour: t.colour, dash: t.dash, points: pts.map(p => [p.mhz, live(p) ? value(lineZ(p)?.r) : null]) });
     rx.push({ name: `${t.name} X`, colour: t.colour, dash: t.dash ? '2 2' : '1 3', points: pts.map(p => [p.mhz, live(p) ? value(lineZ(p)?.x) : null]) });
   }
-  drawFreqChart(ids.rx, { title: 'Feed R (solid) and X (dotted)', yLabel: 'ohm',
+  const rxTitle = matched ? 'R (solid) and X (dotted) at the line' : 'Feed R (solid) and X (dotted)';
+  drawFreqChart(ids.rx, { title: rxTitle, yLabel: 'ohm',
     series: rx.filter(s => s.points.some(p => p[1] !== null)), levels: [{ value: 0 }] });
 
   drawSmith(ids.smith, { title: 'Smith chart', z0,

@@ -65,9 +65,10 @@ function traces() {
   return list;
 }
 
-// NEC's figures as a trace: its input impedance is the feed impedance; the SWR follows from it.
+// NEC's figures as a trace: the engine gives its feed impedance where it is known and what the
+// line sees; the SWR follows from the line's.
 function necPoint(p) {
-  return { failed: false, ...p, zFeed: p.zFeed ?? p.zIn ?? null, gainDbd: p.gainDbd ?? null };
+  return { failed: false, ...p, zFeed: p.zFeed ?? null, gainDbd: p.gainDbd ?? null };
 }
 
 function update(kind) {
@@ -95,7 +96,7 @@ function update(kind) {
   const shown = traces();
   const index = Math.min(studio.index, (a?.points.length ?? 19) - 1);
   const t4 = performance.now();
-  const { band, at } = drawCharts(ids, shown, { z0: studio.z0, index, scale: studio.scale });
+  const { band, at } = drawCharts(ids, shown, { z0: studio.z0, index, scale: studio.scale, matched: !!design.match });
   const t5 = performance.now();
   $('freq').max = String((a?.points.length ?? 19) - 1);
   $('freq-out').textContent = a ? `${a.points[index].mhz.toFixed(3)} MHz` : '';
