@@ -3,9 +3,7 @@
 // every control is reached with the Tab key.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import { launch, openStudio, loadExample, redrawn, root } from './studio-page.mjs';
+import { launch, openStudio, loadExample, redrawn } from './studio-page.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
@@ -134,16 +132,5 @@ test('Tab reaches every control of the page, and the boom drawing\'s elements', 
   await page.focus('#new-create');
   await redrawn(page, () => page.keyboard.press('Enter'));
   assert.equal(await page.$$eval('#element-table tbody tr', r => r.length), 7);
-  await page.close();
-});
-
-test('opened from a local folder, the page says how to open it instead of showing nothing', async () => {
-  const page = await browser.context.newPage();
-  await page.goto(pathToFileURL(join(root, 'web', 'index.html')).href);
-  await page.waitForLoadState('load');
-  const status = await page.textContent('#status');
-  // chromium runs no module of a file:// page: the page says how to serve it
-  assert.match(status, /local folder.*http\.server/);
-  assert.equal(await page.isVisible('#status'), true);
   await page.close();
 });

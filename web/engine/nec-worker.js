@@ -6,7 +6,9 @@
 /* global importScripts, createNec2c */
 'use strict';
 
-importScripts('nec2c.js');
+// Run from a Blob (the page opened from a local folder), nec2c's script is
+// already ahead of this one.
+if (typeof createNec2c === 'undefined') importScripts('nec2c.js');
 
 // The frequencies a deck asks for: the sum of its FR cards' counts.
 function frequencyCount(deck) {

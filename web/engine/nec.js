@@ -4,7 +4,33 @@
 // licence (nec2c-COPYING beside this file); the page only hands it a deck
 // and reads back its output file.
 
-const workerUrl = new URL('./nec-worker.js', import.meta.url);
+// Served, the worker is its own script beside this one. A page opened from
+// a local folder may start no worker from a file, so there the worker runs
+// from a Blob of the same script with nec2c's ahead of it, both held as one
+// string by nec2c-local.js (made by scripts/web), a plain script loaded on
+// the first run.
+let localWorker = null;
+function workerUrl() {
+  if (location.protocol !== 'file:') return Promise.resolve(new URL('./nec-worker.js', import.meta.url));
+  localWorker ??= new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = new URL('./nec2c-local.js', import.meta.url).href;
+    script.onload = () => {
+      const text = globalThis.qyxNecWorkerScript;
+      if (typeof text === 'string') {
+        resolve(URL.createObjectURL(new Blob([text], { type: 'text/javascript' })));
+      } else {
+        reject(new Error('nec2c-local.js holds no worker script'));
+      }
+    };
+    script.onerror = () => reject(new Error('nec2c-local.js could not be loaded (scripts/web makes it)'));
+    document.head.append(script);
+  }).catch((error) => {
+    localWorker = null;
+    throw error;
+  });
+  return localWorker;
+}
 
 function abortError() {
   return new DOMException('The NEC-2 run was cancelled', 'AbortError');
@@ -14,13 +40,20 @@ function abortError() {
 // through nec2c. onProgress({ done, total }) is called as nec2c reaches
 // each frequency; aborting `signal` ends the worker and rejects with an
 // AbortError. Resolves to { output }, nec2c's output file.
-export function runNec(deckText, { onProgress, signal } = {}) {
+export async function runNec(deckText, { onProgress, signal } = {}) {
+  if (signal && signal.aborted) throw abortError();
+  let url;
+  try {
+    url = await workerUrl();
+  } catch (error) {
+    throw new Error(`nec2c could not be started: ${error.message}`);
+  }
   return new Promise((resolve, reject) => {
     if (signal && signal.aborted) {
       reject(abortError());
       return;
     }
-    const worker = new Worker(workerUrl);
+    const worker = new Worker(url);
     let settled = false;
     const finish = () => {
       settled = true;
