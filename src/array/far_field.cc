@@ -16,6 +16,9 @@
 #include <array>
 #include <cmath>
 
+#include "array/lane_kernels.h"
+#include "elements/lane_paths.h"
+
 namespace qyx {
 namespace {
 
@@ -53,6 +56,44 @@ double PowerAt(const FieldSums& sums, int k) {
   return double{sums.Sr(k)} * sums.Sr(k) + double{sums.Si(k)} * sums.Si(k);
 }
 
+lane_kernels::FieldRowKernel FieldRowOf(LanePath path) {
+#if defined(QYX_X86_LANES)
+  if (path == LanePath::kAvx2) return lane_kernels::avx2::FieldRow;
+  if (path == LanePath::kAvx512) return lane_kernels::avx512::FieldRow;
+#endif
+  (void)path;
+  return nullptr;
+}
+
+// One contribution of amplitude A at phase psi, through the C library's
+// cosine and sine.
+void Contribution(float psi, float A, float& re, float& im) {
+  const float cos_psi = static_cast<float>(std::cos(double{psi}));
+  const float sin_psi = static_cast<float>(std::sin(double{psi}));
+  re = static_cast<float>(double{cos_psi} * A);
+  im = static_cast<float>(double{sin_psi} * A);
+}
+
+// The same across lanes of angle steps: every step the vector sine and cosine
+// cannot vouch for is taken from the C library as above.
+void StoreContributionsAcross(lane_kernels::FieldRowKernel row, int i, float D, float phi,
+                              float A, CommonArea& common) {
+  AngleVec psi;
+  AngleVec re;
+  AngleVec im;
+  std::array<int, kAngleSteps> redo;
+  const int redone = row(D, phi, A, common.tables.CosTab.slot.data(), kAngleSteps,
+                         psi.slot.data(), re.slot.data(), im.slot.data(), redo.data());
+  for (int m = 0; m < redone; ++m) {
+    const int k = redo[m] + 1;
+    Contribution(psi(k), A, re(k), im(k));
+  }
+  for (int k = 1; k <= kAngleSteps; ++k) {
+    common.FieldRe(i, k) = re(k);
+    common.FieldIm(i, k) = im(k);
+  }
+}
+
 }  // namespace
 
 void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
@@ -77,9 +118,14 @@ void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
   // angle steps, which suits the sine and cosine (they branch on the size of
   // the argument).
   const AngleVec& CosTab = common.tables.CosTab;
+  const lane_kernels::FieldRowKernel row = FieldRowOf(ActiveLanePath());
   for (int i = 1; i <= N; ++i) {
     const float D = static_cast<float>(
         (double{ElPos(i)} - double{ElPos(2)}) * kTwoPi);
+    if (row != nullptr) {
+      StoreContributionsAcross(row, i, D, phi(i), A(i), common);
+      continue;
+    }
     // The phases first, in a pass of their own, so that the pass with the
     // sines and cosines does little else.
     AngleVec psi;
@@ -87,10 +133,7 @@ void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
       psi(k) = static_cast<float>(double{D} * CosTab(k) + phi(i));
     }
     for (int k = 1; k <= kAngleSteps; ++k) {
-      const float cos_psi = static_cast<float>(std::cos(double{psi(k)}));
-      const float sin_psi = static_cast<float>(std::sin(double{psi(k)}));
-      common.FieldRe(i, k) = static_cast<float>(double{cos_psi} * A(i));
-      common.FieldIm(i, k) = static_cast<float>(double{sin_psi} * A(i));
+      Contribution(psi(k), A(i), common.FieldRe(i, k), common.FieldIm(i, k));
     }
   }
 

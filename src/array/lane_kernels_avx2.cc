@@ -1,0 +1,18 @@
+// The array's vector kernels for AVX2, four double lanes; this file is built
+// with -mavx2 (and to nothing at all where the build has no vector files).
+#include "array/lane_kernels.h"
+
+#if defined(__x86_64__) && defined(__AVX2__)
+#include "array/lane_kernels_body.h"
+
+namespace qyx::lane_kernels::avx2 {
+
+constexpr int kWidth = 4;
+
+int FieldRow(float D, float phi, float A, const float* cos_tab, int n, float* psi, float* re,
+             float* im, int* redo) {
+  return lanes::FieldRow<kWidth>(D, phi, A, cos_tab, n, psi, re, im, redo);
+}
+
+}  // namespace qyx::lane_kernels::avx2
+#endif
