@@ -9,16 +9,26 @@
 // a float argument, each rounded to float, on the very arguments of the
 // point. BM_SweepPoint reports point time / floor time as `floor_ratio`, both
 // timed in the same benchmark run; quote the median of
-// --benchmark_repetitions.
+// --benchmark_repetitions. BM_Sweep runs the 19 points as the programs do
+// (SweepRun, which solves the currents of several points side by side where
+// the processor has lanes) and reports a nineteenth of its time over the
+// floor as `floor_ratio`.
+//
+// The second argument is the lane path the core is made to take: 0 scalar,
+// 1 AVX2, 2 AVX-512 (elements/lane_paths.h); a path the processor lacks is
+// skipped. The floor is always the scalar C library's.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <vector>
 
 #include "array/far_field.h"
 #include "array/angle_tables.h"
+#include "array/current_solver.h"
 #include "array/sweep_point.h"
+#include "elements/lane_paths.h"
 
 namespace qyx {
 namespace {
@@ -110,6 +120,18 @@ double NanosSince(Clock::time_point start) {
   return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
 }
 
+// Makes the core take the path of the benchmark's second argument; false
+// (the benchmark skipped) where this processor lacks it.
+bool TakePath(benchmark::State& state) {
+  const LanePath path = static_cast<LanePath>(state.range(1));
+  if (!UseLanePath(path)) {
+    state.SkipWithError("lane path not available on this processor");
+    return false;
+  }
+  state.SetLabel(LanePathName(path));
+  return true;
+}
+
 void BM_Floor(benchmark::State& state) {
   Floor floor(BeamOf(static_cast<int>(state.range(0))));
   for (auto _ : state) floor.Run();
@@ -119,6 +141,7 @@ void BM_Floor(benchmark::State& state) {
 // The point is timed over the benchmark's own iterations, then the floor over
 // as many, back to back with the same clock.
 void BM_SweepPoint(benchmark::State& state) {
+  if (!TakePath(state)) return;
   const YagiDesign design = BeamOf(static_cast<int>(state.range(0)));
   Floor floor(design);
   static SweepState sweep;
@@ -136,22 +159,70 @@ void BM_SweepPoint(benchmark::State& state) {
 }
 
 void BM_Sweep(benchmark::State& state) {
+  if (!TakePath(state)) return;
   const YagiDesign design = BeamOf(static_cast<int>(state.range(0)));
+  Floor floor(design);
   static SweepState sweep;
   BuildAngleTables(sweep.common.tables);
   const float step = (design.FreqHigh - design.FreqLow) / (kSweepPoints - 1);
   const SweepFrequencies freq = SweepFrequenciesOf(design.FreqLow, step);
+
+  const Clock::time_point sweep_start = Clock::now();
   for (auto _ : state) {
-    for (int point = 1; point <= kSweepPoints; ++point) {
-      RunSweepPoint(design, freq(point), sweep);
-    }
+    SweepRun points(design, freq, sweep);
+    for (int point = 1; point <= kSweepPoints; ++point) points.Point(point);
     benchmark::DoNotOptimize(sweep.common.FbDb);
+  }
+  const double sweep_ns = NanosSince(sweep_start);
+
+  const Clock::time_point floor_start = Clock::now();
+  for (benchmark::IterationCount m = 0; m < state.iterations(); ++m) floor.Run();
+  const double floor_ns = NanosSince(floor_start);
+
+  state.counters["floor_ratio"] = sweep_ns / kSweepPoints / floor_ns;
+}
+
+// The currents of eight points of the sweep, solved side by side
+// (SolveCurrentsAcross) on the benchmark's path; the matrices are rebuilt
+// from copies outside the timing.
+void BM_SolveEight(benchmark::State& state) {
+  if (!TakePath(state)) return;
+  const YagiDesign design = BeamOf(static_cast<int>(state.range(0)));
+  constexpr int kPoints = 8;
+  static SweepState sweep;
+  BuildAngleTables(sweep.common.tables);
+  static std::array<ImpedanceMatrix, kPoints> built;
+  static std::array<ImpedanceMatrix, kPoints> Z;
+  std::array<float, kPoints> L;
+  std::array<ImpedanceMatrix*, kPoints> each;
+  for (int j = 0; j < kPoints; ++j) {
+    RunSweepPoint(design, 144.0f + 0.25f * j, sweep);
+    built[j] = sweep.Z;
+    L[j] = sweep.model.PhaseLen;
+    each[j] = &Z[j];
+  }
+  static PackedMatrices work;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Z = built;
+    state.ResumeTiming();
+    SolveCurrentsAcross(each.data(), kPoints, design.Numel, L.data(), work);
+    benchmark::DoNotOptimize(Z[0](1, 1));
+  }
+}
+
+void ElementsAndPaths(benchmark::internal::Benchmark* b) {
+  for (const int n : {3, 12, 20, 35}) {
+    for (const LanePath path : {LanePath::kScalar, LanePath::kAvx2, LanePath::kAvx512}) {
+      b->Args({n, static_cast<int>(path)});
+    }
   }
 }
 
 BENCHMARK(BM_Floor)->Arg(3)->Arg(12)->Arg(20)->Arg(35);
-BENCHMARK(BM_SweepPoint)->Arg(3)->Arg(12)->Arg(20)->Arg(35);
-BENCHMARK(BM_Sweep)->Arg(3)->Arg(12)->Arg(20)->Arg(35);
+BENCHMARK(BM_SweepPoint)->Apply(ElementsAndPaths);
+BENCHMARK(BM_Sweep)->Apply(ElementsAndPaths);
+BENCHMARK(BM_SolveEight)->Apply(ElementsAndPaths);
 
 }  // namespace
 }  // namespace qyx

@@ -16,11 +16,26 @@ namespace qyx::lane_kernels {
 using FieldRowKernel = int (*)(float D, float phi, float A, const float* cos_tab, int n,
                                float* psi, float* re, float* im, int* redo);
 
+// Steps first..n of the current solver's reduction (current_solver.cc) on W
+// matrices at once, W the width of the instruction set: entry (r, c) of
+// matrix j, 1-based, stands at index ((c - 1) n + r - 1) W + j of re and im.
+// Matrices whose bit is clear in `live` are carried along but not looked at.
+// Every step of every live matrix is the scalar step, float for float, as
+// long as its pivot lies on the diagonal. Returns the step at which the live
+// matrices of *stopped need a pivot elsewhere, their entries as the steps
+// before left them, or n + 1 when all steps are done.
+using ReduceKernel = int (*)(float* re, float* im, int n, int first, unsigned live,
+                             float threshold, unsigned* stopped);
+
 namespace avx2 {
+int ReduceAcross(float* re, float* im, int n, int first, unsigned live, float threshold,
+                 unsigned* stopped);
 int FieldRow(float D, float phi, float A, const float* cos_tab, int n, float* psi, float* re,
              float* im, int* redo);
 }
 namespace avx512 {
+int ReduceAcross(float* re, float* im, int n, int first, unsigned live, float threshold,
+                 unsigned* stopped);
 int FieldRow(float D, float phi, float A, const float* cos_tab, int n, float* psi, float* re,
              float* im, int* redo);
 }

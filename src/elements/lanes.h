@@ -38,6 +38,7 @@ struct Lanes<4> {
   using F = float __attribute__((vector_size(16)));
   // Integers of the lanes' bits; a comparison gives all ones or all zeros.
   using I = std::int64_t __attribute__((vector_size(32)));
+  using FI = std::int32_t __attribute__((vector_size(16)));  // the same for float lanes
 };
 
 template <>
@@ -45,21 +46,23 @@ struct Lanes<8> {
   using D = double __attribute__((vector_size(64)));
   using F = float __attribute__((vector_size(32)));
   using I = std::int64_t __attribute__((vector_size(64)));
+  using FI = std::int32_t __attribute__((vector_size(32)));
 };
 
 template <int W> using Doubles = typename Lanes<W>::D;
 template <int W> using Floats = typename Lanes<W>::F;
 template <int W> using Words = typename Lanes<W>::I;
+template <int W> using FloatWords = typename Lanes<W>::FI;
 
 template <int W>
-Doubles<W> Splat(double x) {
+[[gnu::always_inline]] inline Doubles<W> Splat(double x) {
   Doubles<W> v;
   for (int j = 0; j < W; ++j) v[j] = x;
   return v;
 }
 
 template <int W>
-Words<W> SplatBits(std::int64_t x) {
+[[gnu::always_inline]] inline Words<W> SplatBits(std::int64_t x) {
   Words<W> v;
   for (int j = 0; j < W; ++j) v[j] = x;
   return v;
@@ -67,7 +70,7 @@ Words<W> SplatBits(std::int64_t x) {
 
 // W floats from p, each widened to double (exact).
 template <int W>
-Doubles<W> Widen(const float* p) {
+[[gnu::always_inline]] inline Doubles<W> Widen(const float* p) {
   Floats<W> f;
   std::memcpy(&f, p, sizeof f);
   return __builtin_convertvector(f, Doubles<W>);
@@ -75,45 +78,71 @@ Doubles<W> Widen(const float* p) {
 
 // Each lane rounded to float, stored at p.
 template <int W>
-void Narrow(float* p, Doubles<W> v) {
+[[gnu::always_inline]] inline void Narrow(float* p, Doubles<W> v) {
   const Floats<W> f = __builtin_convertvector(v, Floats<W>);
   std::memcpy(p, &f, sizeof f);
 }
 
 // Each lane rounded to float and widened again: a value stored as a float.
 template <int W>
-Doubles<W> AsFloat(Doubles<W> v) {
+[[gnu::always_inline]] inline Doubles<W> AsFloat(Doubles<W> v) {
   return __builtin_convertvector(__builtin_convertvector(v, Floats<W>), Doubles<W>);
 }
 
+// W floats from p, and W floats stored at p, as they are.
 template <int W>
-Words<W> BitsOf(Doubles<W> v) {
+[[gnu::always_inline]] inline Floats<W> LoadFloats(const float* p) {
+  Floats<W> f;
+  std::memcpy(&f, p, sizeof f);
+  return f;
+}
+
+template <int W>
+[[gnu::always_inline]] inline void StoreFloats(float* p, Floats<W> f) {
+  std::memcpy(p, &f, sizeof f);
+}
+
+// Each lane rounded to float.
+template <int W>
+[[gnu::always_inline]] inline Floats<W> ToFloats(Doubles<W> v) {
+  return __builtin_convertvector(v, Floats<W>);
+}
+
+template <int W>
+[[gnu::always_inline]] inline Doubles<W> ToDoubles(Floats<W> f) {
+  return __builtin_convertvector(f, Doubles<W>);
+}
+
+template <int W>
+[[gnu::always_inline]] inline Words<W> BitsOf(Doubles<W> v) {
   return __builtin_bit_cast(Words<W>, v);
 }
 
 template <int W>
-Doubles<W> FromBits(Words<W> v) {
+[[gnu::always_inline]] inline Doubles<W> FromBits(Words<W> v) {
   return __builtin_bit_cast(Doubles<W>, v);
 }
 
 template <int W>
-Doubles<W> Abs(Doubles<W> v) {
+[[gnu::always_inline]] inline Doubles<W> Abs(Doubles<W> v) {
   return FromBits<W>(BitsOf<W>(v) & SplatBits<W>(INT64_MAX));
 }
 
 template <int W>
-Doubles<W> Sqrt(Doubles<W> v) {
+[[gnu::always_inline]] inline Doubles<W> Sqrt(Doubles<W> v) {
   if constexpr (W == 4) {
     return _mm256_sqrt_pd(v);
   } else {
     static_assert(W == 8);
-    return _mm512_sqrt_pd(v);
+    // The masked form, every lane taken: GCC 12's plain form warns of an
+    // undefined source operand.
+    return _mm512_mask_sqrt_pd(v, 0xff, v);
   }
 }
 
 // One bit per lane, lane 0 lowest, of a comparison's result.
 template <int W>
-unsigned LaneBits(Words<W> mask) {
+[[gnu::always_inline]] inline unsigned LaneBits(Words<W> mask) {
   if constexpr (W == 4) {
     return static_cast<unsigned>(_mm256_movemask_pd(__builtin_bit_cast(__m256d, mask)));
   } else {
@@ -122,9 +151,20 @@ unsigned LaneBits(Words<W> mask) {
   }
 }
 
+// One bit per lane of a comparison of float lanes.
+template <int W>
+[[gnu::always_inline]] inline unsigned LaneBits(FloatWords<W> mask) {
+  if constexpr (W == 4) {
+    return static_cast<unsigned>(_mm_movemask_ps(__builtin_bit_cast(__m128, mask)));
+  } else {
+    static_assert(W == 8);
+    return static_cast<unsigned>(_mm256_movemask_ps(__builtin_bit_cast(__m256, mask)));
+  }
+}
+
 // Where `mask` is set, b; elsewhere a.
 template <int W>
-Doubles<W> Select(Words<W> mask, Doubles<W> a, Doubles<W> b) {
+[[gnu::always_inline]] inline Doubles<W> Select(Words<W> mask, Doubles<W> a, Doubles<W> b) {
   return FromBits<W>((BitsOf<W>(a) & ~mask) | (BitsOf<W>(b) & mask));
 }
 
@@ -170,7 +210,7 @@ inline constexpr double kCosTerms[] = {1.0 / 24.0,          -1.0 / 720.0,       
                                        1.0 / 20922789888000.0};
 
 template <int W, std::size_t n>
-Doubles<W> Horner(const double (&c)[n], Doubles<W> z) {
+[[gnu::always_inline]] inline Doubles<W> Horner(const double (&c)[n], Doubles<W> z) {
   Doubles<W> p = Splat<W>(c[n - 1]);
   for (std::size_t m = n - 1; m-- > 0;) p = p * z + Splat<W>(c[m]);
   return p;
@@ -179,7 +219,7 @@ Doubles<W> Horner(const double (&c)[n], Doubles<W> z) {
 // All ones in the lanes whose double y lies within kTieWindow units of a point
 // halfway between two floats.
 template <int W>
-Words<W> NearFloatTie(Doubles<W> y) {
+[[gnu::always_inline]] inline Words<W> NearFloatTie(Doubles<W> y) {
   constexpr std::int64_t kBeyondFloat = (std::int64_t{1} << 29) - 1;
   constexpr std::int64_t kHalfway = std::int64_t{1} << 28;
   const Words<W> offset = (BitsOf<W>(y) - SplatBits<W>(kHalfway - kTieWindow)) & SplatBits<W>(kBeyondFloat);
@@ -194,7 +234,7 @@ struct SinCosLanes {
 };
 
 template <int W>
-SinCosLanes<W> SinCos(Doubles<W> x) {
+[[gnu::always_inline]] inline SinCosLanes<W> SinCos(Doubles<W> x) {
   const Doubles<W> shifted = x * Splat<W>(kTwoOverPi) + Splat<W>(kRoundShift);
   const Doubles<W> k = shifted - Splat<W>(kRoundShift);
   const Words<W> quadrant = BitsOf<W>(shifted);  // k modulo 4 in the low two bits

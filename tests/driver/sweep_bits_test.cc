@@ -23,6 +23,7 @@
 #include "array/angle_tables.h"
 #include "model/design_limits.h"
 #include "array/sweep_point.h"
+#include "elements/lane_paths.h"
 #include "elements/mutual_impedance.h"
 #include "elements/sine_cosine_integrals.h"
 #include "reference/reference_sweep.h"
@@ -112,10 +113,10 @@ struct NamedDesign {
   YagiDesign design;
 };
 
-// Runs both sweeps side by side, in the driver's order, and compares the
-// whole state after every point. One state of each kind serves the whole
-// sweep, as in a run, so that what a point leaves for the next is compared
-// too.
+// Runs both sweeps side by side, in the driver's order and as the programs
+// run them (SweepRun), and compares the whole state after every point. One
+// state of each kind serves the whole sweep, as in a run, so that what a
+// point leaves for the next is compared too.
 ::testing::AssertionResult SweepsAgree(const YagiDesign& design) {
   if (!CheckDesignLimits(design).ok()) {
     return ::testing::AssertionFailure() << "the design is outside the program's limits";
@@ -132,10 +133,11 @@ struct NamedDesign {
   const SweepFrequencies freq = SweepFrequenciesOf(design.FreqLow, step);
   const reference::SweepFrequencies reference_freq =
       reference::SweepFrequenciesOf(design.FreqLow, step);
+  SweepRun points(design, freq, tuned);
   for (int point = 1; point <= kSweepPoints; ++point) {
     BitDiff diff;
     diff.Check("Freq", freq(point), reference_freq(point));
-    RunSweepPoint(design, freq(point), tuned);
+    points.Point(point);
     reference::AnalysePoint(design, reference_freq(point), reference);
     reference::ComputePattern(design.Numel, reference.common);
     CompareState(diff, tuned, reference);
@@ -194,7 +196,28 @@ std::vector<NamedDesign> ExampleDesigns() {
   return designs;
 }
 
-TEST(SweepBits, EveryExampleDesignMatchesTheReference) {
+// The sweeps run on every lane path this processor has (scalar, AVX2,
+// AVX-512), each forced in turn.
+class SweepBitsOnPath : public ::testing::TestWithParam<LanePath> {
+ protected:
+  void SetUp() override {
+    before_ = ActiveLanePath();
+    ASSERT_TRUE(UseLanePath(GetParam()));
+  }
+  void TearDown() override { UseLanePath(before_); }
+
+ private:
+  LanePath before_ = LanePath::kScalar;
+};
+
+std::string PathName(const ::testing::TestParamInfo<LanePath>& info) {
+  return LanePathName(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, SweepBitsOnPath, ::testing::ValuesIn(AvailableLanePaths()),
+                         PathName);
+
+TEST_P(SweepBitsOnPath, EveryExampleDesignMatchesTheReference) {
   const std::vector<NamedDesign> designs = ExampleDesigns();
   ASSERT_FALSE(designs.empty()) << "no example designs under " << QYX_SOURCE_DIR << "/examples";
   for (const NamedDesign& d : designs) {
@@ -286,7 +309,7 @@ YagiDesign VariedDesign(std::uint64_t seed) {
   return d;
 }
 
-TEST(SweepBits, VariedGeneratedDesignsMatchTheReference) {
+TEST_P(SweepBitsOnPath, VariedGeneratedDesignsMatchTheReference) {
   constexpr int kDesigns = 60;
   for (int seed = 1; seed <= kDesigns; ++seed) {
     EXPECT_TRUE(SweepsAgree(VariedDesign(seed))) << "generated design " << seed;
@@ -295,7 +318,7 @@ TEST(SweepBits, VariedGeneratedDesignsMatchTheReference) {
 
 // A design whose elements all stand at one position: every spacing is zero,
 // so every integral argument goes through the zero replacement of Ci.
-TEST(SweepBits, AllElementsAtOnePositionMatchTheReference) {
+TEST_P(SweepBitsOnPath, AllElementsAtOnePositionMatchTheReference) {
   YagiDesign d = VariedDesign(7);
   for (int i = 1; i < d.Numel; ++i) d.ElSpace(i) = 0.0f;
   EXPECT_TRUE(SweepsAgree(d));
@@ -303,7 +326,7 @@ TEST(SweepBits, AllElementsAtOnePositionMatchTheReference) {
 
 // A point whose solution has an exactly zero current, after a full point:
 // both far-field passes must leave the previous point's pattern alone.
-TEST(SweepBits, FailedPointAfterAFullOneMatchesTheReference) {
+TEST_P(SweepBitsOnPath, FailedPointAfterAFullOneMatchesTheReference) {
   const YagiDesign design = VariedDesign(3);
   static SweepState tuned;
   static reference::SweepState reference;
