@@ -1,0 +1,168 @@
+// The vector sine and cosine of every lane path this processor has, against
+// the C library's, rounded to float as the core takes them: a large random
+// sample over the range the vector code serves, the arguments where its
+// reduction cancels most, and arguments it must hand to the C library.
+#include "elements/lane_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "elements/lane_kernels.h"
+
+namespace qyx {
+namespace {
+
+std::vector<LanePath> VectorPaths() {
+  std::vector<LanePath> paths;
+  for (const LanePath path : AvailableLanePaths()) {
+    if (path != LanePath::kScalar) paths.push_back(path);
+  }
+  return paths;
+}
+
+// The floats of a fixed generator spread evenly over the exponents from
+// 2^lowest to 2^8 and over significands, both signs: |x| < 512.
+std::vector<float> RandomArguments(int n, int lowest) {
+  std::vector<float> x;
+  std::uint64_t state = 0x243f6a8885a308d3ull;
+  while (static_cast<int>(x.size()) < n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const std::uint32_t bits = static_cast<std::uint32_t>(state >> 32);
+    const std::uint32_t exponent = 127 + lowest + (bits >> 23 & 0xff) % (9 - lowest);
+    x.push_back(std::bit_cast<float>((bits & 0x807fffffu) | exponent << 23));
+  }
+  return x;
+}
+
+// Around every multiple of pi/2 below 512 in size, the float nearest it and
+// its neighbours four units either way: where x - k pi/2 cancels most.
+std::vector<float> NearQuarterTurns() {
+  std::vector<float> x;
+  for (int k = 1; k * 1.5707963267948966 < 512.0; ++k) {
+    float v = static_cast<float>(k * 1.5707963267948966);
+    for (int step = 0; step < 4; ++step) v = std::nextafter(v, 0.0f);
+    for (int step = 0; step < 9; ++step) {
+      x.push_back(v);
+      x.push_back(-v);
+      v = std::nextafter(v, 1024.0f);
+    }
+  }
+  return x;
+}
+
+// Arguments the vector code must hand to the C library whole, and the edges
+// of the range it keeps.
+std::vector<float> EdgeArguments() {
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> x = {0.0f, -0.0f, std::numeric_limits<float>::denorm_min(),
+                          std::numeric_limits<float>::min(), 0x1.0p-12f,
+                          std::nextafter(0x1.0p-12f, 0.0f), 512.0f, std::nextafter(512.0f, 0.0f),
+                          -512.0f, 513.0f, 1.0e4f, 1.0e30f, std::numeric_limits<float>::max(), inf,
+                          -inf, std::numeric_limits<float>::quiet_NaN()};
+  // Enough of them that the vector code takes every one in a block of lanes.
+  while (x.size() < 64) x.push_back(static_cast<float>(x.size()) * 37.5f - 900.0f);
+  return x;
+}
+
+std::string Where(LanePath path, float x) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s, x = %a", LanePathName(path), double{x});
+  return text;
+}
+
+// Every float of `x` through SinCosFloats on `path` against the C library.
+::testing::AssertionResult AgreesWithTheCLibrary(LanePath path, const std::vector<float>& x) {
+  const int n = static_cast<int>(x.size());
+  std::vector<float> sin_x(x.size()), cos_x(x.size());
+  SinCosFloats(path, x.data(), n, sin_x.data(), cos_x.data());
+  int differing = 0;
+  std::string first;
+  for (int m = 0; m < n; ++m) {
+    const float s = static_cast<float>(std::sin(double{x[m]}));
+    const float c = static_cast<float>(std::cos(double{x[m]}));
+    if (std::bit_cast<std::uint32_t>(s) == std::bit_cast<std::uint32_t>(sin_x[m]) &&
+        std::bit_cast<std::uint32_t>(c) == std::bit_cast<std::uint32_t>(cos_x[m])) {
+      continue;
+    }
+    if (differing++ == 0) first = Where(path, x[m]);
+  }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differing << " of " << n << " differ, first " << first;
+}
+
+TEST(LanePaths, ScalarIsAlwaysAvailableAndListedFirst) {
+  const std::vector<LanePath> paths = AvailableLanePaths();
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(paths.front(), LanePath::kScalar);
+  const LanePath before = ActiveLanePath();
+  EXPECT_TRUE(UseLanePath(LanePath::kScalar));
+  EXPECT_EQ(ActiveLanePath(), LanePath::kScalar);
+  EXPECT_TRUE(UseLanePath(before));
+}
+
+TEST(LanePaths, EveryPathPassesTheStartUpSample) {
+  for (const LanePath path : AvailableLanePaths()) {
+    EXPECT_TRUE(LanePathPassesSample(path)) << LanePathName(path);
+  }
+}
+
+TEST(LanePaths, VectorSineCosineMatchesTheCLibraryOnARandomSample) {
+  // Down to 2^-30, far below where the vector code hands over to the library.
+  const std::vector<float> x = RandomArguments(1 << 18, -30);
+  for (const LanePath path : VectorPaths()) EXPECT_TRUE(AgreesWithTheCLibrary(path, x));
+}
+
+TEST(LanePaths, VectorSineCosineMatchesTheCLibraryNearMultiplesOfHalfPi) {
+  const std::vector<float> x = NearQuarterTurns();
+  for (const LanePath path : VectorPaths()) EXPECT_TRUE(AgreesWithTheCLibrary(path, x));
+}
+
+TEST(LanePaths, VectorSineCosineMatchesTheCLibraryAtTheEdgesOfItsRange) {
+  const std::vector<float> x = EdgeArguments();
+  for (const LanePath path : VectorPaths()) EXPECT_TRUE(AgreesWithTheCLibrary(path, x));
+}
+
+// The agreement must come from the vector code, not from handing everything
+// to the C library: inside the range only a few lanes in ten thousand fall
+// back, and every argument outside it does.
+TEST(LanePaths, VectorKernelsFallBackRarelyInsideTheirRangeAndAlwaysOutside) {
+#if defined(QYX_X86_LANES)
+  using Row = int (*)(const float*, int, float*, float*, int*);
+  struct Kernel {
+    LanePath path;
+    Row row;
+  };
+  const Kernel kernels[] = {{LanePath::kAvx2, lane_kernels::avx2::SinCosRow},
+                            {LanePath::kAvx512, lane_kernels::avx512::SinCosRow}};
+  const std::vector<float> inside = RandomArguments(1 << 16, -12);
+  const std::vector<float> outside = {512.0f, -512.0f, 600.0f,  1.0e6f, -3.0e38f,
+                                      1.0e-13f, 0.0f, std::numeric_limits<float>::quiet_NaN()};
+  const LanePath before = ActiveLanePath();
+  for (const Kernel& k : kernels) {
+    if (!UseLanePath(k.path)) continue;
+    std::vector<float> s(inside.size()), c(inside.size());
+    std::vector<int> redo(inside.size());
+    const int redone = k.row(inside.data(), static_cast<int>(inside.size()), s.data(), c.data(),
+                             redo.data());
+    EXPECT_LT(redone, static_cast<int>(inside.size()) / 1000) << LanePathName(k.path);
+    std::vector<int> outside_redo(outside.size());
+    std::vector<float> so(outside.size()), co(outside.size());
+    EXPECT_EQ(k.row(outside.data(), static_cast<int>(outside.size()), so.data(), co.data(),
+                    outside_redo.data()),
+              static_cast<int>(outside.size()))
+        << LanePathName(k.path);
+  }
+  UseLanePath(before);
+#else
+  GTEST_SKIP() << "this build has no vector paths";
+#endif
+}
+
+}  // namespace
+}  // namespace qyx
