@@ -75,9 +75,11 @@ void Contribution(float psi, float A, float& re, float& im) {
 }
 
 // The same across lanes of angle steps: every step the vector sine and cosine
-// cannot vouch for is taken from the C library as above.
+// cannot vouch for is taken from the C library as above. The row is added
+// to the field sums while it is at hand, in element order as
+// SumContributions adds it.
 void StoreContributionsAcross(lane_kernels::FieldRowKernel row, int i, float D, float phi,
-                              float A, CommonArea& common) {
+                              float A, CommonArea& common, FieldSums& sums) {
   AngleVec psi;
   AngleVec re;
   AngleVec im;
@@ -92,12 +94,16 @@ void StoreContributionsAcross(lane_kernels::FieldRowKernel row, int i, float D, 
     common.FieldRe(i, k) = re(k);
     common.FieldIm(i, k) = im(k);
   }
+  for (int k = 1; k <= kAngleSteps; ++k) {
+    sums.Sr(k) = static_cast<float>(double{sums.Sr(k)} + re(k));
+    sums.Si(k) = static_cast<float>(double{sums.Si(k)} + im(k));
+  }
 }
 
-}  // namespace
-
-void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
-                 int N, CommonArea& common) {
+// ComputeGain, leaving the field sums it formed in `sums`; false on a failed
+// point.
+bool GainPass(const ImpedanceMatrix& Z, const ElementVec& ElPos, int N, CommonArea& common,
+              FieldSums& sums) {
   // An exactly zero current marks a failed solution; testing first also keeps
   // atan2 from ever seeing two zeros.
   ElementVec A{};
@@ -107,7 +113,7 @@ void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
     if (I.re == 0.0f && I.im == 0.0f) {
       common.GainDb = 0.0f;
       common.FbDb = 0.0f;
-      return;
+      return false;
     }
     const double re = I.re, im = I.im;
     A(i) = static_cast<float>(kAmplitudeScale * std::sqrt(re * re + im * im));
@@ -119,11 +125,12 @@ void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
   // the argument).
   const AngleVec& CosTab = common.tables.CosTab;
   const lane_kernels::FieldRowKernel row = FieldRowOf(ActiveLanePath());
+  if (row != nullptr) sums = FieldSums{};
   for (int i = 1; i <= N; ++i) {
     const float D = static_cast<float>(
         (double{ElPos(i)} - double{ElPos(2)}) * kTwoPi);
     if (row != nullptr) {
-      StoreContributionsAcross(row, i, D, phi(i), A(i), common);
+      StoreContributionsAcross(row, i, D, phi(i), A(i), common, sums);
       continue;
     }
     // The phases first, in a pass of their own, so that the pass with the
@@ -140,7 +147,7 @@ void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
   // T / 180 stands for the power averaged over all directions in space; the
   // weights carry the ring solid angle and the element pattern.
   const AngleVec& WgtTab = common.tables.WgtTab;
-  const FieldSums sums = SumContributions(common, N);
+  if (row == nullptr) sums = SumContributions(common, N);
   const float P1 = static_cast<float>(PowerAt(sums, 1));
   float T = static_cast<float>(double{P1} * WgtTab(1));
   for (int k = 2; k <= kAngleSteps; ++k) {
@@ -148,18 +155,12 @@ void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
   }
   common.GainDb = static_cast<float>(
       Db(static_cast<float>(double{P1} / (double{T} / kAngleSteps))));
+  return true;
 }
 
-bool PointFailed(const CommonArea& common) {
-  return common.GainDb == 0.0f && common.FbDb == 0.0f;
-}
-
-void ComputePattern(int N, CommonArea& common) {
-  // The state a failed solution leaves: keep the last full point's pattern.
-  if (PointFailed(common)) return;
-
+// ComputePattern from the field sums.
+void PatternPass(const FieldSums& sums, CommonArea& common) {
   const AngleVec& DipTab = common.tables.DipTab;
-  const FieldSums sums = SumContributions(common, N);
   for (int k = 1; k <= kAngleSteps; ++k) {
     common.HPlane(k) = static_cast<float>(PowerAt(sums, k));
     common.EPlane(k) = static_cast<float>(double{common.HPlane(k)} * DipTab(k));
@@ -170,6 +171,33 @@ void ComputePattern(int N, CommonArea& common) {
   // E-plane power 0.5 degrees off the front over 0.5 degrees off the rear.
   common.FbDb = static_cast<float>(Db(static_cast<float>(
       double{common.EPlane(1)} / common.EPlane(kAngleSteps))));
+}
+
+}  // namespace
+
+void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
+                 int N, CommonArea& common) {
+  FieldSums sums;
+  GainPass(Z, ElPos, N, common, sums);
+}
+
+bool PointFailed(const CommonArea& common) {
+  return common.GainDb == 0.0f && common.FbDb == 0.0f;
+}
+
+void ComputePattern(int N, CommonArea& common) {
+  // The state a failed solution leaves: keep the last full point's pattern.
+  if (PointFailed(common)) return;
+  PatternPass(SumContributions(common, N), common);
+}
+
+bool ComputeFarField(const ImpedanceMatrix& Z, const ElementVec& ElPos, int N,
+                     CommonArea& common) {
+  FieldSums sums;
+  GainPass(Z, ElPos, N, common, sums);
+  if (PointFailed(common)) return false;
+  PatternPass(sums, common);
+  return true;
 }
 
 float RelativeLevel(float forward, float power) {

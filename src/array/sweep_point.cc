@@ -33,10 +33,9 @@ void BuildMatrix(const YagiDesign& design, float Freq, ElectricalModel& m, Imped
 
 // The far field of a solved point.
 PointOutcome FarField(const YagiDesign& design, SweepState& sweep) {
-  ComputeGain(sweep.Z, sweep.model.ElPos, design.Numel, sweep.common);
-  if (PointFailed(sweep.common)) return PointOutcome::kFailed;
-  ComputePattern(design.Numel, sweep.common);
-  return PointOutcome::kSolved;
+  return ComputeFarField(sweep.Z, sweep.model.ElPos, design.Numel, sweep.common)
+             ? PointOutcome::kSolved
+             : PointOutcome::kFailed;
 }
 
 // How many points the solver takes side by side on the active path.

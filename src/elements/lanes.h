@@ -182,11 +182,13 @@ template <int W>
 // which lies within one unit of the true value, unless the double lies close
 // to a point halfway between two floats. The lanes that cannot be trusted are
 // reported, and the caller takes their sine and cosine from the C library:
-// an argument of 512 or more in size, below 2^-12 in size, or not a number,
+// an argument of 512 or more in size, below 2^-126 in size, or not a number,
 // and a result within kTieWindow double units of a halfway point.
 
 inline constexpr double kLanesArgumentLimit = 512.0;
-inline constexpr double kLanesTinyArgument = 0x1.0p-12;
+// Below the smallest normal float the sine is a subnormal float, whose
+// rounding the tie test below does not describe.
+inline constexpr double kLanesTinyArgument = 0x1.0p-126;
 
 // Halfway points lie where the 29 bits a double has beyond a float's
 // significand read 2^28; a result within this many units of one is redone.

@@ -61,8 +61,8 @@ std::vector<float> NearQuarterTurns() {
 std::vector<float> EdgeArguments() {
   const float inf = std::numeric_limits<float>::infinity();
   std::vector<float> x = {0.0f, -0.0f, std::numeric_limits<float>::denorm_min(),
-                          std::numeric_limits<float>::min(), 0x1.0p-12f,
-                          std::nextafter(0x1.0p-12f, 0.0f), 512.0f, std::nextafter(512.0f, 0.0f),
+                          std::numeric_limits<float>::min(),
+                          std::nextafter(std::numeric_limits<float>::min(), 0.0f), 0x1.0p-30f, 512.0f, std::nextafter(512.0f, 0.0f),
                           -512.0f, 513.0f, 1.0e4f, 1.0e30f, std::numeric_limits<float>::max(), inf,
                           -inf, std::numeric_limits<float>::quiet_NaN()};
   // Enough of them that the vector code takes every one in a block of lanes.
@@ -113,8 +113,8 @@ TEST(LanePaths, EveryPathPassesTheStartUpSample) {
 }
 
 TEST(LanePaths, VectorSineCosineMatchesTheCLibraryOnARandomSample) {
-  // Down to 2^-30, far below where the vector code hands over to the library.
-  const std::vector<float> x = RandomArguments(1 << 18, -30);
+  // Down to 2^-126, where the vector code hands over to the library.
+  const std::vector<float> x = RandomArguments(1 << 18, -126);
   for (const LanePath path : VectorPaths()) EXPECT_TRUE(AgreesWithTheCLibrary(path, x));
 }
 
@@ -140,9 +140,9 @@ TEST(LanePaths, VectorKernelsFallBackRarelyInsideTheirRangeAndAlwaysOutside) {
   };
   const Kernel kernels[] = {{LanePath::kAvx2, lane_kernels::avx2::SinCosRow},
                             {LanePath::kAvx512, lane_kernels::avx512::SinCosRow}};
-  const std::vector<float> inside = RandomArguments(1 << 16, -12);
+  const std::vector<float> inside = RandomArguments(1 << 16, -125);
   const std::vector<float> outside = {512.0f, -512.0f, 600.0f,  1.0e6f, -3.0e38f,
-                                      1.0e-13f, 0.0f, std::numeric_limits<float>::quiet_NaN()};
+                                      1.0e-39f, 0.0f, std::numeric_limits<float>::quiet_NaN()};
   const LanePath before = ActiveLanePath();
   for (const Kernel& k : kernels) {
     if (!UseLanePath(k.path)) continue;
