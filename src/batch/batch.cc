@@ -10,18 +10,18 @@
 #include <set>
 #include <thread>
 
-#include "batch/band_table.h"
-#include "batch/design_analysis.h"
+#include "export/band_table.h"
+#include "analysis/design_analysis.h"
 #include "batch/design_convert.h"
-#include "batch/nec_check.h"
-#include "batch/csv_report.h"
-#include "batch/json_report.h"
-#include "batch/nec_deck.h"
-#include "batch/output_files.h"
-#include "batch/shown_text.h"
-#include "batch/stop_signals.h"
-#include "batch/svg_plot.h"
-#include "batch/touchstone.h"
+#include "nec/nec_check.h"
+#include "export/csv_report.h"
+#include "export/json_report.h"
+#include "nec/nec_deck.h"
+#include "io/output_files.h"
+#include "io/shown_text.h"
+#include "io/stop_signals.h"
+#include "plot/svg_plot.h"
+#include "export/touchstone.h"
 
 namespace qyx {
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/nec_deck.h"
-#include "batch/svg_plot.h"
+#include "nec/nec_deck.h"
+#include "plot/svg_plot.h"
 
 namespace qyx {
 
@@ -39,7 +39,7 @@ struct BatchOptions {
   std::string s1p;        // empty: no Touchstone file of the feed's reflection
   PolarScale scale = PolarScale::kLinear;  // the radius of the polar plots
   bool overlay = false;   // every design in the one plot `svg`
-  NecModel nec_model = NecModel::kStepped;  // the real tubes, as built
+  NecModel nec_model = kDefaultNecModel;  // the real tubes, as built
   bool check_nec = false;  // the program beside nec2c instead of the sweep
   std::optional<double> nec_timeout;  // seconds; empty: sized from the deck
   float Z0 = 50.0f;       // ohms, the reference of the SWR

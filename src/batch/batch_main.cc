@@ -12,10 +12,10 @@
 #include <CLI/CLI.hpp>
 
 #include "batch/batch.h"
-#include "batch/nec_deck.h"
-#include "batch/svg_plot.h"
-#include "batch/output_files.h"
-#include "batch/shown_text.h"
+#include "nec/nec_deck.h"
+#include "plot/svg_plot.h"
+#include "io/output_files.h"
+#include "io/shown_text.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "batch/batch.h"
-#include "batch/design_warnings.h"
-#include "batch/shown_text.h"
+#include "analysis/design_warnings.h"
+#include "io/shown_text.h"
 #include "design/design_reader.h"
 #include "design/toml_design.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "array/sweep_point.h"
-#include "batch/nec_output.h"
+#include "nec/nec_output.h"
 #include "model/model.h"
 
 namespace qyx {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "batch/output_files.h"
+#include "io/output_files.h"
 #include "design/design_file.h"
 #include "design/design_reader.h"
 #include "design/toml_design.h"

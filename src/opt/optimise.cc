@@ -13,8 +13,8 @@
 
 #include "array/angle_tables.h"
 #include "array/sweep_point.h"
-#include "batch/nec_deck.h"
-#include "batch/nec_runner.h"
+#include "nec/nec_deck.h"
+#include "nec/nec_runner.h"
 #include "opt/design_io.h"
 #include "opt/layout.h"
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "batch/design_analysis.h"
+#include "analysis/design_analysis.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;

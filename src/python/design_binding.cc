@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "batch/design_warnings.h"
-#include "batch/label_text.h"
+#include "analysis/design_warnings.h"
+#include "io/label_text.h"
 #include "design/design_file.h"
 #include "design/design_reader.h"
 #include "model/band_values.h"

@@ -14,7 +14,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "batch/output_files.h"
+#include "io/output_files.h"
 #include "design/design_reader.h"
 #include "design/toml_design.h"
 #include "model/design_limits.h"

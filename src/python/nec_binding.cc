@@ -8,10 +8,9 @@
 #include <limits>
 #include <string>
 
-#include "batch/batch.h"
-#include "batch/design_analysis.h"
-#include "batch/nec_check.h"
-#include "batch/nec_deck.h"
+#include "analysis/design_analysis.h"
+#include "nec/nec_check.h"
+#include "nec/nec_deck.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;
@@ -93,7 +92,7 @@ void BindNec(py::module_& m) {
       [](const PyDesign& design, const std::string& model) {
         return NecDeck(design.design, ModelNamed(model));
       },
-      py::arg("design"), py::arg("model") = NecModelName(BatchOptions{}.nec_model),
+      py::arg("design"), py::arg("model") = NecModelName(kDefaultNecModel),
       "The design as an NEC-2 card deck, one card per line: \"equivalent\" writes each\n"
       "element as the uniform element the analysis uses (at the band centre),\n"
       "\"stepped\" one wire per tube.");
@@ -116,7 +115,7 @@ void BindNec(py::module_& m) {
       .def_readonly("table", &PyNecCheck::table);
 
   m.def("check_nec", &CheckNec, py::arg("design"),
-        py::arg("model") = NecModelName(BatchOptions{}.nec_model),
+        py::arg("model") = NecModelName(kDefaultNecModel),
         py::arg("timeout") = py::none(),
         "Runs nec2c (found on PATH) on the design's deck, as qyx-batch --check-nec does, and "
         "sets its gain, F/B and feed impedance beside the analysis's; timeout in seconds "

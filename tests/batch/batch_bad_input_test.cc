@@ -25,8 +25,8 @@
 
 #include "../support/file_tree.h"
 #include "../support/program_run.h"
-#include "batch/json_report.h"
-#include "batch/nec_runner.h"
+#include "export/json_report.h"
+#include "nec/nec_runner.h"
 #include "model/model.h"
 
 extern char** environ;

@@ -14,7 +14,7 @@
 
 #include "../support/program_run.h"
 #include "model/model.h"
-#include "batch/json_report.h"
+#include "export/json_report.h"
 
 namespace qyx::testing {
 namespace {

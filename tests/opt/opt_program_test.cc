@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "../support/program_run.h"
-#include "batch/nec_runner.h"
+#include "nec/nec_runner.h"
 #include "opt/design_io.h"
 
 extern char** environ;
@@ -152,7 +152,7 @@ TEST_F(OptProgram, BadInputIsToldAndExitsTwo) {
       {"start.yag -o best.yag --no-nec --step 0", "step"},
       {"start.yag -o start.yag --no-nec", "never written"},
       {"start.yag --no-nec", "--output"},
-      {"start.yag -o best.yag --no-nec --swr 2 --matchable", "excludes"},
+      {"start.yag -o best.yag --no-nec --swr 2 --matchable", "--swr and --matchable exclude each other"},
   };
   const std::string before = File("start.yag");
   for (const Case& c : cases) {

@@ -1,0 +1,137 @@
+#include "analysis/design_analysis.h"
+
+#include <cassert>
+#include <memory>
+#include <sstream>
+
+#include "array/far_field.h"
+#include "array/feed_impedance.h"
+#include "array/pattern_figures.h"
+#include "analysis/design_warnings.h"
+#include "design/design_reader.h"
+#include "report/design_summary.h"
+#include "array/angle_tables.h"
+#include "model/design_limits.h"
+#include "array/sweep_point.h"
+#include "elements/taper_equiv.h"
+#include "records/plain_lines.h"
+#include "report/results_report.h"
+#include "records/units.h"
+
+namespace qyx {
+namespace {
+
+// The summary's title and the empty line its "/" adds stand above the
+// label line.
+constexpr int kSummaryTitleLines = 2;
+
+// Reads the design into `a`; false, with a.error set, when it cannot be.
+bool ReadDesignFile(DesignAnalysis& a) {
+  DesignRead read = ReadAnyDesign(a.path);
+  a.format = read.format;
+  if (!read.ok()) {
+    a.error = std::move(read.error);
+    return false;
+  }
+  a.design = read.design;
+  a.warnings = DesignWarnings(a.design);
+  return true;
+}
+
+std::string FailureText(const std::string& path, const IoStatus& s) {
+  return path + ": " + StatusText(s.status) + " error (code " + std::to_string(s.code) + "), " +
+         s.where;
+}
+
+std::vector<float> Levels(const PlanePower& plane) {
+  std::vector<float> levels(kAngleSteps);
+  for (int k = 1; k <= kAngleSteps; ++k) levels[k - 1] = RelativeLevel(plane(1), plane(k));
+  return levels;
+}
+
+// The figures of a point that RunSweepPoint has completed.
+PointFigures FiguresOf(const SweepState& sweep, const YagiDesign& d, const SweepPoint& point,
+                       bool failed, const AnalysisOptions& options) {
+  const CommonArea& c = sweep.common;
+  PointFigures f;
+  f.PointNo = point.PointNo;
+  f.Freq = point.Freq;
+  f.GainDb = c.GainDb;
+  f.FbDb = c.FbDb;
+  f.failed = failed;
+  if (failed) return f;
+  f.GainDbd = static_cast<float>(double{c.GainDb} - kDipoleGainDbi);
+  f.FrDb = WorstRearRatioDb(c);
+  f.BeamwidthE = BeamwidthDeg(c.EPlane);
+  f.BeamwidthH = BeamwidthDeg(c.HPlane);
+  f.Zfeed = DesignFeedImpedance(d, sweep.Z, sweep.model.PhaseLen);
+  if (f.Zfeed) f.Swr = StandingWaveRatio(*f.Zfeed, options.Z0);
+  if (options.keep_levels) {
+    f.LevelE = Levels(c.EPlane);
+    f.LevelH = Levels(c.HPlane);
+  }
+  return f;
+}
+
+// The summary and the sweep, on the string screen behind `units`.
+IoStatus Sweep(Units& units, DesignAnalysis& a, const AnalysisOptions& options) {
+  const YagiDesign& d = a.design;
+  a.band = DeriveBandValues(d.FreqLow, d.FreqHigh);
+  a.BoomFt = BoomFtOf(d);
+  int LineCount = 1;
+  QYX_RETURN_IF_ERROR(PrintDesignSummary(units, d, a.band, a.BoomFt, false, LineCount));
+  TaperEquiv(d.Numel, d.SegLen, d.SegDia, a.band.FreqMid, a.centre.EqLen, a.centre.StdDia,
+             d.MaxSeg, d.ElSpace, a.centre.ElPos);
+
+  // The sweep's records are large; one design's set lives on the heap.
+  auto sweep = std::make_unique<SweepState>();
+  BuildAngleTables(sweep->common.tables);
+  const OutputChoice screen_only{};
+  const SweepFrequencies freq = SweepFrequenciesOf(d.FreqLow, a.band.FreqStep);
+  SweepRun points(d, freq, *sweep);
+  SweepPoint point;
+  for (point.PointNo = 1; point.PointNo <= kSweepPoints; ++point.PointNo) {
+    point.Freq = freq(point.PointNo);
+    const bool failed = points.Point(point.PointNo) == PointOutcome::kFailed;
+    QYX_RETURN_IF_ERROR(
+        ReportPoint(point.Freq, LineCount, screen_only, point.PointNo, sweep->common, units));
+    a.points[point.PointNo - 1] = FiguresOf(*sweep, d, point, failed, options);
+  }
+  return units.Close(kConsoleUnit);
+}
+
+// The sweep of a design that has been read, on a string screen.
+void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
+  std::ostringstream screen;
+  Environment env;
+  env.screen = &screen;
+  Units units(env);
+  if (const IoStatus s = Sweep(units, a, options); !s.ok()) {
+    a.error = FailureText(a.path, s);
+    return;
+  }
+  a.report = std::string(DropLines(PlainLines(screen.str()), kSummaryTitleLines));
+}
+
+}  // namespace
+
+DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& options) {
+  DesignAnalysis a;
+  a.path = path;
+  if (!ReadDesignFile(a)) return a;
+  AnalyseRead(a, options);
+  return a;
+}
+
+DesignAnalysis AnalyseDesign(const YagiDesign& design, const std::string& name,
+                             const AnalysisOptions& options) {
+  assert(CheckDesignLimits(design).ok());
+  DesignAnalysis a;
+  a.path = name;
+  a.design = design;
+  a.warnings = DesignWarnings(design);
+  AnalyseRead(a, options);
+  return a;
+}
+
+}  // namespace qyx

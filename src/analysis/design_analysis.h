@@ -1,0 +1,83 @@
+// One design analysed for qyx-batch: read from its design file, swept at the
+// 19 points by the routines of the interactive program, and reduced to the
+// figures the batch outputs print.
+//
+// The screen of the interactive program is reproduced, not imitated: the
+// design summary and every sweep point's line are written by
+// PrintDesignSummary and ReportPoint through a Units whose screen is a
+// string, and the carriage control is then turned into plain lines. The
+// same ReportPoint runs ComputePattern, whose patterns the figures are read
+// from.
+//
+// A failed point (an element current exactly zero: the model leaves GainDb
+// and FbDb at 0 and the patterns of the previous point in place) has no
+// other figure: every optional below is empty there.
+#ifndef QYX_ANALYSIS_DESIGN_ANALYSIS_H_
+#define QYX_ANALYSIS_DESIGN_ANALYSIS_H_
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/design_reader.h"
+#include "model/band_values.h"
+#include "model/model.h"
+
+namespace qyx {
+
+// A half-wave dipole's gain over isotropic: the reference of dBd.
+inline constexpr float kDipoleGainDbi = 2.15f;
+
+struct PointFigures {
+  int PointNo = 0;
+  float Freq = 0;    // MHz
+  float GainDb = 0;  // dBi
+  float FbDb = 0;    // dB, E-plane power 0.5 degrees off the front over the rear
+  bool failed = false;
+  std::optional<float> GainDbd;     // GainDb - kDipoleGainDbi
+  std::optional<float> FrDb;        // WorstRearRatioDb
+  std::optional<float> BeamwidthE;  // degrees, half power
+  std::optional<float> BeamwidthH;
+  std::optional<Complex> Zfeed;     // ohms, at element 3 (the driven element)
+  std::optional<float> Swr;         // on the reference impedance
+  // Relative levels in dB of angle steps 1..180 ((k - 0.5) degrees), index
+  // k - 1; kept only when asked for, and never for a failed point.
+  std::vector<float> LevelE;
+  std::vector<float> LevelH;
+};
+
+struct DesignAnalysis {
+  std::string path;   // as given on the command line
+  std::string error;  // not empty: the design could not be read or analysed
+  std::vector<std::string> warnings;  // DesignWarnings of the design read
+  YagiDesign design{};
+  DesignFormat format = DesignFormat::kFixedColumn;  // of the file read
+  BandValues band{};
+  float BoomFt = 0;
+  ElectricalModel centre{};  // TaperEquiv at FreqMid, as the summary has it
+  std::array<PointFigures, kSweepPoints> points{};
+  // The screen from the summary's label line to the last sweep line, plain
+  // lines ended by LF, without the carriage-control column.
+  std::string report;
+
+  bool ok() const { return error.empty(); }
+};
+
+struct AnalysisOptions {
+  float Z0 = 50.0f;          // ohms, the reference of the SWR
+  bool keep_levels = false;  // fill LevelE and LevelH
+};
+
+// Reads and analyses one design. A file that cannot be read, or whose values
+// lie outside the limits, gives `error`: the path, the line and the cause.
+DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& options);
+
+// Analyses a design held in memory, which must lie within the limits of
+// CheckDesignLimits; `name` stands in the result's path and its errors.
+DesignAnalysis AnalyseDesign(const YagiDesign& design, const std::string& name,
+                             const AnalysisOptions& options);
+
+}  // namespace qyx
+
+#endif  // QYX_ANALYSIS_DESIGN_ANALYSIS_H_

@@ -1,0 +1,83 @@
+#include "export/csv_report.h"
+
+#include <cmath>
+#include <optional>
+
+#include "io/float_text.h"
+#include "io/shown_text.h"
+
+namespace qyx {
+namespace {
+
+// A value the model left infinite or NaN (an unguarded numerical fault) is
+// no number a reader of the CSV could use either.
+std::string Figure(float value) { return std::isfinite(value) ? FloatText(value) : kNotDefined; }
+
+std::string Figure(const std::optional<float>& value) {
+  return value ? Figure(*value) : kNotDefined;
+}
+
+// QYX's figure less nec2c's, where QYX has one.
+std::optional<float> Difference(const std::optional<float>& qyx, float nec) {
+  if (!qyx) return std::nullopt;
+  return static_cast<float>(static_cast<double>(*qyx) - nec);
+}
+
+}  // namespace
+
+std::string CsvHeaderRow() { return std::string(kCsvHeader) + '\n'; }
+
+std::string CsvField(const std::string& raw) {
+  const std::string text = ShownText(raw);
+  if (text.find_first_of(",\"") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+std::string CsvRows(const DesignAnalysis& a) {
+  const std::string design = CsvField(a.path);
+  std::string rows;
+  for (const PointFigures& p : a.points) {
+    const std::optional<float> R = p.Zfeed ? std::optional<float>(p.Zfeed->re) : std::nullopt;
+    const std::optional<float> X = p.Zfeed ? std::optional<float>(p.Zfeed->im) : std::nullopt;
+    rows += design;
+    for (const std::string& field :
+         {std::to_string(p.PointNo), Figure(p.Freq), Figure(p.GainDb), Figure(p.GainDbd),
+          Figure(p.FbDb), Figure(p.FrDb), Figure(p.BeamwidthE), Figure(p.BeamwidthH),
+          Figure(R), Figure(X), Figure(p.Swr), std::string(p.failed ? "1" : "0")}) {
+      rows += ',';
+      rows += field;
+    }
+    rows += '\n';
+  }
+  return rows;
+}
+
+std::string NecCheckCsvHeaderRow() { return std::string(kNecCheckCsvHeader) + '\n'; }
+
+std::string NecCheckCsvRows(const std::string& path, const NecCheck& check) {
+  const std::string design = CsvField(path);
+  std::string text;
+  for (const NecCheckRow& r : check.rows) {
+    const std::optional<float> R = r.QyxZfeed ? std::optional<float>(r.QyxZfeed->re) : std::nullopt;
+    const std::optional<float> X = r.QyxZfeed ? std::optional<float>(r.QyxZfeed->im) : std::nullopt;
+    text += design;
+    for (const std::string& field :
+         {std::to_string(r.PointNo), Figure(r.Freq), Figure(r.QyxGainDb), Figure(r.NecGainDb),
+          Figure(Difference(r.QyxGainDb, r.NecGainDb)), Figure(r.QyxFbDb), Figure(r.NecFbDb),
+          Figure(Difference(r.QyxFbDb, r.NecFbDb)), Figure(R), Figure(X), Figure(r.NecZin.re),
+          Figure(r.NecZin.im), std::string(NecModelName(check.model)),
+          std::string(check.same_drive ? "1" : "0")}) {
+      text += ',';
+      text += field;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace qyx

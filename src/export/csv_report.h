@@ -1,0 +1,51 @@
+// The sweep as comma-separated values: one header row, then one row per
+// sweep point of each design. Numbers are in the C locale at full float
+// precision (the shortest decimal that reads back as the same float); a
+// figure the model cannot give is an empty cell, so that every cell of a
+// number column reads as a number or as missing. The design column holds
+// the design file's path, its control characters escaped (\xHH), quoted
+// when it holds a comma or a quote. Rows end with LF.
+#ifndef QYX_EXPORT_CSV_REPORT_H_
+#define QYX_EXPORT_CSV_REPORT_H_
+
+#include <string>
+#include <vector>
+
+#include "analysis/design_analysis.h"
+#include "nec/nec_check.h"
+
+namespace qyx {
+
+inline constexpr const char* kCsvHeader =
+    "design,point,freq_mhz,gain_dbi,gain_dbd,fb_db,fr_db,beamwidth_e_deg,beamwidth_h_deg,"
+    "feed_r_ohm,feed_x_ohm,swr,failed";
+
+// Written where a figure is not defined: no phasing line for the feed
+// impedance, no resistance for the SWR, a pattern that never reaches half
+// power for a beamwidth, every figure but the gain and F/B of a failed
+// point, and any figure a numerical fault left infinite or NaN.
+inline constexpr const char* kNotDefined = "";
+
+// The header row, ended by LF.
+std::string CsvHeaderRow();
+
+// The 19 rows of an analysed design.
+std::string CsvRows(const DesignAnalysis& analysis);
+
+// The side-by-side check against nec2c (--check-nec): the columns of its
+// table, differences QYX minus NEC, then the deck's model and whether it
+// drives element 2 as the program does (1, or 0 with TransZo 0 or less:
+// the rows then compare two different antennas).
+inline constexpr const char* kNecCheckCsvHeader =
+    "design,point,freq_mhz,qyx_gain_dbi,nec_gain_dbi,gain_diff_db,qyx_fb_db,nec_fb_db,"
+    "fb_diff_db,qyx_feed_r_ohm,qyx_feed_x_ohm,nec_feed_r_ohm,nec_feed_x_ohm,nec_model,"
+    "same_drive";
+std::string NecCheckCsvHeaderRow();
+std::string NecCheckCsvRows(const std::string& path, const NecCheck& check);
+
+// A field as it stands in a row.
+std::string CsvField(const std::string& text);
+
+}  // namespace qyx
+
+#endif  // QYX_EXPORT_CSV_REPORT_H_

@@ -1,0 +1,172 @@
+#include "export/json_report.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "io/float_text.h"
+#include "io/label_text.h"
+
+namespace qyx {
+namespace {
+
+Json Number(float value) { return FloatAsDecimal(value); }
+
+Json Figure(const std::optional<float>& value) {
+  return value ? Number(*value) : Json(nullptr);
+}
+
+Json Numbers(const std::vector<float>& values) {
+  Json list = Json::array();
+  for (const float v : values) list.push_back(Number(v));
+  return list;
+}
+
+Json DesignAsRead(const YagiDesign& d) {
+  Json elements = Json::array();
+  for (int i = 1; i <= d.Numel; ++i) {
+    std::vector<float> dia, len;
+    for (int j = 1; j <= d.MaxSeg(i); ++j) {
+      dia.push_back(d.SegDia(i, j));
+      len.push_back(d.SegLen(i, j));
+    }
+    Json element = {{"MaxSeg", d.MaxSeg(i)}, {"SegDia", Numbers(dia)}, {"SegLen", Numbers(len)}};
+    if (i < d.Numel) element["ElSpace"] = Number(d.ElSpace(i));
+    elements.push_back(std::move(element));
+  }
+  Json design = {{"Label", LabelOf(d)},          {"Numel", d.Numel},
+                 {"FreqLow", Number(d.FreqLow)}, {"FreqHigh", Number(d.FreqHigh)},
+                 {"TransZo", Number(d.TransZo)}, {"elements", std::move(elements)}};
+  // The feed: "phased" (elements 2 and 3 and the line of TransZo) or
+  // "single" with the driven element.
+  if (d.Feed.kind == FeedKind::kSingle) {
+    design["Feed"] = {{"kind", "single"}, {"DrivenEl", d.Feed.DrivenEl}};
+  } else {
+    design["Feed"] = {{"kind", "phased"}};
+  }
+  return design;
+}
+
+Json CentreModel(const DesignAnalysis& a) {
+  std::vector<float> eq_len, el_pos;
+  for (int i = 1; i <= a.design.Numel; ++i) {
+    eq_len.push_back(a.centre.EqLen(i));
+    el_pos.push_back(a.centre.ElPos(i));
+  }
+  return {{"Freq", Number(a.band.FreqMid)},
+          {"StdDia", Number(a.centre.StdDia)},
+          {"EqLen", Numbers(eq_len)},
+          {"ElPos", Numbers(el_pos)}};
+}
+
+Json Point(const PointFigures& p, bool with_patterns) {
+  Json point = {
+      {"point", p.PointNo},
+      {"freq_mhz", Number(p.Freq)},
+      {"gain_dbi", Number(p.GainDb)},
+      {"gain_dbd", Figure(p.GainDbd)},
+      {"fb_db", Number(p.FbDb)},
+      {"fr_db", Figure(p.FrDb)},
+      {"beamwidth_e_deg", Figure(p.BeamwidthE)},
+      {"beamwidth_h_deg", Figure(p.BeamwidthH)},
+      {"feed_r_ohm", p.Zfeed ? Number(p.Zfeed->re) : Json(nullptr)},
+      {"feed_x_ohm", p.Zfeed ? Number(p.Zfeed->im) : Json(nullptr)},
+      {"swr", Figure(p.Swr)},
+      {"failed", p.failed},
+  };
+  if (with_patterns) {
+    // A failed point has no pattern of its own.
+    point["e_plane_db"] = p.failed ? Json(nullptr) : Numbers(p.LevelE);
+    point["h_plane_db"] = p.failed ? Json(nullptr) : Numbers(p.LevelH);
+  }
+  return point;
+}
+
+Json Difference(const std::optional<float>& qyx, float nec) {
+  if (!qyx) return nullptr;
+  return Number(static_cast<float>(static_cast<double>(*qyx) - nec));
+}
+
+}  // namespace
+
+Json NecCheckJson(NecModel model, const std::vector<NecCheckRow>& rows) {
+  Json points = Json::array();
+  for (const NecCheckRow& r : rows) {
+    points.push_back({
+        {"point", r.PointNo},
+        {"freq_mhz", Number(r.Freq)},
+        {"qyx_gain_dbi", Figure(r.QyxGainDb)},
+        {"nec_gain_dbi", Number(r.NecGainDb)},
+        {"gain_diff_db", Difference(r.QyxGainDb, r.NecGainDb)},
+        {"qyx_fb_db", Figure(r.QyxFbDb)},
+        {"nec_fb_db", Number(r.NecFbDb)},
+        {"fb_diff_db", Difference(r.QyxFbDb, r.NecFbDb)},
+        {"qyx_feed_r_ohm", r.QyxZfeed ? Number(r.QyxZfeed->re) : Json(nullptr)},
+        {"qyx_feed_x_ohm", r.QyxZfeed ? Number(r.QyxZfeed->im) : Json(nullptr)},
+        {"nec_feed_r_ohm", Number(r.NecZin.re)},
+        {"nec_feed_x_ohm", Number(r.NecZin.im)},
+    });
+  }
+  return {{"model", NecModelName(model)}, {"points", std::move(points)}};
+}
+
+Json NecCheckJson(const NecCheck& check, const YagiDesign& design) {
+  Json rows = NecCheckJson(check.model, check.rows);
+  Json whole = {{"model", rows["model"]}, {"same_drive", check.same_drive}};
+  if (!check.same_drive) whole["note"] = NecDifferentDriveNote(design);
+  whole["points"] = std::move(rows["points"]);
+  return whole;
+}
+
+Json DesignJson(const DesignAnalysis& a, bool with_patterns) {
+  if (!a.ok()) return {{"file", a.path}, {"error", a.error}};
+  Json points = Json::array();
+  for (const PointFigures& p : a.points) points.push_back(Point(p, with_patterns));
+  return {{"file", a.path},
+          {"design", DesignAsRead(a.design)},
+          {"band",
+           {{"FreqStep", Number(a.band.FreqStep)},
+            {"FreqMid", Number(a.band.FreqMid)},
+            {"WaveLen", Number(a.band.WaveLen)},
+            {"BoomFt", Number(a.BoomFt)}}},
+          {"centre_model", CentreModel(a)},
+          {"points", std::move(points)}};
+}
+
+std::string JsonHead(const std::string& version, float Z0, bool with_patterns) {
+  Json head = {{"program", "qyx-batch"}, {"version", version}, {"z0_ohm", Number(Z0)}};
+  if (with_patterns) {
+    std::vector<float> angles;
+    for (int k = 1; k <= kAngleSteps; ++k) angles.push_back(static_cast<float>(k - 0.5));
+    head["pattern_angles_deg"] = Numbers(angles);
+  }
+  // The designs' list is left open: "{...,"designs":[" and a line end.
+  std::string text = JsonText(head);
+  text.pop_back();
+  return text + ",\"designs\":[\n";
+}
+
+std::string JsonText(const Json& value) {
+  // The dump escapes C0 controls; a C1 control (U+0080 to U+009F, two bytes
+  // C2 80 to C2 9F, which occur only inside strings) is escaped here, so
+  // that no control character reaches a terminal showing the document.
+  const std::string dumped = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text;
+  text.reserve(dumped.size());
+  for (std::size_t i = 0; i < dumped.size(); ++i) {
+    const auto c = static_cast<unsigned char>(dumped[i]);
+    const auto next = i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0;
+    if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      constexpr char kHex[] = "0123456789abcdef";
+      text += "\\u00";
+      text += kHex[next >> 4];
+      text += kHex[next & 0x0F];
+      ++i;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text;
+}
+
+}  // namespace qyx

@@ -1,0 +1,53 @@
+#include "io/float_text.h"
+
+#include <array>
+#include <cassert>
+#include <charconv>
+#include <system_error>
+
+namespace qyx {
+namespace {
+
+// Room for the longest float and for a fixed double of plot coordinates.
+constexpr std::size_t kTextRoom = 64;
+
+}  // namespace
+
+std::string FloatText(float value) {
+  std::array<char, kTextRoom> buffer;
+  const std::to_chars_result r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  assert(r.ec == std::errc());
+  return std::string(buffer.data(), r.ptr);
+}
+
+double FloatAsDecimal(float value) {
+  const std::string text = FloatText(value);
+  double decimal = value;  // NaN and the infinities read back as they are
+  std::from_chars(text.data(), text.data() + text.size(), decimal);
+  return decimal;
+}
+
+std::string FixedText(double value, int decimals) {
+  std::array<char, kTextRoom> buffer;
+  const std::to_chars_result r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                               std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) return "0";  // beyond any drawing's coordinates
+  return std::string(buffer.data(), r.ptr);
+}
+
+std::string TrimmedFixedText(double value, int decimals) {
+  std::string text = FixedText(value, decimals);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
+std::string RightAligned(std::string text, std::size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+}  // namespace qyx

@@ -1,0 +1,128 @@
+#include "nec/nec_check.h"
+
+#include <cmath>
+
+#include "io/float_text.h"
+#include "io/shown_text.h"
+
+namespace qyx {
+namespace {
+
+// A number in the C locale, `decimals` after the point, right-justified in
+// `width` columns; a value that rounds to zero reads 0.00, without a sign.
+std::string Fixed(double value, int decimals, std::size_t width) {
+  std::string text = FixedText(value, decimals);
+  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return RightAligned(std::move(text), width);
+}
+
+// Columns of the check table: widths and the decimals of each kind of figure.
+constexpr std::size_t kPointWidth = 5;
+constexpr std::size_t kFreqWidth = 9;
+constexpr std::size_t kDbWidth = 9;
+constexpr std::size_t kDiffWidth = 7;
+constexpr std::size_t kOhmsWidth = 7;  // each part of an impedance
+constexpr std::size_t kImpedanceWidth = 2 + kOhmsWidth + 3 + kOhmsWidth;
+constexpr int kFreqDecimals = 3;
+constexpr int kDbDecimals = 2;
+constexpr int kOhmsDecimals = 2;
+constexpr const char* kMissing = "-";
+// nec2c prints a frequency to five significant digits: it is within half a
+// unit of the fifth of the one asked for (with room for float rounding).
+constexpr double kPrintedFrequencyRelTolerance = 6e-5;
+
+std::string ImpedanceText(const Complex& z) {
+  return Fixed(z.re, kOhmsDecimals, 2 + kOhmsWidth) + (z.im < 0 ? " -j" : " +j") +
+         Fixed(std::fabs(double{z.im}), kOhmsDecimals, kOhmsWidth);
+}
+
+}  // namespace
+
+std::vector<NecCheckRow> NecCheckRows(const std::array<PointFigures, kSweepPoints>& points,
+                                      const std::vector<NecPoint>& nec) {
+  std::vector<NecCheckRow> rows;
+  for (std::size_t n = 0; n < points.size() && n < nec.size(); ++n) {
+    const PointFigures& p = points[n];
+    NecCheckRow row;
+    row.PointNo = p.PointNo;
+    row.Freq = p.Freq;
+    if (!p.failed) {
+      row.QyxGainDb = p.GainDb;
+      row.QyxFbDb = p.FbDb;
+      row.QyxZfeed = p.Zfeed;
+    }
+    row.NecGainDb = nec[n].GainDb;
+    row.NecFbDb = nec[n].FbDb;
+    row.NecZin = nec[n].Zin;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+bool NecDeckHasSameDrive(const YagiDesign& design) {
+  // A single-fed design has one source and no line in both.
+  return design.Feed.kind == FeedKind::kSingle || design.TransZo > 0.0f;
+}
+
+NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model, const NecLimits& limits) {
+  NecCheck check;
+  check.model = model;
+  check.same_drive = NecDeckHasSameDrive(analysis.design);
+  check.run = RunNec2c(NecDeck(analysis.design, model), limits);
+  if (!check.run.ok()) return check;
+  for (std::size_t n = 0; n < check.run.points.size() && n < analysis.points.size(); ++n) {
+    const double asked = analysis.points[n].Freq;
+    const double got = check.run.points[n].Freq;
+    if (std::fabs(got - asked) > kPrintedFrequencyRelTolerance * std::fabs(asked)) {
+      check.run = NecFailure(NecFault::kBadOutput,
+                             "nec2c output: frequency " + std::to_string(n + 1) + " is " +
+                                 FloatText(check.run.points[n].Freq) + " MHz, not the " +
+                                 FloatText(analysis.points[n].Freq) + " MHz asked for");
+      return check;
+    }
+  }
+  check.rows = NecCheckRows(analysis.points, check.run.points);
+  return check;
+}
+
+std::string NecDifferentDriveNote(const YagiDesign& design) {
+  return "Not the same antenna: with TransZo " + FloatText(design.TransZo) +
+         " ohms QYX drives element 2 without a phasing line, while the deck leaves it a plain "
+         "element shorted at its centre; the differences are not the methods' disagreement";
+}
+
+std::string NecCheckHeading(const std::string& path, const YagiDesign& design, NecModel model) {
+  std::string heading = ShownText(path) + ": QYX beside nec2c on the " + NecModelName(model) +
+                        " deck (" +
+                        (model == NecModel::kStepped ? "one wire per tube"
+                                                     : "QYX's own equivalent elements") +
+                        ")\n";
+  if (!NecDeckHasSameDrive(design)) heading += NecDifferentDriveNote(design) + "\n";
+  return heading;
+}
+
+std::string NecCheckTable(const std::vector<NecCheckRow>& rows) {
+  std::string table = RightAligned("Point", kPointWidth) + RightAligned("Freq MHz", kFreqWidth) +
+                      RightAligned("QYX dBi", kDbWidth) + RightAligned("NEC dBi", kDbWidth) +
+                      RightAligned("Diff", kDiffWidth) + RightAligned("QYX F/B", kDbWidth) +
+                      RightAligned("NEC F/B", kDbWidth) + RightAligned("Diff", kDiffWidth) +
+                      RightAligned("QYX feed Z ohms", kImpedanceWidth) +
+                      RightAligned("NEC Z ohms", kImpedanceWidth) + "\n";
+  for (const NecCheckRow& r : rows) {
+    auto db = [](const std::optional<float>& v) {
+      return v ? Fixed(*v, kDbDecimals, kDbWidth) : RightAligned(kMissing, kDbWidth);
+    };
+    auto diff = [](const std::optional<float>& qyx, float nec) {
+      return qyx ? Fixed(double{*qyx} - nec, kDbDecimals, kDiffWidth) : RightAligned(kMissing, kDiffWidth);
+    };
+    table += RightAligned(std::to_string(r.PointNo), kPointWidth) + Fixed(r.Freq, kFreqDecimals, kFreqWidth) +
+             db(r.QyxGainDb) + Fixed(r.NecGainDb, kDbDecimals, kDbWidth) +
+             diff(r.QyxGainDb, r.NecGainDb) + db(r.QyxFbDb) +
+             Fixed(r.NecFbDb, kDbDecimals, kDbWidth) + diff(r.QyxFbDb, r.NecFbDb) +
+             (r.QyxZfeed ? ImpedanceText(*r.QyxZfeed) : RightAligned(kMissing, kImpedanceWidth)) +
+             ImpedanceText(r.NecZin) + "\n";
+  }
+  return table;
+}
+
+}  // namespace qyx

@@ -1,0 +1,77 @@
+// QYX beside NEC-2: a design's deck (batch/nec_deck.h) run through nec2c
+// and the program's own figures of each sweep point set beside nec2c's. The
+// front-to-back ratio is the gain toward +X minus that toward -X.
+#ifndef QYX_NEC_NEC_CHECK_H_
+#define QYX_NEC_NEC_CHECK_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/design_analysis.h"
+#include "nec/nec_deck.h"
+#include "nec/nec_runner.h"
+#include "model/model.h"
+
+namespace qyx {
+
+// One sweep point of the program beside nec2c's figures for the same
+// frequency. The program's GainDb and FbDb are empty at a failed point (an
+// element current exactly zero); its feed impedance also where it is not
+// defined (no phasing line, cos PhaseLen = 0).
+struct NecCheckRow {
+  int PointNo = 0;
+  float Freq = 0;  // MHz, the program's sweep frequency
+  std::optional<float> QyxGainDb;
+  float NecGainDb = 0;
+  std::optional<float> QyxFbDb;
+  float NecFbDb = 0;
+  std::optional<Complex> QyxZfeed;
+  Complex NecZin{};
+};
+
+// The program's figures of each sweep point beside `nec`, which holds
+// nec2c's points for the same frequencies.
+std::vector<NecCheckRow> NecCheckRows(const std::array<PointFigures, kSweepPoints>& points,
+                                      const std::vector<NecPoint>& nec);
+
+struct NecCheck {
+  NecRun run;
+  std::vector<NecCheckRow> rows;  // empty unless run.ok()
+  NecModel model = NecModel::kStepped;
+  // False when the deck cannot drive the antenna as the program does: a
+  // phased design with TransZo 0 or less, where the program still drives
+  // element 2 (at -1 / cos PhaseLen of element 3's voltage), but the deck
+  // has no phasing line and leaves element 2 a plain element shorted at its
+  // centre. The figures then belong to two different antennas.
+  bool same_drive = true;
+
+  bool ok() const { return run.ok(); }
+};
+
+// Whether the deck of `design` drives it as the program does (see
+// NecCheck::same_drive).
+bool NecDeckHasSameDrive(const YagiDesign& design);
+
+// The deck of the analysed design in `model` through nec2c (on the
+// process's PATH), then NecCheckRows. nec2c's frequencies must be the
+// sweep's (to the five significant digits it prints), or the check fails.
+NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model,
+                         const NecLimits& limits = {});
+
+// The lines above the table: the design (its path as given, control
+// characters escaped) and the deck used; and, when the drive differs, a
+// line that says so.
+std::string NecCheckHeading(const std::string& path, const YagiDesign& design, NecModel model);
+
+// The note of a check whose drive differs, one line without its end.
+std::string NecDifferentDriveNote(const YagiDesign& design);
+
+// The rows as a plain-text table, a heading line and one line per point,
+// each ended by LF; differences are QYX minus NEC; "-" stands for a figure
+// the program does not have at that point.
+std::string NecCheckTable(const std::vector<NecCheckRow>& rows);
+
+}  // namespace qyx
+
+#endif  // QYX_NEC_NEC_CHECK_H_

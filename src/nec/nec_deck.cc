@@ -1,0 +1,270 @@
+// The NEC-2 card deck of a design. The cards, in the order NEC-2 reads them:
+//
+//   CM ... CE   comments: the design's label, the model, the axes, the feed
+//               and the sweep.
+//   GW tag segments x1 y1 z1 x2 y2 z2 radius
+//               one straight wire from (x1, y1, z1) to (x2, y2, z2), metres,
+//               cut into `segments` equal segments. The equivalent model has
+//               one wire per element, tag i for element i. The stepped model
+//               has one wire per tube: the innermost tube of element i spans
+//               the boom as tag i; tube j (j >= 2) is tag 100 i + j on the +Y
+//               side and 100 i + 10 + j on the -Y side. Wires meet end to end
+//               at the same printed coordinates, so NEC-2 joins them.
+//   GE 0        end of the geometry; no ground: free space.
+//   EX 0 3 m 0 1 0
+//               a 1 V voltage source on segment m of tag 3, the segment
+//               centred on the boom (NEC-2 reports the impedance it sees, so
+//               the voltage is arbitrary); a single-fed design has it on its
+//               driven element's tag instead, and no TL card.
+//   TL 3 m 2 n -Zo 0 0 0 0 0
+//               the phasing line, from that segment to element 2's centre
+//               segment. A negative characteristic impedance makes NEC-2
+//               cross the line, the reversed polarity of the program's
+//               drive of element 2 (-10 / cos PhaseLen against +10 on
+//               element 3); length 0 makes NEC-2 take the straight distance
+//               between the two segments, the program's line of velocity
+//               factor 1; no shunt admittances. Written only for a TransZo
+//               above 0: a line of zero impedance is no line, and one of
+//               negative impedance has no physical counterpart, so then
+//               element 2 is left a plain element shorted at its centre (a
+//               comment card says so).
+//   FR 0 19 0 0 FreqLow FreqStep
+//               the program's 19 frequencies, MHz, in linear steps; a
+//               negative step sweeps downwards as the program does.
+//   RP 0 37 72 1000 0 0 5 5
+//               the far field on a 5-degree grid, theta 0..180 and phi
+//               0..355: the forward (theta 90, phi 0) and rear (theta 90,
+//               phi 180) directions, the E-plane cut (theta 90) and the
+//               H-plane cut (phi 0 and 180). The 1 asks for vertical,
+//               horizontal and total gain; the zeros for power gain without
+//               normalisation or averaging. nec2c takes only the first RP
+//               card after a multi-frequency FR card, so there is just one.
+//   EN          end of the run.
+//
+// Wire lengths come from the design's inches in double; the figures the
+// program stores (EqLen, StdDia, FreqLow, FreqStep) are written from their
+// float values.
+#include "nec/nec_deck.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "io/float_text.h"
+#include "io/label_text.h"
+#include "io/shown_text.h"
+#include "model/design_limits.h"
+#include "elements/taper_equiv.h"
+#include "model/band_values.h"
+
+namespace qyx {
+namespace {
+
+constexpr double kMetresPerInch = 0.0254;
+// Speed of light in metres per microsecond: the wavelength in metres at
+// f MHz is kLightSpeed / f.
+constexpr double kLightSpeed = 299.792458;
+// Coordinates and radii to 0.1 micrometre: finer than the 0.001 inch
+// (25.4 micrometres) that the design file stores.
+constexpr int kMetreDecimals = 7;
+// A wire whose length is a whole number of target segments (up to the
+// rounding of its length) gets that number, not one more.
+constexpr double kCountSlack = 1e-9;
+// The far-field grid of the RP card: theta 0..180 and phi 0..355 in steps
+// of 5 degrees.
+constexpr int kGridStepDeg = 5;
+constexpr int kThetaSteps = 180 / kGridStepDeg + 1;
+constexpr int kPhiSteps = 360 / kGridStepDeg;
+// The cuts' pattern: theta 0..90 and phi 0..180 in steps of 10 degrees.
+constexpr int kCutsStepDeg = 10;
+constexpr int kCutsThetaSteps = 90 / kCutsStepDeg + 1;
+constexpr int kCutsPhiSteps = 180 / kCutsStepDeg + 1;
+
+// Tags of the stepped model's outer tubes: 100 i + j on the +Y side,
+// 100 i + 10 + j on the -Y side (j <= 7 keeps the two apart).
+constexpr int kTagsPerElement = 100;
+constexpr int kMinusSideTagOffset = 10;
+
+std::string Metres(double metres) { return TrimmedFixedText(metres, kMetreDecimals); }
+
+// The label without its trailing blanks, every control character blanked
+// and any other byte a terminal could obey escaped.
+std::string CommentLabel(const YagiDesign& design) {
+  std::string label = LabelOf(design);
+  for (char& c : label) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) c = ' ';
+  }
+  return ShownText(label);
+}
+
+// The number of segments of a wire `length` metres long: enough that none
+// is longer than `target`, unless that would make them shorter than
+// kNecMinSegmentPerRadius radii; odd when `odd` is asked for. At least 1.
+int SegmentsOf(double length, double radius, double target, bool odd) {
+  int n = std::max(1, static_cast<int>(std::ceil(length / target - kCountSlack)));
+  const int thin_limit =
+      std::max(1, static_cast<int>(std::floor(length / (kNecMinSegmentPerRadius * radius))));
+  n = std::min(n, thin_limit);
+  if (odd && n % 2 == 0) n = n < thin_limit ? n + 1 : n - 1;
+  return n;
+}
+
+struct Deck {
+  std::string text;
+
+  void Card(std::initializer_list<std::string> fields) {
+    bool first = true;
+    for (const std::string& field : fields) {
+      if (field.empty()) continue;  // a blank label adds no trailing blank
+      if (!first) text += ' ';
+      text += field;
+      first = false;
+    }
+    text += '\n';
+  }
+  // One wire along Y at x, from y1 to y2 (y1 < y2), in the plane z = 0.
+  void Wire(int tag, int segments, double x, double y1, double y2, double radius) {
+    Card({"GW", std::to_string(tag), std::to_string(segments), Metres(x), Metres(y1), "0", Metres(x),
+          Metres(y2), "0", Metres(radius)});
+  }
+};
+
+// Element positions along the boom in metres: the spacings summed in inches.
+Vec<double, 1, kMaxElements> BoomPositions(const YagiDesign& design) {
+  Vec<double, 1, kMaxElements> x{};
+  double inches = 0;
+  for (int i = 1; i <= design.Numel; ++i) {
+    x(i) = inches * kMetresPerInch;
+    inches += design.ElSpace(i);
+  }
+  return x;
+}
+
+// The equivalent model's wires; returns each element's segment count.
+Vec<int, 1, kMaxElements> EquivalentWires(const YagiDesign& design,
+                                          const ElectricalModel& centre, double target,
+                                          Deck& deck) {
+  const Vec<double, 1, kMaxElements> x = BoomPositions(design);
+  const double radius = double{centre.StdDia} * kMetresPerInch / 2.0;
+  Vec<int, 1, kMaxElements> segments{};
+  for (int i = 1; i <= design.Numel; ++i) {
+    const double length = double{centre.EqLen(i)} * kMetresPerInch;
+    segments(i) = SegmentsOf(length, radius, target, /*odd=*/true);
+    deck.Wire(i, segments(i), x(i), -length / 2.0, length / 2.0, radius);
+  }
+  return segments;
+}
+
+// The stepped model's wires, from the -Y tip to the +Y tip of each element;
+// returns the segment count of each element's centre wire (tag i).
+Vec<int, 1, kMaxElements> SteppedWires(const YagiDesign& design, double target, Deck& deck) {
+  const Vec<double, 1, kMaxElements> x = BoomPositions(design);
+  Vec<int, 1, kMaxElements> centre_segments{};
+  for (int i = 1; i <= design.Numel; ++i) {
+    const int tubes = design.MaxSeg(i);
+    // Distance of the outer end of tube j from the boom, metres.
+    std::array<double, kMaxSegments + 1> end{};
+    double inches = 0;
+    for (int j = 1; j <= tubes; ++j) {
+      inches += design.SegLen(i, j);
+      end[j] = inches * kMetresPerInch;
+    }
+    auto radius = [&](int j) { return double{design.SegDia(i, j)} * kMetresPerInch / 2.0; };
+    auto segments = [&](int j) {
+      return SegmentsOf(end[j] - end[j - 1], radius(j), target, /*odd=*/false);
+    };
+    for (int j = tubes; j >= 2; --j) {
+      deck.Wire(kTagsPerElement * i + kMinusSideTagOffset + j, segments(j), x(i), -end[j],
+                -end[j - 1], radius(j));
+    }
+    centre_segments(i) = SegmentsOf(2.0 * end[1], radius(1), target, /*odd=*/true);
+    deck.Wire(i, centre_segments(i), x(i), -end[1], end[1], radius(1));
+    for (int j = 2; j <= tubes; ++j) {
+      deck.Wire(kTagsPerElement * i + j, segments(j), x(i), end[j - 1], end[j], radius(j));
+    }
+  }
+  return centre_segments;
+}
+
+}  // namespace
+
+const char* NecModelName(NecModel model) {
+  return model == NecModel::kStepped ? "stepped" : "equivalent";
+}
+
+std::optional<NecModel> NecModelNamed(std::string_view name) {
+  if (name == "equivalent") return NecModel::kEquivalent;
+  if (name == "stepped") return NecModel::kStepped;
+  return std::nullopt;
+}
+
+std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern, int stride) {
+  assert(NumelInLimits(design.Numel, design.Feed.kind));
+  assert(stride >= 1);
+  const bool single = design.Feed.kind == FeedKind::kSingle;
+  const int driven = single ? design.Feed.DrivenEl : 3;
+  const BandValues band = DeriveBandValues(design.FreqLow, design.FreqHigh);
+  const float f_top = std::max(design.FreqLow, design.FreqHigh);
+  const double target = kLightSpeed / f_top / (2.0 * kNecSegmentsPerHalfWave);
+  const bool line = !single && design.TransZo > 0.0f;
+
+  // The equivalent elements at the band's centre, as the design summary
+  // shows them.
+  ElectricalModel centre{};
+  TaperEquiv(design.Numel, design.SegLen, design.SegDia, band.FreqMid, centre.EqLen,
+             centre.StdDia, design.MaxSeg, design.ElSpace, centre.ElPos);
+
+  Deck deck;
+  deck.Card({"CM QYX design:", CommentLabel(design)});
+  if (model == NecModel::kEquivalent) {
+    deck.Card({"CM equivalent model: uniform elements of EqLen, diameter StdDia",
+               FloatText(centre.StdDia), "in,"});
+    deck.Card({"CM   reduced at FreqMid", FloatText(band.FreqMid), "MHz"});
+  } else {
+    deck.Card({"CM stepped model: one wire per tube; tag i is element i's inner tube"});
+    deck.Card({"CM   across the boom, 100 i + j its tube j on +Y, 100 i + 10 + j on -Y"});
+  }
+  deck.Card({"CM boom along +X, element 1 (rear) at x = 0, elements along Y, metres"});
+  if (single) {
+    deck.Card({"CM single feed: source at the centre of element", std::to_string(driven)});
+    deck.Card({"CM   every other element parasitic, no phasing line"});
+  } else if (line) {
+    deck.Card({"CM source at element 3's centre; crossed phasing line of",
+               FloatText(design.TransZo), "ohms to element 2"});
+  } else {
+    deck.Card({"CM source at element 3's centre; no phasing line (TransZo",
+               FloatText(design.TransZo), "ohms)"});
+  }
+  const float step =
+      stride == 1 ? band.FreqStep : static_cast<float>(double{band.FreqStep} * stride);
+  deck.Card({"CE sweep of", std::to_string(NecDeckPoints(stride)), "points from",
+             FloatText(design.FreqLow), "MHz in steps of", FloatText(step), "MHz"});
+
+  const Vec<int, 1, kMaxElements> segments =
+      model == NecModel::kEquivalent ? EquivalentWires(design, centre, target, deck)
+                                     : SteppedWires(design, target, deck);
+  const std::string source_segment = std::to_string(NecCentreSegment(segments(driven)));
+  deck.Card({"GE", "0"});
+  deck.Card({"EX", "0", std::to_string(driven), source_segment, "0", "1", "0"});
+  if (line) {
+    deck.Card({"TL", "3", source_segment, "2", std::to_string(NecCentreSegment(segments(2))),
+               FloatText(-design.TransZo), "0", "0", "0", "0", "0"});
+  }
+  deck.Card({"FR", "0", std::to_string(NecDeckPoints(stride)), "0", "0",
+             FloatText(design.FreqLow), FloatText(step)});
+  if (pattern == NecPattern::kGrid) {
+    deck.Card({"RP", "0", std::to_string(kThetaSteps), std::to_string(kPhiSteps), "1000", "0",
+               "0", std::to_string(kGridStepDeg), std::to_string(kGridStepDeg)});
+  } else {
+    deck.Card({"RP", "0", std::to_string(kCutsThetaSteps), std::to_string(kCutsPhiSteps), "1000",
+               "0", "0", std::to_string(kCutsStepDeg), std::to_string(kCutsStepDeg)});
+  }
+  deck.Card({"EN"});
+  return deck.text;
+}
+
+}  // namespace qyx

@@ -1,0 +1,504 @@
+#include "plot/svg_plot.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <numbers>
+
+#include "export/band_table.h"
+#include "io/float_text.h"
+#include "io/label_text.h"
+#include "plot/frequency_chart.h"
+#include "plot/smith_chart.h"
+#include "export/touchstone.h"
+
+namespace qyx {
+namespace {
+
+constexpr int kMiddlePoint = (kSweepPoints + 1) / 2;
+constexpr std::array<int, 3> kPlottedPoints = {1, kMiddlePoint, kSweepPoints};
+
+// One colour per trace, and a dash as well for grey-scale prints; the first
+// three are the first, middle and last points of a single design.
+constexpr std::array<const char*, kMaxOverlaidDesigns> kColours = {
+    "#1f5fbf", "#2a9d3a", "#c8322a", "#e07b00", "#7b3fa0", "#8c564b"};
+constexpr std::array<const char*, kMaxOverlaidDesigns> kDashes = {"none", "9 4", "2 3",
+                                                                  "12 3 3 3", "5 5", "1 4"};
+constexpr double kCurveWidth = 1.8;
+
+constexpr std::array<double, 5> kRingsDb = {0, -3, -10, -20, -30};
+constexpr int kAngleLabelStepDeg = 30;
+constexpr int kFullCircleDeg = 360;
+constexpr int kFreqDecimals = 3;  // as the report prints a frequency
+constexpr int kFigureDecimals = 2;
+constexpr int kAngleDecimals = 1;
+// The least span of each chart's value axis, so that a figure that hardly
+// changes across the band is not drawn as a steep curve; the SWR chart's
+// top while most points lie below it.
+constexpr double kGainLeastSpanDb = 0.5;
+constexpr double kRatioLeastSpanDb = 1;
+constexpr double kSwrLeastSpan = 1;
+constexpr double kSwrChartTop = 10;
+constexpr double kFeedLeastSpanOhm = 10;
+
+// Layout, pixels.
+constexpr double kMargin = 20;
+constexpr double kTitleBaseline = 34;
+constexpr double kLineHeight = 18;
+constexpr double kPolarRadius = 165;
+constexpr std::array<double, 2> kPolarCentreX = {250, 750};
+constexpr double kPolarTitleRoom = 64;  // from the section's top to the outer ring
+constexpr double kAngleLabelGap = 20;
+constexpr double kArrowHalfWidth = 6;
+constexpr double kArrowLength = 14;
+constexpr double kFiguresGap = 50;  // from the outer ring to the first figures line
+constexpr double kFiguresHalfWidth = 240;
+constexpr double kFiguresLine = 17;
+constexpr double kSampleLength = 26;  // a legend's piece of line
+constexpr double kSampleWidth = 2.5;
+constexpr double kSampleGap = 6;       // from the piece of line to its text
+constexpr double kCentreBaseline = 4;  // a baseline that centres 11- to 12-pixel text on a point
+constexpr double kHalfWidth = kSvgWidth / 2.0;
+constexpr double kSmithRadius = 150;
+constexpr double kSmithTop = 40;  // from the section's top to the circle
+constexpr double kSmithBottom = 34;
+constexpr int kRingLabelPlaces = 36;  // candidate angles on each side
+
+const TextStyle kTitle{20, Anchor::kMiddle, true};
+const TextStyle kSubtitle{13, Anchor::kMiddle};
+const TextStyle kWarning{14, Anchor::kMiddle, true, "#a02020"};
+const TextStyle kSectionTitle{16, Anchor::kMiddle, true};
+const TextStyle kAngleLabel{12};
+const TextStyle kForwardLabel{12, Anchor::kMiddle, true};
+const TextStyle kRingLabel{11, Anchor::kMiddle, false, "#404040", true};
+const TextStyle kFigures{11.5, Anchor::kStart};
+const TextStyle kLegend{12, Anchor::kStart};
+const TextStyle kNote{13, Anchor::kMiddle, false, "#a02020", true};
+
+double Radians(double degrees) { return degrees * std::numbers::pi / (kFullCircleDeg / 2); }
+
+// A figure the model left infinite or NaN reads "-".
+std::string Figure(const std::optional<float>& v, int decimals) {
+  return v && std::isfinite(*v) ? FixedText(*v, decimals) : "-";
+}
+
+std::string MHz(float f) { return Figure(f, kFreqDecimals) + " MHz"; }
+
+bool Computed(const PointFigures& p) { return !p.failed && std::isfinite(p.GainDb); }
+
+bool HasPattern(const PointFigures& p) { return Computed(p) && !p.LevelE.empty(); }
+
+// One pattern drawn in the polar plots, with what its figures line says.
+struct PolarTrace {
+  const PointFigures* point;
+  std::string name;  // the design's name, then the point's frequency
+  std::size_t path_length;  // the design's name within `name`
+  Stroke stroke;
+};
+
+std::vector<PolarTrace> PolarTraces(std::span<const PlottedDesign> designs) {
+  std::vector<PolarTrace> traces;
+  auto stroke = [](std::size_t i) { return Stroke{kColours[i], kCurveWidth, kDashes[i]}; };
+  if (designs.size() == 1) {
+    for (std::size_t n = 0; n < kPlottedPoints.size(); ++n) {
+      const PointFigures& p = designs[0].analysis->points[kPlottedPoints[n] - 1];
+      traces.push_back({&p, "point " + std::to_string(p.PointNo) + ", " + MHz(p.Freq), 0, stroke(n)});
+    }
+  } else {
+    for (std::size_t i = 0; i < designs.size(); ++i) {
+      const PointFigures& p = designs[i].analysis->points[kMiddlePoint - 1];
+      traces.push_back({&p, designs[i].name + ", " + MHz(p.Freq), designs[i].name.size(), stroke(i)});
+    }
+  }
+  return traces;
+}
+
+// The point at `radius` and `angle_deg` clockwise from the front (the top).
+PlotPoint Polar(PlotPoint c, double radius, double angle_deg) {
+  return {c.x + radius * std::sin(Radians(angle_deg)), c.y - radius * std::cos(Radians(angle_deg))};
+}
+
+void PolarGrid(PlotCanvas& canvas, PlotPoint c, const PlotOptions& options) {
+  for (int deg = 0; deg < kFullCircleDeg; deg += kAngleLabelStepDeg) {
+    canvas.Line(c, Polar(c, kPolarRadius, deg), Stroke{"#d0d0d0", 0.8});
+    const PlotPoint l = Polar(c, kPolarRadius + kAngleLabelGap, deg);
+    if (deg == 0) {
+      // Above the arrow, clear of it.
+      canvas.Text(l.x, c.y - kPolarRadius - kArrowLength - 10, "0\u00B0 forward", kForwardLabel);
+    } else {
+      canvas.Text(l.x, l.y + kCentreBaseline, std::to_string(deg) + "\u00B0", kAngleLabel);
+    }
+  }
+  for (const double ring : kRingsDb) {
+    canvas.Circle(c, kPolarRadius * PolarRadiusShare(ring, options.scale),
+                  ring == 0 ? Stroke{"#808080", 1.2} : Stroke{"#c0c0c0", 0.8});
+  }
+  // The boom, with an arrow on the forward direction just outside the rim.
+  canvas.Line({c.x, c.y + kPolarRadius}, {c.x, c.y - kPolarRadius}, Stroke{"#707070", 1.2, "6 4"});
+  const double tip = c.y - kPolarRadius - 2 - kArrowLength;
+  const std::array<PlotPoint, 3> arrow = {PlotPoint{c.x, tip},
+                                          PlotPoint{c.x - kArrowHalfWidth, tip + kArrowLength},
+                                          PlotPoint{c.x + kArrowHalfWidth, tip + kArrowLength}};
+  canvas.Polygon(arrow, "#404040");
+  canvas.Obstacle(Box{c.x - kArrowHalfWidth, tip, c.x + kArrowHalfWidth, tip + kArrowLength});
+}
+
+// Each ring's level on the ring itself, at the first angle (nearest the
+// forward direction, right side first) where it covers no curve, label or
+// the arrow; a ring with no such place goes unlabelled.
+void RingLabels(PlotCanvas& canvas, PlotPoint c, const PlotOptions& options) {
+  for (const double ring : kRingsDb) {
+    const std::string label = (ring == 0 ? std::string("0") : FixedText(ring, 0)) + " dB";
+    const double r = kPolarRadius * PolarRadiusShare(ring, options.scale);
+    for (int k = 1; k <= 2 * kRingLabelPlaces; ++k) {
+      const double angle = (k % 2 ? 1 : -1) * ((k + 1) / 2) * (180.0 / kRingLabelPlaces);
+      const PlotPoint p = Polar(c, r, angle);
+      const Box box = canvas.TextBox(p.x, p.y + kCentreBaseline, label, kRingLabel);
+      if (canvas.Free(box)) {
+        canvas.Text(p.x, p.y + kCentreBaseline, label, kRingLabel);
+        break;
+      }
+    }
+  }
+}
+
+// Returns the baseline below the last figures line.
+double PolarPlot(PlotCanvas& canvas, const std::vector<PolarTrace>& traces, PlotPoint c, bool e_plane,
+               const PlotOptions& options, bool single) {
+  canvas.Text(c.x, c.y - kPolarRadius - kPolarTitleRoom + 18, e_plane ? "E plane" : "H plane",
+              kSectionTitle);
+  PolarGrid(canvas, c, options);
+  auto levels_of = [&](const PointFigures& p) -> const std::vector<float>& {
+    return e_plane ? p.LevelE : p.LevelH;
+  };
+  // The strongest level drawn is the plot's 0 dB.
+  double reference = -HUGE_VAL;
+  for (const PolarTrace& t : traces) {
+    if (!HasPattern(*t.point)) continue;
+    for (const float level : levels_of(*t.point)) {
+      if (std::isfinite(level)) reference = std::max(reference, double{level});
+    }
+  }
+  bool drawn = false;
+  for (const PolarTrace& t : traces) {
+    if (!HasPattern(*t.point)) continue;
+    const std::vector<float>& levels = levels_of(*t.point);
+    // One side of the boom from the front to the rear, then its mirror image
+    // back to the front. A zero power (-inf dB) sits on the floor.
+    std::vector<PlotPoint> path;
+    auto add = [&](int step, int side) {
+      const double level = std::isnan(levels[step - 1]) ? -HUGE_VAL : levels[step - 1] - reference;
+      path.push_back(Polar(c, kPolarRadius * PolarRadiusShare(level, options.scale), side * (step - 0.5)));
+    };
+    for (int step = 1; step <= kAngleSteps; ++step) add(step, 1);
+    for (int step = kAngleSteps; step >= 1; --step) add(step, -1);
+    path.push_back(path.front());
+    canvas.Polyline(path, t.stroke, true);
+    drawn = true;
+  }
+  RingLabels(canvas, c, options);
+  if (!drawn) canvas.Text(c.x, c.y + kPolarRadius / 2, "no pattern computed", kNote);
+
+  // The figures of every trace under the plot.
+  double y = c.y + kPolarRadius + kFiguresGap;
+  const double left = c.x - kFiguresHalfWidth;
+  for (const PolarTrace& t : traces) {
+    Stroke sample = t.stroke;
+    sample.width = kSampleWidth;
+    canvas.Line({left, y - kCentreBaseline}, {left + kSampleLength, y - kCentreBaseline}, sample);
+    const double text_x = left + kSampleLength + kSampleGap;
+    const double room = 2 * kFiguresHalfWidth - kSampleLength - kSampleGap;
+    const PointFigures& p = *t.point;
+    if (!Computed(p)) {
+      canvas.Text(text_x, y,
+                  canvas.FittedPath(t.name + (single ? " (failed, not drawn)" : ": failed, not drawn"),
+                                    t.path_length, kFigures, room),
+                  kFigures);
+      y += kFiguresLine;
+      continue;
+    }
+    const std::string figures =
+        Figure(p.GainDb, kFigureDecimals) + " dBi, F/B " + Figure(p.FbDb, kFigureDecimals) +
+        " dB, F/R " + Figure(p.FrDb, kFigureDecimals) + " dB, -3 dB " +
+        Figure(e_plane ? p.BeamwidthE : p.BeamwidthH, kAngleDecimals) +
+        "\u00B0";
+    const std::string line = t.name + ": " + figures;
+    const Box box = canvas.TextBox(0, 0, line, kFigures);
+    if (box.x1 - box.x0 <= room) {
+      canvas.Text(text_x, y, line, kFigures);
+    } else {
+      canvas.Text(text_x, y, canvas.FittedPath(t.name, t.path_length, kFigures, room), kFigures);
+      y += kFiguresLine;
+      canvas.Text(text_x, y, figures, kFigures);
+    }
+    y += kFiguresLine;
+  }
+  return y;
+}
+
+// The band's edges, or the swept frequencies where those are all there is.
+std::pair<double, double> FrequencyRange(std::span<const PlottedDesign> designs) {
+  double lo = HUGE_VAL;
+  double hi = -HUGE_VAL;
+  for (const PlottedDesign& d : designs) {
+    for (const double f : {double{d.analysis->design.FreqLow}, double{d.analysis->design.FreqHigh}}) {
+      if (std::isfinite(f)) lo = std::min(lo, f), hi = std::max(hi, f);
+    }
+  }
+  if (lo > hi) return {NAN, NAN};
+  return {lo, hi};
+}
+
+using PointValue = std::optional<float> (*)(const PointFigures&);
+
+ChartSeries SeriesOf(const DesignAnalysis& a, const Stroke& stroke, PointValue value) {
+  ChartSeries s;
+  s.stroke = stroke;
+  for (const PointFigures& p : a.points) {
+    const std::optional<float> v = Computed(p) ? value(p) : std::nullopt;
+    if (v && std::isfinite(*v) && std::isfinite(p.Freq)) s.points.push_back(PlotPoint{p.Freq, *v});
+    else s.points.push_back(std::nullopt);
+  }
+  return s;
+}
+
+void Charts(PlotCanvas& canvas, std::span<const PlottedDesign> designs, const PlotOptions& options,
+            double top) {
+  const std::pair<double, double> band = FrequencyRange(designs);
+  const double flo = band.first;
+  const double fhi = band.second;
+  const bool single = designs.size() == 1;
+  auto design_stroke = [&](std::size_t i, const char* dash) {
+    return Stroke{kColours[i], kCurveWidth, dash};
+  };
+  auto chart = [&](const std::string& title) {
+    FrequencyChart c;
+    c.title = title;
+    c.freq_lo = flo;
+    c.freq_hi = fhi;
+    c.empty_note = "no sweep point was computed";
+    return c;
+  };
+  FrequencyChart gain = chart("Forward gain (dBi)");
+  gain.least_span = kGainLeastSpanDb;
+  FrequencyChart ratios = chart("Front-to-back and worst rear ratio");
+  ratios.least_span = kRatioLeastSpanDb;
+  ratios.legend = {{Stroke{single ? kColours[0] : "#404040", kCurveWidth}, "F/B (dB)"},
+                   {Stroke{single ? kColours[0] : "#404040", kCurveWidth, "6 3"}, "F/R, worst rear (dB)"}};
+  FrequencyChart swr = chart("SWR on " + FloatText(options.Z0) + " ohms");
+  swr.reference = ReferenceLine{kSwrLimit2, "2:1"};
+  swr.lowest = 1;
+  swr.highest_top = kSwrChartTop;
+  swr.least_span = kSwrLeastSpan;
+  swr.empty_note = "no point has a feed impedance";
+  swr.legend = {{Stroke{single ? kColours[0] : "#404040", kCurveWidth}, "SWR"},
+                {Stroke{"#707070", 1.2, "6 3"}, "2:1"}};
+  // The element the feed is at, when every design has the same.
+  std::string feed_title = "Feed impedance (ohm)";
+  const int feed_element = FeedElementOf(designs[0].analysis->design);
+  if (std::all_of(designs.begin(), designs.end(), [&](const PlottedDesign& d) {
+        return FeedElementOf(d.analysis->design) == feed_element;
+      })) {
+    feed_title = "Feed impedance at element " + std::to_string(feed_element) + " (ohm)";
+  }
+  FrequencyChart feed = chart(feed_title);
+  feed.least_span = kFeedLeastSpanOhm;
+  feed.empty_note = swr.empty_note;
+  feed.legend = {{Stroke{single ? kColours[0] : "#404040", kCurveWidth}, "R"},
+                 {Stroke{single ? kColours[0] : "#404040", kCurveWidth, "6 3"}, "X"}};
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    const DesignAnalysis& a = *designs[i].analysis;
+    gain.series.push_back(SeriesOf(a, design_stroke(i, "none"),
+                                   [](const PointFigures& p) -> std::optional<float> { return p.GainDb; }));
+    ratios.series.push_back(SeriesOf(a, design_stroke(i, "none"),
+                                     [](const PointFigures& p) -> std::optional<float> { return p.FbDb; }));
+    ratios.series.push_back(
+        SeriesOf(a, design_stroke(i, "6 3"), [](const PointFigures& p) { return p.FrDb; }));
+    swr.series.push_back(SeriesOf(a, design_stroke(i, "none"), [](const PointFigures& p) { return p.Swr; }));
+    feed.series.push_back(SeriesOf(a, design_stroke(i, "none"), [](const PointFigures& p) {
+      return p.Zfeed ? std::optional<float>(p.Zfeed->re) : std::nullopt;
+    }));
+    feed.series.push_back(SeriesOf(a, design_stroke(i, "6 3"), [](const PointFigures& p) {
+      return p.Zfeed ? std::optional<float>(p.Zfeed->im) : std::nullopt;
+    }));
+  }
+  DrawFrequencyChart(canvas, 0, top, kHalfWidth, gain, "gain-chart");
+  DrawFrequencyChart(canvas, kHalfWidth, top, kHalfWidth, ratios, "ratio-chart");
+  DrawFrequencyChart(canvas, 0, top + kChartCellHeight, kHalfWidth, swr, "swr-chart");
+  DrawFrequencyChart(canvas, kHalfWidth, top + kChartCellHeight, kHalfWidth, feed, "feed-chart");
+}
+
+// The Smith chart on the left, what it shows and the SWR bandwidths on the
+// right; returns the section's height.
+double SmithSection(PlotCanvas& canvas, std::span<const PlottedDesign> designs,
+                    const PlotOptions& options, double top) {
+  canvas.Text(kHalfWidth, top + 18,
+              "Feed impedance on the Smith chart, normalised to " + FloatText(options.Z0) + " ohms",
+              kSectionTitle);
+  const PlotPoint centre{kHalfWidth / 2, top + kSmithTop + kSmithRadius + 14};
+  std::vector<SmithTrace> traces;
+  bool any = false;
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    SmithTrace t;
+    t.stroke = Stroke{kColours[i], kCurveWidth, "none"};
+    for (const PointFigures& p : designs[i].analysis->points) {
+      std::optional<Complex> g;
+      if (Computed(p) && p.Zfeed) g = ReflectionCoefficient(*p.Zfeed, options.Z0);
+      any = any || g.has_value();
+      t.gamma.push_back(g);
+    }
+    traces.push_back(std::move(t));
+  }
+  DrawSmithChart(canvas, centre, kSmithRadius, traces, "smith-chart");
+  if (!any) canvas.Text(centre.x, centre.y + kSmithRadius / 2, "no point has a feed impedance", kNote);
+
+  double y = top + kSmithTop + 30;
+  const double left = kHalfWidth + kMargin;
+  const double room = kHalfWidth - 2 * kMargin;
+  auto line = [&](const std::string& text, const TextStyle& style = kLegend) {
+    canvas.Text(left, y, canvas.Fitted(text, style, room), style);
+    y += kLineHeight;
+  };
+  const PointFigures& first = designs[0].analysis->points.front();
+  const PointFigures& last = designs[0].analysis->points.back();
+  line(designs.size() == 1
+           ? "\u25CF first point, " + MHz(first.Freq) + ", \u25A0 last point, " + MHz(last.Freq)
+           : std::string("\u25CF first sweep point, \u25A0 last sweep point"));
+  line("dashed circle: SWR 2 on " + FloatText(options.Z0) + " ohms");
+  line("upper half inductive, lower half capacitive");
+  y += kLineHeight / 2;
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    const DesignAnalysis& a = *designs[i].analysis;
+    if (designs.size() > 1) {
+      canvas.Line({left, y - kCentreBaseline}, {left + kSampleLength, y - kCentreBaseline},
+                  Stroke{kColours[i], kSampleWidth});
+      canvas.Text(left + kSampleLength + kSampleGap, y,
+                  canvas.FittedPath(designs[i].name, designs[i].name.size(), kLegend,
+                                    room - kSampleLength - kSampleGap),
+                  kLegend);
+      y += kLineHeight;
+    }
+    line("SWR \u2264 2: " + BandwidthText(SwrBandwidth(a.points, kSwrLimit2)));
+    line("SWR \u2264 1.5: " + BandwidthText(SwrBandwidth(a.points, kSwrLimit15)));
+    y += kLineHeight / 3;
+  }
+  const double chart_bottom = centre.y + kSmithRadius + kSmithBottom;
+  return std::max(chart_bottom, y) - top;
+}
+
+}  // namespace
+
+bool NothingComputed(const DesignAnalysis& a) {
+  return std::none_of(a.points.begin(), a.points.end(), Computed);
+}
+
+const char* PolarScaleName(PolarScale scale) {
+  return scale == PolarScale::kArrl ? "arrl" : "linear";
+}
+
+std::optional<PolarScale> PolarScaleNamed(std::string_view name) {
+  if (name == "linear") return PolarScale::kLinear;
+  if (name == "arrl") return PolarScale::kArrl;
+  return std::nullopt;
+}
+
+double PolarRadiusShare(double level_db, PolarScale scale) {
+  if (scale == PolarScale::kArrl) {
+    const double level = std::clamp(level_db, kArrlFloorDb, 0.0);
+    return std::pow(kArrlRatio, -level / 2);
+  }
+  const double level = std::clamp(level_db, kPolarFloorDb, 0.0);
+  return (level - kPolarFloorDb) / -kPolarFloorDb;
+}
+
+SvgDrawing DrawPlots(std::span<const PlottedDesign> designs, const PlotOptions& options) {
+  assert(!designs.empty() && designs.size() <= kMaxOverlaidDesigns);
+  if (designs.empty()) return SvgDrawing{};
+  // There are colours for so many and no more.
+  designs = designs.first(std::min<std::size_t>(designs.size(), kMaxOverlaidDesigns));
+  PlotCanvas canvas;
+  const bool single = designs.size() == 1;
+  double y = kTitleBaseline;
+  if (single) {
+    const DesignAnalysis& a = *designs[0].analysis;
+    const YagiDesign& d = a.design;
+    canvas.Text(kHalfWidth, y, canvas.Fitted(LabelOf(d), kTitle, kSvgWidth - 2 * kMargin), kTitle);
+    y += 24;
+    canvas.Text(kHalfWidth, y,
+                std::to_string(d.Numel) + " elements, " + MHz(d.FreqLow) + " to " + MHz(d.FreqHigh) +
+                    ", " + Figure(a.BoomFt, 1) + " ft boom; feed at element " +
+                    std::to_string(FeedElementOf(d)),
+                kSubtitle);
+  } else {
+    canvas.Text(kHalfWidth, y, std::to_string(designs.size()) + " designs compared", kTitle);
+    for (std::size_t i = 0; i < designs.size(); ++i) {
+      y += kLineHeight + (i == 0 ? 6 : 0);
+      const DesignAnalysis& a = *designs[i].analysis;
+      const double left = 2 * kMargin;
+      canvas.Line({left, y - kCentreBaseline}, {left + kSampleLength, y - kCentreBaseline},
+                  Stroke{kColours[i], kSampleWidth, kDashes[i]});
+      canvas.Text(left + kSampleLength + kSampleGap, y,
+                  canvas.FittedPath(designs[i].name + ": " + LabelOf(a.design) + ", " +
+                                        std::to_string(a.design.Numel) + " elements, " +
+                                        MHz(a.design.FreqLow) + " to " + MHz(a.design.FreqHigh) +
+                                        ", " + Figure(a.BoomFt, 1) + " ft boom",
+                                    designs[i].name.size(), kLegend,
+                                    kSvgWidth - 2 * left - kSampleLength - kSampleGap),
+                  kLegend);
+    }
+  }
+  y += kLineHeight;
+  std::string rings;
+  for (std::size_t i = 0; i < kRingsDb.size(); ++i) {
+    rings += (i == 0 ? "" : i + 1 == kRingsDb.size() ? " and " : ", ") + FixedText(kRingsDb[i], 0);
+  }
+  canvas.Text(kHalfWidth, y,
+              "Polar levels in dB relative to the strongest direction drawn, rings at " + rings +
+                  " dB;",
+              kSubtitle);
+  y += kLineHeight;
+  canvas.Text(kHalfWidth, y,
+              std::string("the radius ") +
+                  (options.scale == PolarScale::kArrl
+                       ? "on the ARRL log scale, 0.89 of itself for every 2 dB down"
+                       : "linear in dB, " + FixedText(kPolarFloorDb, 0) + " dB at the centre"),
+              kSubtitle);
+  for (const PlottedDesign& d : designs) {
+    if (!NothingComputed(*d.analysis)) continue;
+    y += kLineHeight + 4;
+    canvas.Text(kHalfWidth, y,
+                canvas.Fitted("Nothing could be computed" + (single ? std::string() : " for " + d.name) +
+                                  ": every sweep point failed or gave no finite figure",
+                              kWarning, kSvgWidth - 2 * kMargin),
+                kWarning);
+  }
+
+  const std::vector<PolarTrace> traces = PolarTraces(designs);
+  const double polar_top = y + 16;
+  double polar_bottom = polar_top;
+  for (int plane = 0; plane < 2; ++plane) {
+    const PlotPoint centre{kPolarCentreX[plane], polar_top + kPolarTitleRoom + kPolarRadius};
+    polar_bottom = std::max(polar_bottom, PolarPlot(canvas, traces, centre, plane == 0, options, single));
+  }
+  const double charts_top = polar_bottom + kMargin;
+  Charts(canvas, designs, options, charts_top);
+  const double smith_top = charts_top + 2 * kChartCellHeight;
+  const double height = smith_top + SmithSection(canvas, designs, options, smith_top) + kMargin;
+
+  SvgDrawing drawing;
+  drawing.width = kSvgWidth;
+  drawing.height = static_cast<int>(std::ceil(height));
+  drawing.svg = canvas.Document(drawing.width, drawing.height);
+  drawing.texts = canvas.texts();
+  drawing.curves = canvas.curves();
+  for (const PolarTrace& t : traces) drawing.colours.push_back(t.stroke.colour);
+  return drawing;
+}
+
+std::string SvgPlot(const DesignAnalysis& analysis, const PlotOptions& options) {
+  const PlottedDesign design{&analysis, analysis.path};
+  return DrawPlots(std::span(&design, 1), options).svg;
+}
+
+}  // namespace qyx

@@ -1,0 +1,125 @@
+#include "analysis/design_analysis.h"
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../support/program_run.h"
+#include "records/format.h"
+
+namespace qyx::testing {
+namespace {
+
+// GainDb - 2.15 carried in double and stored in float.
+constexpr double kDbdTolerance = 1.0e-6;
+// The summary line's F6.2 fields stand in record columns 39-44 and 54-59;
+// the report's lines lack the carriage-control column 1.
+constexpr std::size_t kGainAt = 39 - 2;
+constexpr std::size_t kFbAt = 54 - 2;
+
+std::string Example(const char* name) { return FileBytes(SourceDir() / "examples" / name); }
+
+// `text` with line `number` (from 1) replaced.
+std::string WithLine(const std::string& text, int number, const std::string& line) {
+  std::istringstream in(text);
+  std::string out;
+  int n = 0;
+  for (std::string l; std::getline(in, l);) out += (++n == number ? line + "\r" : l) + "\n";
+  return out;
+}
+
+std::string FirstLines(const std::string& text, int count) {
+  std::size_t end = 0;
+  for (int n = 0; n < count; ++n) end = text.find('\n', end) + 1;
+  return text.substr(0, end);
+}
+
+std::vector<std::string> SweepLines(const std::string& report) {
+  std::vector<std::string> lines;
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("    Freq.= ", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+using DesignAnalysisTest = InTempDir;
+
+TEST_F(DesignAnalysisTest, ExampleHasEveryFigureAtEveryPoint) {
+  const DesignAnalysis a = AnalyseDesign((SourceDir() / "examples/5el-20m.yag").string(), {});
+  ASSERT_TRUE(a.ok()) << a.error;
+  EXPECT_EQ(a.design.Numel, 5);
+  EXPECT_EQ(a.points[0].Freq, 14.0f);
+  const std::vector<std::string> lines = SweepLines(a.report);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kSweepPoints));
+  for (const PointFigures& p : a.points) {
+    SCOPED_TRACE(p.PointNo);
+    EXPECT_FALSE(p.failed);
+    EXPECT_NEAR(*p.GainDbd, p.GainDb - 2.15, kDbdTolerance);
+    EXPECT_TRUE(p.FrDb && p.BeamwidthE && p.BeamwidthH && p.Zfeed && p.Swr);
+    // The report line of the point shows the same figures, rounded.
+    const std::string& line = lines[p.PointNo - 1];
+    EXPECT_EQ(line.substr(kGainAt, 6), FormatReal(p.GainDb, 6, 2));
+    EXPECT_EQ(line.substr(kFbAt, 6), FormatReal(p.FbDb, 6, 2));
+    // No levels unless asked for.
+    EXPECT_TRUE(p.LevelE.empty());
+  }
+}
+
+TEST_F(DesignAnalysisTest, NoPhasingLineLeavesTheFeedNotDefined) {
+  PutFile("noline.yag", WithLine(Example("3el-20m.yag"), 5, " Transmission Zo =   0.0"));
+  const DesignAnalysis a = AnalyseDesign("noline.yag", {});
+  ASSERT_TRUE(a.ok()) << a.error;
+  for (const PointFigures& p : a.points) {
+    EXPECT_FALSE(p.Zfeed.has_value());
+    EXPECT_FALSE(p.Swr.has_value());
+    EXPECT_TRUE(p.GainDbd.has_value());
+  }
+}
+
+TEST_F(DesignAnalysisTest, NameOfADeviceIsReadAsAFile) {
+  // To the units "con.yag" would be the console.
+  PutFile("con.yag", Example("3el-20m.yag"));
+  const DesignAnalysis a = AnalyseDesign("con.yag", {});
+  EXPECT_TRUE(a.ok()) << a.error;
+  EXPECT_EQ(a.design.Numel, 3);
+}
+
+struct Unreadable {
+  const char* situation;
+  int line;                 // replaced, or the number of lines kept when `text` is null
+  const char* text;
+  const char* error_start;  // the message begins so
+  const char* error_part;   // and holds this
+};
+
+const Unreadable kUnreadable[] = {
+    {"LetterInAReal", 3, " FreqLow =  14.0x0",
+     "beam.yag: Data format error (code 1236), ", "line 3"},
+    {"FileEndsInsideAnElement", 9, nullptr, "beam.yag: Operation error (code 1298), ", "line 10"},
+    {"TooManyElements", 2, " Numel = 40", "beam.yag: line 2: Numel must be 3 to 35", ""},
+    {"SegmentWithoutLength", 8, "   0.000", "beam.yag: line 8: SegLen(1,1) must be above 0", ""},
+};
+
+TEST_F(DesignAnalysisTest, UnreadableDesignNamesItsFileAndLine) {
+  for (const Unreadable& c : kUnreadable) {
+    SCOPED_TRACE(c.situation);
+    const std::string design = Example("3el-20m.yag");
+    PutFile("beam.yag", c.text ? WithLine(design, c.line, c.text) : FirstLines(design, c.line));
+    const DesignAnalysis a = AnalyseDesign("beam.yag", {});
+    ASSERT_FALSE(a.ok());
+    EXPECT_EQ(a.error.rfind(c.error_start, 0), 0u) << a.error;
+    EXPECT_NE(a.error.find(c.error_part), std::string::npos) << a.error;
+  }
+}
+
+TEST_F(DesignAnalysisTest, MissingFile) {
+  const DesignAnalysis a = AnalyseDesign("absent.yag", {});
+  EXPECT_EQ(a.error.rfind("absent.yag: File not found error (code 1032), ", 0), 0u) << a.error;
+}
+
+}  // namespace
+}  // namespace qyx::testing
