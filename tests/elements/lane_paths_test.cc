@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "elements/lane_kernels.h"
+#include "elements/mutual_impedance.h"
 
 namespace qyx {
 namespace {
@@ -162,6 +163,38 @@ TEST(LanePaths, VectorKernelsFallBackRarelyInsideTheirRangeAndAlwaysOutside) {
 #else
   GTEST_SKIP() << "this build has no vector paths";
 #endif
+}
+
+// The mutual impedances of many spacings at once on every path, against
+// MutualZ one by one: spacings whose arguments take the series of the
+// integrals (below 1), the zero replacement (a zero spacing, and spacings so
+// small that u2 rounds to zero), and the rational branch.
+TEST(LanePaths, MutualImpedancesAcrossLanesMatchMutualZ) {
+  const LanePath before = ActiveLanePath();
+  std::vector<float> d = {0.0f, 0x1.0p-13f, 0.0001f, 0.1f, 0.125f, 0.159154f, 0.25f, 0.43f, 0.5f};
+  for (float v = 1e-4f; v < 12.0f && static_cast<int>(d.size()) < kMutualAcrossMost; v *= 1.02f) {
+    d.push_back(v);
+  }
+  std::vector<MutualResult> alone(d.size());
+  for (std::size_t m = 0; m < d.size(); ++m) {
+    MutualArgs args;
+    const Complex z = MutualZ(d[m], args);
+    alone[m] = {z.re, z.im, args.u0, args.u1, args.u2};
+  }
+  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  for (const LanePath path : AvailableLanePaths()) {
+    ASSERT_TRUE(UseLanePath(path));
+    std::vector<MutualResult> across(d.size());
+    MutualZAcross(d.data(), static_cast<int>(d.size()), across.data());
+    for (std::size_t m = 0; m < d.size(); ++m) {
+      const MutualResult& a = across[m];
+      const MutualResult& b = alone[m];
+      EXPECT_TRUE(bits(a.R) == bits(b.R) && bits(a.X) == bits(b.X) && bits(a.u0) == bits(b.u0) &&
+                  bits(a.u1) == bits(b.u1) && bits(a.u2) == bits(b.u2))
+          << Where(path, d[m]);
+    }
+  }
+  UseLanePath(before);
 }
 
 }  // namespace
