@@ -79,8 +79,8 @@ void CheckBlock(Row row, bool measure, std::uint32_t first, int count, Tally& ta
     if (!kept) ++next_redo;
     if (measure && kept) {
       const lanes::SinCosLanes<4> v = lanes::SinCos<4>(lanes::Splat<4>(double{x[m]}));
-      const std::uint64_t apart = std::max(UlpsApart(v.sin[0], library_sin),
-                                           UlpsApart(v.cos[0], library_cos));
+      const std::uint64_t apart =
+          std::max(UlpsApart(v.sin[0], library_sin), UlpsApart(v.cos[0], library_cos));
       worst = std::max(worst, apart);
     }
   }
@@ -113,12 +113,13 @@ void CheckPath(const char* name, Row row, bool measure, int threads) {
   for (std::thread& w : workers) w.join();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%s: %llu arguments, %llu differing; handed to the C library: %llu normal floats"
-              " and %llu zeros and subnormals", name,
-              static_cast<unsigned long long>(tally.checked.load()),
-              static_cast<unsigned long long>(tally.differing.load()),
-              static_cast<unsigned long long>(tally.handed_over.load()),
-              static_cast<unsigned long long>(tally.subnormal.load()));
+  std::printf(
+      "%s: %llu arguments, %llu differing; handed to the C library: %llu normal floats"
+      " and %llu zeros and subnormals",
+      name, static_cast<unsigned long long>(tally.checked.load()),
+      static_cast<unsigned long long>(tally.differing.load()),
+      static_cast<unsigned long long>(tally.handed_over.load()),
+      static_cast<unsigned long long>(tally.subnormal.load()));
   if (tally.differing.load() != 0) {
     std::printf(" (first at %a)", double{std::bit_cast<float>(tally.first_differing.load())});
   }

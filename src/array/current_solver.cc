@@ -147,19 +147,12 @@ void Reduce(ImpedanceMatrix& Z, int N, int first = 1) {
   }
 }
 
-lane_kernels::ReduceKernel ReduceKernelOf(LanePath path, int* width) {
+lane_kernels::ReduceKernel ReduceKernelOf(LanePath path) {
 #if defined(QYX_X86_LANES)
-  if (path == LanePath::kAvx2) {
-    *width = 4;
-    return lane_kernels::avx2::ReduceAcross;
-  }
-  if (path == LanePath::kAvx512) {
-    *width = 8;
-    return lane_kernels::avx512::ReduceAcross;
-  }
+  if (path == LanePath::kAvx2) return lane_kernels::avx2::ReduceAcross;
+  if (path == LanePath::kAvx512) return lane_kernels::avx512::ReduceAcross;
 #endif
   (void)path;
-  *width = 1;
   return nullptr;
 }
 
@@ -210,8 +203,9 @@ void ReduceGroup(lane_kernels::ReduceKernel kernel, int width, ImpedanceMatrix* 
 
 void ReduceAcross(ImpedanceMatrix* const Z[], int count, int N, PackedMatrices& work) {
   assert(count >= 0 && count <= kMaxLanes);
-  int width = 1;
-  const lane_kernels::ReduceKernel kernel = ReduceKernelOf(ActiveLanePath(), &width);
+  const LanePath path = ActiveLanePath();
+  const lane_kernels::ReduceKernel kernel = ReduceKernelOf(path);
+  const int width = LaneWidth(path);
   for (int first = 0; first < count; first += width) {
     const int group = count - first < width ? count - first : width;
     if (kernel == nullptr || group == 1) {

@@ -13,8 +13,8 @@ namespace qyx::lane_kernels {
 // steps whose cosine and sine must come from the C library go to `redo`, in
 // increasing order, and their number is returned; their psi is stored, their
 // contributions are not.
-using FieldRowKernel = int (*)(float D, float phi, float A, const float* cos_tab, int n,
-                               float* psi, float* re, float* im, int* redo);
+using FieldRowKernel = int (*)(float D, float phi, float A, const float* cos_tab, int n, float* psi,
+                               float* re, float* im, int* redo);
 
 // Steps first..n of the current solver's reduction (current_solver.cc) on W
 // matrices at once, W the width of the instruction set: entry (r, c) of
@@ -24,21 +24,21 @@ using FieldRowKernel = int (*)(float D, float phi, float A, const float* cos_tab
 // long as its pivot lies on the diagonal. Returns the step at which the live
 // matrices of *stopped need a pivot elsewhere, their entries as the steps
 // before left them, or n + 1 when all steps are done.
-using ReduceKernel = int (*)(float* re, float* im, int n, int first, unsigned live,
-                             float threshold, unsigned* stopped);
+using ReduceKernel = int (*)(float* re, float* im, int n, int first, unsigned live, float threshold,
+                             unsigned* stopped);
 
 namespace avx2 {
 int ReduceAcross(float* re, float* im, int n, int first, unsigned live, float threshold,
                  unsigned* stopped);
 int FieldRow(float D, float phi, float A, const float* cos_tab, int n, float* psi, float* re,
              float* im, int* redo);
-}
+}  // namespace avx2
 namespace avx512 {
 int ReduceAcross(float* re, float* im, int n, int first, unsigned live, float threshold,
                  unsigned* stopped);
 int FieldRow(float D, float phi, float A, const float* cos_tab, int n, float* psi, float* re,
              float* im, int* redo);
-}
+}  // namespace avx512
 
 }  // namespace qyx::lane_kernels
 

@@ -59,7 +59,7 @@ class PackedMatrices {
 // threshold becomes exactly zero.
 template <int W>
 [[gnu::always_inline]] inline ComplexLanes<W> CleanUpSome(ComplexLanes<W> z, FloatWords<W> small,
-                                              float threshold) {
+                                                          float threshold) {
   const Doubles<W> re = ToDoubles<W>(z.re), im = ToDoubles<W>(z.im);
   const Words<W> cleaned = (Sqrt<W>(re * re + im * im) <= Splat<W>(threshold)) &
                            __builtin_convertvector(small, Words<W>);
@@ -71,7 +71,8 @@ template <int W>
 [[gnu::always_inline]] inline ComplexLanes<W> CleanedUp(ComplexLanes<W> z, Floats<W> limit,
                                                         float threshold) {
   const FloatWords<W> small = (z.re <= limit) & (-z.re <= limit);
-  if (LaneBits<W>(small) == 0) [[likely]] return z;
+  if (LaneBits<W>(small) == 0) [[likely]]
+    return z;
   return CleanUpSome<W>(z, small, threshold);
 }
 
@@ -108,8 +109,9 @@ int ReduceAcross(float* re, float* im, int n, int first, unsigned live, float th
     for (int col = 1; col <= n + 1; ++col) {
       const ComplexLanes<W> z = Z.Load(s, col);
       const Doubles<W> a = ToDoubles<W>(z.re), b = ToDoubles<W>(z.im);
-      Z.Store(s, col, CleanedUp<W>({ToFloats<W>(a * R_re - b * R_im),
-                                    ToFloats<W>(a * R_im + b * R_re)}, limit, threshold));
+      Z.Store(s, col,
+              CleanedUp<W>({ToFloats<W>(a * R_re - b * R_im), ToFloats<W>(a * R_im + b * R_re)},
+                           limit, threshold));
     }
 
     // Every other row r loses F = Z(r, s) times row s, from column s on;

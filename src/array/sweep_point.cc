@@ -38,19 +38,6 @@ PointOutcome FarField(const YagiDesign& design, SweepState& sweep) {
              : PointOutcome::kFailed;
 }
 
-// How many points the solver takes side by side on the active path.
-int LaneWidth() {
-  switch (ActiveLanePath()) {
-    case LanePath::kScalar:
-      return 1;
-    case LanePath::kAvx2:
-      return 4;
-    case LanePath::kAvx512:
-      return 8;
-  }
-  return 1;
-}
-
 }  // namespace
 
 PointOutcome RunSweepPoint(const YagiDesign& design, float Freq, SweepState& sweep) {
@@ -93,7 +80,8 @@ void SweepRun::SolveAhead(int p, int width) {
 }
 
 PointOutcome SweepRun::Point(int p) {
-  const int width = LaneWidth();
+  // As many points as the active path has lanes are solved side by side.
+  const int width = LaneWidth(ActiveLanePath());
   if (width == 1) return RunSweepPoint(design_, freq_(p), sweep_);
   SolvedAhead& ahead = sweep_.ahead;
   if (ahead.first == 0 || p < ahead.first || p >= ahead.first + ahead.count) SolveAhead(p, width);

@@ -18,11 +18,11 @@ using SiCiRowKernel = int (*)(const float* x, int n, float* si, float* ci, int* 
 namespace avx2 {
 int SinCosRow(const float* x, int n, float* sin_x, float* cos_x, int* redo);
 int SiCiRow(const float* x, int n, float* si, float* ci, int* redo);
-}
+}  // namespace avx2
 namespace avx512 {
 int SinCosRow(const float* x, int n, float* sin_x, float* cos_x, int* redo);
 int SiCiRow(const float* x, int n, float* si, float* ci, int* redo);
-}
+}  // namespace avx512
 
 }  // namespace qyx::lane_kernels
 

@@ -52,8 +52,8 @@ void ScalarSinCos(float x, float& sin_x, float& cos_x) {
 // of pi/2 below 512 in size, where a library's error would show first).
 constexpr int kSampleSize = 1024;
 constexpr float kHardArguments[] = {
-    1.57079637f, 4.71238899f, 7.85398149f, 11.0f, 14.1371670f, 20.4203529f, 29.8451309f,
-    48.6946869f, 150.796448f, 201.061935f, 289.026520f, 355.0f, 376.991119f, 511.999969f,
+    1.57079637f, 4.71238899f, 7.85398149f, 11.0f,       14.1371670f, 20.4203529f, 29.8451309f,
+    48.6946869f, 150.796448f, 201.061935f, 289.026520f, 355.0f,      376.991119f, 511.999969f,
 };
 
 int SampleArguments(float (&x)[kSampleSize]) {
@@ -140,9 +140,19 @@ const char* LanePathName(LanePath path) {
   return "?";
 }
 
-bool LanePathPassesSample(LanePath path) {
-  return ProcessorHas(path) && SampleHolds(path);
+int LaneWidth(LanePath path) {
+  switch (path) {
+    case LanePath::kScalar:
+      return 1;
+    case LanePath::kAvx2:
+      return 4;
+    case LanePath::kAvx512:
+      return 8;
+  }
+  return 1;
 }
+
+bool LanePathPassesSample(LanePath path) { return ProcessorHas(path) && SampleHolds(path); }
 
 void SinCosFloats(LanePath path, const float* x, int n, float* sin_x, float* cos_x) {
   const SinCosRowKernel row = ProcessorHas(path) ? SinCosRowOf(path) : nullptr;

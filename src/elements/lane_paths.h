@@ -36,6 +36,9 @@ bool UseLanePath(LanePath path);
 
 const char* LanePathName(LanePath path);
 
+// The double lanes of `path`: 1, 4 or 8.
+int LaneWidth(LanePath path);
+
 // Whether the vector sine and cosine of `path`, with their fallback, give the
 // C library's float results on the start-up sample.
 bool LanePathPassesSample(LanePath path);

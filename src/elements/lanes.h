@@ -49,10 +49,14 @@ struct Lanes<8> {
   using FI = std::int32_t __attribute__((vector_size(32)));
 };
 
-template <int W> using Doubles = typename Lanes<W>::D;
-template <int W> using Floats = typename Lanes<W>::F;
-template <int W> using Words = typename Lanes<W>::I;
-template <int W> using FloatWords = typename Lanes<W>::FI;
+template <int W>
+using Doubles = typename Lanes<W>::D;
+template <int W>
+using Floats = typename Lanes<W>::F;
+template <int W>
+using Words = typename Lanes<W>::I;
+template <int W>
+using FloatWords = typename Lanes<W>::FI;
 
 template <int W>
 [[gnu::always_inline]] inline Doubles<W> Splat(double x) {
@@ -204,12 +208,12 @@ inline constexpr double kRoundShift = 0x1.8p52;
 
 // (-1)^n / (2n + 1)! for n = 1..7 and (-1)^n / (2n)! for n = 2..8; the
 // factorials are exact in double.
-inline constexpr double kSinTerms[] = {-1.0 / 6.0,          1.0 / 120.0,         -1.0 / 5040.0,
-                                       1.0 / 362880.0,      -1.0 / 39916800.0,   1.0 / 6227020800.0,
-                                       -1.0 / 1307674368000.0};
-inline constexpr double kCosTerms[] = {1.0 / 24.0,          -1.0 / 720.0,        1.0 / 40320.0,
-                                       -1.0 / 3628800.0,    1.0 / 479001600.0,   -1.0 / 87178291200.0,
-                                       1.0 / 20922789888000.0};
+inline constexpr double kSinTerms[] = {
+    -1.0 / 6.0,        1.0 / 120.0,        -1.0 / 5040.0,         1.0 / 362880.0,
+    -1.0 / 39916800.0, 1.0 / 6227020800.0, -1.0 / 1307674368000.0};
+inline constexpr double kCosTerms[] = {
+    1.0 / 24.0,        -1.0 / 720.0,         1.0 / 40320.0,         -1.0 / 3628800.0,
+    1.0 / 479001600.0, -1.0 / 87178291200.0, 1.0 / 20922789888000.0};
 
 template <int W, std::size_t n>
 [[gnu::always_inline]] inline Doubles<W> Horner(const double (&c)[n], Doubles<W> z) {
@@ -224,7 +228,8 @@ template <int W>
 [[gnu::always_inline]] inline Words<W> NearFloatTie(Doubles<W> y) {
   constexpr std::int64_t kBeyondFloat = (std::int64_t{1} << 29) - 1;
   constexpr std::int64_t kHalfway = std::int64_t{1} << 28;
-  const Words<W> offset = (BitsOf<W>(y) - SplatBits<W>(kHalfway - kTieWindow)) & SplatBits<W>(kBeyondFloat);
+  const Words<W> offset =
+      (BitsOf<W>(y) - SplatBits<W>(kHalfway - kTieWindow)) & SplatBits<W>(kBeyondFloat);
   return offset <= SplatBits<W>(2 * kTieWindow);
 }
 
@@ -241,7 +246,8 @@ template <int W>
   const Doubles<W> k = shifted - Splat<W>(kRoundShift);
   const Words<W> quadrant = BitsOf<W>(shifted);  // k modulo 4 in the low two bits
 
-  const Doubles<W> r = ((x - k * Splat<W>(kHalfPi1)) - k * Splat<W>(kHalfPi2)) - k * Splat<W>(kHalfPi3);
+  const Doubles<W> r =
+      ((x - k * Splat<W>(kHalfPi1)) - k * Splat<W>(kHalfPi2)) - k * Splat<W>(kHalfPi3);
   const Doubles<W> z = r * r;
   const Doubles<W> sin_r = r + (r * z) * Horner<W>(kSinTerms, z);
   const Doubles<W> cos_r = (Splat<W>(1.0) - Splat<W>(0.5) * z) + (z * z) * Horner<W>(kCosTerms, z);
@@ -256,7 +262,8 @@ template <int W>
 
   const Doubles<W> size = Abs<W>(x);
   // Written so that a NaN argument fails the first comparison.
-  const Words<W> outside = ~(size < Splat<W>(kLanesArgumentLimit)) | (size < Splat<W>(kLanesTinyArgument));
+  const Words<W> outside =
+      ~(size < Splat<W>(kLanesArgumentLimit)) | (size < Splat<W>(kLanesTinyArgument));
   out.redo = outside | NearFloatTie<W>(out.sin) | NearFloatTie<W>(out.cos);
   return out;
 }

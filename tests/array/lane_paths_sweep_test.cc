@@ -168,8 +168,8 @@ TEST(LanePathSweep, SolverLanesThatNeedARowExchangeFinishOnTheScalarPath) {
         SolveCurrents(alone[j], 3, drive[j]);
         BitDiff diff;
         CompareMatrix(diff, across[j], alone[j]);
-        EXPECT_TRUE(diff.Result()) << LanePathName(path) << ", lane " << j << ", case "
-                                   << (j + shift) % blocks.size();
+        EXPECT_TRUE(diff.Result())
+            << LanePathName(path) << ", lane " << j << ", case " << (j + shift) % blocks.size();
       }
     }
   }

@@ -61,11 +61,22 @@ std::vector<float> NearQuarterTurns() {
 // of the range it keeps.
 std::vector<float> EdgeArguments() {
   const float inf = std::numeric_limits<float>::infinity();
-  std::vector<float> x = {0.0f, -0.0f, std::numeric_limits<float>::denorm_min(),
+  std::vector<float> x = {0.0f,
+                          -0.0f,
+                          std::numeric_limits<float>::denorm_min(),
                           std::numeric_limits<float>::min(),
-                          std::nextafter(std::numeric_limits<float>::min(), 0.0f), 0x1.0p-30f, 512.0f, std::nextafter(512.0f, 0.0f),
-                          -512.0f, 513.0f, 1.0e4f, 1.0e30f, std::numeric_limits<float>::max(), inf,
-                          -inf, std::numeric_limits<float>::quiet_NaN()};
+                          std::nextafter(std::numeric_limits<float>::min(), 0.0f),
+                          0x1.0p-30f,
+                          512.0f,
+                          std::nextafter(512.0f, 0.0f),
+                          -512.0f,
+                          513.0f,
+                          1.0e4f,
+                          1.0e30f,
+                          std::numeric_limits<float>::max(),
+                          inf,
+                          -inf,
+                          std::numeric_limits<float>::quiet_NaN()};
   // Enough of them that the vector code takes every one in a block of lanes.
   while (x.size() < 64) x.push_back(static_cast<float>(x.size()) * 37.5f - 900.0f);
   return x;
@@ -142,15 +153,16 @@ TEST(LanePaths, VectorKernelsFallBackRarelyInsideTheirRangeAndAlwaysOutside) {
   const Kernel kernels[] = {{LanePath::kAvx2, lane_kernels::avx2::SinCosRow},
                             {LanePath::kAvx512, lane_kernels::avx512::SinCosRow}};
   const std::vector<float> inside = RandomArguments(1 << 16, -125);
-  const std::vector<float> outside = {512.0f, -512.0f, 600.0f,  1.0e6f, -3.0e38f,
-                                      1.0e-39f, 0.0f, std::numeric_limits<float>::quiet_NaN()};
+  const std::vector<float> outside = {
+      512.0f,   -512.0f,  600.0f, 1.0e6f,
+      -3.0e38f, 1.0e-39f, 0.0f,   std::numeric_limits<float>::quiet_NaN()};
   const LanePath before = ActiveLanePath();
   for (const Kernel& k : kernels) {
     if (!UseLanePath(k.path)) continue;
     std::vector<float> s(inside.size()), c(inside.size());
     std::vector<int> redo(inside.size());
-    const int redone = k.row(inside.data(), static_cast<int>(inside.size()), s.data(), c.data(),
-                             redo.data());
+    const int redone =
+        k.row(inside.data(), static_cast<int>(inside.size()), s.data(), c.data(), redo.data());
     EXPECT_LT(redone, static_cast<int>(inside.size()) / 1000) << LanePathName(k.path);
     std::vector<int> outside_redo(outside.size());
     std::vector<float> so(outside.size()), co(outside.size());

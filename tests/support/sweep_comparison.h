@@ -68,7 +68,8 @@ class BitDiff {
 inline Place At(const char* name, int i) { return {name, i}; }
 inline Place At(const char* name, int i, int j) { return {name, i, j}; }
 
-inline void CompareMatrix(BitDiff& diff, const ImpedanceMatrix& tuned, const ImpedanceMatrix& reference) {
+inline void CompareMatrix(BitDiff& diff, const ImpedanceMatrix& tuned,
+                          const ImpedanceMatrix& reference) {
   for (int c = 1; c <= kMaxElements + 1; ++c) {
     for (int r = 1; r <= kMaxElements; ++r) {
       diff.Check(At("Z.re", r, c), tuned(r, c).re, reference(r, c).re);

@@ -38,7 +38,9 @@ class Lcg {
 };
 
 // The inch values of a design file have three decimals.
-inline float Inches(double value) { return static_cast<float>(std::round(value * 1000.0) / 1000.0); }
+inline float Inches(double value) {
+  return static_cast<float>(std::round(value * 1000.0) / 1000.0);
+}
 
 // A Yagi of some band from 80 m to 70 cm: elements near half a wavelength
 // made of 1 to 7 tubes tapering outwards, a reflector, the driven pair and
@@ -56,16 +58,17 @@ inline YagiDesign VariedDesign(std::uint64_t seed) {
   const double width = centre * rng.Uniform(0.0, 0.04);
   const int direction = rng.Between(0, 5);
   d.FreqLow = static_cast<float>(std::round((centre - width / 2) * 1000.0) / 1000.0);
-  d.FreqHigh = direction == 0   ? d.FreqLow
-               : direction == 1 ? static_cast<float>(d.FreqLow - width)
-                                : static_cast<float>(std::round((centre + width / 2) * 1000.0) / 1000.0);
+  d.FreqHigh = direction == 0 ? d.FreqLow
+               : direction == 1
+                   ? static_cast<float>(d.FreqLow - width)
+                   : static_cast<float>(std::round((centre + width / 2) * 1000.0) / 1000.0);
   d.TransZo = static_cast<float>(std::round(rng.Uniform(0.0, 600.0) * 10.0) / 10.0);
 
   const bool equal_spacings = rng.Chance(0.3);
   const double common_spacing = rng.Uniform(0.1, 0.4);
   double run_spacing = common_spacing;
   for (int i = 1; i <= d.Numel; ++i) {
-    const double half = lambda * (i == 1 ? rng.Uniform(0.245, 0.27)
+    const double half = lambda * (i == 1   ? rng.Uniform(0.245, 0.27)
                                   : i <= 3 ? rng.Uniform(0.225, 0.25)
                                            : rng.Uniform(0.2, 0.235));
     const int segments = rng.Between(kMinSegments, kMaxSegments);
