@@ -28,7 +28,7 @@
 #include "array/angle_tables.h"
 #include "array/current_solver.h"
 #include "array/sweep_point.h"
-#include "elements/lane_paths.h"
+#include "lane_path_arg.h"
 
 namespace qyx {
 namespace {
@@ -120,18 +120,6 @@ double NanosSince(Clock::time_point start) {
   return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
 }
 
-// Makes the core take the path of the benchmark's second argument; false
-// (the benchmark skipped) where this processor lacks it.
-bool TakePath(benchmark::State& state) {
-  const LanePath path = static_cast<LanePath>(state.range(1));
-  if (!UseLanePath(path)) {
-    state.SkipWithError("lane path not available on this processor");
-    return false;
-  }
-  state.SetLabel(LanePathName(path));
-  return true;
-}
-
 void BM_Floor(benchmark::State& state) {
   Floor floor(BeamOf(static_cast<int>(state.range(0))));
   for (auto _ : state) floor.Run();
@@ -141,7 +129,7 @@ void BM_Floor(benchmark::State& state) {
 // The point is timed over the benchmark's own iterations, then the floor over
 // as many, back to back with the same clock.
 void BM_SweepPoint(benchmark::State& state) {
-  if (!TakePath(state)) return;
+  if (!TakePath(state, 1)) return;
   const YagiDesign design = BeamOf(static_cast<int>(state.range(0)));
   Floor floor(design);
   static SweepState sweep;
@@ -159,7 +147,7 @@ void BM_SweepPoint(benchmark::State& state) {
 }
 
 void BM_Sweep(benchmark::State& state) {
-  if (!TakePath(state)) return;
+  if (!TakePath(state, 1)) return;
   const YagiDesign design = BeamOf(static_cast<int>(state.range(0)));
   Floor floor(design);
   static SweepState sweep;
@@ -186,7 +174,7 @@ void BM_Sweep(benchmark::State& state) {
 // (SolveCurrentsAcross) on the benchmark's path; the matrices are rebuilt
 // from copies outside the timing.
 void BM_SolveEight(benchmark::State& state) {
-  if (!TakePath(state)) return;
+  if (!TakePath(state, 1)) return;
   const YagiDesign design = BeamOf(static_cast<int>(state.range(0)));
   constexpr int kPoints = 8;
   static SweepState sweep;
@@ -213,9 +201,7 @@ void BM_SolveEight(benchmark::State& state) {
 
 void ElementsAndPaths(benchmark::internal::Benchmark* b) {
   for (const int n : {3, 12, 20, 35}) {
-    for (const LanePath path : {LanePath::kScalar, LanePath::kAvx2, LanePath::kAvx512}) {
-      b->Args({n, static_cast<int>(path)});
-    }
+    for (const int path : kEveryLanePath) b->Args({n, path});
   }
 }
 

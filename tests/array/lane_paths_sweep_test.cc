@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/lane_path_choice.h"
 #include "../support/sweep_comparison.h"
 #include "../support/varied_design.h"
 #include "array/angle_tables.h"
@@ -19,24 +20,6 @@
 
 namespace qyx {
 namespace {
-
-std::vector<LanePath> VectorPaths() {
-  std::vector<LanePath> paths;
-  for (const LanePath path : AvailableLanePaths()) {
-    if (path != LanePath::kScalar) paths.push_back(path);
-  }
-  return paths;
-}
-
-// Restores the path the core took before, whatever a test forced.
-class KeepLanePath {
- public:
-  KeepLanePath() : before_(ActiveLanePath()) {}
-  ~KeepLanePath() { UseLanePath(before_); }
-
- private:
-  LanePath before_;
-};
 
 SweepFrequencies FrequenciesOf(const YagiDesign& d) {
   const float step =

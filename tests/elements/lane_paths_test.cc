@@ -13,19 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "../support/lane_path_choice.h"
 #include "elements/lane_kernels.h"
 #include "elements/mutual_impedance.h"
 
 namespace qyx {
 namespace {
-
-std::vector<LanePath> VectorPaths() {
-  std::vector<LanePath> paths;
-  for (const LanePath path : AvailableLanePaths()) {
-    if (path != LanePath::kScalar) paths.push_back(path);
-  }
-  return paths;
-}
 
 // The floats of a fixed generator spread evenly over the exponents from
 // 2^lowest to 2^8 and over significands, both signs: |x| < 512.
@@ -112,10 +105,9 @@ TEST(LanePaths, ScalarIsAlwaysAvailableAndListedFirst) {
   const std::vector<LanePath> paths = AvailableLanePaths();
   ASSERT_FALSE(paths.empty());
   EXPECT_EQ(paths.front(), LanePath::kScalar);
-  const LanePath before = ActiveLanePath();
+  const KeepLanePath keep;
   EXPECT_TRUE(UseLanePath(LanePath::kScalar));
   EXPECT_EQ(ActiveLanePath(), LanePath::kScalar);
-  EXPECT_TRUE(UseLanePath(before));
 }
 
 TEST(LanePaths, EveryPathPassesTheStartUpSample) {
@@ -156,7 +148,7 @@ TEST(LanePaths, VectorKernelsFallBackRarelyInsideTheirRangeAndAlwaysOutside) {
   const std::vector<float> outside = {
       512.0f,   -512.0f,  600.0f, 1.0e6f,
       -3.0e38f, 1.0e-39f, 0.0f,   std::numeric_limits<float>::quiet_NaN()};
-  const LanePath before = ActiveLanePath();
+  const KeepLanePath keep;
   for (const Kernel& k : kernels) {
     if (!UseLanePath(k.path)) continue;
     std::vector<float> s(inside.size()), c(inside.size());
@@ -171,7 +163,6 @@ TEST(LanePaths, VectorKernelsFallBackRarelyInsideTheirRangeAndAlwaysOutside) {
               static_cast<int>(outside.size()))
         << LanePathName(k.path);
   }
-  UseLanePath(before);
 #else
   GTEST_SKIP() << "this build has no vector paths";
 #endif
@@ -182,7 +173,7 @@ TEST(LanePaths, VectorKernelsFallBackRarelyInsideTheirRangeAndAlwaysOutside) {
 // integrals (below 1), the zero replacement (a zero spacing, and spacings so
 // small that u2 rounds to zero), and the rational branch.
 TEST(LanePaths, MutualImpedancesAcrossLanesMatchMutualZ) {
-  const LanePath before = ActiveLanePath();
+  const KeepLanePath keep;
   std::vector<float> d = {0.0f, 0x1.0p-13f, 0.0001f, 0.1f, 0.125f, 0.159154f, 0.25f, 0.43f, 0.5f};
   for (float v = 1e-4f; v < 12.0f && static_cast<int>(d.size()) < kMutualAcrossMost; v *= 1.02f) {
     d.push_back(v);
@@ -206,7 +197,6 @@ TEST(LanePaths, MutualImpedancesAcrossLanesMatchMutualZ) {
           << Where(path, d[m]);
     }
   }
-  UseLanePath(before);
 }
 
 }  // namespace
