@@ -26,9 +26,9 @@
 #include "elements/impedance_matrix.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace qyx {
 namespace {
@@ -56,7 +56,9 @@ class SpacingTable {
 
   // The slot of d, taken for it if it is new (`fresh`).
   int Slot(float d, bool& fresh) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(d);
+    // Copied rather than std::bit_cast, which Debian's emscripten lacks.
+    std::uint32_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
     std::uint32_t slot = (bits * kHashMultiplier) >> (32 - kSlotBits);
     while (key_[slot] != kEmpty) {
       if (key_[slot] == bits) {
