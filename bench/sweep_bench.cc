@@ -8,7 +8,7 @@
 // every element pair), taken as the core takes them, sin and cos in double of
 // a float argument, each rounded to float, on the very arguments of the
 // point. BM_SweepPoint reports point time / floor time as `floor_ratio`, both
-// timed in the same benchmark run; quote the median of
+// timed in the same benchmark run on the thread's CPU clock; quote the median of
 // --benchmark_repetitions. BM_Sweep runs the 19 points as the programs do
 // (SweepRun, which solves the currents of several points side by side where
 // the processor has lanes) and reports a nineteenth of its time over the
@@ -20,7 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <vector>
 
@@ -114,11 +114,18 @@ void RunPoint(const YagiDesign& design, SweepState& sweep) {
   benchmark::DoNotOptimize(sweep.common.FbDb);
 }
 
-using Clock = std::chrono::steady_clock;
+// The thread's own CPU time: on a machine shared with other work the
+// quotient of two spans then depends little on what else runs meanwhile.
+struct Clock {
+  using time_point = double;  // nanoseconds
+  static time_point now() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+  }
+};
 
-double NanosSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
+double NanosSince(Clock::time_point start) { return Clock::now() - start; }
 
 void BM_Floor(benchmark::State& state) {
   Floor floor(BeamOf(static_cast<int>(state.range(0))));
