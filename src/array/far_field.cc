@@ -9,6 +9,8 @@
 // EPlane(k) = HPlane(k) DipTab(k), and forms the front-to-back ratio.
 //
 // Every stored value is rounded to float; each formula is carried in double.
+// Where the processor has lanes (elements/lane_paths.h), each element's row of
+// contributions is formed across angle steps, float for float the same.
 // Nothing is guarded: a zero forward power, a zero rear power or a zero level
 // gives an infinite or NaN figure, which is carried on as it is.
 #include "array/far_field.h"
@@ -121,8 +123,8 @@ bool GainPass(const ImpedanceMatrix& Z, const ElementVec& ElPos, int N, CommonAr
   }
 
   // Element by element: along one element the phase sweeps smoothly over the
-  // angle steps, which suits the sine and cosine (they branch on the size of
-  // the argument).
+  // angle steps, which suits the scalar sine and cosine (they branch on the
+  // size of the argument) and gives the lanes a row of 180 steps.
   const AngleVec& CosTab = common.tables.CosTab;
   const lane_kernels::FieldRowKernel row = FieldRowOf(ActiveLanePath());
   if (row != nullptr) sums = FieldSums{};
