@@ -143,10 +143,10 @@ int main(int argc, char** argv) {
   bool any = false;
   for (const LanePath path : AvailableLanePaths()) {
     if (path == LanePath::kAvx2) {
-      CheckPath("avx2", lane_kernels::avx2::SinCosRow, true, threads);
+      CheckPath("avx2", lane_kernels::ElementKernelsFor(path)->sin_cos_row, true, threads);
       any = true;
     } else if (path == LanePath::kAvx512) {
-      CheckPath("avx512", lane_kernels::avx512::SinCosRow, false, threads);
+      CheckPath("avx512", lane_kernels::ElementKernelsFor(path)->sin_cos_row, false, threads);
       any = true;
     }
   }

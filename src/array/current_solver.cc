@@ -147,15 +147,6 @@ void Reduce(ImpedanceMatrix& Z, int N, int first = 1) {
   }
 }
 
-lane_kernels::ReduceKernel ReduceKernelOf(LanePath path) {
-#if defined(QYX_X86_LANES)
-  if (path == LanePath::kAvx2) return lane_kernels::avx2::ReduceAcross;
-  if (path == LanePath::kAvx512) return lane_kernels::avx512::ReduceAcross;
-#endif
-  (void)path;
-  return nullptr;
-}
-
 // Moves the N x (N + 1) blocks of Z[0..count) into the packed lanes and back;
 // lanes beyond count are filled with matrix 0.
 void Pack(ImpedanceMatrix* const Z[], int count, int width, int N, PackedMatrices& work) {
@@ -204,7 +195,8 @@ void ReduceGroup(lane_kernels::ReduceKernel kernel, int width, ImpedanceMatrix* 
 void ReduceAcross(ImpedanceMatrix* const Z[], int count, int N, PackedMatrices& work) {
   assert(count >= 0 && count <= kMaxLanes);
   const LanePath path = ActiveLanePath();
-  const lane_kernels::ReduceKernel kernel = ReduceKernelOf(path);
+  const lane_kernels::ArrayKernels* kernels = lane_kernels::ArrayKernelsFor(path);
+  const lane_kernels::ReduceKernel kernel = kernels ? kernels->reduce : nullptr;
   const int width = LaneWidth(path);
   for (int first = 0; first < count; first += width) {
     const int group = count - first < width ? count - first : width;

@@ -58,15 +58,6 @@ double PowerAt(const FieldSums& sums, int k) {
   return double{sums.Sr(k)} * sums.Sr(k) + double{sums.Si(k)} * sums.Si(k);
 }
 
-lane_kernels::FieldRowKernel FieldRowOf(LanePath path) {
-#if defined(QYX_X86_LANES)
-  if (path == LanePath::kAvx2) return lane_kernels::avx2::FieldRow;
-  if (path == LanePath::kAvx512) return lane_kernels::avx512::FieldRow;
-#endif
-  (void)path;
-  return nullptr;
-}
-
 // One contribution of amplitude A at phase psi, through the C library's
 // cosine and sine.
 void Contribution(float psi, float A, float& re, float& im) {
@@ -126,7 +117,8 @@ bool GainPass(const ImpedanceMatrix& Z, const ElementVec& ElPos, int N, CommonAr
   // angle steps, which suits the scalar sine and cosine (they branch on the
   // size of the argument) and gives the lanes a row of 180 steps.
   const AngleVec& CosTab = common.tables.CosTab;
-  const lane_kernels::FieldRowKernel row = FieldRowOf(ActiveLanePath());
+  const lane_kernels::ArrayKernels* kernels = lane_kernels::ArrayKernelsFor(ActiveLanePath());
+  const lane_kernels::FieldRowKernel row = kernels ? kernels->field_row : nullptr;
   if (row != nullptr) sums = FieldSums{};
   for (int i = 1; i <= N; ++i) {
     const float D = static_cast<float>(

@@ -5,7 +5,11 @@
 #ifndef QYX_ARRAY_LANE_KERNELS_H_
 #define QYX_ARRAY_LANE_KERNELS_H_
 
-namespace qyx::lane_kernels {
+namespace qyx {
+
+enum class LanePath;  // elements/lane_paths.h
+
+namespace lane_kernels {
 
 // One element's field contributions at n >= 8 angle steps k, as ComputeGain
 // forms them: psi(k) = D cos_tab(k) + phi rounded to float, then the cosine
@@ -27,19 +31,24 @@ using FieldRowKernel = int (*)(float D, float phi, float A, const float* cos_tab
 using ReduceKernel = int (*)(float* re, float* im, int n, int first, unsigned live, float threshold,
                              unsigned* stopped);
 
-namespace avx2 {
-int ReduceAcross(float* re, float* im, int n, int first, unsigned live, float threshold,
-                 unsigned* stopped);
-int FieldRow(float D, float phi, float A, const float* cos_tab, int n, float* psi, float* re,
-             float* im, int* redo);
-}  // namespace avx2
-namespace avx512 {
-int ReduceAcross(float* re, float* im, int n, int first, unsigned live, float threshold,
-                 unsigned* stopped);
-int FieldRow(float D, float phi, float A, const float* cos_tab, int n, float* psi, float* re,
-             float* im, int* redo);
-}  // namespace avx512
+// The array's kernels of one instruction set.
+struct ArrayKernels {
+  FieldRowKernel field_row;
+  ReduceKernel reduce;
+};
 
-}  // namespace qyx::lane_kernels
+namespace avx2 {
+extern const ArrayKernels kArrayKernels;
+}
+namespace avx512 {
+extern const ArrayKernels kArrayKernels;
+}
+
+// The kernels of `path`, or null for the scalar path and in a build without
+// the vector files.
+const ArrayKernels* ArrayKernelsFor(LanePath path);
+
+}  // namespace lane_kernels
+}  // namespace qyx
 
 #endif  // QYX_ARRAY_LANE_KERNELS_H_

@@ -7,17 +7,7 @@
 
 namespace qyx::lane_kernels::avx2 {
 
-constexpr int kWidth = 4;
-
-int ReduceAcross(float* re, float* im, int n, int first, unsigned live, float threshold,
-                 unsigned* stopped) {
-  return lanes::ReduceAcross<kWidth>(re, im, n, first, live, threshold, stopped);
-}
-
-int FieldRow(float D, float phi, float A, const float* cos_tab, int n, float* psi, float* re,
-             float* im, int* redo) {
-  return lanes::FieldRow<kWidth>(D, phi, A, cos_tab, n, psi, re, im, redo);
-}
+const ArrayKernels kArrayKernels = {lanes::FieldRow<4>, lanes::ReduceAcross<4>};
 
 }  // namespace qyx::lane_kernels::avx2
 #endif

@@ -7,15 +7,7 @@
 
 namespace qyx::lane_kernels::avx512 {
 
-constexpr int kWidth = 8;
-
-int SinCosRow(const float* x, int n, float* sin_x, float* cos_x, int* redo) {
-  return lanes::SinCosRow<kWidth>(x, n, sin_x, cos_x, redo);
-}
-
-int SiCiRow(const float* x, int n, float* si, float* ci, int* redo) {
-  return lanes::SiCiRow<kWidth>(x, n, si, ci, redo);
-}
+const ElementKernels kElementKernels = {lanes::SinCosRow<8>, lanes::SiCiRow<8>};
 
 }  // namespace qyx::lane_kernels::avx512
 #endif

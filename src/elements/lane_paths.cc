@@ -11,18 +11,6 @@
 namespace qyx {
 namespace {
 
-// The vector sine/cosine row of `path`, or null for the scalar path.
-using SinCosRowKernel = int (*)(const float*, int, float*, float*, int*);
-
-SinCosRowKernel SinCosRowOf(LanePath path) {
-#if defined(QYX_X86_LANES)
-  if (path == LanePath::kAvx2) return lane_kernels::avx2::SinCosRow;
-  if (path == LanePath::kAvx512) return lane_kernels::avx512::SinCosRow;
-#endif
-  (void)path;
-  return nullptr;
-}
-
 bool ProcessorHas(LanePath path) {
   switch (path) {
     case LanePath::kScalar:
@@ -100,6 +88,29 @@ std::atomic<int> chosen_path{-1};
 
 }  // namespace
 
+namespace lane_kernels {
+
+const ElementKernels* ElementKernelsFor(LanePath path) {
+#if defined(QYX_X86_LANES)
+  if (path == LanePath::kAvx2) return &avx2::kElementKernels;
+  if (path == LanePath::kAvx512) return &avx512::kElementKernels;
+#endif
+  (void)path;
+  return nullptr;
+}
+
+}  // namespace lane_kernels
+
+namespace {
+
+// Built into this program and present on this processor.
+bool Available(LanePath path) {
+  return ProcessorHas(path) &&
+         (path == LanePath::kScalar || lane_kernels::ElementKernelsFor(path) != nullptr);
+}
+
+}  // namespace
+
 LanePath ActiveLanePath() {
   int path = chosen_path.load(std::memory_order_acquire);
   if (path < 0) {
@@ -114,16 +125,13 @@ LanePath ActiveLanePath() {
 std::vector<LanePath> AvailableLanePaths() {
   std::vector<LanePath> paths;
   for (const LanePath path : {LanePath::kScalar, LanePath::kAvx2, LanePath::kAvx512}) {
-    if (ProcessorHas(path) && (path == LanePath::kScalar || SinCosRowOf(path) != nullptr)) {
-      paths.push_back(path);
-    }
+    if (Available(path)) paths.push_back(path);
   }
   return paths;
 }
 
 bool UseLanePath(LanePath path) {
-  if (!ProcessorHas(path)) return false;
-  if (path != LanePath::kScalar && SinCosRowOf(path) == nullptr) return false;
+  if (!Available(path)) return false;
   chosen_path.store(static_cast<int>(path), std::memory_order_release);
   return true;
 }
@@ -155,9 +163,10 @@ int LaneWidth(LanePath path) {
 bool LanePathPassesSample(LanePath path) { return ProcessorHas(path) && SampleHolds(path); }
 
 void SinCosFloats(LanePath path, const float* x, int n, float* sin_x, float* cos_x) {
-  const SinCosRowKernel row = ProcessorHas(path) ? SinCosRowOf(path) : nullptr;
+  const lane_kernels::ElementKernels* kernels =
+      ProcessorHas(path) ? lane_kernels::ElementKernelsFor(path) : nullptr;
   constexpr int kWidest = 8;
-  if (row == nullptr || n < kWidest) {
+  if (kernels == nullptr || n < kWidest) {
     for (int m = 0; m < n; ++m) ScalarSinCos(x[m], sin_x[m], cos_x[m]);
     return;
   }
@@ -168,7 +177,8 @@ void SinCosFloats(LanePath path, const float* x, int n, float* sin_x, float* cos
     const int count = n - start < kBlock ? n - start : kBlock;
     const int first = count < kWidest ? n - kWidest : start;  // a short tail overlaps
     const int length = start + count - first;
-    const int redone = row(x + first, length, sin_x + first, cos_x + first, redo);
+    const int redone =
+        kernels->sin_cos_row(x + first, length, sin_x + first, cos_x + first, redo);
     for (int m = 0; m < redone; ++m) {
       const int at = first + redo[m];
       ScalarSinCos(x[at], sin_x[at], cos_x[at]);

@@ -51,15 +51,6 @@ float Reactance(float t0, float t1, float t2) {
       -(((2.0 * t0 - static_cast<double>(t1)) - t2) * kFreeSpaceFactor));
 }
 
-lane_kernels::SiCiRowKernel SiCiRowOf(LanePath path) {
-#if defined(QYX_X86_LANES)
-  if (path == LanePath::kAvx2) return lane_kernels::avx2::SiCiRow;
-  if (path == LanePath::kAvx512) return lane_kernels::avx512::SiCiRow;
-#endif
-  (void)path;
-  return nullptr;
-}
-
 }  // namespace
 
 float MutualR(float d, MutualArgs& args) {
@@ -90,9 +81,9 @@ Complex MutualZ(float d, MutualArgs& args) {
 }
 
 void MutualZAcross(const float d[], int n, MutualResult out[]) {
-  const lane_kernels::SiCiRowKernel row = SiCiRowOf(ActiveLanePath());
+  const lane_kernels::ElementKernels* kernels = lane_kernels::ElementKernelsFor(ActiveLanePath());
   constexpr int kWidest = 8;
-  if (row == nullptr || 3 * n < kWidest) {
+  if (kernels == nullptr || 3 * n < kWidest) {
     for (int m = 0; m < n; ++m) {
       MutualArgs args;
       const Complex z = MutualZ(d[m], args);
@@ -116,7 +107,7 @@ void MutualZAcross(const float d[], int n, MutualResult out[]) {
     u[3 * m + 1] = args.u1;
     u[3 * m + 2] = args.u0;
   }
-  const int redone = row(u, 3 * n, si, ci, redo);
+  const int redone = kernels->si_ci_row(u, 3 * n, si, ci, redo);
   for (int r = 0; r < redone; ++r) {
     const int at = redo[r];
     const SiCiPair pair = SiCi(u[at]);

@@ -136,36 +136,25 @@ TEST(LanePaths, VectorSineCosineMatchesTheCLibraryAtTheEdgesOfItsRange) {
 // to the C library: inside the range only a few lanes in ten thousand fall
 // back, and every argument outside it does.
 TEST(LanePaths, VectorKernelsFallBackRarelyInsideTheirRangeAndAlwaysOutside) {
-#if defined(QYX_X86_LANES)
-  using Row = int (*)(const float*, int, float*, float*, int*);
-  struct Kernel {
-    LanePath path;
-    Row row;
-  };
-  const Kernel kernels[] = {{LanePath::kAvx2, lane_kernels::avx2::SinCosRow},
-                            {LanePath::kAvx512, lane_kernels::avx512::SinCosRow}};
+  if (VectorPaths().empty()) GTEST_SKIP() << "no vector path on this processor or build";
   const std::vector<float> inside = RandomArguments(1 << 16, -125);
   const std::vector<float> outside = {
       512.0f,   -512.0f,  600.0f, 1.0e6f,
       -3.0e38f, 1.0e-39f, 0.0f,   std::numeric_limits<float>::quiet_NaN()};
-  const KeepLanePath keep;
-  for (const Kernel& k : kernels) {
-    if (!UseLanePath(k.path)) continue;
+  for (const LanePath path : VectorPaths()) {
+    const lane_kernels::SinCosRowKernel row = lane_kernels::ElementKernelsFor(path)->sin_cos_row;
     std::vector<float> s(inside.size()), c(inside.size());
     std::vector<int> redo(inside.size());
     const int redone =
-        k.row(inside.data(), static_cast<int>(inside.size()), s.data(), c.data(), redo.data());
-    EXPECT_LT(redone, static_cast<int>(inside.size()) / 1000) << LanePathName(k.path);
+        row(inside.data(), static_cast<int>(inside.size()), s.data(), c.data(), redo.data());
+    EXPECT_LT(redone, static_cast<int>(inside.size()) / 1000) << LanePathName(path);
     std::vector<int> outside_redo(outside.size());
     std::vector<float> so(outside.size()), co(outside.size());
-    EXPECT_EQ(k.row(outside.data(), static_cast<int>(outside.size()), so.data(), co.data(),
+    EXPECT_EQ(row(outside.data(), static_cast<int>(outside.size()), so.data(), co.data(),
                     outside_redo.data()),
               static_cast<int>(outside.size()))
-        << LanePathName(k.path);
+        << LanePathName(path);
   }
-#else
-  GTEST_SKIP() << "this build has no vector paths";
-#endif
 }
 
 // The mutual impedances of many spacings at once on every path, against
