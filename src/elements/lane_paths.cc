@@ -62,19 +62,10 @@ int SampleArguments(float (&x)[kSampleSize]) {
   return n;
 }
 
-bool SampleHolds(LanePath path) {
-  float x[kSampleSize];
-  const int n = SampleArguments(x);
-  float sin_x[kSampleSize];
-  float cos_x[kSampleSize];
-  SinCosFloats(path, x, n, sin_x, cos_x);
-  for (int m = 0; m < n; ++m) {
-    float s, c;
-    ScalarSinCos(x[m], s, c);
-    if (s != sin_x[m] || c != cos_x[m]) return false;
-  }
-  return true;
-}
+double LibrarySin(double x) { return std::sin(x); }
+double LibraryCos(double x) { return std::cos(x); }
+
+bool SampleHolds(LanePath path) { return LanePathAgreesOnSample(path, LibrarySin, LibraryCos); }
 
 LanePath BestPath() {
   for (const LanePath path : {LanePath::kAvx512, LanePath::kAvx2}) {
@@ -161,6 +152,21 @@ int LaneWidth(LanePath path) {
 }
 
 bool LanePathPassesSample(LanePath path) { return ProcessorHas(path) && SampleHolds(path); }
+
+bool LanePathAgreesOnSample(LanePath path, double (*sin_of)(double), double (*cos_of)(double)) {
+  float x[kSampleSize];
+  const int n = SampleArguments(x);
+  float sin_x[kSampleSize];
+  float cos_x[kSampleSize];
+  SinCosFloats(path, x, n, sin_x, cos_x);
+  for (int m = 0; m < n; ++m) {
+    if (static_cast<float>(sin_of(double{x[m]})) != sin_x[m] ||
+        static_cast<float>(cos_of(double{x[m]})) != cos_x[m]) {
+      return false;
+    }
+  }
+  return true;
+}
 
 void SinCosFloats(LanePath path, const float* x, int n, float* sin_x, float* cos_x) {
   const lane_kernels::ElementKernels* kernels =

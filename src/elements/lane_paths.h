@@ -6,7 +6,8 @@
 //
 // The vector sine and cosine agree with the C library's, rounded to float,
 // because the library's results lie within one unit in the last place of a
-// double of the true values (glibc's do). The first choice checks that
+// double of the true values (glibc's do; qyx-sincos-check compares the two
+// over every float the vector code serves). The first choice checks that
 // property on a sample of arguments and keeps to the scalar path where it
 // does not hold.
 #ifndef QYX_ELEMENTS_LANE_PATHS_H_
@@ -42,6 +43,11 @@ int LaneWidth(LanePath path);
 // Whether the vector sine and cosine of `path`, with their fallback, give the
 // C library's float results on the start-up sample.
 bool LanePathPassesSample(LanePath path);
+
+// The same check against the given sine and cosine in place of the C
+// library's (whose results the vector code still takes for the lanes it hands
+// over): whether every float of the sample agrees.
+bool LanePathAgreesOnSample(LanePath path, double (*sin_of)(double), double (*cos_of)(double));
 
 // sin x and cos x in double of each float x[m], each rounded to float, as
 // the core's scalar code takes them, on `path` (n >= 8 for the vector

@@ -116,6 +116,23 @@ TEST(LanePaths, EveryPathPassesTheStartUpSample) {
   }
 }
 
+// A C library whose results stray from the true values by a relative 2^-30
+// (about 2^23 units of a double) rounds some of the sample to other floats
+// than the vector code: the start-up check must see it. Straying by 2^-60,
+// well inside the window the vector code hands over, it must not.
+double SinOff(double x) { return std::sin(x) * (1.0 + 0x1.0p-30); }
+double CosOff(double x) { return std::cos(x) * (1.0 - 0x1.0p-30); }
+double SinNearlyOn(double x) { return std::sin(x) * (1.0 + 0x1.0p-52); }
+double CosNearlyOn(double x) { return std::cos(x) * (1.0 - 0x1.0p-52); }
+
+TEST(LanePaths, StartUpSampleTellsALibraryThatRoundsOtherwise) {
+  for (const LanePath path : VectorPaths()) {
+    EXPECT_FALSE(LanePathAgreesOnSample(path, SinOff, std::cos)) << LanePathName(path);
+    EXPECT_FALSE(LanePathAgreesOnSample(path, std::sin, CosOff)) << LanePathName(path);
+    EXPECT_TRUE(LanePathAgreesOnSample(path, SinNearlyOn, CosNearlyOn)) << LanePathName(path);
+  }
+}
+
 TEST(LanePaths, VectorSineCosineMatchesTheCLibraryOnARandomSample) {
   // Down to 2^-126, where the vector code hands over to the library.
   const std::vector<float> x = RandomArguments(1 << 18, -126);
