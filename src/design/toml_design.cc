@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -476,10 +477,116 @@ std::string LabelOf(const YagiDesign& d) {
   return label;
 }
 
+// Debian's toml++ 3.3.0 asks whether a character beyond ASCII is
+// whitespace wherever it meets one outside a string or a comment, and right
+// after a backslash in a multi-line basic string; for U+00A1 to U+049A,
+// U+2D8E to U+3187 and U+FAD6 to U+FEFE that test reaches
+// __builtin_unreachable, undefined behaviour. TOML allows characters beyond
+// ASCII only inside strings and comments, so the reader refuses them
+// elsewhere itself, before the parser sees the text. `not_toml` is set when
+// the text is not TOML at all.
+std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_toml) {
+  enum class In { kNothing, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral };
+  In in = In::kNothing;
+  bool escaped = false;       // a basic string's backslash came last
+  bool line_ending = false;   // after a multi-line string's line-ending backslash
+  int line = 1;
+  int column = 0;
+  // The byte order mark the parser skips.
+  std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  auto run = [&](char quote) {
+    std::size_t n = 0;
+    while (i + n < text.size() && text[i + n] == quote) ++n;
+    return n;
+  };
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) ++column;  // a continuation byte ends no character
+    const bool beyond_ascii = c >= 0x80;
+    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (in == In::kNothing && beyond_ascii) {
+      not_toml = true;
+      return DesignFault{line, column,
+                         "not TOML: a character beyond ASCII outside a string or a comment"};
+    }
+    if (in == In::kMultiBasic && (escaped || line_ending) && beyond_ascii) {
+      not_toml = !line_ending;
+      return DesignFault{line, column,
+                         line_ending ? "a character beyond ASCII right after a line-ending "
+                                       "backslash cannot be read; put it before the backslash"
+                                     : "not TOML: a backslash before a character beyond ASCII"};
+    }
+    if (c == '\n') {
+      ++line;
+      column = 0;
+    }
+    switch (in) {
+      case In::kNothing:
+        if (c == '#') in = In::kComment;
+        if (c == '"' || c == '\'') {
+          const std::size_t n = run(static_cast<char>(c));
+          const bool multi = n >= 3;
+          in = c == '"' ? (multi ? In::kMultiBasic : In::kBasic)
+                        : (multi ? In::kMultiLiteral : In::kLiteral);
+          // Two quotes are an empty string; three open a multi-line one.
+          const std::size_t taken = multi ? 3 : 1;
+          if (n == 2) in = In::kNothing;
+          i += (n == 2 ? 2 : taken) - 1;
+          column += static_cast<int>((n == 2 ? 2 : taken) - 1);
+        }
+        break;
+      case In::kComment:
+        if (c == '\n') in = In::kNothing;
+        break;
+      case In::kBasic:
+        // A line end ends a one-line string, as a fault the parser names.
+        if (c == '\n' || (c == '"' && !escaped)) {
+          in = In::kNothing;
+          escaped = false;
+        } else {
+          escaped = !escaped && c == '\\';
+        }
+        break;
+      case In::kLiteral:
+        if (c == '\'' || c == '\n') in = In::kNothing;
+        break;
+      case In::kMultiBasic:
+        if (line_ending && blank) break;
+        line_ending = false;
+        if (escaped) {
+          escaped = false;
+          line_ending = blank;
+        } else if (c == '\\') {
+          escaped = true;
+        } else if (c == '"') {
+          // Up to two quotes of the text may stand before the closing three.
+          const std::size_t n = run('"');
+          if (n >= 3) in = In::kNothing;
+          i += n - 1;
+          column += static_cast<int>(n - 1);
+        }
+        break;
+      case In::kMultiLiteral:
+        if (c == '\'') {
+          const std::size_t n = run('\'');
+          if (n >= 3) in = In::kNothing;
+          i += n - 1;
+          column += static_cast<int>(n - 1);
+        }
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 TomlRead ReadTomlDesign(std::string_view text, const std::string& path) {
   TomlRead read;
+  if (std::optional<DesignFault> fault = LibraryCannotTake(text, read.not_toml)) {
+    read.fault = std::move(fault);
+    return read;
+  }
   try {
     const toml::table root = toml::parse(text, path);
     read.design = Reader(root).Read();

@@ -338,6 +338,64 @@ TEST(TomlDesign, RefusesValuesThatCannotBeTaken) {
   }
 }
 
+// Characters beyond ASCII: kept in a label and allowed in comments, in
+// every kind of string; refused anywhere else, at their own place, before
+// the TOML library meets them. The ones here (U+00A1, U+00C6, U+00F8,
+// U+0416, U+3007, U+FB01) are those the library's whitespace test cannot
+// take.
+TEST(TomlDesign, TakesCharactersBeyondAsciiOnlyInStringsAndComments) {
+  const std::string rest = std::string(kSingleHead) +
+                           "[[element]]  # \u00A1 \u0416 \u3007\n"
+                           "tubes = [ { diameter = 1, length = 198 } ]\n";
+  struct Taken {
+    std::string label_line;
+    std::string label;
+  };
+  const Taken taken[] = {
+      {"label = \"\u00C6r\u00F8 \u00A1 \u0416 \u3007 \uFB01\"  # \u0416\n",
+       "\u00C6r\u00F8 \u00A1 \u0416 \u3007 \uFB01"},
+      {"label = '\u0416 \\'\n", "\u0416 \\"},
+      {"label = \"\"\"\u0416\"\"\"\n", "\u0416"},
+      {"label = '''\u0416'''\n", "\u0416"},
+      {"\xEF\xBB\xBF# a byte order mark, then \u3007\nlabel = \"\\\"\u0416\"\n", "\"\u0416"},
+  };
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(t.label_line);
+    const TomlRead r = Read(t.label_line + rest);
+    ASSERT_TRUE(r.ok()) << r.fault->message;
+    EXPECT_EQ(Label(r.design), t.label + std::string(kLabelWidth - t.label.size(), ' '));
+  }
+  struct Refused {
+    std::string text;
+    int line;
+    int column;
+    bool not_toml;
+    std::string message;
+  };
+  const std::string outside = "not TOML: a character beyond ASCII outside a string or a comment";
+  const Refused refused[] = {
+      {"\u00A1 = 1\n" + rest, 1, 1, true, outside},
+      {"label = \"x\" \u0416\n" + rest, 1, 13, true, outside},
+      {"label = \"\u0416\"\u3007\n" + rest, 1, 12, true, outside},
+      {"label = \"\"\"a\"\"\"\"\u00F8\n" + rest, 1, 17, true, outside},
+      {"label = 'a\"'\u00F8\n" + rest, 1, 13, true, outside},
+      {"label = \"\"\"\u0416\\\u0416\"\"\"\n" + rest, 1, 14, true,
+       "not TOML: a backslash before a character beyond ASCII"},
+      {"label = \"\"\"\u0416\\\n  \u00A1\"\"\"\n" + rest, 2, 3, false,
+       "a character beyond ASCII right after a line-ending backslash cannot be read; put it "
+       "before the backslash"},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.text);
+    const TomlRead r = Read(c.text);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.not_toml, c.not_toml);
+    EXPECT_EQ(r.fault->message, c.message);
+    EXPECT_EQ(r.fault->line, c.line);
+    EXPECT_EQ(r.fault->column, c.column);
+  }
+}
+
 TEST(TomlDesign, RefusesEightTubesAndBrokenToml) {
   std::string tubes = "tubes = [";
   for (int j = 0; j < 8; ++j) tubes += " { diameter = 1, length = 10 },";

@@ -53,7 +53,11 @@ def test_the_same_options_give_qyx_opts_design_and_report(tmp_path):
     assert result.report.splitlines()[0] == f"qyx-opt: {start} -> (not written)"
     assert result.result_nec is None and result.start_qyx["ok"]
     assert result.goals_met == result.qyx_goals_met
-    assert result.result_qyx["worst_fb_db"] >= 14.0 or not result.goals_met
+    # The start's worst F/B is below 14 dB; the result must reach it, in the
+    # design itself as the model analyses it.
+    assert qyx.analyse(qyx.Design.read(str(start))).fb_db.min() < 14.0
+    assert result.goals_met
+    assert qyx.analyse(result.design).fb_db.min() >= 14.0
 
 
 @pytest.mark.skipif(shutil.which("nec2c") is None, reason="nec2c is not installed")
