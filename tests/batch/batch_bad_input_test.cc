@@ -25,6 +25,7 @@
 
 #include "../support/file_tree.h"
 #include "../support/program_run.h"
+#include "../support/nec2c.h"
 #include "export/json_report.h"
 #include "nec/nec_runner.h"
 #include "model/model.h"
@@ -45,11 +46,6 @@ struct Ran {
   std::string out;
   std::string err;
 };
-
-bool Nec2cInstalled() { return FindOnPath(kNec2cName, std::getenv("PATH")).has_value(); }
-
-#define SKIP_WITHOUT_NEC2C() \
-  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)"
 
 class BatchBadInput : public InTempDir {
  protected:
@@ -86,7 +82,7 @@ class BatchBadInput : public InTempDir {
   Ran Shell(const std::string& shell_line, const std::vector<std::string>& named = {}) {
     const Tree before = Snapshot();
     const std::string line = "cd '" + work_.string() + "' && export QB='" + QYX_BATCH_BINARY +
-                             "' PATH='" + (dir_ / "bin").string() + ":" + std::getenv("PATH") +
+                             "' PATH='" + (dir_ / "bin").string() + ":" + ProcessPath() +
                              "' TMPDIR='" + (dir_ / "tmp").string() + "' && { " + shell_line +
                              "; } </dev/null >'" + (dir_ / "out.txt").string() + "' 2>'" +
                              (dir_ / "err.txt").string() + "'";
@@ -114,7 +110,7 @@ class BatchBadInput : public InTempDir {
   // to `out_fd` (or /dev/null), standard error to err.txt.
   pid_t Start(const std::vector<std::string>& args, int out_fd = -1) {
     std::vector<std::string> env = {
-        "PATH=" + (dir_ / "bin").string() + ":" + std::getenv("PATH"),
+        "PATH=" + (dir_ / "bin").string() + ":" + ProcessPath(),
         "TMPDIR=" + (dir_ / "tmp").string()};
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
@@ -409,7 +405,7 @@ TEST_F(BatchBadInput, StopSignalEndsNec2cRemovesItsDirectoryAndEndsTheRunBySigna
 
 TEST_F(BatchBadInput, Nec2cAnsweringOtherFrequenciesIsAFailedCheck) {
   SKIP_WITHOUT_NEC2C();
-  const std::string real = *FindOnPath(kNec2cName, std::getenv("PATH"));
+  const std::string real = *Nec2cPath();
   Put("a.yag", Example("3el-20m"));
   // The real nec2c, its first frequency then altered in its output.
   FakeNec2c("'" + real + "' \"$@\" || exit $?\n" +

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../support/program_run.h"
+#include "../support/nec2c.h"
 #include "nec/nec_runner.h"
 #include "opt/design_io.h"
 
@@ -241,13 +242,8 @@ TEST_F(OptProgram, ASingleFedTomlDesignIsWrittenAsToml) {
   EXPECT_EQ(File("best.yag"), "<missing>");
 }
 
-bool Nec2cInstalled() {
-  const char* path = std::getenv("PATH");
-  return FindOnPath(kNec2cName, path == nullptr ? "" : path).has_value();
-}
-
 TEST_F(OptProgram, TheStartsNecFiguresAreNec2csOwn) {
-  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
+  SKIP_WITHOUT_NEC2C();
   const Ran ran = Opt(Example("3el-20m.yag") +
                       " -o best.yag --starts 1 --evaluations 60 --nec-runs 4");
   ASSERT_LE(ran.status, 1) << ran.err;

@@ -1,13 +1,12 @@
 """qyx.optimise and qyx.optimise_front against qyx-opt: the same options give
 the same design and the same report."""
 import os
-import shutil
 import subprocess
 
 import pytest
 
 import qyx
-from conftest import example
+from conftest import example, needs_nec2c
 
 QUICK = dict(seed=3, starts=2, evaluations=300, jobs=2)
 
@@ -60,7 +59,7 @@ def test_the_same_options_give_qyx_opts_design_and_report(tmp_path):
     assert qyx.analyse(result.design).fb_db.min() >= 14.0
 
 
-@pytest.mark.skipif(shutil.which("nec2c") is None, reason="nec2c is not installed")
+@needs_nec2c
 def test_the_check_in_nec2c_gives_qyx_opts_figures(tmp_path):
     start = example("3el-20m.yag")
     options = dict(seed=1, starts=1, evaluations=60, jobs=2, nec_runs=-1)
