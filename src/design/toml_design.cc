@@ -477,6 +477,11 @@ std::string LabelOf(const YagiDesign& d) {
   return label;
 }
 
+// What the TOML library reads on, as part of a number or a bare word.
+bool WordCharacter(unsigned char c) {
+  return c > ' ' && std::string_view("=[]{},#\"'").find(static_cast<char>(c)) == std::string_view::npos;
+}
+
 // Debian's toml++ 3.3.0 asks whether a character beyond ASCII is
 // whitespace wherever it meets one outside a string or a comment, and right
 // after a backslash in a multi-line basic string; for U+00A1 to U+049A,
@@ -492,6 +497,7 @@ std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_to
   bool line_ending = false;   // after a multi-line string's line-ending backslash
   int line = 1;
   int column = 0;
+  int continuations = 0;  // still to come in the character begun
   // The byte order mark the parser skips.
   std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   auto run = [&](char quote) {
@@ -499,9 +505,17 @@ std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_to
     while (i + n < text.size() && text[i + n] == quote) ++n;
     return n;
   };
-  for (; i < text.size(); ++i) {
+  unsigned char previous = '\n';
+  for (; i < text.size(); previous = static_cast<unsigned char>(text[i]), ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if ((c & 0xC0) != 0x80) ++column;  // a continuation byte ends no character
+    // A character's continuation bytes are part of it; a stray one counts
+    // as a character of its own.
+    if ((c & 0xC0) == 0x80 && continuations > 0) {
+      --continuations;
+    } else {
+      ++column;
+      continuations = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    }
     const bool beyond_ascii = c >= 0x80;
     const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
     if (in == In::kNothing && beyond_ascii) {
@@ -523,7 +537,9 @@ std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_to
     switch (in) {
       case In::kNothing:
         if (c == '#') in = In::kComment;
-        if (c == '"' || c == '\'') {
+        // A quote right after a number or a bare word is read as more of
+        // that word, not as the start of a string.
+        if ((c == '"' || c == '\'') && !WordCharacter(previous)) {
           const std::size_t n = run(static_cast<char>(c));
           const bool multi = n >= 3;
           in = c == '"' ? (multi ? In::kMultiBasic : In::kBasic)

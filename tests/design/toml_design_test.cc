@@ -375,6 +375,13 @@ TEST(TomlDesign, TakesCharactersBeyondAsciiOnlyInStringsAndComments) {
   const std::string outside = "not TOML: a character beyond ASCII outside a string or a comment";
   const Refused refused[] = {
       {"\u00A1 = 1\n" + rest, 1, 1, true, outside},
+      {"\xEF\xBB\xBF\x86\n" + rest, 1, 1, true, outside},  // a stray continuation byte
+      {"label = 1 \xFF\xFF\n" + rest, 1, 11, true, outside},
+      // A quote that goes on a word starts no string for the library.
+      {"label =+\"\"\"\u0416\"\"\"\n" + rest, 1, 12, true, outside},
+      {"label = 1.'\u0416'\n" + rest, 1, 12, true, outside},
+      // A comment sign inside a quoted key starts no comment.
+      {"\"a#\" = 1 \u0416\n" + rest, 1, 10, true, outside},
       {"label = \"x\" \u0416\n" + rest, 1, 13, true, outside},
       {"label = \"\u0416\"\u3007\n" + rest, 1, 12, true, outside},
       {"label = \"\"\"a\"\"\"\"\u00F8\n" + rest, 1, 17, true, outside},

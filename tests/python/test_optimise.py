@@ -44,7 +44,7 @@ def report_body(text):
 def test_the_same_options_give_qyx_opts_design_and_report(tmp_path):
     start = example("5el-20m.yag")
     best = tmp_path / "best.yag"
-    options = dict(QUICK, nec=False, fb=14.0, keep_order=True, local="sbplx")
+    options = dict(QUICK, nec=False, fb=16.0, keep_order=True, local="sbplx")
     printed = run_opt(start, "-o", best, *cli(options))
     result = qyx.optimise(qyx.Design.read(str(start)), **options)
     assert result.design == qyx.Design.read(str(best))
@@ -52,11 +52,12 @@ def test_the_same_options_give_qyx_opts_design_and_report(tmp_path):
     assert result.report.splitlines()[0] == f"qyx-opt: {start} -> (not written)"
     assert result.result_nec is None and result.start_qyx["ok"]
     assert result.goals_met == result.qyx_goals_met
-    # The start's worst F/B is below 14 dB; the result must reach it, in the
-    # design itself as the model analyses it.
-    assert qyx.analyse(qyx.Design.read(str(start))).fb_db.min() < 14.0
+    # The start's worst F/B is 13.8 dB, and a search for gain alone ends
+    # near 14.6 dB; the result must reach the goal, in the design itself as
+    # the model analyses it.
+    assert qyx.analyse(qyx.Design.read(str(start))).fb_db.min() < 16.0
     assert result.goals_met
-    assert qyx.analyse(result.design).fb_db.min() >= 14.0
+    assert qyx.analyse(result.design).fb_db.min() >= 16.0
 
 
 @needs_nec2c
