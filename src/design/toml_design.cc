@@ -505,8 +505,8 @@ std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_to
     while (i + n < text.size() && text[i + n] == quote) ++n;
     return n;
   };
-  unsigned char previous = '\n';
-  for (; i < text.size(); previous = static_cast<unsigned char>(text[i]), ++i) {
+  bool word = false;  // within a number or a bare word, quotes glued to it included
+  for (; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     // A character's continuation bytes are part of it; a stray one counts
     // as a character of its own.
@@ -537,9 +537,10 @@ std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_to
     switch (in) {
       case In::kNothing:
         if (c == '#') in = In::kComment;
-        // A quote right after a number or a bare word is read as more of
+        // A quote that goes on a number or a bare word is read as more of
         // that word, not as the start of a string.
-        if ((c == '"' || c == '\'') && !WordCharacter(previous)) {
+        if (c != '"' && c != '\'') word = WordCharacter(c);
+        if ((c == '"' || c == '\'') && !word) {
           const std::size_t n = run(static_cast<char>(c));
           const bool multi = n >= 3;
           in = c == '"' ? (multi ? In::kMultiBasic : In::kBasic)

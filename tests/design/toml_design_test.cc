@@ -380,6 +380,7 @@ TEST(TomlDesign, TakesCharactersBeyondAsciiOnlyInStringsAndComments) {
       // A quote that goes on a word starts no string for the library.
       {"label =+\"\"\"\u0416\"\"\"\n" + rest, 1, 12, true, outside},
       {"label = 1.'\u0416'\n" + rest, 1, 12, true, outside},
+      {"label = 2\"\"\u0416\"\n" + rest, 1, 12, true, outside},
       // A comment sign inside a quoted key starts no comment.
       {"\"a#\" = 1 \u0416\n" + rest, 1, 10, true, outside},
       {"label = \"x\" \u0416\n" + rest, 1, 13, true, outside},

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -251,6 +252,105 @@ TEST_F(PlotPositions, LobesAndTheGainCurveLandAtTheirAnglesAndOnTheirAxes) {
   // Frequency grows to the right and gain upwards.
   EXPECT_GT(end.x, start.x + 100);
   EXPECT_LT(end.y, start.y - 20);
+}
+
+// The lines of text are set apart into pictures of their own, no two
+// within this many pixels of each other, so that all the ink near a box is
+// its own text's.
+constexpr double kTextsApart = 16;
+// A pixel this much darker than the page, in any channel, is ink; the
+// faintest fringe of antialiasing is not.
+constexpr int kInkDepth = 96;
+
+// Renders every <text> element of `drawing` without the rest and checks
+// that each is inked inside the box the layout measured for it, and inked
+// at all there.
+void ExpectTextInkedInsideItsBox(const SvgDrawing& drawing, const std::string& name) {
+  std::vector<std::string> head;
+  std::vector<std::string> texts;
+  std::istringstream lines(drawing.svg);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("<text ", 0) == 0) texts.push_back(line);
+    else if (texts.empty() && head.size() < 3) head.push_back(line);  // declaration, <svg>, the page
+  }
+  ASSERT_EQ(texts.size(), drawing.texts.size());
+  ASSERT_EQ(head.size(), 3u);
+  ASSERT_EQ(head[2].rfind("<rect ", 0), 0u) << head[2];
+  // Groups of texts far enough apart.
+  std::vector<std::vector<std::size_t>> groups;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const Box wide = drawing.texts[i].box.Grown(kTextsApart);
+    auto fits = [&](const std::vector<std::size_t>& g) {
+      return std::none_of(g.begin(), g.end(),
+                          [&](std::size_t j) { return wide.Overlaps(drawing.texts[j].box); });
+    };
+    auto group = std::find_if(groups.begin(), groups.end(), fits);
+    if (group == groups.end()) group = groups.insert(groups.end(), std::vector<std::size_t>{});
+    group->push_back(i);
+  }
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    std::string svg = head[0] + "\n" + head[1] + "\n" + head[2] + "\n";
+    for (const std::size_t i : groups[g]) svg += texts[i] + "\n";
+    svg += "</svg>\n";
+    const std::string png = name + "-" + std::to_string(g) + ".png";
+    ASSERT_TRUE(Render(svg, png)) << FileBytes("renderer.txt");
+    const Picture p = ReadPng(png);
+    ASSERT_EQ(p.width, static_cast<unsigned>(drawing.width));
+    for (const std::size_t i : groups[g]) {
+      const Box& box = drawing.texts[i].box;
+      const Box near = box.Grown(kTextsApart);
+      Box ink{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+      const long x0 = std::max(0L, std::lround(std::floor(near.x0)));
+      const long y0 = std::max(0L, std::lround(std::floor(near.y0)));
+      const long x1 = std::min(static_cast<long>(p.width), std::lround(std::ceil(near.x1)));
+      const long y1 = std::min(static_cast<long>(p.height), std::lround(std::ceil(near.y1)));
+      for (long y = y0; y < y1; ++y) {
+        for (long x = x0; x < x1; ++x) {
+          const std::size_t at = (static_cast<std::size_t>(y) * p.width + static_cast<std::size_t>(x)) * 3;
+          const int darkest = std::min({p.rgb[at], p.rgb[at + 1], p.rgb[at + 2]});
+          if (255 - darkest < kInkDepth) continue;
+          ink = {std::min(ink.x0, double(x)), std::min(ink.y0, double(y)), std::max(ink.x1, x + 1.0),
+                 std::max(ink.y1, y + 1.0)};
+        }
+      }
+      const std::string& text = drawing.texts[i].text;
+      if (text.find_first_not_of(' ') == std::string::npos) continue;  // nothing to ink
+      ASSERT_LE(ink.x0, ink.x1) << '"' << text << "\" is not inked at its box";
+      EXPECT_TRUE(ink.x0 >= box.x0 && ink.x1 <= box.x1 && ink.y0 >= box.y0 && ink.y1 <= box.y1)
+          << '"' << text << "\" inked over " << ink.x0 << "," << ink.y0 << " to " << ink.x1 << ","
+          << ink.y1 << ", its box " << box.x0 << "," << box.y0 << " to " << box.x1 << "," << box.y1;
+    }
+  }
+}
+
+// The pictures with the most text: one design, a crowded overlay with
+// paths cut to fit, and labels beyond ASCII.
+TEST_F(PlotPositions, EveryTextIsInkedInsideTheBoxTheLayoutGaveIt) {
+  AnalysisOptions options;
+  options.keep_levels = true;
+  auto example = [&](const char* name) {
+    return AnalyseDesign((SourceDir() / "examples" / name).string(), options);
+  };
+  DesignAnalysis one = example("5el-20m.yag");
+  ASSERT_TRUE(one.ok()) << one.error;
+  const std::string label = "\u00C6r\u00F8 \u0416 \u2264 WMW@%& mmm jjj ggg (5 el)";
+  std::fill(one.design.Label.begin(), one.design.Label.end(), ' ');
+  std::copy(label.begin(), label.end(), one.design.Label.begin());
+  const PlottedDesign single{&one, "one"};
+  ExpectTextInkedInsideItsBox(DrawPlots(std::span(&single, 1), PlotOptions{}), "one");
+
+  std::vector<DesignAnalysis> analyses;
+  for (const char* name : {"3el-20m.yag", "6el-10m.yag", "12el-2m.yag", "20el-70cm-single.toml"}) {
+    analyses.push_back(example(name));
+    ASSERT_TRUE(analyses.back().ok()) << analyses.back().error;
+  }
+  std::string folders;
+  for (int i = 0; i < 20; ++i) folders += "/WWW-folder-" + std::to_string(i);
+  std::vector<std::string> names;
+  for (const DesignAnalysis& a : analyses) names.push_back(folders + "/" + a.path.substr(a.path.rfind('/') + 1));
+  std::vector<PlottedDesign> designs;
+  for (std::size_t i = 0; i < analyses.size(); ++i) designs.push_back({&analyses[i], names[i]});
+  ExpectTextInkedInsideItsBox(DrawPlots(designs, PlotOptions{}), "overlay");
 }
 
 }  // namespace
