@@ -355,6 +355,7 @@ TEST(TomlDesign, TakesCharactersBeyondAsciiOnlyInStringsAndComments) {
       {"label = \"\u00C6r\u00F8 \u00A1 \u0416 \u3007 \uFB01\"  # \u0416\n",
        "\u00C6r\u00F8 \u00A1 \u0416 \u3007 \uFB01"},
       {"label = '\u0416 \\'\n", "\u0416 \\"},
+      {"label=\"\u0416\"\n", "\u0416"},
       {"label = \"\"\"\u0416\"\"\"\n", "\u0416"},
       {"label = '''\u0416'''\n", "\u0416"},
       {"\xEF\xBB\xBF# a byte order mark, then \u3007\nlabel = \"\\\"\u0416\"\n", "\"\u0416"},
@@ -381,6 +382,8 @@ TEST(TomlDesign, TakesCharactersBeyondAsciiOnlyInStringsAndComments) {
       {"label =+\"\"\"\u0416\"\"\"\n" + rest, 1, 12, true, outside},
       {"label = 1.'\u0416'\n" + rest, 1, 12, true, outside},
       {"label = 2\"\"\u0416\"\n" + rest, 1, 12, true, outside},
+      {std::string("label = -") + '\0' + "\"\u0416\"\n" + rest, 1, 12, true, outside},
+      {"label = 1=\"\u0416\"\n" + rest, 1, 12, true, outside},
       // A comment sign inside a quoted key starts no comment.
       {"\"a#\" = 1 \u0416\n" + rest, 1, 10, true, outside},
       {"label = \"x\" \u0416\n" + rest, 1, 13, true, outside},
