@@ -533,6 +533,14 @@ std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_to
       column += 2;
     }
   };
+  // A run of quotes in a multi-line string: up to two quotes of the text
+  // may stand before the closing three.
+  auto close_multi_line = [&](char quote) {
+    const std::size_t n = run(quote);
+    if (n >= 3) in = after_string;
+    i += n - 1;
+    column += static_cast<int>(n - 1);
+  };
   auto top = [&] { return open.empty() ? '\0' : open.back(); };
   for (; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -656,20 +664,11 @@ std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_to
         } else if (c == '\\') {
           escaped = true;
         } else if (c == '"') {
-          // Up to two quotes of the text may stand before the closing three.
-          const std::size_t n = run('"');
-          if (n >= 3) in = after_string;
-          i += n - 1;
-          column += static_cast<int>(n - 1);
+          close_multi_line('"');
         }
         break;
       case In::kMultiLiteral:
-        if (c == '\'') {
-          const std::size_t n = run('\'');
-          if (n >= 3) in = after_string;
-          i += n - 1;
-          column += static_cast<int>(n - 1);
-        }
+        if (c == '\'') close_multi_line('\'');
         break;
       case In::kWord:
         break;

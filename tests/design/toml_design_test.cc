@@ -230,6 +230,28 @@ zo = 50
   }
 }
 
+// A refusal the reader must give: the place it names and the whole message.
+struct Refusal {
+  std::string text;
+  int line;
+  int column;
+  std::string message;
+  bool not_toml = false;  // refused as no TOML at all
+};
+
+template <std::size_t N>
+void ExpectRefused(const Refusal (&cases)[N]) {
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TomlRead r = Read(c.text);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.not_toml, c.not_toml);
+    EXPECT_EQ(r.fault->message, c.message);
+    EXPECT_EQ(r.fault->line, c.line);
+    EXPECT_EQ(r.fault->column, c.column);
+  }
+}
+
 // A key that is missing is named at the table that lacks it (its header,
 // or the opening brace of an inline table), and a table that has no place
 // in the text, the design itself, at line 1, column 1.
@@ -238,13 +260,7 @@ TEST(TomlDesign, RefusesAMissingKeyAtTheTableThatLacksIt) {
   const std::string single = "[feed]\nkind = \"single\"\nelement = 1\n";
   const std::string dipole = "[[element]]\ntubes = [ { diameter = 1, length = 198 } ]\n";
   const std::string spaced = "[[element]]\nspacing = 100\ntubes = [ { diameter = 1, length = 198 } ]\n";
-  struct Case {
-    std::string text;
-    int line;
-    int column;
-    std::string message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"# no band\n" + single + dipole, 1, 1,
        "the design has no band: give [band] with low and high, in MHz"},
       {band + dipole, 1, 1,
@@ -269,15 +285,7 @@ TEST(TomlDesign, RefusesAMissingKeyAtTheTableThatLacksIt) {
       {band + single + "[[element]]\ntubes = [ { diameter = 1 } ]\n", 8, 11,
        "tube 1 of element 1 has no length: give its length (one side of the boom)"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const TomlRead r = Read(c.text);
-    ASSERT_FALSE(r.ok());
-    EXPECT_FALSE(r.not_toml);
-    EXPECT_EQ(r.fault->message, c.message);
-    EXPECT_EQ(r.fault->line, c.line);
-    EXPECT_EQ(r.fault->column, c.column);
-  }
+  ExpectRefused(cases);
 }
 
 // The refusals of values that are there but cannot be taken.
@@ -286,13 +294,7 @@ TEST(TomlDesign, RefusesValuesThatCannotBeTaken) {
   // A single-fed design holds any measure above 0: only the float's own
   // range limits it (3.4e38 inches).
   const std::string single = std::string(kSingleHead);
-  struct Case {
-    std::string text;
-    int line;
-    int column;
-    std::string message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"label = \"two\\nlines\"\n" + single + "[[element]]\n" + tube, 1, 9,
        "label must be one line"},
       {"label = \"\"\"first line\nsecond line\"\"\"\n" + single + "[[element]]\n" + tube, 1, 9,
@@ -327,15 +329,7 @@ TEST(TomlDesign, RefusesValuesThatCannotBeTaken) {
            tube,
        11, 12, "position is too large"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const TomlRead r = Read(c.text);
-    ASSERT_FALSE(r.ok());
-    EXPECT_FALSE(r.not_toml);
-    EXPECT_EQ(r.fault->message, c.message);
-    EXPECT_EQ(r.fault->line, c.line);
-    EXPECT_EQ(r.fault->column, c.column);
-  }
+  ExpectRefused(cases);
 }
 
 // Characters beyond ASCII: kept in a label and allowed in comments, in
@@ -366,45 +360,30 @@ TEST(TomlDesign, TakesCharactersBeyondAsciiOnlyInStringsAndComments) {
     ASSERT_TRUE(r.ok()) << r.fault->message;
     EXPECT_EQ(Label(r.design), t.label + std::string(kLabelWidth - t.label.size(), ' '));
   }
-  struct Refused {
-    std::string text;
-    int line;
-    int column;
-    bool not_toml;
-    std::string message;
-  };
   const std::string outside = "not TOML: a character beyond ASCII outside a string or a comment";
-  const Refused refused[] = {
-      {"\u00A1 = 1\n" + rest, 1, 1, true, outside},
-      {"\xEF\xBB\xBF\x86\n" + rest, 1, 1, true, outside},  // a stray continuation byte
-      {"label = 1 \xFF\xFF\n" + rest, 1, 11, true, outside},
+  const Refusal refused[] = {
+      {"\u00A1 = 1\n" + rest, 1, 1, outside, true},
+      {"\xEF\xBB\xBF\x86\n" + rest, 1, 1, outside, true},  // a stray continuation byte
+      {"label = 1 \xFF\xFF\n" + rest, 1, 11, outside, true},
       // A quote that goes on a word starts no string for the library.
-      {"label =+\"\"\"\u0416\"\"\"\n" + rest, 1, 12, true, outside},
-      {"label = 1.'\u0416'\n" + rest, 1, 12, true, outside},
-      {"label = 2\"\"\u0416\"\n" + rest, 1, 12, true, outside},
-      {std::string("label = -") + '\0' + "\"\u0416\"\n" + rest, 1, 12, true, outside},
-      {"label = 1=\"\u0416\"\n" + rest, 1, 12, true, outside},
+      {"label =+\"\"\"\u0416\"\"\"\n" + rest, 1, 12, outside, true},
+      {"label = 1.'\u0416'\n" + rest, 1, 12, outside, true},
+      {"label = 2\"\"\u0416\"\n" + rest, 1, 12, outside, true},
+      {std::string("label = -") + '\0' + "\"\u0416\"\n" + rest, 1, 12, outside, true},
+      {"label = 1=\"\u0416\"\n" + rest, 1, 12, outside, true},
       // A comment sign inside a quoted key starts no comment.
-      {"\"a#\" = 1 \u0416\n" + rest, 1, 10, true, outside},
-      {"label = \"x\" \u0416\n" + rest, 1, 13, true, outside},
-      {"label = \"\u0416\"\u3007\n" + rest, 1, 12, true, outside},
-      {"label = \"\"\"a\"\"\"\"\u00F8\n" + rest, 1, 17, true, outside},
-      {"label = 'a\"'\u00F8\n" + rest, 1, 13, true, outside},
-      {"label = \"\"\"\u0416\\\u0416\"\"\"\n" + rest, 1, 14, true,
-       "not TOML: a backslash before a character beyond ASCII"},
-      {"label = \"\"\"\u0416\\\n  \u00A1\"\"\"\n" + rest, 2, 3, false,
+      {"\"a#\" = 1 \u0416\n" + rest, 1, 10, outside, true},
+      {"label = \"x\" \u0416\n" + rest, 1, 13, outside, true},
+      {"label = \"\u0416\"\u3007\n" + rest, 1, 12, outside, true},
+      {"label = \"\"\"a\"\"\"\"\u00F8\n" + rest, 1, 17, outside, true},
+      {"label = 'a\"'\u00F8\n" + rest, 1, 13, outside, true},
+      {"label = \"\"\"\u0416\\\u0416\"\"\"\n" + rest, 1, 14,
+       "not TOML: a backslash before a character beyond ASCII", true},
+      {"label = \"\"\"\u0416\\\n  \u00A1\"\"\"\n" + rest, 2, 3,
        "a character beyond ASCII right after a line-ending backslash cannot be read; put it "
        "before the backslash"},
   };
-  for (const Refused& c : refused) {
-    SCOPED_TRACE(c.text);
-    const TomlRead r = Read(c.text);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.not_toml, c.not_toml);
-    EXPECT_EQ(r.fault->message, c.message);
-    EXPECT_EQ(r.fault->line, c.line);
-    EXPECT_EQ(r.fault->column, c.column);
-  }
+  ExpectRefused(refused);
 }
 
 TEST(TomlDesign, RefusesEightTubesAndBrokenToml) {
