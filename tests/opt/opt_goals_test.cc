@@ -61,14 +61,17 @@ Band QyxBand(const std::string& path, double z0 = 50) {
   int points = 0;
   for (const PointFigures& p : a.points) {
     EXPECT_FALSE(p.failed) << path << " point " << p.PointNo;
-    if (p.failed || !p.Zfeed || !p.FrDb) continue;
+    if (p.failed || !p.Zfeed || !p.Zline || !p.FrDb) continue;
     ++points;
+    // The match window is the feed's; the SWR is the line's, through the
+    // design's match where it has one.
     const std::complex<double> z(p.Zfeed->re, p.Zfeed->im);
+    const std::complex<double> line(p.Zline->re, p.Zline->im);
     b.min_gain = std::min(b.min_gain, double{p.GainDb});
     b.mean_gain += p.GainDb;
     b.worst_fb = std::min(b.worst_fb, double{p.FbDb});
     b.worst_fr = std::min(b.worst_fr, double{*p.FrDb});
-    b.worst_swr = std::max(b.worst_swr, SwrOf(z, z0));
+    b.worst_swr = std::max(b.worst_swr, SwrOf(line, z0));
     b.r_min = std::min(b.r_min, z.real());
     b.r_max = std::max(b.r_max, z.real());
     b.x_max = std::max(b.x_max, std::abs(z.imag()));

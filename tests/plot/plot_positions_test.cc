@@ -101,6 +101,7 @@ DesignAnalysis ByHand(Complex z, double lobe_e, double lobe_h, double (*gain)(in
     p.BeamwidthE = 60.0f;
     p.BeamwidthH = 90.0f;
     p.Zfeed = z;
+    p.Zline = z;  // no match: the line sees the feed
     p.Swr = 1.5f;
     p.LevelE = pattern(lobe_e);
     p.LevelH = pattern(lobe_h);
