@@ -101,6 +101,7 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
   const std::string& nec_file = files.nec;
   AnalysisOptions analysis;
   analysis.Z0 = options.Z0;
+  analysis.read = options.read;
   analysis.keep_levels = options.patterns || !svg_file.empty() || options.overlay;
   const DesignAnalysis a = AnalyseDesign(path, analysis);
 
@@ -258,7 +259,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       err << kProgram << "--convert takes exactly one design to convert\n";
       return kBatchBadUsage;
     }
-    return ConvertDesign(options.designs.front(), options.convert, err);
+    return ConvertDesign(options.designs.front(), options.convert, err, options.read);
   }
   const std::size_t count = options.designs.size();
   if (options.overlay && (options.svg.empty() || count > kMaxOverlaidDesigns)) {

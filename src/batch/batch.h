@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "design/design_reader.h"
+
 #include "nec/nec_deck.h"
 #include "plot/svg_plot.h"
 
@@ -45,6 +47,7 @@ struct BatchOptions {
   float Z0 = 50.0f;       // ohms, the reference of the SWR
   int jobs = 1;           // designs analysed at once
   std::string convert;    // not empty: convert the one design to this file instead
+  DesignReadOptions read;  // --band and --ignore-ground
   std::string version;    // for the JSON head
 };
 

@@ -15,13 +15,14 @@
 #include "io/shown_text.h"
 #include "design/design_reader.h"
 #include "design/toml_design.h"
+#include "formats/maa_file.h"
 
 namespace qyx {
 namespace {
 
 constexpr const char* kProgram = "qyx-batch: ";
 
-enum class Target { kToml, kFixedColumn };
+enum class Target { kToml, kFixedColumn, kMaa };
 
 // A file beside `out` that nobody else has, created empty; its name, or
 // empty with `error` set.
@@ -50,17 +51,20 @@ bool WriteText(const std::string& file, const std::string& text, std::string& er
 
 }  // namespace
 
-int ConvertDesign(const std::string& in, const std::string& out, std::ostream& err) {
+int ConvertDesign(const std::string& in, const std::string& out, std::ostream& err,
+                  const DesignReadOptions& read_options) {
   const std::filesystem::path target(out);
   Target kind;
   if (target.extension() == ".toml") {
     kind = Target::kToml;
   } else if (target.extension() == ".yag") {
     kind = Target::kFixedColumn;
+  } else if (target.extension() == ".maa") {
+    kind = Target::kMaa;
   } else {
     err << kProgram << ShownText(out)
-        << ": the converted design's name must end in .toml (a TOML design) "
-        << "or .yag (the fixed-column file)\n";
+        << ": the converted design's name must end in .toml (a TOML design), "
+        << ".yag (the fixed-column file) or .maa (a .maa file)\n";
     return kBatchBadUsage;
   }
   std::error_code ec;
@@ -69,7 +73,10 @@ int ConvertDesign(const std::string& in, const std::string& out, std::ostream& e
     return kBatchDesignFailed;
   }
 
-  const DesignRead read = ReadAnyDesign(in);
+  const DesignRead read = ReadAnyDesign(in, read_options);
+  for (const std::string& warning : read.warnings) {
+    err << kProgram << ShownText(in) << ": warning: " << ShownText(warning) << "\n";
+  }
   if (!read.ok()) {
     err << kProgram << ShownText(read.error) << "\n";
     return kBatchDesignFailed;
@@ -82,6 +89,8 @@ int ConvertDesign(const std::string& in, const std::string& out, std::ostream& e
   std::string text;
   if (kind == Target::kToml) {
     text = TomlDesignText(read.design, why);
+  } else if (kind == Target::kMaa) {
+    text = MaaText(read.design, why);
   } else {
     FixedColumnCanHold(read.design, why);
   }
@@ -94,8 +103,8 @@ int ConvertDesign(const std::string& in, const std::string& out, std::ostream& e
   const std::string temporary = TemporaryBeside(target, why);
   bool written = !temporary.empty();
   if (written) {
-    written = kind == Target::kToml ? WriteText(temporary, text, why)
-                                    : WriteFixedColumnDesign(read.design, temporary, why);
+    written = kind != Target::kFixedColumn ? WriteText(temporary, text, why)
+                                           : WriteFixedColumnDesign(read.design, temporary, why);
   }
   if (written) {
     // link() refuses an existing name, so nothing that appeared meanwhile

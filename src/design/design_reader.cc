@@ -7,6 +7,8 @@
 
 #include "design/design_file.h"
 #include "design/toml_design.h"
+#include "formats/maa_file.h"
+#include "formats/nec_reader.h"
 #include "model/design_limits.h"
 #include "records/units.h"
 
@@ -64,7 +66,38 @@ bool LooksFixedColumn(std::string_view text) {
   return text.substr(first_end + 1).starts_with(" Numel =");
 }
 
-DesignRead ReadAnyDesign(const std::string& path) {
+namespace {
+
+// The band asked for, in place of the design's own; the design must then
+// still lie within its limits.
+void ApplyBand(const std::string& path, const DesignReadOptions& options, DesignRead& read) {
+  if (!read.ok() || !options.band) return;
+  read.design.FreqLow = options.band->low;
+  read.design.FreqHigh = options.band->high;
+  if (!CheckDesignLimits(read.design).ok()) {
+    read.error = path + ": the band's frequencies must be above 0 MHz";
+  }
+}
+
+DesignRead ReadOtherFormat(const std::string& path, const std::string& text,
+                           const DesignReadOptions& options, DesignFormat format) {
+  DesignRead read;
+  read.format = format;
+  const FormatOptions formats{options.band, options.ignore_ground};
+  const FormatRead r = format == DesignFormat::kNec ? ReadNecDeck(text, formats)
+                                                    : ReadMaaFile(text, formats);
+  read.warnings = r.warnings;
+  if (!r.ok()) {
+    read.error = path + ": " + r.error;
+    return read;
+  }
+  read.design = r.design;
+  assert(CheckDesignLimits(read.design).ok());
+  return read;
+}
+
+// The design in the file, told by its content.
+DesignRead ReadByContent(const std::string& path, const DesignReadOptions& options) {
   DesignRead read;
   std::ifstream in(path, std::ios::binary);
   std::string text;
@@ -75,6 +108,8 @@ DesignRead ReadAnyDesign(const std::string& path) {
     ReadFixedColumn(path, read);
     return read;
   }
+  if (LooksNecDeck(text)) return ReadOtherFormat(path, text, options, DesignFormat::kNec);
+  if (LooksMaaFile(text)) return ReadOtherFormat(path, text, options, DesignFormat::kMaa);
   const TomlRead toml = ReadTomlDesign(text, path);
   if (toml.not_toml && !NamedToml(path)) {
     ReadFixedColumn(path, read);
@@ -88,6 +123,14 @@ DesignRead ReadAnyDesign(const std::string& path) {
   }
   read.design = toml.design;
   assert(CheckDesignLimits(read.design).ok());
+  return read;
+}
+
+}  // namespace
+
+DesignRead ReadAnyDesign(const std::string& path, const DesignReadOptions& options) {
+  DesignRead read = ReadByContent(path, options);
+  ApplyBand(path, options, read);
   return read;
 }
 

@@ -18,9 +18,11 @@
 
 namespace qyx {
 
-std::string LoadDesign(const std::string& path, YagiDesign& design) {
-  DesignRead read = ReadAnyDesign(path);
+std::string LoadDesign(const std::string& path, YagiDesign& design,
+                       const DesignReadOptions& options, std::vector<std::string>* warnings) {
+  DesignRead read = ReadAnyDesign(path, options);
   design = read.design;
+  if (warnings != nullptr) *warnings = read.warnings;
   return read.error;
 }
 

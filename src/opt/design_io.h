@@ -4,15 +4,20 @@
 #define QYX_OPT_DESIGN_IO_H_
 
 #include <string>
+#include <vector>
 
+#include "design/design_reader.h"
 #include "model/model.h"
 
 namespace qyx {
 
-// Reads the design file at `path`, either kind (the fixed-column file or a
-// TOML design); empty on success, otherwise the message (the path, the line
-// and the cause).
-std::string LoadDesign(const std::string& path, YagiDesign& design);
+// Reads the design file at `path`, any kind (the fixed-column file, a TOML
+// design, a NEC-2 deck or a .maa file) as `options` say; empty on success,
+// otherwise the message (the path, the line and the cause). The reader's
+// warnings, each starting with its line in the file, go to `warnings`.
+std::string LoadDesign(const std::string& path, YagiDesign& design,
+                       const DesignReadOptions& options = {},
+                       std::vector<std::string>* warnings = nullptr);
 
 // Writes `design` to `path`, as TOML when `path` ends in .toml and in the
 // fixed-column format otherwise (which holds phased designs only): first to a new

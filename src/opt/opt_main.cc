@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
                "nec2c.",
                "qyx-opt"};
   app.add_option("design", input, "The start design: a fixed-column file as qyx writes and "
-                                  "reads it, or a TOML design (never written to)")
+                                  "reads it, a TOML design, a NEC-2 deck or a .maa file "
+                                  "(never written to)")
       ->required()
       ->type_name("DESIGN");
   app.add_option("-o,--output", output, "Where the best design is written (whole, via a "
@@ -282,6 +283,16 @@ int main(int argc, char** argv) {
       ->type_name("LIST");
   app.footer(kFooter);
 
+  std::string band;
+  app.add_option("--band", band, "Improve over LOW to HIGH MHz instead of the start design's own "
+                                 "band (a NEC-2 deck's FR card, a .maa file's frequency 1 % "
+                                 "either side)")
+      ->type_name("LOW,HIGH");
+  qyx::DesignReadOptions read_options;
+  app.add_flag("--ignore-ground", read_options.ignore_ground,
+               "Read a NEC-2 deck's or .maa file's ground as free space, with a warning, instead "
+               "of refusing the start design");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -334,8 +345,16 @@ int main(int argc, char** argv) {
                "trust QYX's model alone");
   }
 
+  if (!band.empty()) {
+    std::string why;
+    read_options.band = qyx::ParseBand(band, why);
+    if (!read_options.band) return bad("--band: '" + band + "' " + why);
+  }
   qyx::YagiDesign start;
-  if (const std::string e = qyx::LoadDesign(input, start); !e.empty()) return bad(e);
+  std::vector<std::string> read_warnings;
+  const std::string load_error = qyx::LoadDesign(input, start, read_options, &read_warnings);
+  for (const std::string& w : read_warnings) std::cerr << "qyx-opt: " << input << ": warning: " << w << "\n";
+  if (!load_error.empty()) return bad(load_error);
   if (!output.empty()) {
     if (const std::string e = qyx::CannotHold(output, start); !e.empty()) return bad(e);
     std::error_code ec;

@@ -75,7 +75,7 @@ TEST_F(TomlBatch, RefusesWhatCannotOrMustNotBeWritten) {
   EXPECT_EQ(suffix.status, 2);
   EXPECT_EQ(suffix.err,
             "qyx-batch: out.txt: the converted design's name must end in .toml (a "
-            "TOML design) or .yag (the fixed-column file)\n");
+            "TOML design), .yag (the fixed-column file) or .maa (a .maa file)\n");
   EXPECT_EQ(Batch("--convert two.toml in.yag in.yag").status, 2);
   EXPECT_EQ(Batch("--convert csv.toml --csv in.yag").status, 2);
   // Nothing but the files the test made.

@@ -1,0 +1,50 @@
+// Plain decimal numbers read and written exactly, without the C library's
+// locale and without the floating-point <charconv>, which not every
+// standard library the design readers are built with provides.
+//
+// A plain number is an optional sign, digits with at most one decimal point
+// (at least one digit), and an optional exponent: `e` or `E`, an optional
+// sign and digits. "14.175", "-1.3E-02", "5." and ".5" are plain numbers;
+// "1/4", "0x10", "inf" and "1e" are not.
+#ifndef QYX_FORMATS_DECIMAL_NUMBER_H_
+#define QYX_FORMATS_DECIMAL_NUMBER_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qyx {
+
+// The double nearest to the plain number `text` (ties to even), or empty
+// when `text` is not a plain number or its magnitude lies outside 1e-300 to
+// 1e300 (zero itself is a number).
+std::optional<double> ParseDecimal(std::string_view text);
+
+// Whether `text` is an integer: an optional sign and digits, within int.
+std::optional<int> ParseInteger(std::string_view text);
+
+// `value` in fixed notation with the fewest decimals (at most 15) that read
+// back through ParseDecimal and `same` as the value they stand for; "0" for
+// zero, never "-0". `same(back)` decides whether `back` is good enough.
+template <typename Same>
+std::string ShortestFixedText(double value, Same same);
+
+// `value` with exactly `decimals` digits after the point (0 to 15) and the
+// trailing zeros and point dropped; |value| below 1e15 / 10^decimals.
+std::string TrimmedDecimalText(double value, int decimals);
+
+template <typename Same>
+std::string ShortestFixedText(double value, Same same) {
+  constexpr int kMostDecimals = 15;
+  std::string text;
+  for (int decimals = 0; decimals <= kMostDecimals; ++decimals) {
+    text = TrimmedDecimalText(value, decimals);
+    const std::optional<double> back = ParseDecimal(text);
+    if (back && same(*back)) return text;
+  }
+  return text;
+}
+
+}  // namespace qyx
+
+#endif  // QYX_FORMATS_DECIMAL_NUMBER_H_
