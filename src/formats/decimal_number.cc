@@ -81,12 +81,30 @@ class Whole {
     return false;
   }
   bool Zero() const { return limbs_.empty(); }
+  // The number divided by 2^bits, rounded to nearest, ties to even; it must
+  // fit 64 bits.
+  std::uint64_t RoundedShift(int bits) const {
+    std::uint64_t q = 0;
+    for (int i = Bits() - 1; i >= bits; --i) q = (q << 1) | (Bit(i) ? 1u : 0u);
+    if (bits > 0 && Bit(bits - 1) && (AnyBelow(bits - 1) || (q & 1u) != 0)) ++q;
+    return q;
+  }
   friend int Compare(const Whole& a, const Whole& b) {
     if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
     for (std::size_t i = a.limbs_.size(); i-- > 0;) {
       if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
     }
     return 0;
+  }
+  void Add(const Whole& b) {
+    if (limbs_.size() < b.limbs_.size()) limbs_.resize(b.limbs_.size(), 0);
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < limbs_.size(); ++i) {
+      const std::uint64_t t = std::uint64_t{limbs_[i]} + (i < b.limbs_.size() ? b.limbs_[i] : 0) + carry;
+      limbs_[i] = static_cast<std::uint32_t>(t);
+      carry = t >> 32;
+    }
+    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
   }
   // *this -= b, where b <= *this.
   void Subtract(const Whole& b) {
@@ -103,6 +121,13 @@ class Whole {
  private:
   std::vector<std::uint32_t> limbs_;
 };
+
+// a + b.
+Whole Sum(const Whole& a, const Whole& b) {
+  Whole r = a;
+  r.Add(b);
+  return r;
+}
 
 // q * 2^exponent rounded to a double, with `sticky` saying that the exact
 // value lies above q; q has at most 64 bits.
@@ -227,17 +252,34 @@ std::optional<int> ParseInteger(std::string_view text) {
   return static_cast<int>(v);
 }
 
+int MostDecimals(double value) {
+  // The digits must fit 63 bits: about 19 of them.
+  constexpr double kMostBits = 63;
+  constexpr double kBitsPerDigit = 3.3219280948873623;
+  if (value == 0) return 0;
+  return std::max(0, static_cast<int>(std::floor((kMostBits - std::log2(std::fabs(value))) /
+                                                 kBitsPerDigit)));
+}
+
 std::string TrimmedDecimalText(double value, int decimals) {
-  // Keep |value| * 10^decimals within a 64-bit integer.
-  constexpr double kLargest = 9e18;
-  double scale = std::pow(10.0, decimals);
-  while (decimals > 0 && std::fabs(value) * scale >= kLargest) {
-    --decimals;
-    scale /= 10.0;
+  // value = m * 2^e exactly, m a whole number of at most 53 bits; the text
+  // is m * 10^decimals * 2^e rounded to a whole number, exactly.
+  int e = 0;
+  const double fraction = std::frexp(std::fabs(value), &e);
+  const std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fraction, kMantissaBits));
+  e -= kMantissaBits;
+  decimals = std::min(decimals, MostDecimals(value));
+  Whole n(static_cast<std::uint32_t>(m & 0xffffffffu));
+  Whole high(static_cast<std::uint32_t>(m >> 32));
+  n = Sum(n, high.Shifted(32));
+  n.MulPow10(decimals);
+  std::uint64_t units = 0;
+  if (e >= 0) {
+    const Whole shifted = n.Shifted(e);
+    units = shifted.Bits() <= 64 ? shifted.RoundedShift(0) : ~std::uint64_t{0};
+  } else {
+    units = n.RoundedShift(-e);
   }
-  const double scaled = std::round(std::fabs(value) * scale);
-  if (scaled >= kLargest) return value < 0 ? "-9e18" : "9e18";
-  std::uint64_t units = static_cast<std::uint64_t>(scaled);
   std::string text = std::to_string(units);
   if (decimals > 0) {
     if (text.size() <= static_cast<std::size_t>(decimals)) {

@@ -23,21 +23,25 @@ std::optional<double> ParseDecimal(std::string_view text);
 // Whether `text` is an integer: an optional sign and digits, within int.
 std::optional<int> ParseInteger(std::string_view text);
 
-// `value` in fixed notation with the fewest decimals (at most 15) that read
-// back through ParseDecimal and `same` as the value they stand for; "0" for
-// zero, never "-0". `same(back)` decides whether `back` is good enough.
+// `value` (|value| below 1e18) in fixed notation with the fewest decimals
+// that read back through ParseDecimal and `same` as the value they stand
+// for, at most 19 digits; "0" for zero, never "-0". `same(back)` decides
+// whether `back` is good enough: `back == value` always can be met.
 template <typename Same>
 std::string ShortestFixedText(double value, Same same);
 
-// `value` with exactly `decimals` digits after the point (0 to 15) and the
-// trailing zeros and point dropped; |value| below 1e15 / 10^decimals.
+// `value` rounded exactly (ties to even) to `decimals` digits after the
+// point, the trailing zeros and point dropped; fewer decimals where more
+// would take the digits beyond 19. |value| below 1e18.
 std::string TrimmedDecimalText(double value, int decimals);
+
+// The most decimals TrimmedDecimalText gives `value`.
+int MostDecimals(double value);
 
 template <typename Same>
 std::string ShortestFixedText(double value, Same same) {
-  constexpr int kMostDecimals = 15;
   std::string text;
-  for (int decimals = 0; decimals <= kMostDecimals; ++decimals) {
+  for (int decimals = 0; decimals <= MostDecimals(value); ++decimals) {
     text = TrimmedDecimalText(value, decimals);
     const std::optional<double> back = ParseDecimal(text);
     if (back && same(*back)) return text;

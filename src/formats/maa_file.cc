@@ -147,15 +147,15 @@ bool MaaReader::Whole(const Line& line, std::size_t i, int& value) {
 }
 
 bool MaaReader::Pieces(const MaaWire& w, const std::map<int, Combined>& table, WireStructure& s) {
-  const std::string name =
-      "line " + std::to_string(w.line) + ": wire " + std::to_string(w.number);
+  const std::string name = "wire " + std::to_string(w.number);
   std::vector<PieceRange>& ranges = pieces_of_[w.number];
   auto add = [&](double t0, double t1, double radius) {
     const Point3 d{w.b.x - w.a.x, w.b.y - w.a.y, w.b.z - w.a.z};
     s.wires.push_back({{w.a.x + d.x * t0, w.a.y + d.y * t0, w.a.z + d.z * t0},
                        {w.a.x + d.x * t1, w.a.y + d.y * t1, w.a.z + d.z * t1},
                        radius,
-                       name});
+                       name,
+                       w.line});
     ranges.push_back({s.wires.size() - 1, t0, t1});
   };
   if (w.radius > 0) {

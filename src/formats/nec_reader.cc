@@ -152,8 +152,7 @@ bool DeckReader::Int(const Card& c, std::size_t i, int& value) {
 
 std::string DeckReader::WireName(std::size_t i) const {
   const NecWire& w = wires_[i];
-  std::string name = "line " + std::to_string(w.line) + ": wire " + std::to_string(i + 1) +
-                     " (tag " + std::to_string(w.tag);
+  std::string name = "wire " + std::to_string(i + 1) + " (tag " + std::to_string(w.tag);
   if (!w.made.empty()) name += ", made by the " + w.made + " card";
   return name + ")";
 }
@@ -444,7 +443,7 @@ FormatRead DeckReader::Read() {
 
   WireStructure s;
   for (std::size_t i = 0; i < wires_.size(); ++i) {
-    s.wires.push_back({wires_[i].a, wires_[i].b, wires_[i].radius, WireName(i)});
+    s.wires.push_back({wires_[i].a, wires_[i].b, wires_[i].radius, WireName(i), wires_[i].line});
   }
   int tag = 0, seg = 0;
   if (!Int(*source_, 1, tag) || !Int(*source_, 2, seg)) return std::move(read_);

@@ -43,6 +43,9 @@ std::string Metres(double m) {
   return TrimmedDecimalText(m, decimals);
 }
 
+// "line 12: wire 7 (tag 7)".
+std::string Named(const Wire& w) { return "line " + std::to_string(w.line) + ": " + w.name; }
+
 float Inches(double metres) { return static_cast<float>(metres / kMetresPerInch); }
 
 bool SameRadius(double a, double b) { return std::fabs(a - b) <= kWireTolerance * std::max(a, b); }
@@ -69,11 +72,11 @@ std::optional<YagiDesign> WiresToYagi(const WireStructure& s, std::string& why) 
   for (std::size_t i = 0; i < wires.size(); ++i) {
     const Wire& w = wires[i];
     if (!(Norm(Sub(w.b, w.a)) > tol)) {
-      why = w.name + " has no length";
+      why = Named(w) + " has no length";
       return std::nullopt;
     }
     if (!(w.radius > 0)) {
-      why = w.name + " has no radius above 0";
+      why = Named(w) + " has no radius above 0";
       return std::nullopt;
     }
     if (Norm(Sub(w.b, w.a)) > Norm(Sub(wires[longest].b, wires[longest].a))) longest = i;
@@ -86,7 +89,7 @@ std::optional<YagiDesign> WiresToYagi(const WireStructure& s, std::string& why) 
   for (std::size_t i = 0; i < wires.size(); ++i) {
     const Wire& w = wires[i];
     if (Norm(Across(Sub(w.b, w.a), u)) > tol) {
-      why = w.name + " is not parallel to the elements";
+      why = Named(w) + " is not parallel to the elements";
       return std::nullopt;
     }
     const Point3 offset = Across(Scale(Add(w.a, w.b), 0.5), u);
@@ -94,7 +97,7 @@ std::optional<YagiDesign> WiresToYagi(const WireStructure& s, std::string& why) 
     while (e < elements.size() && Norm(Sub(elements[e].offset, offset)) > tol) ++e;
     if (e == elements.size()) {
       if (elements.size() == static_cast<std::size_t>(kMaxElements)) {
-        why = w.name + " makes more than " + std::to_string(kMaxElements) +
+        why = Named(w) + " makes more than " + std::to_string(kMaxElements) +
               " elements, the most QYX models";
         return std::nullopt;
       }
@@ -113,7 +116,7 @@ std::optional<YagiDesign> WiresToYagi(const WireStructure& s, std::string& why) 
     }
     e.middle = (first + last) / 2;
     if (std::fabs(e.middle - elements[0].middle) > tol) {
-      why = wires[e.wires[0]].name + " is not centred on the boom: its element's middle lies " +
+      why = Named(wires[e.wires[0]]) + " is not centred on the boom: its element's middle lies " +
             Metres(e.middle - elements[0].middle) + " m along the elements from the first one's";
       return std::nullopt;
     }
@@ -130,7 +133,7 @@ std::optional<YagiDesign> WiresToYagi(const WireStructure& s, std::string& why) 
     const Point3 d = Sub(e.offset, elements[0].offset);
     e.boom = Dot(d, boom);
     if (Norm(Sub(d, Scale(boom, e.boom))) > tol) {
-      why = wires[e.wires[0]].name + " is not in the plane of the other elements";
+      why = Named(wires[e.wires[0]]) + " is not in the plane of the other elements";
       return std::nullopt;
     }
   }
@@ -148,12 +151,12 @@ std::optional<YagiDesign> WiresToYagi(const WireStructure& s, std::string& why) 
       const Piece& before = e.pieces[k - 1];
       const Piece& here = e.pieces[k];
       if (here.lo > before.hi + tol) {
-        why = wires[here.wire].name + " leaves a gap of " + Metres(here.lo - before.hi) +
+        why = Named(wires[here.wire]) + " leaves a gap of " + Metres(here.lo - before.hi) +
               " m to " + wires[before.wire].name + " in its element";
         return std::nullopt;
       }
       if (here.lo < before.hi - tol) {
-        why = wires[here.wire].name + " overlaps " + wires[before.wire].name;
+        why = Named(wires[here.wire]) + " overlaps " + wires[before.wire].name;
         return std::nullopt;
       }
     }
@@ -163,7 +166,7 @@ std::optional<YagiDesign> WiresToYagi(const WireStructure& s, std::string& why) 
                SameRadius(m.radius, p.radius);
       });
       if (!mirrored) {
-        why = wires[p.wire].name + " has no twin of its length and radius on the other side of "
+        why = Named(wires[p.wire]) + " has no twin of its length and radius on the other side of "
               "the boom: its element is not symmetric";
         return std::nullopt;
       }
@@ -171,28 +174,27 @@ std::optional<YagiDesign> WiresToYagi(const WireStructure& s, std::string& why) 
   }
 
   // Which elements carry the source and the line's far end.
-  auto element_at = [&](const WirePoint& point, const std::string& name) -> std::optional<std::size_t> {
+  auto element_at = [&](const WirePoint& point, const std::string& name, const char* what,
+                        const char* rule) -> std::optional<std::size_t> {
     const Wire& w = wires[point.wire];
     const Point3 p = Add(w.a, Scale(Sub(w.b, w.a), point.t));
     const std::size_t e = element_of[point.wire];
     const double off = Dot(p, u) - elements[e].middle;
     if (std::fabs(off) > point.reach + tol) {
-      why = name + ": the source is " + Metres(std::fabs(off)) + " m from the centre of " +
-            w.name + "'s element; QYX feeds an element at its centre";
+      why = name + ": " + what + " is " + Metres(std::fabs(off)) + " m from the centre of its " +
+            "element (" + w.name + "); " + rule;
       return std::nullopt;
     }
     return e;
   };
-  const std::optional<std::size_t> source = element_at(s.source, s.source_name);
+  const std::optional<std::size_t> source =
+      element_at(s.source, s.source_name, "the source", "QYX feeds an element at its centre");
   if (!source) return std::nullopt;
   std::optional<std::size_t> line;
   if (s.line_end) {
-    line = element_at(*s.line_end, s.line_name);
-    if (!line) {
-      why.replace(why.find("the source"), 10, "the line's end");
-      why.replace(why.find("QYX feeds an element"), 20, "QYX's line joins two elements");
-      return std::nullopt;
-    }
+    line = element_at(*s.line_end, s.line_name, "the line's far end",
+                      "QYX's phasing line joins two elements' centres");
+    if (!line) return std::nullopt;
     if (*line == *source) {
       why = s.line_name + ": the line starts and ends on one element";
       return std::nullopt;
@@ -264,7 +266,7 @@ std::optional<YagiDesign> WiresToYagi(const WireStructure& s, std::string& why) 
       tubes = merged;
     }
     if (tubes.size() > static_cast<std::size_t>(kMaxSegments)) {
-      why = wires[e.wires[0]].name + ": its element has " + std::to_string(tubes.size()) +
+      why = Named(wires[e.wires[0]]) + ": its element has " + std::to_string(tubes.size()) +
             " tubes on each side of the boom; QYX models at most " + std::to_string(kMaxSegments);
       return std::nullopt;
     }

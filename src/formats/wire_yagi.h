@@ -38,7 +38,8 @@ struct Wire {
   Point3 a;  // metres
   Point3 b;
   double radius = 0;  // metres
-  std::string name;   // how a refusal names it, e.g. "wire 7 (tag 7, line 12)"
+  std::string name;   // how a refusal names it, e.g. "wire 7 (tag 7)"
+  int line = 0;       // of the file, where the wire is given
 };
 
 // A point on a wire: a + t (b - a), t from 0 to 1.
@@ -53,10 +54,10 @@ struct WirePoint {
 struct WireStructure {
   std::vector<Wire> wires;
   WirePoint source;
-  std::string source_name;  // e.g. "the EX card on line 14"
+  std::string source_name;  // e.g. "line 14: EX card"
   // The crossed line's far end, for a phased design.
   std::optional<WirePoint> line_end;
-  std::string line_name;  // e.g. "the TL card on line 15"
+  std::string line_name;  // e.g. "line 15: TL card"
   float TransZo = 0;      // ohms, the line's impedance
 };
 
@@ -66,7 +67,8 @@ struct WireStructure {
 inline constexpr double kWireTolerance = 2e-5;
 
 // The design `structure` describes, with an empty label and band; or, with
-// `why` set to one sentence naming the wire or card, nothing.
+// `why` set to one sentence naming the line and the wire or card
+// ("line 12: wire 7 (tag 7) is not parallel to the elements"), nothing.
 std::optional<YagiDesign> WiresToYagi(const WireStructure& structure, std::string& why);
 
 // The label field of a design from outside text: cut to kLabelWidth bytes
