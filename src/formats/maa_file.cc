@@ -166,7 +166,7 @@ bool MaaReader::Pieces(const MaaWire& w, const std::map<int, Combined>& table, W
   const auto found = table.find(key);
   if (-w.radius != key || found == table.end()) {
     return Fail(w.line, "wire " + std::to_string(w.number) + ": no combined wire " +
-                            std::to_string(-w.radius) + " in the $$$ table");
+                            TrimmedDecimalText(-w.radius, 6) + " in the $$$ table");
   }
   const Combined& c = found->second;
   const double length = std::sqrt((w.b.x - w.a.x) * (w.b.x - w.a.x) +
@@ -435,7 +435,7 @@ FormatRead MaaReader::Read() {
       break;
     }
   }
-  s.source_name = "line " + std::to_string(source->number) + ": the source";
+  s.source_name = "line " + std::to_string(source->number);
   std::string why;
   const std::optional<YagiDesign> design = WiresToYagi(s, why);
   if (!design) {
