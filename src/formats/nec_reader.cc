@@ -71,6 +71,7 @@ class DeckReader {
   bool awaiting_gc_ = false;
   std::string label_;
   bool have_label_ = false;
+  int label_line_ = 1;
   std::optional<Card> source_;
   std::optional<Card> line_;
   std::optional<Card> frequencies_;
@@ -406,6 +407,7 @@ FormatRead DeckReader::Read() {
         while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
         label_ = std::string(text);
         have_label_ = true;
+        label_line_ = c.line;
       }
       continue;
     }
@@ -504,7 +506,7 @@ FormatRead DeckReader::Read() {
   read_.design = *design;
   bool cut = false;
   read_.design.Label = LabelFromText(label_, cut);
-  if (cut) Warn(1, "the label is cut to " + std::to_string(kLabelWidth) + " bytes");
+  if (cut) Warn(label_line_, "the label is cut to " + std::to_string(kLabelWidth) + " bytes");
 
   if (options_.band) {
     read_.design.FreqLow = options_.band->low;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 
 #include "formats/decimal_number.h"
@@ -287,18 +288,20 @@ LabelText LabelFromText(std::string_view text, bool& cut) {
   // The characters of the text, each as it is kept.
   std::vector<std::string> shown;
   std::vector<std::size_t> lengths;
+  // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
   bool utf8 = true;
   for (std::size_t i = 0; i < text.size() && utf8;) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    const std::size_t n = c < 0x80            ? 1
-                          : (c >> 5) == 0x6   ? 2
-                          : (c >> 4) == 0xe   ? 3
-                          : (c >> 3) == 0x1e  ? 4
-                                              : 0;
+    const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
     utf8 = n > 0 && i + n <= text.size();
+    std::uint32_t code = n == 1 ? c : n == 2 ? c & 0x1fu : n == 3 ? c & 0x0fu : c & 0x07u;
     for (std::size_t k = 1; utf8 && k < n; ++k) {
-      utf8 = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+      const unsigned char t = static_cast<unsigned char>(text[i + k]);
+      utf8 = (t & 0xc0) == 0x80;
+      code = (code << 6) | (t & 0x3fu);
     }
+    static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    utf8 = utf8 && code >= kLeast[n] && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff);
     lengths.push_back(n);
     i += std::max<std::size_t>(n, 1);
   }

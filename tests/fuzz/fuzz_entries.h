@@ -35,6 +35,15 @@ std::string ReadOneDesign(std::string_view input);
 // entry for the library's fault that the others would meet).
 std::string ReadOneTomlDesign(std::string_view input);
 
+// The input is a NEC-2 deck, read as a design, the ground refused and then
+// ignored. A refusal names a line of the input; a design the reader accepts
+// lies within the limits and its TOML text reads back as the same text.
+std::string ReadOneNecDeck(std::string_view input);
+
+// The input is a .maa file, read as a design as for ReadOneNecDeck; a
+// design it accepts, written as a .maa file, reads back as the same design.
+std::string ReadOneMaaFile(std::string_view input);
+
 // The design file f.yag holds the input up to the first kKeyboardSeparator;
 // the keyboard answers "D", "f.yag" and then types what follows it (when
 // there is no separator: "N" and "S"). A whole run with the sweep.
