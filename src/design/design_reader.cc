@@ -93,6 +93,12 @@ DesignRead ReadOtherFormat(const std::string& path, const std::string& text,
   }
   read.design = r.design;
   assert(CheckDesignLimits(read.design).ok());
+  // A phased design is one the fixed-column file can hold, as a TOML
+  // design's must be.
+  std::string why;
+  if (read.design.Feed.kind == FeedKind::kPhased && !FixedColumnCanHold(read.design, why)) {
+    read.error = path + ": a phased design the fixed-column design file cannot hold: " + why;
+  }
   return read;
 }
 

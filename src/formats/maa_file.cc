@@ -1,5 +1,6 @@
 #include "formats/maa_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <array>
 #include <map>
@@ -162,7 +163,8 @@ bool MaaReader::Pieces(const MaaWire& w, const std::map<int, Combined>& table, W
     add(0, 1, w.radius);
     return true;
   }
-  const int key = static_cast<int>(-w.radius);
+  // Keys are whole numbers; the table's are at most 1e9 (see its reading).
+  const int key = -w.radius <= 1e9 ? static_cast<int>(-w.radius) : 0;
   const auto found = table.find(key);
   if (-w.radius != key || found == table.end()) {
     return Fail(w.line, "wire " + std::to_string(w.number) + ": no combined wire " +
@@ -210,7 +212,8 @@ bool MaaReader::Pieces(const MaaWire& w, const std::map<int, Combined>& table, W
 
 FormatRead MaaReader::Read() {
   if (lines_.size() < 3) {
-    read_.error = "line " + std::to_string(lines_.size()) + ": the file ends before the frequency";
+    read_.error = "line " + std::to_string(std::max<std::size_t>(lines_.size(), 1)) +
+                  ": the file ends before the frequency";
     return std::move(read_);
   }
   bool cut = false;

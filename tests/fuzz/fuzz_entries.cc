@@ -378,7 +378,15 @@ std::string ReadOneNecDeck(std::string_view input) {
   for (bool ignore : {false, true}) {
     FormatOptions options;
     options.ignore_ground = ignore;
-    const std::string fault = CheckFormatRead(ReadNecDeck(input, options), input);
+    FormatRead read = ReadNecDeck(input, options);
+    // ReadAnyDesign refuses a phased design the fixed-column file cannot
+    // hold, as the TOML reader does.
+    std::string why;
+    if (read.ok() && read.design.Feed.kind == FeedKind::kPhased &&
+        !FixedColumnCanHold(read.design, why)) {
+      continue;
+    }
+    const std::string fault = CheckFormatRead(read, input);
     if (!fault.empty()) return fault;
   }
   return {};
