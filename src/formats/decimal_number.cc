@@ -106,6 +106,29 @@ class Whole {
     }
     if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
   }
+  // *this /= d; the remainder.
+  std::uint32_t Divide(std::uint32_t d) {
+    std::uint64_t rest = 0;
+    for (std::size_t i = limbs_.size(); i-- > 0;) {
+      const std::uint64_t t = (rest << 32) | limbs_[i];
+      limbs_[i] = static_cast<std::uint32_t>(t / d);
+      rest = t % d;
+    }
+    while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
+    return static_cast<std::uint32_t>(rest);
+  }
+  // The decimal digits.
+  std::string Digits() const {
+    Whole n = *this;
+    std::string digits;
+    do {
+      const std::uint32_t group = n.Divide(1000000000u);
+      std::string part = std::to_string(group);
+      if (!n.Zero()) part.insert(0, 9 - part.size(), '0');
+      digits.insert(0, part);
+    } while (!n.Zero());
+    return digits;
+  }
   // *this -= b, where b <= *this.
   void Subtract(const Whole& b) {
     std::int64_t borrow = 0;
@@ -273,13 +296,13 @@ std::string TrimmedDecimalText(double value, int decimals) {
   Whole high(static_cast<std::uint32_t>(m >> 32));
   n = Sum(n, high.Shifted(32));
   n.MulPow10(decimals);
-  std::uint64_t units = 0;
   if (e >= 0) {
-    const Whole shifted = n.Shifted(e);
-    units = shifted.Bits() <= 64 ? shifted.RoundedShift(0) : ~std::uint64_t{0};
-  } else {
-    units = n.RoundedShift(-e);
+    // A whole number already: all its digits, exactly.
+    std::string text = n.Shifted(e).Digits();
+    if (value < 0 && text != "0") text.insert(0, 1, '-');
+    return text;
   }
+  const std::uint64_t units = n.RoundedShift(-e);
   std::string text = std::to_string(units);
   if (decimals > 0) {
     if (text.size() <= static_cast<std::size_t>(decimals)) {

@@ -23,16 +23,18 @@ std::optional<double> ParseDecimal(std::string_view text);
 // Whether `text` is an integer: an optional sign and digits, within int.
 std::optional<int> ParseInteger(std::string_view text);
 
-// `value` (|value| below 1e18) in fixed notation with the fewest decimals
-// that read back through ParseDecimal and `same` as the value they stand
-// for, at most 19 digits; "0" for zero, never "-0". `same(back)` decides
+// `value` (finite) in fixed notation with the fewest decimals that read
+// back through ParseDecimal and `same` as the value they stand for (at most
+// 19 digits, or every digit of a whole number beyond 2^53); "0" for zero,
+// never "-0". `same(back)` decides
 // whether `back` is good enough: `back == value` always can be met.
 template <typename Same>
 std::string ShortestFixedText(double value, Same same);
 
-// `value` rounded exactly (ties to even) to `decimals` digits after the
-// point, the trailing zeros and point dropped; fewer decimals where more
-// would take the digits beyond 19. |value| below 1e18.
+// `value` (finite) rounded exactly (ties to even) to `decimals` digits after
+// the point, the trailing zeros and point dropped; fewer decimals where more
+// would take the digits beyond 19; a whole number beyond 2^53 in all its
+// digits.
 std::string TrimmedDecimalText(double value, int decimals);
 
 // The most decimals TrimmedDecimalText gives `value`.

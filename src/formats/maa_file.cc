@@ -168,7 +168,7 @@ bool MaaReader::Pieces(const MaaWire& w, const std::map<int, Combined>& table, W
   const auto found = table.find(key);
   if (-w.radius != key || found == table.end()) {
     return Fail(w.line, "wire " + std::to_string(w.number) + ": no combined wire " +
-                            TrimmedDecimalText(-w.radius, 6) + " in the $$$ table");
+                            TrimmedDecimalText(-w.radius, 3) + " in the $$$ table");
   }
   const Combined& c = found->second;
   const double length = std::sqrt((w.b.x - w.a.x) * (w.b.x - w.a.x) +
