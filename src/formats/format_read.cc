@@ -4,8 +4,31 @@
 #include <limits>
 
 #include "formats/decimal_number.h"
+#include "model/design_limits.h"
 
 namespace qyx {
+
+bool FormatReader::Fail(int line, const std::string& message) {
+  if (read_.error.empty()) read_.error = "line " + std::to_string(line) + ": " + message;
+  return false;
+}
+
+void FormatReader::Warn(int line, const std::string& message) {
+  read_.warnings.push_back("line " + std::to_string(line) + ": " + message);
+}
+
+void FormatReader::FinishDesign(const FormatOptions& options, Band own) {
+  const Band band = options.band ? *options.band : own;
+  read_.design.FreqLow = band.low;
+  read_.design.FreqHigh = band.high;
+  const LimitViolation v = CheckDesignLimits(read_.design);
+  if (!v.ok()) {
+    read_.error = v.field == DesignField::kFreqLow || v.field == DesignField::kFreqHigh
+                      ? "the band's frequencies must be above 0 MHz"
+                      : "a measure of element " + std::to_string(v.element) +
+                            " is too small to be stored";
+  }
+}
 
 Band BandAround(double mhz) {
   return {static_cast<float>(mhz * (1 - kDefaultBandShare / 2)),

@@ -39,6 +39,20 @@ struct FormatRead {
   bool ok() const { return error.empty(); }
 };
 
+// What the two readers share: their one channel of faults and warnings,
+// each starting with its line, and the last check of what they read.
+class FormatReader {
+ protected:
+  // The first fault stays; false, so that a reader can return it.
+  bool Fail(int line, const std::string& message);
+  void Warn(int line, const std::string& message);
+  // The band asked for, else `own`; then the refusal of a design outside
+  // the limits (a measure too small for a float).
+  void FinishDesign(const FormatOptions& options, Band own);
+
+  FormatRead read_;
+};
+
 // The band of a file with one design frequency: kDefaultBandShare around it.
 Band BandAround(double mhz);
 

@@ -10,7 +10,6 @@
 #include "formats/decimal_number.h"
 #include "formats/wire_yagi.h"
 #include "model/band_values.h"
-#include "model/design_limits.h"
 
 namespace qyx {
 namespace {
@@ -61,7 +60,7 @@ struct MaaWire {
   int number = 0;  // in the file, from 1
 };
 
-class MaaReader {
+class MaaReader : FormatReader {
  public:
   MaaReader(std::string_view text, const FormatOptions& options) : options_(options) {
     std::size_t at = 0;
@@ -78,13 +77,6 @@ class MaaReader {
   FormatRead Read();
 
  private:
-  bool Fail(int line, const std::string& message) {
-    if (read_.error.empty()) read_.error = "line " + std::to_string(line) + ": " + message;
-    return false;
-  }
-  void Warn(int line, const std::string& message) {
-    read_.warnings.push_back("line " + std::to_string(line) + ": " + message);
-  }
   // The next line of data (headings and blank lines passed over), split.
   const Line* Next(const char* what);
   bool Number(const Line& line, std::size_t i, double& value);
@@ -94,7 +86,6 @@ class MaaReader {
   const FormatOptions& options_;
   std::vector<Line> lines_;
   std::size_t next_ = 3;
-  FormatRead read_;
   // The pieces each wire of the file became: index into the structure's
   // wires, and the share of the wire where each starts and ends.
   struct PieceRange {
@@ -448,16 +439,7 @@ FormatRead MaaReader::Read() {
   const LabelText label = read_.design.Label;
   read_.design = *design;
   read_.design.Label = label;
-  const Band band = options_.band ? *options_.band : noted ? *noted : BandAround(mhz);
-  read_.design.FreqLow = band.low;
-  read_.design.FreqHigh = band.high;
-  const LimitViolation v = CheckDesignLimits(read_.design);
-  if (!v.ok()) {
-    read_.error = v.field == DesignField::kFreqLow || v.field == DesignField::kFreqHigh
-                      ? "the band's frequencies must be above 0 MHz"
-                      : "a measure of element " + std::to_string(v.element) +
-                            " is too small to be stored";
-  }
+  FinishDesign(options_, noted ? *noted : BandAround(mhz));
   return std::move(read_);
 }
 

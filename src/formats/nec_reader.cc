@@ -9,7 +9,6 @@
 
 #include "formats/decimal_number.h"
 #include "formats/wire_yagi.h"
-#include "model/design_limits.h"
 
 namespace qyx {
 namespace {
@@ -39,7 +38,7 @@ struct NecWire {
   std::string made;   // "" for a GW card, else the card that copied it
 };
 
-class DeckReader {
+class DeckReader : FormatReader {
  public:
   DeckReader(std::string_view text, const FormatOptions& options)
       : text_(text), options_(options) {}
@@ -47,13 +46,6 @@ class DeckReader {
   FormatRead Read();
 
  private:
-  bool Fail(int line, const std::string& message) {
-    if (read_.error.empty()) read_.error = "line " + std::to_string(line) + ": " + message;
-    return false;
-  }
-  void Warn(int line, const std::string& message) {
-    read_.warnings.push_back("line " + std::to_string(line) + ": " + message);
-  }
   bool NextCard(std::size_t& at, Card& card, int& line);
   bool Int(const Card& c, std::size_t i, int& value);
   bool Geometry(const Card& c);
@@ -65,7 +57,6 @@ class DeckReader {
 
   std::string_view text_;
   const FormatOptions& options_;
-  FormatRead read_;
   std::vector<NecWire> wires_;
   bool geometry_done_ = false;
   bool awaiting_gc_ = false;
@@ -508,14 +499,13 @@ FormatRead DeckReader::Read() {
   read_.design.Label = LabelFromText(label_, cut);
   if (cut) Warn(label_line_, "the label is cut to " + std::to_string(kLabelWidth) + " bytes");
 
-  if (options_.band) {
-    read_.design.FreqLow = options_.band->low;
-    read_.design.FreqHigh = options_.band->high;
-  } else if (!frequencies_) {
+  Band band{};
+  if (!options_.band && !frequencies_) {
     read_.error = "no FR card: the deck gives no frequency (a band given with the design "
                   "takes its place)";
     return std::move(read_);
-  } else {
+  }
+  if (!options_.band) {
     const Card& f = *frequencies_;
     int kind = 0, count = 0;
     if (!Int(f, 0, kind) || !Int(f, 1, count)) return std::move(read_);
@@ -527,22 +517,13 @@ FormatRead DeckReader::Read() {
       return std::move(read_);
     }
     if (count <= 1 || last == first) {
-      const Band b = BandAround(first);
-      read_.design.FreqLow = b.low;
-      read_.design.FreqHigh = b.high;
+      band = BandAround(first);
       Warn(f.line, "FR card: one frequency; the band is 1 % below to 1 % above it");
     } else {
-      read_.design.FreqLow = static_cast<float>(first);
-      read_.design.FreqHigh = static_cast<float>(last);
+      band = {static_cast<float>(first), static_cast<float>(last)};
     }
   }
-  const LimitViolation v = CheckDesignLimits(read_.design);
-  if (!v.ok()) {
-    read_.error = v.field == DesignField::kFreqLow || v.field == DesignField::kFreqHigh
-                      ? "the band's frequencies must be above 0 MHz"
-                      : "a measure of element " + std::to_string(v.element) +
-                            " is too small to be stored";
-  }
+  FinishDesign(options_, band);
   return std::move(read_);
 }
 
