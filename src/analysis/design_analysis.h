@@ -40,7 +40,9 @@ struct PointFigures {
   std::optional<float> BeamwidthE;  // degrees, half power
   std::optional<float> BeamwidthH;
   std::optional<Complex> Zfeed;     // ohms, at element 3 (the driven element)
-  std::optional<float> Swr;         // on the reference impedance
+  // Ohms, what the line sees: through the design's match, or Zfeed without one.
+  std::optional<Complex> Zline;
+  std::optional<float> Swr;         // of Zline, on the reference impedance
   // Relative levels in dB of angle steps 1..180 ((k - 0.5) degrees), index
   // k - 1; kept only when asked for, and never for a failed point.
   std::vector<float> LevelE;
@@ -54,10 +56,13 @@ struct DesignAnalysis {
   std::vector<std::string> warnings;
   YagiDesign design{};
   DesignFormat format = DesignFormat::kFixedColumn;  // of the file read
+  DesignDetails details;  // the file's unit and boom mounting
   BandValues band{};
   float BoomFt = 0;
   ElectricalModel centre{};  // TaperEquiv at FreqMid, as the summary has it
   std::array<PointFigures, kSweepPoints> points{};
+  // "75.6 in boom": the boom's length in the design's own unit.
+  std::string BoomText() const { return ShownLength(12.0 * BoomFt, *details.unit) + " boom"; }
   // The screen from the summary's label line to the last sweep line, plain
   // lines ended by LF, without the carriage-control column.
   std::string report;
@@ -77,8 +82,9 @@ DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& opt
 
 // Analyses a design held in memory, which must lie within the limits of
 // CheckDesignLimits; `name` stands in the result's path and its errors.
+// `details` carries the design's unit and match, as a file's would.
 DesignAnalysis AnalyseDesign(const YagiDesign& design, const std::string& name,
-                             const AnalysisOptions& options);
+                             const AnalysisOptions& options, const DesignDetails& details = {});
 
 }  // namespace qyx
 

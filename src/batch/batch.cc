@@ -13,6 +13,9 @@
 #include "export/band_table.h"
 #include "analysis/design_analysis.h"
 #include "batch/design_convert.h"
+#include "construction/cut_sheet.h"
+#include "plot/cut_sheet_svg.h"
+#include "design/design_reader.h"
 #include "nec/nec_check.h"
 #include "export/csv_report.h"
 #include "export/json_report.h"
@@ -129,7 +132,8 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
                  ": no sweep point could be computed; the plot shows the design without figures\n";
   }
   if (!nec_file.empty()) {
-    PutFile(path, nec_file, NecDeck(a.design, options.nec_model), "the NEC-2 deck", out);
+    PutFile(path, nec_file, NecDeck(a.design, options.nec_model, NecPattern::kGrid, 1,
+                                      a.details.match ? &*a.details.match : nullptr), "the NEC-2 deck", out);
   }
   if (!files.s1p.empty()) {
     const std::string touchstone = TouchstoneOnePort(a, options.Z0);
@@ -253,6 +257,58 @@ std::vector<std::string> PerDesignFileNames(const std::string& file,
   return names;
 }
 
+namespace {
+
+// Each design's cut sheet in the order given, a blank line between them;
+// with kCsv one header for all and each design's rows after it; with --svg
+// each one's picture in its file of `pictures` too (or alone on standard
+// output).
+int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& pictures,
+                   std::ostream& out, std::ostream& err) {
+  int status = kBatchOk;
+  bool first = true;
+  for (std::size_t index = 0; index < options.designs.size(); ++index) {
+    const std::string& path = options.designs[index];
+    const DesignRead read = ReadAnyDesign(path, options.read);
+    for (const std::string& warning : read.warnings) {
+      err << kProgram << ShownText(path) << ": warning: " << ShownText(warning) << "\n";
+    }
+    if (!read.ok()) {
+      err << kProgram << ShownText(read.error) << "\n";
+      status = kBatchDesignFailed;
+      continue;
+    }
+    const CutSheet sheet = MakeCutSheet(read.design, read.details);
+    if (!sheet.ok()) {
+      err << kProgram << ShownText(path) << ": no cut sheet: " << sheet.error << "\n";
+      status = kBatchDesignFailed;
+      continue;
+    }
+    if (!options.svg.empty()) {
+      const std::string svg = DrawCutSheet(sheet, read.design, read.details, path).svg;
+      if (options.svg == kStandardOutputName) {
+        out << svg;
+        continue;
+      }
+      if (const std::optional<std::string> e = WriteOutputFile(pictures[index], svg)) {
+        err << kProgram << ShownText(*e) << "\n";
+        status = kBatchDesignFailed;
+      }
+    }
+    if (options.output == BatchOutput::kCsv) {
+      const std::string csv = CutSheetCsv(sheet, read.design, read.details);
+      // The header once; each design's rows after it.
+      out << (first ? csv : csv.substr(csv.find('\n') + 1));
+    } else {
+      out << (first ? "" : "\n") << CutSheetText(sheet, read.design, read.details, path);
+    }
+    first = false;
+  }
+  return status;
+}
+
+}  // namespace
+
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
   if (!options.convert.empty()) {
     if (options.designs.size() != 1) {
@@ -260,6 +316,16 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       return kBatchBadUsage;
     }
     return ConvertDesign(options.designs.front(), options.convert, err, options.read);
+  }
+  if (!options.match_kind.empty()) {
+    if (options.designs.size() != 1) {
+      err << kProgram << "--match takes exactly one design to match\n";
+      return kBatchBadUsage;
+    }
+    return MatchDesign(options.designs.front(), options.match_out,
+                       {options.match_kind, options.Z0, options.hairpin_wire, options.hairpin_spacing,
+                        options.read},
+                       out, err);
   }
   const std::size_t count = options.designs.size();
   if (options.overlay && (options.svg.empty() || count > kMaxOverlaidDesigns)) {
@@ -294,6 +360,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     err << kProgram << clash << "; nothing was written\n";
     return kBatchBadUsage;
   }
+  if (options.cut_sheet) return PrintCutSheets(options, svg_files, out, err);
 
   const std::size_t workers = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(count, 1));
   StopSignals signals;

@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
           ->capture_default_str()
           ->check(PositiveFinite("ohms", std::numeric_limits<float>::max()))
           ->type_name("OHMS");
-  app.add_option("--convert", options.convert,
+  CLI::Option* convert_option = app.add_option("--convert", options.convert,
                  "Convert the one design given into FILE instead of analysing it: FILE.toml "
                  "gets a TOML design, FILE.yag the fixed-column file (phased designs only), "
                  "FILE.maa a .maa file (single-fed designs only); "
@@ -196,6 +196,45 @@ int main(int argc, char** argv) {
   app.add_flag("--ignore-ground", options.read.ignore_ground,
                "Read a NEC-2 deck's or .maa file's ground as free space, with a warning, instead "
                "of refusing the design");
+  std::vector<std::string> match;
+  CLI::Option* match_option =
+      app.add_option("--match", match,
+                     "Size a match for the one design given and write it with the match to the "
+                     "new TOML file OUT: hairpin (the driven element cut short for an L network "
+                     "with a hairpin across the feed) or balun (4:1); onto a line of --z0 ohms")
+          ->expected(2)
+          ->type_name("KIND OUT")
+          ->excludes(csv_flag)
+          ->excludes(json_flag)
+          ->excludes(table_flag)
+          ->excludes(svg_option)
+          ->excludes(s1p_option)
+          ->excludes(nec_option)
+          ->excludes(check_nec_flag)
+          ->excludes(convert_option);
+  app.add_option("--hairpin-wire", options.hairpin_wire,
+                     "The hairpin's wire diameter, a length with its unit (a bare number in the "
+                     "design's unit)")
+      ->capture_default_str()
+      ->type_name("LENGTH")
+      ->needs(match_option);
+  app.add_option("--hairpin-spacing", options.hairpin_spacing,
+                 "The hairpin's wires, centre to centre")
+      ->capture_default_str()
+      ->type_name("LENGTH")
+      ->needs(match_option);
+  app.add_flag("--cut-sheet", options.cut_sheet,
+               "Print each design's cut sheet instead of analysing it: every element's "
+               "position, full length as cut (the boom correction of a [boom] table included) "
+               "and tubes, in the design's units; with --csv one row per tube, with --svg "
+               "also the elements drawn to scale on the boom, a page to print")
+      ->excludes(json_flag)
+      ->excludes(table_flag)
+      ->excludes(overlay_flag)
+      ->excludes(s1p_option)
+      ->excludes(nec_option)
+      ->excludes(check_nec_flag)
+      ->excludes(convert_option);
   app.add_option("-j,--jobs", options.jobs, "Designs analysed at once (default: all cores)")
       ->check(PositiveWhole("designs"))
       ->type_name("N");
@@ -206,11 +245,11 @@ int main(int argc, char** argv) {
     // An option that would change nothing is a mistake worth saying.
     const bool csv_shows_swr = csv && !options.check_nec;
     const bool z0_used = json || csv_shows_swr || table || svg_option->count() > 0 ||
-                         s1p_option->count() > 0;
+                         s1p_option->count() > 0 || match_option->count() > 0;
     if (z0_option->count() > 0 && !z0_used) {
       throw CLI::ValidationError("--z0",
                                  "has no effect here: only --csv (without --check-nec), --json, "
-                                 "--table, --svg and --s1p use the SWR's reference");
+                                 "--table, --svg, --s1p and --match use the SWR's reference");
     }
     if (nec_model_option->count() > 0 && nec_option->count() == 0 && check_nec_flag->count() == 0) {
       throw CLI::ValidationError("--nec-model", "has no effect without --nec or --check-nec");
@@ -236,6 +275,10 @@ int main(int argc, char** argv) {
     // --help and --version end here too, with exit code 0.
     const int code = app.exit(e);
     return code == 0 ? qyx::kBatchOk : qyx::kBatchBadUsage;
+  }
+  if (match.size() == 2) {
+    options.match_kind = match[0];
+    options.match_out = match[1];
   }
   options.nec_model = *qyx::NecModelNamed(nec_model);
   if (!band.empty()) {

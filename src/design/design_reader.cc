@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "design/design_file.h"
+#include "design/length_units.h"
 #include "design/toml_design.h"
 #include "formats/maa_file.h"
 #include "formats/nec_reader.h"
@@ -92,6 +93,9 @@ DesignRead ReadOtherFormat(const std::string& path, const std::string& text,
     return read;
   }
   read.design = r.design;
+  // Both formats are in metres: a conversion to TOML keeps them.
+  read.details.unit = LengthUnitNamed("m");
+  assert(read.details.unit != nullptr);
   assert(CheckDesignLimits(read.design).ok());
   // A phased design is one the fixed-column file can hold, as a TOML
   // design's must be.
@@ -128,6 +132,7 @@ DesignRead ReadByContent(const std::string& path, const DesignReadOptions& optio
     return read;
   }
   read.design = toml.design;
+  read.details = toml.details;
   assert(CheckDesignLimits(read.design).ok());
   return read;
 }

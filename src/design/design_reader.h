@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "design/design_details.h"
 #include "formats/format_read.h"
 #include "model/model.h"
 
@@ -31,6 +32,7 @@ struct DesignReadOptions {
 
 struct DesignRead {
   YagiDesign design{};
+  DesignDetails details;  // inches and no boom for a fixed-column file
   DesignFormat format = DesignFormat::kFixedColumn;
   // Empty: the design was read and lies within its limits. Otherwise one
   // line that starts with the path, e.g.

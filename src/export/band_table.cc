@@ -51,10 +51,10 @@ std::string Figure(const std::optional<float>& value, int decimals) {
 }
 
 std::optional<float> FeedR(const PointFigures& p) {
-  return p.Zfeed ? std::optional<float>(p.Zfeed->re) : std::nullopt;
+  return p.Zline ? std::optional<float>(p.Zline->re) : std::nullopt;
 }
 std::optional<float> FeedX(const PointFigures& p) {
-  return p.Zfeed ? std::optional<float>(p.Zfeed->im) : std::nullopt;
+  return p.Zline ? std::optional<float>(p.Zline->im) : std::nullopt;
 }
 
 std::string PointRow(const PointFigures& p) {
@@ -163,7 +163,7 @@ std::string BandTable(const DesignAnalysis& a, float Z0) {
                      std::to_string(d.Numel) + " elements, " +
                      FixedText(d.FreqLow, kFreqDecimals) + " to " +
                      FixedText(d.FreqHigh, kFreqDecimals) + " MHz, " +
-                     FixedText(a.BoomFt, 1) + " ft boom; feed at element " +
+                     a.BoomText() + "; feed at element " +
                      std::to_string(FeedElementOf(d)) + ", SWR on " +
                      FloatText(Z0) + " ohms\n\n";
   std::string top;

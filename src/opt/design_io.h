@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "design/design_details.h"
 #include "design/design_reader.h"
 #include "model/model.h"
 
@@ -13,18 +14,22 @@ namespace qyx {
 
 // Reads the design file at `path`, any kind (the fixed-column file, a TOML
 // design, a NEC-2 deck or a .maa file) as `options` say; empty on success,
-// otherwise the message (the path, the line and the cause). The reader's
-// warnings, each starting with its line in the file, go to `warnings`.
+// otherwise the message (the path, the line and the cause). `details`, when
+// given, receives the file's unit and boom mounting; `warnings` the
+// reader's warnings, each starting with its line in the file.
 std::string LoadDesign(const std::string& path, YagiDesign& design,
-                       const DesignReadOptions& options = {},
+                       DesignDetails* details = nullptr, const DesignReadOptions& options = {},
                        std::vector<std::string>* warnings = nullptr);
 
 // Writes `design` to `path`, as TOML when `path` ends in .toml and in the
 // fixed-column format otherwise (which holds phased designs only): first to a new
 // temporary file beside it, which is read back and must give the same
-// design, then renamed over `path`. Empty on success; otherwise the message,
-// and `path` is left as it was.
-std::string SaveDesign(const std::string& path, const YagiDesign& design);
+// design, then renamed over `path`. A TOML file is written in details' unit
+// with its boom mounting; the fixed-column file is in inches and knows no
+// boom. Empty on success; otherwise the message, and `path` is left as it
+// was.
+std::string SaveDesign(const std::string& path, const YagiDesign& design,
+                       const DesignDetails& details = {});
 
 // Why a design of the start's shape cannot be written to `path` (the
 // fixed-column file holds phased designs only); empty when it can.

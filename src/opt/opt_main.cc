@@ -27,6 +27,7 @@
 #include "opt/design_io.h"
 #include "opt/front.h"
 #include "opt/opt_report.h"
+#include "opt/option_checks.h"
 #include "opt/optimise.h"
 #include "opt/tolerance.h"
 
@@ -94,8 +95,9 @@ std::string DrawStartAndResult(const std::string& input, const std::string& outp
 }
 
 template <typename Bad>
-int RunFront(const qyx::YagiDesign& start, qyx::OptimiseOptions options, const std::string& input,
-             const std::string& prefix, std::vector<double> goals, bool terminal, Bad bad) {
+int RunFront(const qyx::YagiDesign& start, const qyx::DesignDetails& details,
+             qyx::OptimiseOptions options, const std::string& input, const std::string& prefix,
+             std::vector<double> goals, bool terminal, Bad bad) {
   if (goals.empty()) {
     // The start's worst F/B, from a run that moves nothing.
     qyx::OptimiseOptions probe = options;
@@ -117,13 +119,18 @@ int RunFront(const qyx::YagiDesign& start, qyx::OptimiseOptions options, const s
   for (std::size_t k = 0; k < points.size(); ++k) {
     const qyx::OptimiseResult& r = points[k].result;
     if (!r.ok()) return bad(r.error);
+    // A design in another unit than inches, or with its boom mounting, stays
+    // TOML, in its unit; others go to the fixed-column file where it can hold them.
+    const bool inches = details.unit == &qyx::Inches() && !details.boom;
     files.push_back(prefix + "-" + std::to_string(k + 1) +
-                    (qyx::CannotHold(prefix + ".yag", start).empty() ? ".yag" : ".toml"));
+                    (inches && qyx::CannotHold(prefix + ".yag", start).empty() ? ".yag" : ".toml"));
     std::error_code ec;
     if (std::filesystem::equivalent(input, files.back(), ec)) {
       return bad(files.back() + " is the input design, which is never written");
     }
-    if (const std::string e = qyx::SaveDesign(files.back(), r.design); !e.empty()) return bad(e);
+    if (const std::string e = qyx::SaveDesign(files.back(), r.design, details); !e.empty()) {
+      return bad(e);
+    }
     if (!r.goals_met()) code = kExitNotMet;
   }
   for (const auto& [path, text] :
@@ -151,16 +158,13 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
-  qyx::OptimiseOptions options;
+  qyx::OptimiseRequest request;
+  qyx::OptimiseOptions& options = request.options;
   std::string input, output;
-  std::string gain = "min";
-  std::string local = "auto";
   std::vector<std::string> boom{"keep"};
   std::vector<double> r_range;
-  bool matchable = false;
   bool no_nec = false;
-  double tolerance_mm = 0;
-  int tolerance_trials = 200;
+  int evaluations = 0, jobs = 0;
   std::string front;
   std::vector<double> front_fb;
   std::string svg;
@@ -177,8 +181,7 @@ int main(int argc, char** argv) {
                                         "temporary file renamed into place), as TOML when "
                                         "named .toml; needed unless --front")
       ->type_name("BEST");
-  app.add_option("--gain", gain, "The gain to maximise: the band's minimum or its mean")
-      ->check(CLI::IsMember({"min", "mean"}))
+  app.add_option("--gain", request.gain, "The gain to maximise: the band's minimum or its mean")
       ->capture_default_str();
   app.add_option("--fb", options.goals.min_fb,
                  "Worst F/B over the band at least X dB (default: the start's)")
@@ -186,19 +189,16 @@ int main(int argc, char** argv) {
   app.add_option("--fr", options.goals.min_fr,
                  "Worst rear ratio F/R at least Y dB (default: the start's)")
       ->type_name("Y");
-  CLI::Option* swr = app.add_option("--swr", options.goals.max_swr,
-                                    "Worst SWR at --z0 at most S (default: the start's)")
-                         ->type_name("S")
-                         ->check(CLI::Range(1.0, 1e6));
+  app.add_option("--swr", options.goals.max_swr,
+                 "Worst SWR at --z0 at most S (default: the start's)")
+      ->type_name("S");
   app.add_option("--z0", options.goals.Z0, "Reference impedance of the SWR, ohms")
       ->capture_default_str()
-      ->check(CLI::PositiveNumber)
       ->type_name("OHMS");
-  CLI::Option* match = app.add_flag(
-      "--matchable", matchable,
+  app.add_flag(
+      "--matchable", request.matchable,
       "Match goal: feed resistance within --r-range and |X| at most --x-max (what a hairpin "
       "or beta match takes to the line), instead of the SWR");
-  match->excludes(swr);
   app.add_option("--r-range", r_range, "With --matchable: feed resistance range, ohms (default "
                                        "10,40)")
       ->expected(2)
@@ -206,10 +206,9 @@ int main(int argc, char** argv) {
       ->type_name("LO,HI");
   app.add_option("--x-max", options.goals.x_max, "With --matchable: largest |feed reactance|, "
                                                  "ohms")
-      ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
-  app.add_option("--boom", boom, "keep (the start's boom, the default), max FEET (at most), "
-                                "or free")
+      ->capture_default_str();
+  app.add_option("--boom", boom, "keep (the start's boom, the default), max FEET (at most; "
+                                "or a length with its unit, 2m), or free")
       ->expected(1, 2)
       ->type_name("keep|max FEET|free");
   app.add_option("--min-spacing", options.geometry.min_spacing_wl,
@@ -228,28 +227,25 @@ int main(int argc, char** argv) {
                  "Elements whose tube lengths stay as they are, e.g. 1,3")
       ->delimiter(',')
       ->type_name("LIST");
-  app.add_option("--step", options.geometry.step,
-                 "Build step of lengths and spacings, inches (e.g. 0.0625); the file stores "
-                 "0.001")
-      ->capture_default_str()
-      ->type_name("INCHES");
+  std::string step;
+  app.add_option("--step", step,
+                 "Build step of lengths and spacings: inches (e.g. 0.0625), or a length with its "
+                 "unit (1mm); the fixed-column file stores 0.001 inch")
+      ->type_name("LENGTH");
   app.add_option("--starts", options.search.starts, "Searches from the start and random "
                                                     "neighbours of it, run in parallel")
-      ->capture_default_str()
-      ->check(CLI::Range(1, 1000));
-  app.add_option("--evaluations", options.search.evaluations,
-                 "Sweeps per start (default: 250 per variable, 2000 to 8000)")
-      ->check(CLI::Range(1, 100000000));
-  app.add_option("--local", local,
+      ->capture_default_str();
+  CLI::Option* evaluations_option =
+      app.add_option("--evaluations", evaluations,
+                     "Sweeps per start (default: 250 per variable, 2000 to 8000)");
+  app.add_option("--local", request.local,
                  "The local search under the augmented Lagrangian: auto (BOBYQA up to 30 "
                  "variables, Sbplx above), bobyqa, sbplx or cobyla")
-      ->check(CLI::IsMember({"auto", "bobyqa", "sbplx", "cobyla"}))
       ->capture_default_str();
   app.add_option("--seed", options.search.seed, "Seed of the random starts: the same seed "
                                                 "repeats a run exactly")
       ->capture_default_str();
-  app.add_option("-j,--jobs", options.search.threads, "Threads (default: every core)")
-      ->check(CLI::Range(1, 4096));
+  CLI::Option* jobs_option = app.add_option("-j,--jobs", jobs, "Threads (default: every core)");
   bool keep_order = false;
   app.add_flag("--keep-order", keep_order,
                "While searching on QYX's model, keep every director shorter than the longest "
@@ -258,16 +254,15 @@ int main(int argc, char** argv) {
   app.add_flag("--no-nec", no_nec, "Skip the check and the polish in nec2c");
   app.add_option("--nec-runs", options.nec.polish_runs,
                  "nec2c runs of the polish (default: 4 per variable + 30, at most 200; -1: "
-                 "check only)")
-      ->check(CLI::Range(-1, 1000000));
-  app.add_option("--tolerance", tolerance_mm,
-                 "Rerun the result under random build errors of MM millimetres (standard "
-                 "deviation) on every outer tube and element position, and report the spread")
-      ->check(CLI::Range(0.0, 1000.0))
+                 "check only)");
+  std::string tolerance;
+  app.add_option("--tolerance", tolerance,
+                 "Rerun the result under random build errors of MM millimetres (or a length "
+                 "with its unit: 0.02in) as the standard deviation on every outer tube and "
+                 "element position, and report the spread")
       ->type_name("MM");
-  app.add_option("--tolerance-trials", tolerance_trials, "Builds of the tolerance run")
-      ->capture_default_str()
-      ->check(CLI::Range(2, 1000000));
+  app.add_option("--tolerance-trials", request.tolerance_trials, "Builds of the tolerance run")
+      ->capture_default_str();
   app.add_option("--front", front,
                  "The gain / F/B trade-off: one run per F/B goal of --front-fb, each from the "
                  "last; writes PREFIX.csv, PREFIX.svg and each point's design PREFIX-N.yag (.toml "
@@ -308,41 +303,32 @@ int main(int argc, char** argv) {
   if (!front.empty() && !output.empty()) {
     return bad("--front writes each point's design as PREFIX-N.yag: drop --output");
   }
-  if (!front.empty() && options.goals.min_fb) return bad("--front sets the F/B goals: drop --fb");
   if (!svg.empty() && !front.empty()) return bad("--front draws its own PREFIX.svg: drop --svg");
-  options.goals.gain = gain == "mean" ? qyx::GainGoal::kMean : qyx::GainGoal::kMinimum;
-  if (local == "bobyqa") options.search.local = qyx::LocalAlgorithm::kBobyqa;
-  if (local == "sbplx") options.search.local = qyx::LocalAlgorithm::kSbplx;
-  if (local == "cobyla") options.search.local = qyx::LocalAlgorithm::kCobyla;
-  if (matchable) options.goals.match = qyx::MatchGoal::kMatchable;
-  if (!r_range.empty()) {
-    if (!matchable) return bad("--r-range needs --matchable");
-    if (!(r_range[0] >= 0 && r_range[1] > r_range[0])) {
-      return bad("--r-range: LO must be at least 0 and below HI");
-    }
-    options.goals.r_low = r_range[0];
-    options.goals.r_high = r_range[1];
-  }
+  if (!r_range.empty()) request.r_range = std::pair{r_range[0], r_range[1]};
   if (boom[0] == "keep" && boom.size() == 1) {
     options.geometry.boom = qyx::BoomRule::kKeep;
   } else if (boom[0] == "free" && boom.size() == 1) {
     options.geometry.boom = qyx::BoomRule::kFree;
   } else if (boom[0] == "max" && boom.size() == 2) {
     options.geometry.boom = qyx::BoomRule::kMax;
-    char* end = nullptr;
-    options.geometry.boom_max_ft = std::strtod(boom[1].c_str(), &end);
-    if (end == boom[1].c_str() || *end != '\0' || !(options.geometry.boom_max_ft > 0)) {
-      return bad("--boom max: FEET must be a number above 0, not '" + boom[1] + "'");
-    }
+    request.boom_max_text = boom[1];
   } else {
     return bad("--boom takes keep, free, or max FEET");
   }
+  if (!step.empty()) request.step_text = step;
+  if (!tolerance.empty()) request.tolerance_text = tolerance;
+  if (evaluations_option->count() > 0) request.evaluations = evaluations;
+  if (jobs_option->count() > 0) request.jobs = jobs;
+  request.front = !front.empty();
   options.nec.enabled = !no_nec;
   options.geometry.keep_order = keep_order;
-  if (options.nec.enabled && !qyx::FindOnPath(qyx::kNec2cName, std::getenv("PATH") ? std::getenv("PATH") : "")) {
-    return bad(std::string(qyx::kNec2cMissing) +
-               "; qyx-opt checks its answer in nec2c: install it, or run with --no-nec to "
-               "trust QYX's model alone");
+  if (const std::string e = qyx::CheckOptimiseRequest(request, qyx::OptionSpelling::kCommandLine);
+      !e.empty()) {
+    return bad(e);
+  }
+  if (const std::string e = qyx::NecNeededMessage(request, qyx::OptionSpelling::kCommandLine);
+      !e.empty()) {
+    return bad(e);
   }
 
   if (!band.empty()) {
@@ -351,10 +337,16 @@ int main(int argc, char** argv) {
     if (!read_options.band) return bad("--band: '" + band + "' " + why);
   }
   qyx::YagiDesign start;
+  qyx::DesignDetails details;
   std::vector<std::string> read_warnings;
-  const std::string load_error = qyx::LoadDesign(input, start, read_options, &read_warnings);
-  for (const std::string& w : read_warnings) std::cerr << "qyx-opt: " << input << ": warning: " << w << "\n";
+  const std::string load_error =
+      qyx::LoadDesign(input, start, &details, read_options, &read_warnings);
+  for (const std::string& w : read_warnings) {
+    std::cerr << "qyx-opt: " << input << ": warning: " << w << "\n";
+  }
   if (!load_error.empty()) return bad(load_error);
+  // The result is written, and the report given, in the start's own unit.
+  options.geometry.unit = details.unit;
   if (!output.empty()) {
     if (const std::string e = qyx::CannotHold(output, start); !e.empty()) return bad(e);
     std::error_code ec;
@@ -374,17 +366,17 @@ int main(int argc, char** argv) {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   if (terminal) options.progress = ProgressLine;
 
-  if (!front.empty()) return RunFront(start, options, input, front, front_fb, terminal, bad);
+  if (!front.empty()) return RunFront(start, details, options, input, front, front_fb, terminal, bad);
 
   const qyx::OptimiseResult result = qyx::Optimise(start, options);
   if (terminal) std::fputs("\r\033[K", stderr);
   if (!result.ok()) return bad(result.error);
 
-  if (const std::string e = qyx::SaveDesign(output, result.design); !e.empty()) {
+  if (const std::string e = qyx::SaveDesign(output, result.design, details); !e.empty()) {
     std::cerr << "qyx-opt: " << e << "\n";
     return kExitBadInput;
   }
-  std::cout << qyx::OptimiseReport(result, input, output);
+  std::cout << qyx::OptimiseReport(result, input, output, *details.unit);
   bool plot_failed = false;
   if (!svg.empty()) {
     if (const std::string e = DrawStartAndResult(input, output, svg, options.goals.Z0);
@@ -393,13 +385,13 @@ int main(int argc, char** argv) {
       plot_failed = true;
     }
   }
-  if (tolerance_mm > 0 && result.result_qyx.ok) {
+  if (request.tolerance_mm > 0 && result.result_qyx.ok) {
     const int threads = options.search.threads > 0
                             ? options.search.threads
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::cout << "\n"
-              << qyx::ToleranceReport(qyx::Tolerance(result.design, tolerance_mm,
-                                                     tolerance_trials, options.search.seed,
+              << qyx::ToleranceReport(qyx::Tolerance(result.design, request.tolerance_mm,
+                                                     request.tolerance_trials, options.search.seed,
                                                      options.goals.Z0, threads));
   }
   std::cout.flush();

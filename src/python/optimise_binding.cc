@@ -8,17 +8,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "nec/nec_runner.h"
 #include "opt/front.h"
 #include "opt/opt_report.h"
 #include "opt/optimise.h"
+#include "opt/option_checks.h"
 #include "opt/tolerance.h"
 #include "python/bindings.h"
 
@@ -26,10 +25,6 @@ namespace py = pybind11;
 
 namespace qyx {
 namespace {
-
-// Builds of the tolerance run unless tolerance_trials says otherwise, as
-// qyx-opt's --tolerance-trials.
-constexpr int kToleranceTrials = 200;
 
 struct PyOptimiseResult {
   PyDesign start, design;
@@ -75,13 +70,9 @@ void Require(bool holds, const std::string& message) {
   if (!holds) throw py::value_error(message);
 }
 
-// The keyword arguments not of OptimiseOptions itself.
-struct Extras {
-  double tolerance_mm = 0;
-  int tolerance_trials = kToleranceTrials;
-};
-
-OptimiseOptions OptionsOf(const py::kwargs& kw, bool front, Extras& extras) {
+// The keyword arguments gathered into a request and checked as qyx-opt
+// checks its command line (opt/option_checks.h).
+OptimiseRequest RequestOf(const py::kwargs& kw, bool front) {
   static const std::set<std::string> kNames = {
       "gain",  "fb",           "fr",           "swr",          "z0",    "matchable",
       "r_range", "x_max",      "boom",         "min_spacing",  "driven_range",
@@ -96,40 +87,18 @@ OptimiseOptions OptionsOf(const py::kwargs& kw, bool front, Extras& extras) {
     if (!kw.contains(name) || kw[name].is_none()) return std::nullopt;
     return py::reinterpret_borrow<py::object>(kw[name]);
   };
-  OptimiseOptions o;
-  if (auto v = get("gain")) {
-    const std::string gain = v->cast<std::string>();
-    Require(gain == "min" || gain == "mean", "gain must be \"min\" or \"mean\"");
-    o.goals.gain = gain == "mean" ? GainGoal::kMean : GainGoal::kMinimum;
-  }
-  if (auto v = get("fb")) {
-    Require(!front, "optimise_front sets the F/B goals: drop fb");
-    o.goals.min_fb = v->cast<double>();
-  }
+  OptimiseRequest request;
+  request.front = front;
+  OptimiseOptions& o = request.options;
+  if (auto v = get("gain")) request.gain = v->cast<std::string>();
+  if (auto v = get("local")) request.local = v->cast<std::string>();
+  if (auto v = get("fb")) o.goals.min_fb = v->cast<double>();
   if (auto v = get("fr")) o.goals.min_fr = v->cast<double>();
-  const bool matchable = get("matchable") && get("matchable")->cast<bool>();
-  if (auto v = get("swr")) {
-    Require(!matchable, "swr and matchable exclude each other");
-    o.goals.max_swr = v->cast<double>();
-    Require(*o.goals.max_swr >= 1.0 && *o.goals.max_swr <= 1e6, "swr must be 1 to 1000000");
-  }
-  if (auto v = get("z0")) {
-    const double z0 = v->cast<double>();
-    Require(std::isfinite(z0) && z0 > 0, "z0 must be a number of ohms above 0");
-    o.goals.Z0 = static_cast<float>(z0);
-  }
-  if (matchable) o.goals.match = MatchGoal::kMatchable;
-  if (auto v = get("r_range")) {
-    Require(matchable, "r_range needs matchable=True");
-    const auto [low, high] = v->cast<std::pair<double, double>>();
-    Require(low >= 0 && high > low, "r_range: LO must be at least 0 and below HI");
-    o.goals.r_low = low;
-    o.goals.r_high = high;
-  }
-  if (auto v = get("x_max")) {
-    o.goals.x_max = v->cast<double>();
-    Require(o.goals.x_max >= 0, "x_max must be at least 0");
-  }
+  if (auto v = get("matchable")) request.matchable = v->cast<bool>();
+  if (auto v = get("swr")) o.goals.max_swr = v->cast<double>();
+  if (auto v = get("z0")) o.goals.Z0 = static_cast<float>(v->cast<double>());
+  if (auto v = get("r_range")) request.r_range = v->cast<std::pair<double, double>>();
+  if (auto v = get("x_max")) o.goals.x_max = v->cast<double>();
   if (auto v = get("boom")) {
     // "keep", "free", or ("max", FEET).
     if (py::isinstance<py::str>(*v) && v->cast<std::string>() == "keep") {
@@ -139,8 +108,12 @@ OptimiseOptions OptionsOf(const py::kwargs& kw, bool front, Extras& extras) {
     } else if (py::isinstance<py::tuple>(*v) && py::len(*v) == 2 &&
                py::str((*v)[py::int_(0)]).cast<std::string>() == "max") {
       o.geometry.boom = BoomRule::kMax;
-      o.geometry.boom_max_ft = (*v)[py::int_(1)].cast<double>();
-      Require(o.geometry.boom_max_ft > 0, "boom (\"max\", FEET): FEET must be a number above 0");
+      const py::object feet = (*v)[py::int_(1)];
+      if (py::isinstance<py::str>(feet)) {
+        request.boom_max_text = feet.cast<std::string>();
+      } else {
+        request.boom_max_ft = feet.cast<double>();
+      }
     } else {
       throw py::value_error("boom takes \"keep\", \"free\", or (\"max\", FEET)");
     }
@@ -149,67 +122,43 @@ OptimiseOptions OptionsOf(const py::kwargs& kw, bool front, Extras& extras) {
   if (auto v = get("driven_range")) o.geometry.driven_range = v->cast<double>();
   if (auto v = get("length_range")) o.geometry.length_range = v->cast<double>();
   if (auto v = get("freeze")) o.geometry.frozen = v->cast<std::vector<int>>();
-  if (auto v = get("step")) o.geometry.step = v->cast<double>();
-  if (auto v = get("keep_order")) o.geometry.keep_order = v->cast<bool>();
-  if (auto v = get("local")) {
-    const std::string local = v->cast<std::string>();
-    if (local == "auto") {
-      o.search.local = LocalAlgorithm::kAuto;
-    } else if (local == "bobyqa") {
-      o.search.local = LocalAlgorithm::kBobyqa;
-    } else if (local == "sbplx") {
-      o.search.local = LocalAlgorithm::kSbplx;
-    } else if (local == "cobyla") {
-      o.search.local = LocalAlgorithm::kCobyla;
+  // A length is a number in the option's own unit or a text with its unit.
+  if (auto v = get("step")) {
+    if (py::isinstance<py::str>(*v)) {
+      request.step_text = v->cast<std::string>();
     } else {
-      throw py::value_error("local must be \"auto\", \"bobyqa\", \"sbplx\" or \"cobyla\"");
+      o.geometry.step = v->cast<double>();
     }
   }
-  if (auto v = get("starts")) {
-    o.search.starts = v->cast<int>();
-    Require(o.search.starts >= 1 && o.search.starts <= 1000, "starts must be 1 to 1000");
-  }
-  if (auto v = get("evaluations")) {
-    o.search.evaluations = v->cast<int>();
-    Require(o.search.evaluations >= 1 && o.search.evaluations <= 100000000,
-            "evaluations must be 1 to 100000000");
-  }
+  if (auto v = get("keep_order")) o.geometry.keep_order = v->cast<bool>();
+  if (auto v = get("starts")) o.search.starts = v->cast<int>();
+  if (auto v = get("evaluations")) request.evaluations = v->cast<int>();
   if (auto v = get("seed")) o.search.seed = v->cast<std::uint64_t>();
-  if (auto v = get("jobs")) {
-    o.search.threads = v->cast<int>();
-    Require(o.search.threads >= 1 && o.search.threads <= 4096, "jobs must be 1 to 4096");
-  }
+  if (auto v = get("jobs")) request.jobs = v->cast<int>();
   if (auto v = get("nec")) o.nec.enabled = v->cast<bool>();
-  if (auto v = get("nec_runs")) {
-    o.nec.polish_runs = v->cast<int>();
-    Require(o.nec.polish_runs >= -1 && o.nec.polish_runs <= 1000000, "nec_runs must be -1 to 1000000");
-  }
+  if (auto v = get("nec_runs")) o.nec.polish_runs = v->cast<int>();
   if (auto v = get("tolerance")) {
-    Require(!front, "optimise_front takes no tolerance");
-    extras.tolerance_mm = v->cast<double>();
-    Require(extras.tolerance_mm >= 0 && extras.tolerance_mm <= 1000, "tolerance must be 0 to 1000 mm");
-  }
-  if (auto v = get("tolerance_trials")) {
-    extras.tolerance_trials = v->cast<int>();
-    Require(extras.tolerance_trials >= 2 && extras.tolerance_trials <= 1000000,
-            "tolerance_trials must be 2 to 1000000");
-  }
-  if (o.nec.enabled) {
-    const char* path = std::getenv("PATH");
-    if (!FindOnPath(kNec2cName, path ? path : "")) {
-      throw std::runtime_error(std::string(kNec2cMissing) +
-                               "; optimise() checks its answer in nec2c: install it, or pass "
-                               "nec=False to trust QYX's model alone");
+    if (py::isinstance<py::str>(*v)) {
+      request.tolerance_text = v->cast<std::string>();
+    } else {
+      request.tolerance_mm = v->cast<double>();
     }
   }
-  return o;
+  if (auto v = get("tolerance_trials")) request.tolerance_trials = v->cast<int>();
+  if (const std::string e = CheckOptimiseRequest(request, OptionSpelling::kPython); !e.empty()) {
+    throw py::value_error(e);
+  }
+  if (const std::string e = NecNeededMessage(request, OptionSpelling::kPython); !e.empty()) {
+    throw std::runtime_error(e);
+  }
+  return request;
 }
 
 PyOptimiseResult ResultOf(const PyDesign& start, const OptimiseResult& r) {
   if (!r.ok()) throw py::value_error(r.error);
   PyOptimiseResult p;
   p.start = start;
-  p.design = PyDesign{r.design, ""};
+  p.design = PyDesign{r.design, "", start.details};
   p.fb_goal = py::none();
   p.start_qyx = FiguresDict(r.start_qyx);
   p.result_qyx = FiguresDict(r.result_qyx);
@@ -224,7 +173,7 @@ PyOptimiseResult ResultOf(const PyDesign& start, const OptimiseResult& r) {
   p.evaluations = r.evaluations;
   p.nec_runs = r.nec_runs;
   p.seconds = r.seconds;
-  p.report = OptimiseReport(r, NameOf(start), "(not written)");
+  p.report = OptimiseReport(r, NameOf(start), "(not written)", *start.details.unit);
   return p;
 }
 
@@ -234,8 +183,9 @@ int Threads(const OptimiseOptions& o) {
 }
 
 PyOptimiseResult OptimiseFromPython(const PyDesign& start, const py::kwargs& kw) {
-  Extras extras;
-  OptimiseOptions o = OptionsOf(kw, false, extras);
+  const OptimiseRequest request = RequestOf(kw, false);
+  OptimiseOptions o = request.options;
+  o.geometry.unit = start.details.unit;
   std::atomic<bool> stop{false};
   o.stop = &stop;
   struct Run {
@@ -245,8 +195,8 @@ PyOptimiseResult OptimiseFromPython(const PyDesign& start, const py::kwargs& kw)
   const Run run = Interruptible(
       [&] {
         Run r{Optimise(start.design, o), std::nullopt};
-        if (r.result.ok() && extras.tolerance_mm > 0 && r.result.result_qyx.ok && !stop) {
-          r.tolerance = Tolerance(r.result.design, extras.tolerance_mm, extras.tolerance_trials,
+        if (r.result.ok() && request.tolerance_mm > 0 && r.result.result_qyx.ok && !stop) {
+          r.tolerance = Tolerance(r.result.design, request.tolerance_mm, request.tolerance_trials,
                                   o.search.seed, o.goals.Z0, Threads(o));
         }
         return r;
@@ -273,8 +223,8 @@ std::vector<PyOptimiseResult> FrontFromPython(const PyDesign& start,
                                               const std::vector<double>& fb_goals,
                                             const py::kwargs& kw) {
   Require(!fb_goals.empty(), "fb_goals must name at least one F/B goal");
-  Extras extras;
-  OptimiseOptions o = OptionsOf(kw, true, extras);
+  OptimiseOptions o = RequestOf(kw, true).options;
+  o.geometry.unit = start.details.unit;
   // Each point is checked in NEC; polished only when nec_runs asks, as
   // qyx-opt --front does.
   if (!kw.contains("nec_runs")) o.nec.polish_runs = -1;

@@ -211,3 +211,107 @@ TEST_F(BatchViews, OptionsThatCannotWorkTogetherAreBadUsage) {
 
 }  // namespace
 }  // namespace qyx::testing
+
+namespace qyx::testing {
+namespace {
+
+class CutSheetProgram : public InTempDir {};
+
+// Three elements of 6 mm rod on a 20 mm boom, elements insulated from it.
+constexpr const char* kTwoMetreBeam = R"(label = "3-element 2 m"
+units = "mm"
+[band]
+low = 144
+high = 146
+[feed]
+kind = "single"
+element = 2
+[boom]
+diameter = 20
+mounting = "insulated"
+[[element]]
+position = 0
+tubes = [ { diameter = 6, length = 520 } ]
+[[element]]
+position = 420
+tubes = [ { diameter = 6, length = 495 } ]
+[[element]]
+position = 830
+tubes = [ { diameter = 6, length = 470 } ]
+)";
+
+TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
+  WriteFileBytes("beam.toml", kTwoMetreBeam);
+  const Ran text = Batch("--cut-sheet beam.toml");
+  ASSERT_EQ(text.status, 0) << text.err;
+  // C = 2.2229 mm (20 mm boom at 144.997 MHz), added once: 1040 + 2.2 mm.
+  EXPECT_NE(text.out.find("boom correction 2.2 mm once per element"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("       1       0.0       1042.2         2.2     1       6.0     520.0\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("boom of 830.0 mm"), std::string::npos) << text.out;
+  const Ran csv = Batch("--cut-sheet --csv beam.toml");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+            "element,position,full_length,boom_correction,tube,diameter,length");
+  EXPECT_NE(csv.out.find("\n3,830,942.22"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find(",2.22"), std::string::npos) << csv.out;
+
+  // A boom too thick for the published correction: refused, no sheet.
+  std::string thick = kTwoMetreBeam;
+  thick.replace(thick.find("diameter = 20"), 13, "diameter = 150");
+  WriteFileBytes("thick.toml", thick);
+  const Ran refused = Batch("--cut-sheet thick.toml");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("thick.toml: no cut sheet: the boom is 0.073 wavelength across"),
+            std::string::npos)
+      << refused.err;
+}
+
+}  // namespace
+}  // namespace qyx::testing
+
+namespace qyx::testing {
+namespace {
+
+class MatchProgram : public InTempDir {};
+
+TEST_F(MatchProgram, AHairpinIsSizedWrittenAndTakenAtTheLine) {
+  const std::string start = (SourceDir() / "examples" / "3el-20m-single.toml").string();
+  const Ran ran = Batch("--match hairpin matched.toml --hairpin-wire 0.25in --hairpin-spacing 3in " +
+                        start);
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("Hairpin across the feed: "), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("sees 50.0"), std::string::npos) << ran.out;
+  const std::string matched = FileBytes("matched.toml");
+  EXPECT_NE(matched.find("[match]\nkind = \"hairpin\""), std::string::npos) << matched;
+  // The table is taken at the line: at the band's middle point the SWR is
+  // close to 1; the CSV keeps the feed's own impedance beside that SWR.
+  const Ran table = Batch("--table matched.toml");
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("  14.175 "), std::string::npos) << table.out;
+  const std::size_t at = table.out.find("  14.175 ");
+  std::istringstream middle(table.out.substr(at, table.out.find('\n', at) - at));
+  std::string freq, gain, dbd, fb, fr, r, x, swr;
+  middle >> freq >> gain >> dbd >> fb >> fr >> r >> x >> swr;
+  EXPECT_LT(std::stod(swr), 1.05) << middle.str();
+  EXPECT_GE(std::stod(swr), 1.0) << middle.str();
+  const Ran json = Batch("--json matched.toml");
+  EXPECT_NE(json.out.find("\"line_r_ohm\""), std::string::npos);
+
+  // Never over a file, never a fixed-column file, never a line below the
+  // feed resistance.
+  const Ran again = Batch("--match hairpin matched.toml " + start);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+  EXPECT_EQ(FileBytes("matched.toml"), matched);
+  EXPECT_EQ(Batch("--match hairpin m.yag " + start).status, 2);
+  const Ran low = Batch("--match hairpin low.toml --z0 10 " + start);
+  EXPECT_EQ(low.status, 1);
+  EXPECT_NE(low.err.find("a hairpin cannot match it"), std::string::npos) << low.err;
+  EXPECT_EQ(File("low.toml"), "<missing>");
+}
+
+}  // namespace
+}  // namespace qyx::testing

@@ -48,14 +48,32 @@ TEST_F(ForeignDesigns, ADeckQyxWroteConvertsBackToTheSameDesignFile) {
   }
 }
 
-TEST_F(ForeignDesigns, MaaThereAndBackGivesTheSameToml) {
+// The CSV rows without their first column, the design's name.
+std::string Figures(const std::string& csv) {
+  std::string out;
+  for (std::size_t at = 0; at < csv.size();) {
+    const std::size_t end = csv.find('\n', at);
+    const std::string row = csv.substr(at, end - at);
+    out += row.substr(row.find(',')) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+TEST_F(ForeignDesigns, MaaThereAndBackGivesTheSameFiguresAndMetres) {
   const std::string single = Example("3el-20m-single.toml");
-  ASSERT_EQ(Batch("--convert a.toml '" + single + "'").status, 0);
   const Ran to_maa = Batch("--convert a.maa '" + single + "'");
   ASSERT_EQ(to_maa.status, 0) << to_maa.err;
+  // Every figure at full float precision: the same design, bit for bit.
+  const Ran original = Batch("--csv '" + single + "'");
+  const Ran maa = Batch("--csv a.maa");
+  ASSERT_EQ(maa.status, 0) << maa.err;
+  EXPECT_EQ(Figures(maa.out), Figures(original.out));
+  // Converted to TOML, a .maa file (or a deck) keeps its metres.
   const Ran back = Batch("--convert b.toml a.maa");
   ASSERT_EQ(back.status, 0) << back.err;
-  EXPECT_EQ(File("b.toml"), File("a.toml"));
+  EXPECT_NE(File("b.toml").find("units = \"m\"\n"), std::string::npos) << File("b.toml");
+  EXPECT_NE(File("b.toml").find("{ diameter = 0.0254, length = 5.266944 }"), std::string::npos);
 
   const Ran phased = Batch("--convert p.maa '" + Example("5el-20m.yag") + "'");
   EXPECT_EQ(phased.status, 1);

@@ -94,6 +94,8 @@ def test_the_front_gives_qyx_opts_designs(tmp_path):
     (dict(boom="long"), ValueError, 'boom takes "keep", "free", or \\("max", FEET\\)'),
     (dict(boom=("max", -3)), ValueError, "FEET must be a number above 0"),
     (dict(starts=0), ValueError, "starts must be 1 to 1000"),
+    (dict(fb=float("nan")), ValueError, "fb must be a number of dB"),
+    (dict(swr=float("nan")), ValueError, "swr must be 1 to 1000000"),
     (dict(gain="best"), ValueError, 'gain must be "min" or "mean"'),
     (dict(local="newton"), ValueError, 'local must be "auto", "bobyqa", "sbplx" or "cobyla"'),
 ])
