@@ -229,6 +229,8 @@ DesignFailure ReadFailure(const std::string& path, const std::string& message) {
 // A design file's kind, by its name as qyx-batch --convert tells it.
 DesignKind KindOf(const std::string& path) {
   constexpr std::string_view kToml = ".toml";
+  constexpr std::string_view kMaa = ".maa";
+  if (std::string_view(path).ends_with(kMaa)) return DesignKind::kMaa;
   return std::string_view(path).ends_with(kToml) ? DesignKind::kToml : DesignKind::kFixedColumn;
 }
 
@@ -358,7 +360,8 @@ void BindDesign(py::module_& m) {
                   "that QYX models differently (a wire conductivity, say) is a UserWarning.")
       .def("write", &Write, py::arg("path"), py::arg("overwrite") = false,
            "Writes the design file qyx-batch --convert writes for this design: a TOML\n"
-           "design when path ends in .toml, the fixed-column file qyx reads otherwise\n"
+           "design when path ends in .toml, a .maa file when it ends in .maa (single-fed\n"
+           "designs only), the fixed-column file qyx reads otherwise\n"
            "(which holds only phased designs whose values fit its columns, rounded to\n"
            "their decimals). Through a temporary file renamed into place; an existing\n"
            "file (the one it was read from included) is replaced only with\n"

@@ -17,6 +17,7 @@
 #include "io/output_files.h"
 #include "design/design_reader.h"
 #include "design/toml_design.h"
+#include "formats/maa_file.h"
 #include "model/design_limits.h"
 #include "records/byte_sink.h"
 
@@ -40,6 +41,7 @@ DesignRefusal InMemoryRefusal(const YagiDesign& d) {
 std::string DesignFileBytes(const YagiDesign& design, DesignKind kind, std::string& why,
                             const DesignDetails& details) {
   if (kind == DesignKind::kToml) return TomlDesignText(design, why, details);
+  if (kind == DesignKind::kMaa) return MaaText(design, why);
   if (!FixedColumnCanHold(design, why)) return {};
   std::error_code ec;
   std::string dir = (std::filesystem::temp_directory_path(ec) / "qyx-design-XXXXXX").string();

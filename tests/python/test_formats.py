@@ -56,3 +56,12 @@ def test_a_band_that_is_none_is_refused(band):
     path = SOURCE_DIR / "examples" / "3el-20m.yag"
     with pytest.raises(ValueError, match="band must be"):
         qyx.Design.read(str(path), band=band)
+
+
+def test_a_single_fed_design_writes_the_maa_the_converter_writes(tmp_path):
+    single = SOURCE_DIR / "examples" / "3el-20m-single.toml"
+    qyx.Design.read(str(single)).write(str(tmp_path / "a.maa"))
+    run_batch("--convert", tmp_path / "b.maa", single)
+    assert (tmp_path / "a.maa").read_bytes() == (tmp_path / "b.maa").read_bytes()
+    with pytest.raises(qyx.DesignError, match="the .maa layout has no phasing line"):
+        qyx.Design.read(str(SOURCE_DIR / "examples" / "5el-20m.yag")).write(str(tmp_path / "p.maa"))
