@@ -48,18 +48,6 @@ TEST_F(ForeignDesigns, ADeckQyxWroteConvertsBackToTheSameDesignFile) {
   }
 }
 
-// The CSV rows without their first column, the design's name.
-std::string Figures(const std::string& csv) {
-  std::string out;
-  for (std::size_t at = 0; at < csv.size();) {
-    const std::size_t end = csv.find('\n', at);
-    const std::string row = csv.substr(at, end - at);
-    out += row.substr(row.find(',')) + "\n";
-    at = end + 1;
-  }
-  return out;
-}
-
 TEST_F(ForeignDesigns, MaaThereAndBackGivesTheSameFiguresAndMetres) {
   const std::string single = Example("3el-20m-single.toml");
   const Ran to_maa = Batch("--convert a.maa '" + single + "'");
@@ -68,7 +56,7 @@ TEST_F(ForeignDesigns, MaaThereAndBackGivesTheSameFiguresAndMetres) {
   const Ran original = Batch("--csv '" + single + "'");
   const Ran maa = Batch("--csv a.maa");
   ASSERT_EQ(maa.status, 0) << maa.err;
-  EXPECT_EQ(Figures(maa.out), Figures(original.out));
+  EXPECT_EQ(CsvFigures(maa.out), CsvFigures(original.out));
   // Converted to TOML, a .maa file (or a deck) keeps its metres.
   const Ran back = Batch("--convert b.toml a.maa");
   ASSERT_EQ(back.status, 0) << back.err;
