@@ -279,12 +279,15 @@ int MostDecimals(double value) {
   // The digits must fit 63 bits: about 19 of them.
   constexpr double kMostBits = 63;
   constexpr double kBitsPerDigit = 3.3219280948873623;
-  if (value == 0) return 0;
+  if (value == 0 || !std::isfinite(value)) return 0;
   return std::max(0, static_cast<int>(std::floor((kMostBits - std::log2(std::fabs(value))) /
                                                  kBitsPerDigit)));
 }
 
 std::string TrimmedDecimalText(double value, int decimals) {
+  // A distance in a message may have overflowed.
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   // value = m * 2^e exactly, m a whole number of at most 53 bits; the text
   // is m * 10^decimals * 2^e rounded to a whole number, exactly.
   int e = 0;

@@ -31,10 +31,10 @@ std::optional<int> ParseInteger(std::string_view text);
 template <typename Same>
 std::string ShortestFixedText(double value, Same same);
 
-// `value` (finite) rounded exactly (ties to even) to `decimals` digits after
-// the point, the trailing zeros and point dropped; fewer decimals where more
+// `value` rounded exactly (ties to even) to `decimals` digits after the
+// point, the trailing zeros and point dropped; fewer decimals where more
 // would take the digits beyond 19; a whole number beyond 2^53 in all its
-// digits.
+// digits; "inf", "-inf" or "nan" for what is not finite.
 std::string TrimmedDecimalText(double value, int decimals);
 
 // The most decimals TrimmedDecimalText gives `value`.

@@ -67,7 +67,12 @@ std::optional<YagiDesign> WiresToYagi(const WireStructure& s, std::string& why) 
       hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
     }
   }
-  const double tol = std::max(kWireTolerance * Norm(Sub(hi, lo)), 1e-12);
+  const double size = Norm(Sub(hi, lo));
+  if (!std::isfinite(size)) {
+    why = "the wires reach farther than any number QYX computes with";
+    return std::nullopt;
+  }
+  const double tol = std::max(kWireTolerance * size, 1e-12);
 
   std::size_t longest = 0;
   for (std::size_t i = 0; i < wires.size(); ++i) {

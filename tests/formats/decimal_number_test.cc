@@ -88,6 +88,7 @@ TEST(DecimalNumber, IntegersAndFixedText) {
   }
   EXPECT_EQ(TrimmedDecimalText(0.125, 2), "0.12");  // ties to even, exactly
   EXPECT_EQ(TrimmedDecimalText(-1e20, 3), "-100000000000000000000");
+  EXPECT_EQ(TrimmedDecimalText(-INFINITY, 3), "-inf");
   EXPECT_EQ(TrimmedDecimalText(0x1p70, 0), "1180591620717411303424");  // 2^70
   EXPECT_EQ(TrimmedDecimalText(0.375, 2), "0.38");
 }
