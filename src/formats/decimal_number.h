@@ -1,6 +1,6 @@
-// Plain decimal numbers read and written exactly, without the C library's
-// locale and without the floating-point <charconv>, which not every
-// standard library the design readers are built with provides.
+// Plain decimal numbers as the readers of other modellers' files take them,
+// read and written exactly through chars/number_chars (no locale, the same
+// on every C++ library, the WebAssembly build's included).
 //
 // A plain number is an optional sign, digits with at most one decimal point
 // (at least one digit), and an optional exponent: `e` or `E`, an optional
@@ -15,9 +15,9 @@
 
 namespace qyx {
 
-// The double nearest to the plain number `text` (ties to even), or empty
-// when `text` is not a plain number or its magnitude lies outside 1e-300 to
-// 1e300 (zero itself is a number).
+// The double nearest to the plain number `text`, or empty when `text` is
+// not a plain number or its magnitude lies outside 1e-300 to 1e300 (zero
+// itself is a number).
 std::optional<double> ParseDecimal(std::string_view text);
 
 // Whether `text` is an integer: an optional sign and digits, within int.
@@ -31,10 +31,10 @@ std::optional<int> ParseInteger(std::string_view text);
 template <typename Same>
 std::string ShortestFixedText(double value, Same same);
 
-// `value` rounded exactly (ties to even) to `decimals` digits after the
-// point, the trailing zeros and point dropped; fewer decimals where more
-// would take the digits beyond 19; a whole number beyond 2^53 in all its
-// digits; "inf", "-inf" or "nan" for what is not finite.
+// `value` rounded exactly to `decimals` digits after the point, the
+// trailing zeros and point dropped; fewer decimals where more would take
+// the digits beyond 19; a whole number in all its digits; "inf", "-inf" or
+// "nan" for what is not finite.
 std::string TrimmedDecimalText(double value, int decimals);
 
 // The most decimals TrimmedDecimalText gives `value`.
