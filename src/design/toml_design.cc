@@ -2,17 +2,20 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <locale>
 #include <sstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "model/band_values.h"
 #include "model/design_limits.h"
 #include "records/format.h"
 
@@ -156,13 +159,16 @@ void MustFit(const toml::node& node, float value, Columns c, const char* stored_
   Refuse(node, message + " in a phased design, so that the fixed-column design file can hold it");
 }
 
-// A frequency, diameter or length of a phased design: it must not print as
-// zero in its column.
+// A frequency, diameter, length, spacing or line impedance of a phased
+// design: it must not print as zero in its column. `how` words the least
+// size where it is not simply "at least" (a spacing either way, a line
+// impedance or none).
 void MustShowAboveZero(const toml::node& node, float value, Columns c, const char* stored_unit,
-                       const LengthUnit* unit, const std::string& name) {
+                       const LengthUnit* unit, const std::string& name,
+                       const std::string& how = "at least ") {
   if (!ShowsAsZero(value, c)) return;
   const double least = ShownAboveZero(c);
-  std::string message = name + " must be at least " + Shown(least) + " " + stored_unit;
+  std::string message = name + " must be " + how + Shown(least) + " " + stored_unit;
   if (unit != nullptr && unit->per_inch != 1.0) {
     message += " (" + Shown(least * unit->per_inch) + " " + unit->plural + ")";
   }
@@ -259,6 +265,9 @@ class Reader {
       if (value < 0) Refuse(zo, expected);
       d_.TransZo = static_cast<float>(value);
       MustFit(zo, d_.TransZo, kZoColumns, "ohms", nullptr, "zo");
+      if (d_.TransZo != 0.0f) {
+        MustShowAboveZero(zo, d_.TransZo, kZoColumns, "ohms", nullptr, "zo", "0 or at least ");
+      }
       return;
     }
     OnlyKeys(feed, {"kind", "element"}, "a single feed (it has no phasing line)");
@@ -362,25 +371,31 @@ class Reader {
       }
     }
     for (int i = 1; i < count; ++i) {
-      if (phased_)
-        MustFit(*place_node[i + 1], d_.ElSpace(i), kSpaceColumns, "inches", unit_,
-                with_position > 0 ? "the step between two positions" : "spacing");
+      if (!phased_) continue;
+      const std::string name = with_position > 0 ? "the step between two positions" : "spacing";
+      MustFit(*place_node[i + 1], d_.ElSpace(i), kSpaceColumns, "inches", unit_, name);
+      if (d_.ElSpace(i) != 0.0f) {
+        MustShowAboveZero(*place_node[i + 1], d_.ElSpace(i), kSpaceColumns, "inches", unit_, name,
+                          "at least (either way) ");
+      }
     }
     // Two elements at one place would meet each other at distance zero,
-    // where the mutual impedance has no value. Compared in inches, as the
-    // model places them.
+    // where the mutual impedance has no value: compared in inches from the
+    // spacings as stored, and as the model places them (in single
+    // precision, at every sweep frequency), where a long boom can bring two
+    // elements together that the spacings keep apart.
     std::vector<double> inches(count + 1, 0.0);
-    for (int i = 2; i <= count; ++i) inches[i] = inches[i - 1] + d_.ElSpace(i - 1);
-    for (int i = 1; i <= count; ++i) {
-      for (int j = i + 1; j <= count; ++j) {
-        if (inches[i] == inches[j]) {
-          Refuse(place_node[j] != nullptr ? place_node[j]->source() : elements->source(),
-                 "element " + std::to_string(j) +
-                     " stands at the same place on the boom as "
-                     "element " +
-                     std::to_string(i));
-        }
+    for (int k = 2; k <= count; ++k) inches[k] = inches[k - 1] + d_.ElSpace(k - 1);
+    int i = 0, j = 0;
+    for (int a = 1; a <= count && i == 0; ++a) {
+      for (int b = a + 1; b <= count && i == 0; ++b) {
+        if (inches[a] == inches[b]) i = a, j = b;
       }
+    }
+    if (i != 0 || ElementsAtOnePlace(d_, i, j)) {
+      Refuse(place_node[j] != nullptr ? place_node[j]->source() : elements->source(),
+             "element " + std::to_string(j) + " stands at the same place on the boom as element " +
+                 std::to_string(i));
     }
   }
 
@@ -476,10 +491,91 @@ std::string LabelOf(const YagiDesign& d) {
   return label;
 }
 
+// The most parts a dotted key or a table header may have, and the deepest
+// nesting of arrays and inline tables. A design needs two parts and three
+// levels. toml++ parses both by recursion, one stack frame (or more) per
+// part, and a key of tens of thousands of parts overflows the stack inside
+// it; the text is measured here, before the parser sees it, and such a file
+// refused.
+constexpr int kMostKeyParts = 64;
+constexpr int kMostNesting = 64;
+
+// The first place where `text` goes beyond those limits, or none. Strings
+// and comments are skipped; outside them, the dots between two of = , { }
+// [ ] and a line end are counted (a number or a date holds one at most).
+std::optional<DesignFault> TooDeep(std::string_view text) {
+  int line = 1, column = 1;
+  int dots = 0, depth = 0;
+  int stretch_line = 1, stretch_column = 1;  // where the stretch began
+  auto fault = [](int l, int c, std::string message) {
+    return DesignFault{l, c, std::move(message)};
+  };
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == '"' || c == '\'') {
+      // A basic or literal string, on one line or (tripled) on several.
+      const bool triple = text.substr(k, 3) == std::string(3, c);
+      const std::size_t open = triple ? 3 : 1;
+      std::size_t end = k + open;
+      for (; end < text.size(); ++end) {
+        if (c == '"' && text[end] == '\\') {
+          ++end;
+          continue;
+        }
+        if (!triple && text[end] == '\n') break;
+        if (text[end] == c && (!triple || text.substr(end, 3) == std::string(3, c))) break;
+      }
+      const std::size_t last = std::min(text.size(), end + (triple ? 3 : 1));
+      for (; k < last; ++k) {
+        if (text[k] == '\n') {
+          ++line;
+          column = 1;
+        } else {
+          ++column;
+        }
+      }
+      --k;
+      continue;
+    }
+    if (c == '#') {
+      while (k + 1 < text.size() && text[k + 1] != '\n') ++k;
+      continue;
+    }
+    if (c == '\n' || c == '=' || c == ',' || c == '{' || c == '}' || c == '[' || c == ']') {
+      if (c == '{' || c == '[') ++depth;
+      if ((c == '}' || c == ']') && depth > 0) --depth;
+      if (depth > kMostNesting) {
+        return fault(line, column,
+                     "arrays and inline tables nested more than " + std::to_string(kMostNesting) +
+                         " deep: no design needs that");
+      }
+      dots = 0;
+      stretch_line = c == '\n' ? line + 1 : line;
+      stretch_column = c == '\n' ? 1 : column + 1;
+    } else if (c == '.' && ++dots > kMostKeyParts) {
+      return fault(stretch_line, stretch_column,
+                   "a key or table name of more than " + std::to_string(kMostKeyParts) +
+                       " dotted parts: no design needs that");
+    }
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 TomlRead ReadTomlDesign(std::string_view text, const std::string& path) {
   TomlRead read;
+  if (std::optional<DesignFault> deep = TooDeep(text)) {
+    read.fault = std::move(deep);
+    read.not_toml = true;
+    return read;
+  }
   try {
     const toml::table root = toml::parse(text, path);
     read.design = Reader(root).Read();
@@ -547,6 +643,19 @@ bool FixedColumnCanHold(const YagiDesign& d, std::string& why) {
         "the fixed-column design file holds " + RangeText(kMinElements, kMaxElements) + " elements";
     return false;
   }
+  // The fixed-column file holds the label's bytes raw, and qyx shows them
+  // as they are: a control character (other than a TAB) would reach the
+  // terminal of whoever loads the design as a command.
+  for (const char c : d.Label) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", byte);
+      why = std::string("the label holds the control character ") + code +
+            ", which the fixed-column design file would pass raw to the terminal";
+      return false;
+    }
+  }
   auto check = [&](float value, Columns c, const std::string& name) {
     if (Fits(value, c)) return true;
     why = name + " " + Shown(value) + " does not fit the fixed-column design file (" +
@@ -561,9 +670,13 @@ bool FixedColumnCanHold(const YagiDesign& d, std::string& why) {
           Shown(ShownAboveZero(c)) + ")";
     return false;
   };
+  // A line impedance of 0 is no line; a spacing of 0 is refused elsewhere.
+  auto nonzero = [&](float value, Columns c, const std::string& name) {
+    return value == 0.0f ? check(value, c, name) : measure(value, c, name);
+  };
   if (!measure(d.FreqLow, kFreqColumns, "FreqLow") ||
       !measure(d.FreqHigh, kFreqColumns, "FreqHigh") ||
-      !check(d.TransZo, kZoColumns, "TransZo")) {
+      !nonzero(d.TransZo, kZoColumns, "TransZo")) {
     return false;
   }
   for (int i = 1; i <= d.Numel; ++i) {
@@ -575,7 +688,7 @@ bool FixedColumnCanHold(const YagiDesign& d, std::string& why) {
         return false;
       }
     }
-    if (i < d.Numel && !check(d.ElSpace(i), kSpaceColumns, "ElSpace" + el + ")")) return false;
+    if (i < d.Numel && !nonzero(d.ElSpace(i), kSpaceColumns, "ElSpace" + el + ")")) return false;
   }
   return true;
 }
