@@ -268,7 +268,7 @@ GOOD = [element((1.0, 100.0)), element((1.0, 98.0), spacing=60.0), element((1.0,
     (lambda: qyx.Design(label="x" * 51, freq_low=14, freq_high=14.35, line_zo=50,
                         elements=GOOD), "Label", "Label must be at most 50 bytes of text"),
     (lambda: qyx.Design(label="two\nlines", freq_low=14, freq_high=14.35, line_zo=50,
-                        elements=GOOD), "Label", "Label must be one line of printable text"),
+                        elements=GOOD), "Label", "Label must be one line"),
 ])
 def test_a_design_built_in_code_is_refused_with_the_readers_text(make, field, message):
     with pytest.raises(qyx.DesignError) as refused:
