@@ -161,7 +161,7 @@ void MustFit(const toml::node& node, float value, Columns c, const char* stored_
 
 // A frequency, diameter, length, spacing or line impedance of a phased
 // design: it must not print as zero in its column. `how` words the least
-// size where it is not simply "at least" (a spacing either way, a line
+// size where it is not simply "at least" (a spacing to the rear, a line
 // impedance or none).
 void MustShowAboveZero(const toml::node& node, float value, Columns c, const char* stored_unit,
                        const LengthUnit* unit, const std::string& name,
@@ -376,7 +376,7 @@ class Reader {
       MustFit(*place_node[i + 1], d_.ElSpace(i), kSpaceColumns, "inches", unit_, name);
       if (d_.ElSpace(i) != 0.0f) {
         MustShowAboveZero(*place_node[i + 1], d_.ElSpace(i), kSpaceColumns, "inches", unit_, name,
-                          "at least (either way) ");
+                          d_.ElSpace(i) > 0 ? "at least " : "at most -");
       }
     }
     // Two elements at one place would meet each other at distance zero,
@@ -552,7 +552,7 @@ std::optional<DesignFault> TooDeep(std::string_view text) {
       dots = 0;
       stretch_line = c == '\n' ? line + 1 : line;
       stretch_column = c == '\n' ? 1 : column + 1;
-    } else if (c == '.' && ++dots > kMostKeyParts) {
+    } else if (c == '.' && ++dots >= kMostKeyParts) {
       return fault(stretch_line, stretch_column,
                    "a key or table name of more than " + std::to_string(kMostKeyParts) +
                        " dotted parts: no design needs that");

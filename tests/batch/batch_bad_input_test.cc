@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/binary_run.h"
 #include "../support/file_tree.h"
 #include "../support/program_run.h"
 #include "export/json_report.h"
@@ -36,8 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDirectory = "<directory>";
-constexpr const char* kSymlink = "<symlink>";
 constexpr const char* kUsageHint = "Run with --help for more information.\n";
 
 struct Ran {
@@ -63,16 +63,7 @@ class BatchBadInput : public InTempDir {
   }
 
   // Every file, directory and link under the working directory.
-  Tree Snapshot() const {
-    Tree tree;
-    for (const auto& entry : fs::recursive_directory_iterator(work_)) {
-      const std::string name = fs::relative(entry.path(), work_).string();
-      tree[name] = entry.is_symlink() ? kSymlink
-                   : entry.is_directory() ? kDirectory
-                                          : FileBytes(entry.path());
-    }
-    return tree;
-  }
+  Tree Snapshot() const { return SnapshotOf(work_); }
 
   void Put(const std::string& name, const std::string& bytes) const {
     WriteFileBytes(work_ / name, bytes);
@@ -493,6 +484,124 @@ TEST_F(BatchBadInput, SlowReaderHoldsBackTheWorkers) {
   ASSERT_EQ(::waitpid(batch, &status, 0), batch);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(Json::parse(out)["designs"].size(), static_cast<std::size_t>(kDesigns));
+}
+
+// --- Files that are no design, designs nothing can be computed of -----------
+
+// A TOML key of `parts` dotted parts, as a key of a value or as a table.
+std::string DeepKey(int parts, bool header) {
+  std::string key = "a";
+  for (int k = 1; k < parts; ++k) key += ".a";
+  return header ? "[" + key + "]\n" : key + " = 1\n";
+}
+
+TEST_F(BatchBadInput, WhatIsNoDesignFileIsRefusedAndTheOtherDesignsAreStillAnalysed) {
+  Put("a.yag", Example("3el-20m"));
+  fs::create_directory(work_ / "somedir");
+  // A key of 40,000 parts, 80 KB: the depth that overflowed the parser.
+  Put("deep.toml", DeepKey(40000, false));
+  Put("table.toml", DeepKey(40000, true));
+  // Larger than any design, kept outside the working directory (a sparse
+  // file of 4 GiB takes no room; the snapshot would read it whole).
+  const fs::path big = dir_ / "big.toml";
+  WriteFileBytes(big, "");
+  fs::resize_file(big, std::uintmax_t{4} << 30);
+  struct Case {
+    std::string design;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"somedir", "somedir: is a directory, not a design file"},
+      {"deep.toml",
+       "deep.toml: line 1, column 1: a key or table name of more than 64 dotted parts: no design "
+       "needs that"},
+      {"table.toml",
+       "table.toml: line 1, column 2: a key or table name of more than 64 dotted parts: no "
+       "design needs that"},
+      {big.string(), big.string() + ": 4294967296 bytes is larger than any design file (1 MiB)"},
+      {"/dev/zero", "/dev/zero: more than 1 MiB, larger than any design file"},
+  };
+  const std::string header_and_rows =
+      Batch("a.yag --csv").out;  // the good design alone: a header and 19 rows
+  ASSERT_EQ(std::count(header_and_rows.begin(), header_and_rows.end(), '\n'), 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.design);
+    const Ran ran = Batch("a.yag " + c.design + " --csv");
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, header_and_rows);
+    EXPECT_EQ(ran.err, "qyx-batch: " + c.err + "\n");
+    const Ran converted = Batch("--convert out.toml " + c.design);
+    EXPECT_EQ(converted.status, 1);
+    EXPECT_EQ(converted.err, "qyx-batch: " + c.err + "\n");
+  }
+}
+
+TEST_F(BatchBadInput, ADesignOfWhichNothingCouldBeComputedFailsWhateverTheOutput) {
+  // A diameter of 1e-44 inches: every point's matrix is singular.
+  Put("tiny.toml",
+      "[band]\nlow = 14.0\nhigh = 14.35\n[feed]\nkind = \"single\"\nelement = 1\n"
+      "[[element]]\ntubes = [ { diameter = 1e-44, length = 100 } ]\n");
+  for (const char* output : {"", " --csv", " --json", " --table"}) {
+    SCOPED_TRACE(output);
+    const Ran ran = Batch(std::string("tiny.toml") + output);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_NE(ran.out, "") << "the output still shows the design";
+    EXPECT_EQ(ran.err, "qyx-batch: tiny.toml: no sweep point could be computed\n");
+  }
+}
+
+TEST_F(BatchBadInput, ConversionKeepsTheUmaskAndPassesNoControlCharacterIntoAFixedColumnFile) {
+  Put("a.yag", Example("3el-20m"));
+  for (const auto& [umask, mode] : {std::pair{"022", 0644}, std::pair{"027", 0640}}) {
+    SCOPED_TRACE(umask);
+    const Ran ran = Shell(std::string("umask ") + umask + "; $QB --convert out.toml a.yag",
+                          {"out.toml"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    struct stat info;
+    ASSERT_EQ(::stat((work_ / "out.toml").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(mode));
+    fs::remove(work_ / "out.toml");
+  }
+  // A TOML label may spell an escape, which the fixed-column file would
+  // hold raw for qyx to print.
+  std::string toml = FileBytes(SourceDir() / "examples" / "3el-20m.toml");
+  const std::size_t label = toml.find("\nlabel = ");
+  ASSERT_NE(label, std::string::npos);
+  const std::size_t end = toml.find('\n', label + 1);
+  toml.replace(label + 1, end - label - 1, "label = \"beam \\u001B]0;owned\\u0007\"");
+  Put("esc.toml", toml);
+  const Ran ran = Batch("--convert out.yag esc.toml");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err,
+            "qyx-batch: esc.toml: cannot be converted to out.yag: the label holds the control "
+            "character \\x1B, which the fixed-column design file would pass raw to the terminal\n");
+}
+
+// True once `pid` has ended: gone, or a zombie no one has reaped yet.
+bool Ended(pid_t pid) {
+  if (ProcessGone(pid)) return true;
+  const std::string stat = FileBytes("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && stat.compare(close + 2, 1, "Z") == 0;
+}
+
+TEST_F(BatchBadInput, Nec2cThatWritesEndlesslyOrLeavesAChildBehindIsEndedWhole) {
+  Put("a.yag", Example("3el-20m"));
+  // One line of 5000 bytes where nec2c writes lines of about 100.
+  FakeNec2c("head -c 5000 /dev/zero | tr '\\000' x >\"$4\"\n");
+  const Ran long_line = Batch("a.yag --check-nec");
+  EXPECT_EQ(long_line.status, 1);
+  EXPECT_EQ(long_line.err,
+            "qyx-batch: a.yag: nec2c output: a line of more than 4096 bytes, which nec2c never "
+            "writes\n");
+  // A child of nec2c's own outlives nothing.
+  const fs::path pid_file = dir_ / "child.pid";
+  FakeNec2c("sleep 600 &\necho $! >'" + pid_file.string() + "'\nwait\n");
+  const Ran hung = Batch("a.yag --check-nec --nec-timeout 0.5");
+  EXPECT_EQ(hung.status, 1);
+  const pid_t child = PidIn(pid_file);
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(ChildProgram::WaitFor([&] { return Ended(child); }));
 }
 
 }  // namespace
