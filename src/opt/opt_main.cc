@@ -404,7 +404,9 @@ int main(int argc, char** argv) {
   if (!result.ok()) return bad(result.error);
 
   if (const std::string e = qyx::SaveDesign(output, result.design); !e.empty()) return bad(e);
-  std::cout << qyx::OptimiseReport(result, input, output);
+  // The report goes out before the plot and the tolerance run, which take
+  // their time.
+  std::cout << qyx::OptimiseReport(result, input, output) << std::flush;
   bool plot_failed = false;
   if (!svg.empty()) {
     if (const std::string e = DrawStartAndResult(input, output, svg, options.goals.Z0);

@@ -25,8 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/binary_run.h"
-#include "../support/file_tree.h"
-#include "../support/program_run.h"
+#include "../support/hostile_run.h"
 #include "export/json_report.h"
 #include "nec/nec_runner.h"
 #include "model/model.h"
@@ -40,100 +39,21 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsageHint = "Run with --help for more information.\n";
 
-struct Ran {
-  int status = -1;  // the exit status, or 128 + the signal that ended it
-  std::string out;
-  std::string err;
-};
+using Ran = HostileRan;
 
 bool Nec2cInstalled() { return FindOnPath(kNec2cName, std::getenv("PATH")).has_value(); }
 
 #define SKIP_WITHOUT_NEC2C() \
   if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)"
 
-class BatchBadInput : public InTempDir {
+class BatchBadInput : public HostileDir {
  protected:
-
-  void SetUp() override {
-    InTempDir::SetUp();
-    work_ = dir_ / "work";
-    fs::create_directories(work_);
-    fs::create_directories(dir_ / "tmp");
-    fs::create_directories(dir_ / "bin");
-  }
-
-  // Every file, directory and link under the working directory.
-  Tree Snapshot() const { return SnapshotOf(work_); }
-
-  void Put(const std::string& name, const std::string& bytes) const {
-    WriteFileBytes(work_ / name, bytes);
-  }
-  std::string Got(const std::string& name) const { return FileBytes(work_ / name); }
-
-  // Runs `shell_line` (qyx-batch is $QB) in the working directory with the
-  // test's bin directory first on PATH and TMPDIR private; standard output
-  // and error are captured outside the working directory unless the line
-  // redirects them itself. Checks that no file but `named` changed.
-  Ran Shell(const std::string& shell_line, const std::vector<std::string>& named = {}) {
-    const Tree before = Snapshot();
-    const std::string line = "cd '" + work_.string() + "' && export QB='" + QYX_BATCH_BINARY +
-                             "' PATH='" + (dir_ / "bin").string() + ":" + std::getenv("PATH") +
-                             "' TMPDIR='" + (dir_ / "tmp").string() + "' && { " + shell_line +
-                             "; } </dev/null >'" + (dir_ / "out.txt").string() + "' 2>'" +
-                             (dir_ / "err.txt").string() + "'";
-    const int raw = std::system(line.c_str());
-    Ran ran;
-    ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    ran.out = FileBytes(dir_ / "out.txt");
-    ran.err = FileBytes(dir_ / "err.txt");
-    ExpectOnlyNamedChanged(before, Snapshot(), named);
-    EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "nec2c's directory is left behind";
-    return ran;
-  }
   Ran Batch(const std::string& arguments, const std::vector<std::string>& named = {}) {
     return Shell("$QB " + arguments, named);
   }
-
-  // A stand-in for nec2c on the test's PATH: a shell script.
-  void FakeNec2c(const std::string& body) const {
-    const fs::path path = dir_ / "bin" / "nec2c";
-    WriteFileBytes(path, "#!/bin/sh\n" + body);
-    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
-  }
-
-  // Starts qyx-batch with `args` in the working directory, standard output
-  // to `out_fd` (or /dev/null), standard error to err.txt.
   pid_t Start(const std::vector<std::string>& args, int out_fd = -1) {
-    std::vector<std::string> env = {
-        "PATH=" + (dir_ / "bin").string() + ":" + std::getenv("PATH"),
-        "TMPDIR=" + (dir_ / "tmp").string()};
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_text = {QYX_BATCH_BINARY};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (out_fd >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    const std::string err = (dir_ / "err.txt").string();
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return HostileDir::Start(QYX_BATCH_BINARY, args, out_fd);
   }
-
-  fs::path work_;
 };
 
 std::string Example(const std::string& name) {
@@ -146,18 +66,6 @@ std::string WithLabel(std::string label) {
   const std::string design = Example("3el-20m");
   return label + design.substr(design.find("\r\n"));
 }
-
-// Waits up to 20 s for `path` to hold a line; its number.
-pid_t PidIn(const fs::path& path) {
-  for (int tries = 0; tries < 2000; ++tries) {
-    const std::string text = FileBytes(path);
-    if (text != "<missing>" && text.find('\n') != std::string::npos) return std::stoi(text);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return -1;
-}
-
-bool ProcessGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // --- Outputs that would be an input or another output -----------------------
 
@@ -577,14 +485,6 @@ TEST_F(BatchBadInput, ConversionKeepsTheUmaskAndPassesNoControlCharacterIntoAFix
             "character \\x1B, which the fixed-column design file would pass raw to the terminal\n");
 }
 
-// True once `pid` has ended: gone, or a zombie no one has reaped yet.
-bool Ended(pid_t pid) {
-  if (ProcessGone(pid)) return true;
-  const std::string stat = FileBytes("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  return close != std::string::npos && stat.compare(close + 2, 1, "Z") == 0;
-}
-
 TEST_F(BatchBadInput, Nec2cThatWritesEndlesslyOrLeavesAChildBehindIsEndedWhole) {
   Put("a.yag", Example("3el-20m"));
   // One line of 5000 bytes where nec2c writes lines of about 100.
@@ -601,7 +501,7 @@ TEST_F(BatchBadInput, Nec2cThatWritesEndlesslyOrLeavesAChildBehindIsEndedWhole) 
   EXPECT_EQ(hung.status, 1);
   const pid_t child = PidIn(pid_file);
   ASSERT_GT(child, 0);
-  EXPECT_TRUE(ChildProgram::WaitFor([&] { return Ended(child); }));
+  EXPECT_TRUE(ChildProgram::WaitFor([&] { return ProcessEnded(child); }));
 }
 
 }  // namespace
