@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "design/design_details.h"
 #include "model/model.h"
 
 namespace qyx {
@@ -12,16 +13,20 @@ namespace qyx {
 // Reads the design file at `path`, either kind (the fixed-column file or a
 // TOML design); empty on success, otherwise the message (the path, the line
 // and the cause).
-std::string LoadDesign(const std::string& path, YagiDesign& design);
+// `details`, when given, receives the file's unit and boom mounting.
+std::string LoadDesign(const std::string& path, YagiDesign& design,
+                       DesignDetails* details = nullptr);
 
 // Writes `design` to `path`, as TOML when `path` ends in .toml and in the
 // fixed-column format otherwise (which holds phased designs only): the text
 // must first read back as the same design, and is then written by the output
 // rules of io/output_files.h (whole, through a temporary file beside a file,
 // its permissions kept, a device or pipe written in place, a symbolic link's
-// target replaced). Empty on success; otherwise the message, and `path` is
-// left as it was.
-std::string SaveDesign(const std::string& path, const YagiDesign& design);
+// target replaced). A TOML file is written in details' unit with its boom
+// mounting; the fixed-column file is in inches and knows no boom. Empty on
+// success; otherwise the message, and `path` is left as it was.
+std::string SaveDesign(const std::string& path, const YagiDesign& design,
+                       const DesignDetails& details = {});
 
 // Why a design of the start's shape cannot be written to `path` (the
 // fixed-column file holds phased designs only); empty when it can.

@@ -36,6 +36,11 @@ struct OptimiseRequest {
   std::vector<double> front_fb;       // the front's F/B goals, dB (empty: from the start)
   double tolerance_mm = 0;            // 0: no tolerance run
   int tolerance_trials = kToleranceTrials;
+  // Lengths as typed, each a number with its unit ("1mm", "2m") or a bare
+  // number in the option's own unit: the build step in inches, the boom's
+  // cap in feet, the tolerance in millimetres. Set, they replace the
+  // numbers above.
+  std::optional<std::string> step_text, boom_max_text, tolerance_text;
 };
 
 // Empty when every option holds; request.options then carries the choices.

@@ -17,6 +17,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "design/design_details.h"
 #include "model/model.h"
 
 namespace qyx {
@@ -26,6 +27,7 @@ namespace qyx {
 struct PyDesign {
   YagiDesign design{};
   std::string file;
+  DesignDetails details;  // the unit its lengths are given in, its boom mounting
 };
 
 // The name a design goes by in the analysis and its errors: its file, or
