@@ -166,9 +166,10 @@ class Reader {
   explicit Reader(const toml::table& root) : root_(root) {}
 
   YagiDesign Read() {
-    OnlyKeys(root_, {"label", "units", "band", "feed", "element", "boom"}, "the design");
+    OnlyKeys(root_, {"label", "units", "band", "feed", "element", "boom", "match"}, "the design");
     ReadUnits();
     ReadBoom();
+    ReadMatch();
     ReadLabel();
     ReadFeedKind();
     ReadBand();
@@ -222,6 +223,43 @@ class Reader {
                  ", for elements mounted through it");
     }
     boom_ = mount;
+  }
+
+  // What brings the feed to the line; the figures at the feed stay as the
+  // model gives them, those of the line are taken after it.
+  void ReadMatch() {
+    const toml::node* node = root_.get("match");
+    if (node == nullptr) return;
+    const toml::table& table = TableAt(*node, "match");
+    const toml::node& kind_node =
+        Required(table, "kind", "the match", "give kind = \"hairpin\" or \"balun\"");
+    const std::optional<std::string_view> name = kind_node.value<std::string_view>();
+    const std::optional<MatchKind> kind = name ? MatchKindNamed(*name) : std::nullopt;
+    if (!kind) Refuse(kind_node, "kind must be \"hairpin\" or \"balun\"");
+    MatchNetwork match;
+    match.kind = *kind;
+    const toml::node& z0 = Required(table, "z0", "the match", "give z0, the line's impedance in ohms");
+    match.z0 = PositiveFloat(z0, 1.0, "z0 must be a number of ohms above 0");
+    if (match.kind == MatchKind::kHairpin) {
+      OnlyKeys(table, {"kind", "z0", "wire", "spacing", "length"}, "the match");
+      match.wire_diameter =
+          PositiveFloat(Required(table, "wire", "the match", "give wire, the hairpin's wire diameter"),
+                        unit_->per_inch, Measure("wire"));
+      match.spacing = PositiveFloat(
+          Required(table, "spacing", "the match", "give spacing, the hairpin's wires centre to centre"),
+          unit_->per_inch, Measure("spacing"));
+      match.length = PositiveFloat(
+          Required(table, "length", "the match", "give length, from the feed to the short"),
+          unit_->per_inch, Measure("length"));
+      if (!(match.spacing > match.wire_diameter)) {
+        Refuse(*table.get("spacing"), "spacing must be more than the wire's diameter");
+      }
+    } else {
+      OnlyKeys(table, {"kind", "z0", "ratio"}, "the match");
+      match.ratio = PositiveFloat(Required(table, "ratio", "the match", "give ratio, e.g. 4 for 4:1"),
+                                  1.0, "ratio must be a number above 0");
+    }
+    match_ = match;
   }
 
   void ReadLabel() {
@@ -443,12 +481,14 @@ class Reader {
  public:
   const LengthUnit& unit() const { return *unit_; }
   const std::optional<BoomMount>& boom() const { return boom_; }
+  const std::optional<MatchNetwork>& match() const { return match_; }
 
  private:
   const toml::table& root_;
   const toml::table* feed_ = nullptr;
   const LengthUnit* unit_ = &Inches();
   std::optional<BoomMount> boom_;
+  std::optional<MatchNetwork> match_;
   bool phased_ = true;
   YagiDesign d_{};
 };
@@ -579,6 +619,7 @@ TomlRead ReadTomlDesign(std::string_view text, const std::string& path) {
     read.design = reader.Read();
     read.details.unit = &reader.unit();
     read.details.boom = reader.boom();
+    read.details.match = reader.match();
   } catch (const toml::parse_error& e) {
     read.fault = DesignFault{static_cast<int>(e.source().begin.line),
                              static_cast<int>(e.source().begin.column),
@@ -616,6 +657,21 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why, const DesignDe
     if (details.boom->diameter > 0) t += "diameter = " + length(details.boom->diameter) + "\n";
     t += "mounting = \"" + std::string(BoomMountingName(details.boom->mounting)) + "\"\n";
   }
+  if (details.match) {
+    const MatchNetwork& m = *details.match;
+    t += "\n[match]\n";
+    t += "kind = \"" + std::string(MatchKindName(m.kind)) + "\"" +
+         (m.kind == MatchKind::kHairpin ? "  # a shorted parallel-wire stub across the feed\n"
+                                        : "  # the line sees ratio times the feed impedance\n");
+    t += "z0 = " + ShortestFloatText(m.z0) + "  # ohms, the line\n";
+    if (m.kind == MatchKind::kHairpin) {
+      t += "wire = " + length(m.wire_diameter) + "\n";
+      t += "spacing = " + length(m.spacing) + "  # centre to centre\n";
+      t += "length = " + length(m.length) + "  # from the feed to the short\n";
+    } else {
+      t += "ratio = " + ShortestFloatText(m.ratio) + "\n";
+    }
+  }
   for (int i = 1; i <= d.Numel; ++i) {
     t += "\n[[element]]  # " + std::to_string(i) + "\n";
     if (i < d.Numel) t += "spacing = " + length(d.ElSpace(i)) + "\n";
@@ -633,6 +689,7 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why, const DesignDe
     return {};
   }
   if (!SameDesign(back.design, d) || back.details.unit != details.unit ||
+      back.details.match.has_value() != details.match.has_value() ||
       back.details.boom.has_value() != details.boom.has_value() ||
       (details.boom && (!SameBits(back.details.boom->diameter, details.boom->diameter) ||
                         back.details.boom->mounting != details.boom->mounting))) {

@@ -39,7 +39,8 @@ std::string ImpedanceText(const Complex& z) {
 }  // namespace
 
 std::vector<NecCheckRow> NecCheckRows(const std::array<PointFigures, kSweepPoints>& points,
-                                      const std::vector<NecPoint>& nec) {
+                                      const std::vector<NecPoint>& nec,
+                                      const std::optional<MatchNetwork>& match) {
   std::vector<NecCheckRow> rows;
   for (std::size_t n = 0; n < points.size() && n < nec.size(); ++n) {
     const PointFigures& p = points[n];
@@ -49,11 +50,15 @@ std::vector<NecCheckRow> NecCheckRows(const std::array<PointFigures, kSweepPoint
     if (!p.failed) {
       row.QyxGainDb = p.GainDb;
       row.QyxFbDb = p.FbDb;
-      row.QyxZfeed = p.Zfeed;
+      row.QyxZfeed = p.Zline;
     }
     row.NecGainDb = nec[n].GainDb;
     row.NecFbDb = nec[n].FbDb;
     row.NecZin = nec[n].Zin;
+    // A hairpin is in the deck; a balun's ratio is applied here.
+    if (match && match->kind == MatchKind::kBalun) {
+      row.NecZin = Complex{nec[n].Zin.re * match->ratio, nec[n].Zin.im * match->ratio};
+    }
     rows.push_back(row);
   }
   return rows;
@@ -68,7 +73,8 @@ NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model, const N
   NecCheck check;
   check.model = model;
   check.same_drive = NecDeckHasSameDrive(analysis.design);
-  check.run = RunNec2c(NecDeck(analysis.design, model), limits);
+  const MatchNetwork* match = analysis.details.match ? &*analysis.details.match : nullptr;
+  check.run = RunNec2c(NecDeck(analysis.design, model, NecPattern::kGrid, 1, match), limits);
   if (!check.run.ok()) return check;
   for (std::size_t n = 0; n < check.run.points.size() && n < analysis.points.size(); ++n) {
     const double asked = analysis.points[n].Freq;
@@ -81,7 +87,7 @@ NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model, const N
       return check;
     }
   }
-  check.rows = NecCheckRows(analysis.points, check.run.points);
+  check.rows = NecCheckRows(analysis.points, check.run.points, analysis.details.match);
   return check;
 }
 

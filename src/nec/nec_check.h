@@ -32,8 +32,10 @@ struct NecCheckRow {
 
 // The program's figures of each sweep point beside `nec`, which holds
 // nec2c's points for the same frequencies.
+// QYX's impedance is the line's (through the design's match); so is nec2c's.
 std::vector<NecCheckRow> NecCheckRows(const std::array<PointFigures, kSweepPoints>& points,
-                                      const std::vector<NecPoint>& nec);
+                                      const std::vector<NecPoint>& nec,
+                                      const std::optional<MatchNetwork>& match = std::nullopt);
 
 struct NecCheck {
   NecRun run;

@@ -136,7 +136,8 @@ class Run {
 
   BandFigures Sweep(const YagiDesign& d, SweepState& sweep) {
     ++evaluations_;
-    return SweepBandFigures(d, options_.goals.Z0, sweep);
+    return SweepBandFigures(d, options_.goals.Z0, sweep,
+                            options_.goals.network ? &*options_.goals.network : nullptr);
   }
 
   // nec2c's figures of `d`; `stride` thins the sweep (see NecDeck).
@@ -151,7 +152,8 @@ class Run {
       if (message != nullptr) *message = run.message;
       return std::nullopt;
     }
-    BandFigures f = NecBandFigures(run.points, options_.goals.Z0);
+    BandFigures f = NecBandFigures(run.points, options_.goals.Z0,
+                                   options_.goals.network ? &*options_.goals.network : nullptr);
     if (!f.ok && message != nullptr) *message = "nec2c gave no usable figures";
     return f;
   }

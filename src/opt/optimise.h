@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "design/design_details.h"
 #include "design/length_units.h"
 #include "model/model.h"
 #include "opt/band_figures.h"
@@ -55,6 +56,8 @@ struct GoalOptions {
   double r_low = 10.0;
   double r_high = 40.0;
   double x_max = 60.0;
+  // The design's own match network: the SWR goal is then the line's, through it.
+  std::optional<MatchNetwork> network;
 };
 
 // Goals with every value decided.

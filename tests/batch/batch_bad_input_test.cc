@@ -180,11 +180,11 @@ TEST_F(BatchBadInput, BadOrIneffectiveOptionsAreBadUsageWithAClearMessage) {
       {"--z0 0x10 --csv a.yag", "--z0: '0x10' is not a number of ohms above 0"},
       {"--z0 1e39 --csv a.yag", "--z0: '1e39' is not a number of ohms above 0"},
       {"--z0 50 a.yag",
-       "--z0: has no effect here: only --csv (without --check-nec), --json, --table, --svg and "
-       "--s1p use the SWR's reference"},
+       "--z0: has no effect here: only --csv (without --check-nec), --json, --table, --svg, "
+       "--s1p and --match use the SWR's reference"},
       {"--z0 50 --csv --check-nec a.yag",
-       "--z0: has no effect here: only --csv (without --check-nec), --json, --table, --svg and "
-       "--s1p use the SWR's reference"},
+       "--z0: has no effect here: only --csv (without --check-nec), --json, --table, --svg, "
+       "--s1p and --match use the SWR's reference"},
       {"--nec-model stepped a.yag", "--nec-model: has no effect without --nec or --check-nec"},
       {"--nec-timeout 5 a.yag", "--nec-timeout: has no effect without --check-nec"},
       {"--check-nec --nec-timeout 0 a.yag", "--nec-timeout: '0' is not a number of seconds above 0"},

@@ -358,3 +358,37 @@ TEST_F(OptProgram, ALengthOptionTakesItsUnitAndABareNumberKeepsItsMeaning) {
 
 }  // namespace
 }  // namespace qyx::testing
+
+namespace qyx::testing {
+namespace {
+
+TEST_F(OptProgram, AMatchedDesignIsJudgedAtTheLine) {
+  const std::string start = Example("3el-20m-single.toml");
+  const Ran match = RunCommand(std::string(QYX_BATCH_BINARY) +
+                               " --match hairpin matched.toml --hairpin-wire 0.25in "
+                               "--hairpin-spacing 3in " + start);
+  ASSERT_EQ(match.status, 0) << match.err;
+  // The worst SWR at the line, as qyx-batch's analysis gives it.
+  const Ran csv = RunCommand(std::string(QYX_BATCH_BINARY) + " --csv matched.toml");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  double worst = 0;
+  std::istringstream rows(csv.out);
+  std::string row;
+  std::getline(rows, row);  // the header
+  while (std::getline(rows, row)) {
+    std::vector<std::string> cells;
+    std::istringstream fields(row);
+    for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
+    ASSERT_GE(cells.size(), 12u) << row;
+    worst = std::max(worst, std::stod(cells[11]));  // swr
+  }
+  ASSERT_LT(worst, 2.0);  // the hairpin did its work across the band
+  const Ran ran = Opt("matched.toml -o best.toml" + std::string(kQuick));
+  ASSERT_TRUE(ran.status == 0 || ran.status == 1) << ran.err;
+  EXPECT_NEAR(ReportFigure(ran.out, "worst SWR", 0), worst, 0.006) << ran.out;
+  // The result keeps its match.
+  EXPECT_NE(FileBytes("best.toml").find("[match]\nkind = \"hairpin\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qyx::testing
