@@ -252,8 +252,6 @@ zo = 50
        "a key or table name of more than 64 dotted parts: no design needs that"},
       {"[" + dotted(65) + "]\n", 1, 2,
        "a key or table name of more than 64 dotted parts: no design needs that"},
-      {dotted(64) + " = 1\n", 1, 1,
-       "unknown key 'a' in the design (expected label, units, band, feed, element or boom)"},
       {"x = " + std::string(65, '[') + std::string(65, ']') + "\n", 1, 69,
        "arrays and inline tables nested more than 64 deep: no design needs that"},
       {std::string("label = \"") + std::string(51, 'x') + "\"\n" + kSingleHead + three, 1, 9,
@@ -267,6 +265,12 @@ zo = 50
     EXPECT_EQ(r.fault->line, c.line);
     EXPECT_EQ(r.fault->column, c.column);
   }
+  // A key of 64 parts is left to the parser (and then refused as a key no
+  // design has).
+  const TomlRead at_limit = Read(dotted(64) + " = 1\n");
+  ASSERT_FALSE(at_limit.ok());
+  EXPECT_EQ(at_limit.fault->message.find("dotted parts"), std::string::npos);
+  EXPECT_NE(at_limit.fault->message.find("unknown key 'a'"), std::string::npos);
 }
 
 TEST(TomlDesign, RefusesEightTubesAndBrokenToml) {
