@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -120,12 +118,20 @@ double NumberAt(const toml::node& node, const std::string& expected) {
   return value;
 }
 
-// A value that must be above 0 once rounded to float.
-float PositiveFloat(const toml::node& node, double scale, const std::string& expected) {
+// A value that must be above 0 once rounded to float; `given` gets the
+// number as written.
+float PositiveFloat(const toml::node& node, double scale, const std::string& expected,
+                    double& given) {
   const double value = NumberAt(node, expected);
+  given = value;
   const float f = static_cast<float>(value / scale);
   if (!PositiveMeasure(f)) Refuse(node, expected);
   return f;
+}
+
+float PositiveFloat(const toml::node& node, double scale, const std::string& expected) {
+  double given = 0;
+  return PositiveFloat(node, scale, expected, given);
 }
 
 // Refuses `value` (stored in inches, MHz or ohms: `stored_unit`) when the
@@ -174,9 +180,15 @@ class Reader {
     ReadFeedKind();
     ReadBand();
     ReadElements();
+    at_element_ = 0;
+    at_tube_ = 0;
     ReadFeedDetail();
     return d_;
   }
+
+  const TomlGiven& given() const { return given_; }
+  int at_element() const { return at_element_; }
+  int at_tube() const { return at_tube_; }
 
  private:
   const toml::node& Required(const toml::table& table, std::string_view key,
@@ -309,6 +321,7 @@ class Reader {
       const std::string expected = "zo must be a number of ohms, 0 or above";
       const double value = NumberAt(zo, expected);
       if (value < 0) Refuse(zo, expected);
+      given_.zo = value;
       d_.TransZo = static_cast<float>(value);
       MustFit(zo, d_.TransZo, kZoColumns, "ohms", nullptr, "zo");
       if (d_.TransZo != 0.0f) {
@@ -333,8 +346,8 @@ class Reader {
     OnlyKeys(band, {"low", "high"}, "the band");
     const toml::node& low = Required(band, "low", "the band", "give low, the lower edge in MHz");
     const toml::node& high = Required(band, "high", "the band", "give high, the upper edge in MHz");
-    d_.FreqLow = PositiveFloat(low, 1.0, "low must be a number of MHz above 0");
-    d_.FreqHigh = PositiveFloat(high, 1.0, "high must be a number of MHz above 0");
+    d_.FreqLow = PositiveFloat(low, 1.0, "low must be a number of MHz above 0", given_.low);
+    d_.FreqHigh = PositiveFloat(high, 1.0, "high must be a number of MHz above 0", given_.high);
     if (phased_) {
       MustFit(low, d_.FreqLow, kFreqColumns, "MHz", nullptr, "low");
       MustFit(high, d_.FreqHigh, kFreqColumns, "MHz", nullptr, "high");
@@ -362,6 +375,9 @@ class Reader {
                        std::to_string(count));
     }
     d_.Numel = count;
+    given_.place.assign(count, 0.0);
+    given_.diameter.assign(count, {});
+    given_.length.assign(count, {});
 
     // Places along the boom, in the file's unit: from `position`, or summed
     // from the spacings.
@@ -371,9 +387,12 @@ class Reader {
     int with_spacing = 0;
     for (int i = 1; i <= count; ++i) {
       const std::string what = "element " + std::to_string(i);
+      at_element_ = i;
+      at_tube_ = 0;
       const toml::table& e = *(*elements)[static_cast<std::size_t>(i - 1)].as_table();
       OnlyKeys(e, {"position", "spacing", "tubes"}, what);
       ReadTubes(e, i, what);
+      at_tube_ = 0;
       const toml::node* position = e.get("position");
       const toml::node* spacing = e.get("spacing");
       if (position != nullptr && spacing != nullptr) {
@@ -383,6 +402,7 @@ class Reader {
         ++with_position;
         place[i] =
             NumberAt(*position, "position must be a number of " + std::string(unit_->plural));
+        given_.place[i - 1] = place[i];
         place_node[i] = position;
       }
       if (spacing != nullptr) {
@@ -392,6 +412,7 @@ class Reader {
         ++with_spacing;
         const double s =
             NumberAt(*spacing, "spacing must be a number of " + std::string(unit_->plural));
+        given_.place[i - 1] = s;
         place[i + 1] = place[i] + s;
         place_node[i + 1] = spacing;
         d_.ElSpace(i) = static_cast<float>(s / unit_->per_inch);
@@ -410,13 +431,18 @@ class Reader {
                "element but the last, not both");
       }
     }
+    given_.positions = with_position > 0;
+    at_element_ = 0;
     if (with_position > 0) {
       for (int i = 1; i < count; ++i) {
+        at_element_ = i + 1;
         d_.ElSpace(i) = static_cast<float>((place[i + 1] - place[i]) / unit_->per_inch);
         if (!std::isfinite(d_.ElSpace(i))) Refuse(*place_node[i + 1], "position is too large");
       }
     }
     for (int i = 1; i < count; ++i) {
+      // The spacing stands on element i, a position on element i + 1.
+      at_element_ = with_position > 0 ? i + 1 : i;
       if (!phased_) continue;
       const std::string name = with_position > 0 ? "the step between two positions" : "spacing";
       MustFit(*place_node[i + 1], d_.ElSpace(i), kSpaceColumns, "inches", unit_, name);
@@ -439,6 +465,7 @@ class Reader {
       }
     }
     if (i != 0 || ElementsAtOnePlace(d_, i, j)) {
+      at_element_ = j;
       Refuse(place_node[j] != nullptr ? place_node[j]->source() : elements->source(),
              "element " + std::to_string(j) + " stands at the same place on the boom as element " +
                  std::to_string(i));
@@ -459,7 +486,10 @@ class Reader {
                        RangeText(kMinSegments, kMaxSegments));
     }
     d_.MaxSeg(i) = count;
+    given_.diameter[i - 1].assign(count, 0.0);
+    given_.length[i - 1].assign(count, 0.0);
     for (int j = 1; j <= count; ++j) {
+      at_tube_ = j;
       const toml::node& tube_node = *tubes->get(static_cast<std::size_t>(j - 1));
       const toml::table& tube = TableAt(tube_node, "tube " + std::to_string(j) + " of " + what);
       OnlyKeys(tube, {"diameter", "length"}, "tube " + std::to_string(j) + " of " + what);
@@ -467,8 +497,10 @@ class Reader {
       const toml::node& dia = Required(tube, "diameter", tube_what, "give its diameter");
       const toml::node& len =
           Required(tube, "length", tube_what, "give its length (one side of the boom)");
-      d_.SegDia(i, j) = PositiveFloat(dia, unit_->per_inch, Measure("diameter"));
-      d_.SegLen(i, j) = PositiveFloat(len, unit_->per_inch, Measure("length"));
+      d_.SegDia(i, j) =
+          PositiveFloat(dia, unit_->per_inch, Measure("diameter"), given_.diameter[i - 1][j - 1]);
+      d_.SegLen(i, j) =
+          PositiveFloat(len, unit_->per_inch, Measure("length"), given_.length[i - 1][j - 1]);
       if (phased_) {
         MustFit(dia, d_.SegDia(i, j), kDiaColumns, "inches", unit_, "diameter");
         MustFit(len, d_.SegLen(i, j), kLenColumns, "inches", unit_, "length");
@@ -491,10 +523,14 @@ class Reader {
   std::optional<MatchNetwork> match_;
   bool phased_ = true;
   YagiDesign d_{};
+  TomlGiven given_;
+  // The element and tube being read, for a refusal to name.
+  int at_element_ = 0;
+  int at_tube_ = 0;
 };
 
 bool SameBits(float a, float b) {
-  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  return __builtin_bit_cast(std::uint32_t, a) == __builtin_bit_cast(std::uint32_t, b);
 }
 
 std::string QuotedText(std::string_view text) {
@@ -616,7 +652,14 @@ TomlRead ReadTomlDesign(std::string_view text, const std::string& path) {
   try {
     const toml::table root = toml::parse(text, path);
     Reader reader(root);
-    read.design = reader.Read();
+    try {
+      read.design = reader.Read();
+      read.given = reader.given();
+    } catch (const Refused&) {
+      read.fault_element = reader.at_element();
+      read.fault_tube = reader.at_tube();
+      throw;
+    }
     read.details.unit = &reader.unit();
     read.details.boom = reader.boom();
     read.details.match = reader.match();

@@ -26,7 +26,6 @@
 #include "elements/impedance_matrix.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -50,7 +49,7 @@ class SpacingTable {
   SpacingTable() { key_.fill(kEmpty); }
 
   Complex Mutual(float d, MutualArgs& mutual) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(d);
+    const std::uint32_t bits = __builtin_bit_cast(std::uint32_t, d);
     std::uint32_t slot = (bits * kHashMultiplier) >> (32 - kSlotBits);
     while (key_[slot] != kEmpty) {
       if (key_[slot] == bits) {

@@ -1,6 +1,7 @@
 #include "nec/nec_check.h"
 
 #include <cmath>
+#include <utility>
 
 #include "io/float_text.h"
 #include "io/shown_text.h"
@@ -69,12 +70,11 @@ bool NecDeckHasSameDrive(const YagiDesign& design) {
   return design.Feed.kind == FeedKind::kSingle || design.TransZo > 0.0f;
 }
 
-NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model, const NecLimits& limits) {
+NecCheck CompareWithNec(const DesignAnalysis& analysis, NecModel model, NecRun run) {
   NecCheck check;
   check.model = model;
   check.same_drive = NecDeckHasSameDrive(analysis.design);
-  const MatchNetwork* match = analysis.details.match ? &*analysis.details.match : nullptr;
-  check.run = RunNec2c(NecDeck(analysis.design, model, NecPattern::kGrid, 1, match), limits);
+  check.run = std::move(run);
   if (!check.run.ok()) return check;
   for (std::size_t n = 0; n < check.run.points.size() && n < analysis.points.size(); ++n) {
     const double asked = analysis.points[n].Freq;

@@ -273,6 +273,61 @@ zo = 50
   EXPECT_NE(at_limit.fault->message.find("unknown key 'a'"), std::string::npos);
 }
 
+TEST(TomlDesign, KeepsTheNumbersAsWrittenForAnEditor) {
+  const TomlRead read = ReadTomlDesign(R"(units = "mm"
+[band]
+low = 144
+high = 146.5
+[feed]
+kind = "phased"
+zo = 37.5
+[[element]]
+position = 100
+tubes = [ { diameter = 10, length = 300 }, { diameter = 8, length = 212.7 } ]
+[[element]]
+position = 500
+tubes = [ { diameter = 10, length = 480 } ]
+[[element]]
+position = 580.25
+tubes = [ { diameter = 10, length = 470 } ]
+)", "metric.toml");
+  ASSERT_TRUE(read.ok()) << read.fault->message;
+  const TomlGiven& g = read.given;
+  EXPECT_EQ(read.details.unit->key, "mm");
+  EXPECT_EQ(g.low, 144.0);
+  EXPECT_EQ(g.high, 146.5);
+  EXPECT_EQ(g.zo, 37.5);
+  EXPECT_TRUE(g.positions);
+  EXPECT_EQ(g.place, (std::vector<double>{100, 500, 580.25}));
+  EXPECT_EQ(g.diameter, (std::vector<std::vector<double>>{{10, 8}, {10}, {10}}));
+  EXPECT_EQ(g.length, (std::vector<std::vector<double>>{{300, 212.7}, {480}, {470}}));
+  // Stored as ever: 400 mm is 15.748... inches.
+  EXPECT_EQ(read.design.ElSpace(1), static_cast<float>(400 / 25.4));
+}
+
+TEST(TomlDesign, NamesTheElementAndTubeOfARefusal) {
+  const std::string bad = std::string(kPhasedHead) + R"([[element]]
+spacing = 120
+tubes = [ { diameter = 1, length = 200 } ]
+[[element]]
+spacing = 80
+tubes = [ { diameter = 1, length = 190 }, { diameter = 0.5, length = -4 } ]
+[[element]]
+tubes = [ { diameter = 1, length = 180 } ]
+)";
+  const TomlRead read = ReadTomlDesign(bad, "bad.toml");
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.fault->message, "length must be a number of inches above 0");
+  EXPECT_EQ(read.fault_element, 2);
+  EXPECT_EQ(read.fault_tube, 2);
+
+  // A band fault belongs to no element.
+  const TomlRead band = ReadTomlDesign("[band]\nlow = -1\nhigh = 2\n[feed]\nkind = \"phased\"\nzo = 50\n", "b.toml");
+  ASSERT_FALSE(band.ok());
+  EXPECT_EQ(band.fault_element, 0);
+  EXPECT_EQ(band.fault_tube, 0);
+}
+
 TEST(TomlDesign, RefusesEightTubesAndBrokenToml) {
   std::string tubes = "tubes = [";
   for (int j = 0; j < 8; ++j) tubes += " { diameter = 1, length = 10 },";
