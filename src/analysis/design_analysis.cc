@@ -93,10 +93,11 @@ IoStatus Sweep(Units& units, DesignAnalysis& a, const AnalysisOptions& options) 
   BuildAngleTables(sweep->common.tables);
   const OutputChoice screen_only{};
   const SweepFrequencies freq = SweepFrequenciesOf(d.FreqLow, a.band.FreqStep);
+  SweepRun points(d, freq, *sweep);
   SweepPoint point;
   for (point.PointNo = 1; point.PointNo <= kSweepPoints; ++point.PointNo) {
     point.Freq = freq(point.PointNo);
-    const bool failed = RunSweepPoint(d, point.Freq, *sweep) == PointOutcome::kFailed;
+    const bool failed = points.Point(point.PointNo) == PointOutcome::kFailed;
     QYX_RETURN_IF_ERROR(
         ReportPoint(point.Freq, LineCount, screen_only, point.PointNo, sweep->common, units));
     a.points[point.PointNo - 1] = FiguresOf(*sweep, d, a.details.match, point, failed, options);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -564,77 +565,231 @@ std::string LabelOf(const YagiDesign& d) {
   return label;
 }
 
-// The most parts a dotted key or a table header may have, and the deepest
-// nesting of arrays and inline tables. A design needs two parts and three
-// levels. toml++ parses both by recursion, one stack frame (or more) per
-// part, and a key of tens of thousands of parts overflows the stack inside
-// it; the text is measured here, before the parser sees it, and such a file
-// refused.
+// Debian's toml++ 3.3.0 asks whether a character beyond ASCII is
+// whitespace wherever it meets one outside a string or a comment (in a
+// number or a bare word as well, which it reads to the next space, comma,
+// bracket, brace or comment sign), and right after a backslash in a
+// multi-line basic string; for U+00A1 to U+049A, U+2D8E to U+3187 and
+// U+FAD6 to U+FEFE that test reaches __builtin_unreachable, undefined
+// behaviour. TOML allows characters beyond ASCII only inside strings and
+// comments, so the reader refuses them elsewhere itself, before the parser
+// sees the text, following the text as the parser does: keys, values and
+// the words it reads on (a quote within a word starts no string).
+//
+// toml++ also reads a dotted key or a table's name, and nested arrays and
+// inline tables, by recursion, a stack frame (or more) a level: a key of
+// tens of thousands of parts (an 80 KB file of "a.a.a... = 1") overflows
+// its stack. A design needs two parts and three levels; more than
+// kMostKeyParts and kMostNesting are refused here too.
+// `not_toml` is set when the text is not TOML at all.
 constexpr int kMostKeyParts = 64;
 constexpr int kMostNesting = 64;
 
-// The first place where `text` goes beyond those limits, or none. Strings
-// and comments are skipped; outside them, the dots between two of = , { }
-// [ ] and a line end are counted (a number or a date holds one at most).
-std::optional<DesignFault> TooDeep(std::string_view text) {
-  int line = 1, column = 1;
-  int dots = 0, depth = 0;
-  int stretch_line = 1, stretch_column = 1;  // where the stretch began
-  auto fault = [](int l, int c, std::string message) {
-    return DesignFault{l, c, std::move(message)};
+std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_toml) {
+  enum class In {
+    kKey,         // a key, a table's header, or nothing yet on the line
+    kValueStart,  // after "=", "[" or ",": a value comes
+    kWord,        // a number, date or bare word: read on to the next terminator
+    kAfterValue,
+    kComment,
+    kBasic,
+    kLiteral,
+    kMultiBasic,
+    kMultiLiteral,
   };
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const char c = text[k];
-    if (c == '"' || c == '\'') {
-      // A basic or literal string, on one line or (tripled) on several.
-      const bool triple = text.substr(k, 3) == std::string(3, c);
-      const std::size_t open = triple ? 3 : 1;
-      std::size_t end = k + open;
-      for (; end < text.size(); ++end) {
-        if (c == '"' && text[end] == '\\') {
-          ++end;
-          continue;
-        }
-        if (!triple && text[end] == '\n') break;
-        if (text[end] == c && (!triple || text.substr(end, 3) == std::string(3, c))) break;
-      }
-      const std::size_t last = std::min(text.size(), end + (triple ? 3 : 1));
-      for (; k < last; ++k) {
-        if (text[k] == '\n') {
-          ++line;
-          column = 1;
-        } else {
-          ++column;
-        }
-      }
-      --k;
-      continue;
+  In in = In::kKey;
+  In after_string = In::kKey;   // where a string returns to
+  In after_comment = In::kKey;  // where a comment's line end returns to
+  std::string open;             // the arrays ('[') and inline tables ('{') open
+  bool escaped = false;         // a basic string's backslash came last
+  bool line_ending = false;     // after a multi-line string's line-ending backslash
+  int line = 1;
+  int column = 0;
+  int continuations = 0;  // still to come in the character begun
+  int key_dots = 0;       // the dots of the key (or table name) in hand
+  int key_line = 0, key_column = 0;  // where it began; 0: none begun
+  // The byte order mark the parser skips.
+  std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  auto run = [&](char quote) {
+    std::size_t n = 0;
+    while (i + n < text.size() && text[i + n] == quote) ++n;
+    return n;
+  };
+  auto open_string = [&](char quote, In back) {
+    const std::size_t n = run(quote);
+    after_string = back;
+    if (n == 2) {  // an empty string
+      in = back;
+      ++i;
+      ++column;
+      return;
     }
-    if (c == '#') {
-      while (k + 1 < text.size() && text[k + 1] != '\n') ++k;
-      continue;
+    const bool multi = n >= 3;
+    in = quote == '"' ? (multi ? In::kMultiBasic : In::kBasic)
+                      : (multi ? In::kMultiLiteral : In::kLiteral);
+    if (multi) {
+      i += 2;
+      column += 2;
     }
-    if (c == '\n' || c == '=' || c == ',' || c == '{' || c == '}' || c == '[' || c == ']') {
-      if (c == '{' || c == '[') ++depth;
-      if ((c == '}' || c == ']') && depth > 0) --depth;
-      if (depth > kMostNesting) {
-        return fault(line, column,
-                     "arrays and inline tables nested more than " + std::to_string(kMostNesting) +
-                         " deep: no design needs that");
-      }
-      dots = 0;
-      stretch_line = c == '\n' ? line + 1 : line;
-      stretch_column = c == '\n' ? 1 : column + 1;
-    } else if (c == '.' && ++dots >= kMostKeyParts) {
-      return fault(stretch_line, stretch_column,
-                   "a key or table name of more than " + std::to_string(kMostKeyParts) +
-                       " dotted parts: no design needs that");
+  };
+  // A run of quotes in a multi-line string: up to two quotes of the text
+  // may stand before the closing three.
+  auto close_multi_line = [&](char quote) {
+    const std::size_t n = run(quote);
+    if (n >= 3) in = after_string;
+    i += n - 1;
+    column += static_cast<int>(n - 1);
+  };
+  auto top = [&] { return open.empty() ? '\0' : open.back(); };
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // A character's continuation bytes are part of it; a stray one counts
+    // as a character of its own.
+    if ((c & 0xC0) == 0x80 && continuations > 0) {
+      --continuations;
+    } else {
+      ++column;
+      continuations = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    }
+    const bool beyond_ascii = c >= 0x80;
+    const bool in_string = in == In::kBasic || in == In::kLiteral || in == In::kMultiBasic ||
+                           in == In::kMultiLiteral;
+    if (beyond_ascii && !in_string && in != In::kComment) {
+      not_toml = true;
+      return DesignFault{line, column,
+                         "not TOML: a character beyond ASCII outside a string or a comment"};
+    }
+    if (in == In::kMultiBasic && (escaped || line_ending) && beyond_ascii) {
+      not_toml = !line_ending;
+      return DesignFault{line, column,
+                         line_ending ? "a character beyond ASCII right after a line-ending "
+                                       "backslash cannot be read; put it before the backslash"
+                                     : "not TOML: a backslash before a character beyond ASCII"};
     }
     if (c == '\n') {
       ++line;
-      column = 1;
-    } else {
-      ++column;
+      column = 0;
+    }
+    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    // A key ends at its "=" (a table's name at its line end); its parts are
+    // counted by the dots outside its quoted parts.
+    if (in == In::kKey && c == '\n') key_line = 0;
+    if (in != In::kKey && !in_string) key_line = 0, key_dots = 0;
+    if (in == In::kKey && !blank && c != '\n' && key_line == 0) {
+      key_line = line;
+      key_column = column;
+      key_dots = 0;
+    }
+    if (in == In::kKey && c == '.' && ++key_dots >= kMostKeyParts) {
+      not_toml = true;
+      return DesignFault{key_line, key_column,
+                         "a key or table name of more than " + std::to_string(kMostKeyParts) +
+                             " dotted parts: no design needs that"};
+    }
+    // A line end outside strings: a new key at the top level, the next
+    // element or the end within an array.
+    const In next_line = open.empty() ? In::kKey : In::kAfterValue;
+    if (in == In::kWord) {
+      if (blank) {
+        in = In::kAfterValue;
+        continue;
+      }
+      if (c == '\n') {
+        in = next_line;
+        continue;
+      }
+      if (c != ']' && c != '}' && c != ',' && c != '#') continue;  // more of the word
+      in = In::kAfterValue;  // the terminator, read as after any value
+    }
+    switch (in) {
+      case In::kKey:
+        if (c == '"' || c == '\'') {
+          open_string(static_cast<char>(c), In::kKey);
+        } else if (c == '=') {
+          in = In::kValueStart;
+        } else if (c == '#') {
+          in = In::kComment;
+          after_comment = In::kKey;
+        } else if (c == '}' && top() == '{') {
+          open.pop_back();
+          in = In::kAfterValue;
+        }
+        break;
+      case In::kValueStart:
+        if (blank) break;
+        if (c == '\n') {
+          if (open.empty()) in = In::kKey;
+        } else if (c == '"' || c == '\'') {
+          open_string(static_cast<char>(c), In::kAfterValue);
+        } else if (c == '[' || c == '{') {
+          open += static_cast<char>(c);
+          if (c == '{') in = In::kKey;
+          if (open.size() > kMostNesting) {
+            not_toml = true;
+            return DesignFault{line, column,
+                               "arrays and inline tables nested more than " +
+                                   std::to_string(kMostNesting) + " deep: no design needs that"};
+          }
+        } else if (c == ']' && top() == '[') {
+          open.pop_back();
+          in = In::kAfterValue;
+        } else if (c == '#') {
+          in = In::kComment;
+          after_comment = In::kValueStart;
+        } else {
+          in = In::kWord;
+        }
+        break;
+      case In::kAfterValue:
+        if (blank) break;
+        if (c == '\n') {
+          in = next_line;
+        } else if (c == ',' && top() == '[') {
+          in = In::kValueStart;
+        } else if (c == ',' && top() == '{') {
+          in = In::kKey;
+        } else if ((c == ']' && top() == '[') || (c == '}' && top() == '{')) {
+          open.pop_back();
+        } else if (c == '#') {
+          in = In::kComment;
+          after_comment = In::kAfterValue;
+        } else {
+          in = In::kWord;  // not TOML; read on as the parser would
+        }
+        break;
+      case In::kComment:
+        if (c == '\n') in = open.empty() ? In::kKey : after_comment;
+        break;
+      case In::kBasic:
+        // A line end ends a one-line string, as a fault the parser names.
+        if (c == '\n' || (c == '"' && !escaped)) {
+          in = c == '\n' ? next_line : after_string;
+          escaped = false;
+        } else {
+          escaped = !escaped && c == '\\';
+        }
+        break;
+      case In::kLiteral:
+        if (c == '\'') in = after_string;
+        else if (c == '\n') in = next_line;
+        break;
+      case In::kMultiBasic:
+        if (line_ending && (blank || c == '\n')) break;
+        line_ending = false;
+        if (escaped) {
+          escaped = false;
+          line_ending = blank || c == '\n';
+        } else if (c == '\\') {
+          escaped = true;
+        } else if (c == '"') {
+          close_multi_line('"');
+        }
+        break;
+      case In::kMultiLiteral:
+        if (c == '\'') close_multi_line('\'');
+        break;
+      case In::kWord:
+        break;
     }
   }
   return std::nullopt;
@@ -644,9 +799,8 @@ std::optional<DesignFault> TooDeep(std::string_view text) {
 
 TomlRead ReadTomlDesign(std::string_view text, const std::string& path) {
   TomlRead read;
-  if (std::optional<DesignFault> deep = TooDeep(text)) {
-    read.fault = std::move(deep);
-    read.not_toml = true;
+  if (std::optional<DesignFault> fault = LibraryCannotTake(text, read.not_toml)) {
+    read.fault = std::move(fault);
     return read;
   }
   try {

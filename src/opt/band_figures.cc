@@ -60,8 +60,9 @@ BandFigures SweepBandFigures(const YagiDesign& design, float Z0, SweepState& swe
   const BandValues band = DeriveBandValues(design.FreqLow, design.FreqHigh);
   const SweepFrequencies freq = SweepFrequenciesOf(design.FreqLow, band.FreqStep);
   Accumulator acc;
+  SweepRun points(design, freq, sweep);
   for (int p = 1; p <= kSweepPoints; ++p) {
-    if (RunSweepPoint(design, freq(p), sweep) == PointOutcome::kFailed) return BandFigures{};
+    if (points.Point(p) == PointOutcome::kFailed) return BandFigures{};
     const std::optional<float> fr = WorstRearRatioDb(sweep.common);
     const std::optional<Complex> z = DesignFeedImpedance(design, sweep.Z, sweep.model.PhaseLen);
     if (!fr || !z || !std::isfinite(sweep.common.GainDb) || !std::isfinite(sweep.common.FbDb)) {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,7 @@
 
 #include "../support/binary_run.h"
 #include "../support/hostile_run.h"
+#include "../support/nec2c.h"
 #include "export/json_report.h"
 #include "nec/nec_runner.h"
 #include "model/model.h"
@@ -40,11 +42,6 @@ namespace fs = std::filesystem;
 constexpr const char* kUsageHint = "Run with --help for more information.\n";
 
 using Ran = HostileRan;
-
-bool Nec2cInstalled() { return FindOnPath(kNec2cName, std::getenv("PATH")).has_value(); }
-
-#define SKIP_WITHOUT_NEC2C() \
-  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)"
 
 class BatchBadInput : public HostileDir {
  protected:
@@ -308,7 +305,7 @@ TEST_F(BatchBadInput, StopSignalEndsNec2cRemovesItsDirectoryAndEndsTheRunBySigna
 
 TEST_F(BatchBadInput, Nec2cAnsweringOtherFrequenciesIsAFailedCheck) {
   SKIP_WITHOUT_NEC2C();
-  const std::string real = *FindOnPath(kNec2cName, std::getenv("PATH"));
+  const std::string real = *Nec2cPath();
   Put("a.yag", Example("3el-20m"));
   // The real nec2c, its first frequency then altered in its output.
   FakeNec2c("'" + real + "' \"$@\" || exit $?\n" +
@@ -351,6 +348,36 @@ TEST_F(BatchBadInput, CheckWithoutAPhasingLineSaysTheAntennasDiffer) {
 
 // --- A reader that does not read ------------------------------------------------
 
+// Whether every thread of a process is asleep, and the CPU time (clock
+// ticks) all of them have used.
+struct ThreadsNow {
+  bool asleep = true;
+  long long ticks = 0;
+};
+
+ThreadsNow ThreadsOf(pid_t pid) {
+  ThreadsNow now;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    const std::string stat = FileBytes(task.path() / "stat");
+    // "tid (name) state" and then the other fields; utime and stime are the
+    // 14th and 15th of the whole line.
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) continue;  // the thread has ended
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string state;
+    fields >> state;
+    std::string skipped;
+    for (int field = 4; field <= 13; ++field) fields >> skipped;
+    long long utime = 0;
+    long long stime = 0;
+    fields >> utime >> stime;
+    now.asleep = now.asleep && state == "S";
+    now.ticks += utime + stime;
+  }
+  return now;
+}
+
 TEST_F(BatchBadInput, SlowReaderHoldsBackTheWorkers) {
   constexpr int kDesigns = 40;
   constexpr int kJobs = 2;
@@ -376,11 +403,27 @@ TEST_F(BatchBadInput, SlowReaderHoldsBackTheWorkers) {
     }
     return n;
   };
-  // Once work has begun, give the workers time to run ahead if they could.
-  for (int tries = 0; tries < 2000 && decks() == 0; ++tries) {
+  // Once work has begun, wait until the program stands still: every thread
+  // asleep, with no CPU time used and no deck written between several
+  // looks. Workers that could run ahead would by then have written every
+  // deck, however slow the machine.
+  for (int tries = 0; tries < 6000 && decks() == 0; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  constexpr int kStillLooks = 5;
+  int still = 0;
+  ThreadsNow last{false, -1};
+  int last_decks = -1;
+  for (int looks = 0; still < kStillLooks && looks < 6000; ++looks) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const ThreadsNow now = ThreadsOf(batch);
+    const int written = decks();
+    const bool same = now.asleep && last.asleep && now.ticks == last.ticks && written == last_decks;
+    still = same ? still + 1 : 0;
+    last = now;
+    last_decks = written;
+  }
+  EXPECT_EQ(still, kStillLooks) << "qyx-batch never stood still";
   const int ahead = decks();
   EXPECT_GE(ahead, 1);
   EXPECT_LE(ahead, kMostDecks);
@@ -424,7 +467,7 @@ TEST_F(BatchBadInput, WhatIsNoDesignFileIsRefusedAndTheOtherDesignsAreStillAnaly
        "deep.toml: line 1, column 1: a key or table name of more than 64 dotted parts: no design "
        "needs that"},
       {"table.toml",
-       "table.toml: line 1, column 2: a key or table name of more than 64 dotted parts: no "
+       "table.toml: line 1, column 1: a key or table name of more than 64 dotted parts: no "
        "design needs that"},
       {big.string(), big.string() + ": 4294967296 bytes is larger than any design file (1 MiB)"},
       {"/dev/zero", "/dev/zero: more than 1 MiB, larger than any design file"},

@@ -3,6 +3,7 @@
 // run, Ctrl-C still writes the best so far, and bad input, a goal no design
 // meets and a missing nec2c are told apart by message and exit status.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,16 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../support/program_run.h"
+#include "../support/nec2c.h"
 #include "nec/nec_runner.h"
 #include "opt/design_io.h"
 
@@ -118,21 +118,42 @@ TEST_F(OptProgram, CtrlCWritesTheBestSoFar) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // Standard error is a terminal, as where a user presses Ctrl-C: the
+  // program shows its progress there, and the signal comes once that shows
+  // a best design found.
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const std::string terminal_name = ::ptsname(terminal);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, terminal_name.c_str(), O_RDWR | O_NOCTTY, 0);
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The terminal reads end (EIO) once the program has closed its side.
+  std::string shown;
+  auto read_more = [&] {
+    char buffer[4096];
+    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
+    return n > 0;
+  };
+  while (shown.find("; best: ") == std::string::npos && read_more()) {
+  }
+  EXPECT_NE(shown.find("; best: "), std::string::npos) << shown;
   ASSERT_EQ(kill(pid, SIGINT), 0);
+  while (read_more()) {
+  }
+  ::close(terminal);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_NE(File("stdout.txt").find("Interrupted"), std::string::npos) << File("stdout.txt");
-  EXPECT_NE(File("stderr.txt").find("interrupted"), std::string::npos);
+  EXPECT_NE(shown.find("qyx-opt: interrupted"), std::string::npos) << shown;
   YagiDesign best;
   EXPECT_EQ(LoadDesign("best.yag", best), "");
   EXPECT_EQ(best.Numel, 35);
@@ -243,13 +264,8 @@ TEST_F(OptProgram, ASingleFedTomlDesignIsWrittenAsToml) {
   EXPECT_EQ(File("best.yag"), "<missing>");
 }
 
-bool Nec2cInstalled() {
-  const char* path = std::getenv("PATH");
-  return FindOnPath(kNec2cName, path == nullptr ? "" : path).has_value();
-}
-
 TEST_F(OptProgram, TheStartsNecFiguresAreNec2csOwn) {
-  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
+  SKIP_WITHOUT_NEC2C();
   const Ran ran = Opt(Example("3el-20m.yag") +
                       " -o best.yag --starts 1 --evaluations 60 --nec-runs 4");
   ASSERT_LE(ran.status, 1) << ran.err;

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "file_tree.h"
+#include "nec2c.h"
 #include "program_run.h"
 
 extern char** environ;
@@ -62,7 +63,7 @@ class HostileDir : public InTempDir {
     const Tree before = Snapshot();
     const std::string line = "cd '" + work_.string() + "' && export QB='" + QYX_BATCH_BINARY +
                              "' QO='" + QYX_OPT_BINARY + "' PATH='" + (dir_ / "bin").string() +
-                             ":" + std::getenv("PATH") + "' TMPDIR='" + (dir_ / "tmp").string() +
+                             ":" + ProcessPath() + "' TMPDIR='" + (dir_ / "tmp").string() +
                              "' && { " + shell_line + "; } </dev/null >'" +
                              (dir_ / "out.txt").string() + "' 2>'" + (dir_ / "err.txt").string() +
                              "'";
@@ -88,7 +89,7 @@ class HostileDir : public InTempDir {
   // to err.txt beside the working directory.
   pid_t Start(const std::string& binary, const std::vector<std::string>& args, int out_fd = -1,
               const std::string& out_path = "") {
-    std::vector<std::string> env = {"PATH=" + (dir_ / "bin").string() + ":" + std::getenv("PATH"),
+    std::vector<std::string> env = {"PATH=" + (dir_ / "bin").string() + ":" + ProcessPath(),
                                     "TMPDIR=" + (dir_ / "tmp").string()};
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
