@@ -126,10 +126,14 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
   if (options.output == BatchOutput::kCsv) out.text = CsvRows(a);
   if (options.output == BatchOutput::kTable) out.text = BandTable(a, options.Z0);
   if (!svg_file.empty()) PutFile(path, svg_file, SvgPlot(a, PlotOptionsOf(options)), "the plot", out);
-  if ((!svg_file.empty() || options.overlay) && NothingComputed(a)) {
+  // A design of which no sweep point could be computed fails whatever the
+  // output (the Touchstone file says so below in its own words).
+  if (NothingComputed(a) && files.s1p.empty()) {
     out.failed = true;
-    out.error += kProgram + ShownText(path) +
-                 ": no sweep point could be computed; the plot shows the design without figures\n";
+    out.error += kProgram + ShownText(path) + ": no sweep point could be computed" +
+                 (!svg_file.empty() || options.overlay
+                      ? "; the plot shows the design without figures\n"
+                      : "\n");
   }
   if (!nec_file.empty()) {
     PutFile(path, nec_file, NecDeck(a.design, options.nec_model, NecPattern::kGrid, 1,

@@ -1,5 +1,6 @@
 #include "batch/design_convert.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +43,11 @@ std::string TemporaryBeside(const std::filesystem::path& out, std::string& error
     error = "no temporary file could be made beside it (" + std::string(std::strerror(errno)) + ")";
     return {};
   }
+  // mkstemp makes the file 0600; the converted design gets the mode any
+  // new file gets, 0666 less the umask.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
   close(fd);
   return std::string(buffer.data());
 }

@@ -46,10 +46,19 @@ struct DesignRead {
   bool ok() const { return error.empty(); }
 };
 
+// The largest design file read: the largest real design (35 elements of 7
+// tubes, with comments) is a few kilobytes, so a larger file is a mistake
+// (a pattern file, /dev/zero) and is refused before it is held in memory.
+inline constexpr long kMaxDesignBytes = 1024 * 1024;
+// "1 MiB", as the refusal says it.
+std::string DesignSizeLimitText();
+
 // Whether `text` (a whole file) is a fixed-column design file by its content.
 bool LooksFixedColumn(std::string_view text);
 
-// Reads the design file at `path` (never writing to it).
+// Reads the design file at `path` (never writing to it). A directory, and a
+// file larger than kMaxDesignBytes, are refused with a message naming the
+// path.
 DesignRead ReadAnyDesign(const std::string& path, const DesignReadOptions& options = {});
 
 // Writes `design` to a new file at `path` as a fixed-column design file,
@@ -57,6 +66,15 @@ DesignRead ReadAnyDesign(const std::string& path, const DesignReadOptions& optio
 // not be. The caller sees to it that the fixed-column file can hold the
 // design (FixedColumnCanHold).
 bool WriteFixedColumnDesign(const YagiDesign& design, const std::string& path, std::string& error);
+
+// The bytes of `design` as a fixed-column design file, as
+// WriteFixedColumnDesign writes it (through a private temporary directory),
+// which read back without a refusal; empty, with `why` set, when the file
+// cannot hold the design or would not read back (a measure above 0 that its
+// column shows as .000). `read_back`, when given, gets the design as read
+// back from those bytes.
+std::string FixedColumnDesignBytes(const YagiDesign& design, std::string& why,
+                                   YagiDesign* read_back = nullptr);
 
 }  // namespace qyx
 

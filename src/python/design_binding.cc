@@ -65,10 +65,11 @@ void SetLabel(YagiDesign& d, const std::string& label) {
     throw Failure("Label must be at most " + std::to_string(d.Label.size()) + " bytes of text",
                   "Label");
   }
-  for (const unsigned char c : label) {
-    if (c < ' ' || c == 0x7f) {
-      throw Failure("Label must be one line of printable text", "Label");
-    }
+  // The readers' rule: one line, any other bytes (a TAB of a fixed-column
+  // file, an escape of a TOML string); the writers and the outputs see to
+  // what they may show.
+  for (const char c : label) {
+    if (c == '\n' || c == '\r') throw Failure("Label must be one line", "Label");
   }
   d.Label.fill(' ');
   std::memcpy(d.Label.data(), label.data(), label.size());
