@@ -228,7 +228,12 @@ class StartSearch {
   Candidate Search() {
     const Layout& layout = run_.layout();
     const int n = static_cast<int>(layout.vars.size());
-    Evaluate(ToUnit(x0_));
+    try {
+      Evaluate(ToUnit(x0_));
+    } catch (const nlopt::forced_stop&) {
+      // Stopped before this start began: it has found nothing.
+      return best_;
+    }
     if (n >= 1) {
       nlopt::algorithm local_kind =
           n >= 2 && n <= kBobyqaLimit ? nlopt::LN_BOBYQA : nlopt::LN_SBPLX;
@@ -464,6 +469,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     if (!result.start_nec || !result.start_nec->ok) {
       result.start_nec.reset();
       result.nec_note = "NEC check skipped: " + message;
+      result.nec_failed = !run.stopped();
       nec = false;
     } else {
       std::optional<BandFigures> origin_nec = result.start_nec;
@@ -473,6 +479,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
       } else {
         result.start_nec.reset();
         result.nec_note = "NEC check skipped: " + message;
+        result.nec_failed = !run.stopped();
         nec = false;
       }
     }
@@ -499,7 +506,13 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     StartSearch search(run, result.goals, starts[s], budget, options.search.local);
     found[s] = search.Search();
   });
+  // A stop may come before a start has scored even its first point; the
+  // start design itself then stands.
   Candidate best = found[0];
+  if (best.x.empty()) {
+    best = {x0, ScoreOf(result.start_qyx, result.goals, GeometryExcess(layout, x0), run.wl()),
+            result.start_qyx};
+  }
   for (const Candidate& c : found) {
     if (!c.x.empty() && Better(c.score, best.score)) best = c;
   }
@@ -555,7 +568,10 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     } else {
       std::string message;
       result.result_nec = run.Nec(DesignAt(layout, best.x), &message);
-      if (!result.result_nec) result.nec_note = "NEC check of the result failed: " + message;
+      if (!result.result_nec || !result.result_nec->ok) {
+        result.nec_note = "NEC check of the result failed: " + message;
+        result.nec_failed = !run.stopped();
+      }
     }
   }
 

@@ -48,14 +48,16 @@ Spread SpreadOf(std::vector<double> v, bool high_is_worse) {
 }  // namespace
 
 ToleranceResult Tolerance(const YagiDesign& design, double sd_mm, int trials, std::uint64_t seed,
-                          float Z0, int threads) {
+                          float Z0, int threads, const std::atomic<bool>* stop) {
   const double sd = sd_mm / kMmPerInch;
   std::vector<BandFigures> figures(trials);
+  std::vector<char> swept(trials, 0);
   std::atomic<int> next{0};
   auto work = [&] {
     auto sweep = std::make_unique<SweepState>();
     BuildAngleTables(sweep->common.tables);
     for (int t = next++; t < trials; t = next++) {
+      if (stop != nullptr && stop->load()) break;
       std::mt19937_64 rng(seed * 0xD1B54A32D192ED03ULL + static_cast<unsigned>(t));
       YagiDesign d = design;
       std::vector<double> shift(d.Numel + 1, 0.0);
@@ -69,6 +71,7 @@ ToleranceResult Tolerance(const YagiDesign& design, double sd_mm, int trials, st
             std::max(0.01, d.ElSpace(i) + shift[i + 1] - shift[i]));
       }
       figures[t] = SweepBandFigures(d, Z0, *sweep);
+      swept[t] = 1;
     }
   };
   threads = std::max(1, std::min(threads, trials));
@@ -78,8 +81,11 @@ ToleranceResult Tolerance(const YagiDesign& design, double sd_mm, int trials, st
 
   ToleranceResult r;
   r.sd_mm = sd_mm;
+  r.interrupted = stop != nullptr && stop->load();
   std::vector<double> gain, fb, fr, swr;
-  for (const BandFigures& f : figures) {
+  for (int t = 0; t < trials; ++t) {
+    if (!swept[t]) continue;
+    const BandFigures& f = figures[t];
     if (!f.ok) {
       ++r.failed;
       continue;

@@ -5,6 +5,7 @@
 #ifndef QYX_OPT_TOLERANCE_H_
 #define QYX_OPT_TOLERANCE_H_
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -26,14 +27,16 @@ struct ToleranceResult {
   int trials = 0;    // trials whose sweep succeeded
   int failed = 0;    // trials whose sweep failed
   double sd_mm = 0;
+  bool interrupted = false;  // stopped before every trial was swept
   Spread min_gain, worst_fb, worst_fr, worst_swr;
 };
 
 // `trials` designs with errors of `sd_mm` millimetres (standard deviation)
 // on each element's outer tube (both halves alike, as the model has them)
-// and on each element's position; repeatable for a seed.
+// and on each element's position; repeatable for a seed. A raised `stop`
+// ends it early (the trials not swept are left out, `interrupted` set).
 ToleranceResult Tolerance(const YagiDesign& design, double sd_mm, int trials, std::uint64_t seed,
-                          float Z0, int threads);
+                          float Z0, int threads, const std::atomic<bool>* stop = nullptr);
 
 // The spread as text lines, each ended by LF.
 std::string ToleranceReport(const ToleranceResult& t);
