@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlopt.hpp>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "array/angle_tables.h"
+#include "array/feed_impedance.h"
 #include "array/sweep_point.h"
 #include "nec/nec_deck.h"
 #include "nec/nec_runner.h"
@@ -40,12 +42,31 @@ constexpr double kFailedExcess = 1e3;
 constexpr double kStartSpread = 0.25;
 // The first move of a grid search, as a share of a variable's range.
 constexpr double kFirstMove = 0.02;
+// The NEC polish's first trust region, as a share of a variable's range.
 constexpr double kPolishFirstMove = 0.05;
 // The polish runs nec2c on every third sweep point (7 of the 19, the band
-// edges and centre among them); the start and the answer are checked on all.
+// edges and centre among them); each polish's answer is checked on all 19,
+// and that check decides.
 constexpr int kPolishStride = 3;
-// The default polish's nec2c runs at most (a 35-element deck takes seconds).
-constexpr int kMostPolishRuns = 200;
+// The nec2c runs of the polishes unless asked otherwise; the checks of the
+// answers come on top (some ten runs).
+constexpr int kDefaultPolishRuns = 280;
+// Polishes at most at once: the search's answer, the start and the best
+// in NEC of the other starts' answers.
+constexpr int kMostPolishes = 4;
+// DB of the band's gain level per unit of the polish's level variable, so
+// that its first step (kPolishFirstMove) is a tenth of a dB.
+constexpr double kLevelScale = 2.0;
+// A polish stops when this many runs past its first simplex bring no
+// progress: the gain up by kProgressDb on a design that meets the goals, or
+// a design that misses them by a tenth less.
+constexpr int kPatience = 20;
+constexpr double kProgressDb = 0.01;
+constexpr double kProgressExcess = 0.9;
+// What a polish answer's goals are tightened by beyond the difference its
+// full check showed (dB, SWR, ohms), when it met them on the polish's points
+// but not on all 19.
+constexpr double kRepairMargin = 0.05;
 // Variables above which Sbplx takes over from BOBYQA under AUGLAG.
 constexpr int kBobyqaLimit = 30;
 
@@ -139,19 +160,32 @@ class Run {
     return SweepBandFigures(d, options_.goals.Z0, sweep);
   }
 
-  // nec2c's figures of `d`; `stride` thins the sweep (see NecDeck).
-  std::optional<BandFigures> Nec(const YagiDesign& d, std::string* message, int stride = 1) {
+  // nec2c's points of `d`; `stride` thins the sweep (see NecDeck). The
+  // deck's far field is the quarter of the written deck's 5-degree grid
+  // that holds every direction the figures need.
+  std::optional<std::vector<NecPoint>> NecPoints(const YagiDesign& d, std::string* message,
+                                                 int stride) {
     ++nec_runs_;
     const char* path = std::getenv("PATH");
     NecLimits limits;
     limits.stop = options_.stop;  // a stop ends the nec2c runs in hand too
-    const NecRun run = RunNec2c(NecDeck(d, NecModel::kStepped, NecPattern::kCuts, stride),
-                                path == nullptr ? "" : path, NecDeckPoints(stride), limits);
+    NecRun run = RunNec2c(NecDeck(d, NecModel::kStepped, NecPattern::kCuts, stride),
+                          path == nullptr ? "" : path, NecDeckPoints(stride), limits);
     if (!run.ok()) {
       if (message != nullptr) *message = run.message;
       return std::nullopt;
     }
-    BandFigures f = NecBandFigures(run.points, options_.goals.Z0);
+    return std::move(run.points);
+  }
+
+  // nec2c's figures of `d` on all 19 points, and the points themselves in
+  // `kept` when asked for.
+  std::optional<BandFigures> Nec(const YagiDesign& d, std::string* message,
+                                 std::vector<NecPoint>* kept = nullptr) {
+    std::optional<std::vector<NecPoint>> points = NecPoints(d, message, 1);
+    if (!points) return std::nullopt;
+    BandFigures f = NecBandFigures(*points, options_.goals.Z0);
+    if (kept != nullptr) *kept = std::move(*points);
     if (!f.ok && message != nullptr) *message = "nec2c gave no usable figures";
     return f;
   }
@@ -374,6 +408,193 @@ Candidate GridSearch(Run& run, Candidate best, double first_move, long budget, S
   return best;
 }
 
+// nec2c's points of the polish's designs (every kPolishStride-th sweep
+// point), one run per grid point however often and by however many
+// polishes it is asked for.
+class NecPoints {
+ public:
+  using Points = std::optional<std::vector<NecPoint>>;
+
+  explicit NecPoints(Run& run) : run_(run) {}
+
+  // The points of the design at `x` (on the grid); `ran` is set when this
+  // call ran nec2c. An empty answer: the run failed.
+  Points At(const std::vector<double>& x, bool* ran) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (auto it = done_.find(x); it != done_.end()) return it->second;
+    }
+    Points p = run_.NecPoints(DesignAt(run_.layout(), x), nullptr, kPolishStride);
+    if (ran != nullptr) *ran = true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return done_.emplace(x, std::move(p)).first->second;
+  }
+
+ private:
+  Run& run_;
+  std::mutex mutex_;
+  std::map<std::vector<double>, Points> done_;
+};
+
+// The NEC candidate of the points at `x`: NEC's band figures and their
+// score on `goals`. NEC needs no guard against QYX's own errors: only the
+// spacings and the boom bind here.
+Candidate NecCandidate(const Run& run, const std::vector<double>& x, const NecPoints::Points& p,
+                       const Goals& goals) {
+  Candidate c{x, Score{}, BandFigures{}};
+  if (!p) return c;
+  c.figures = NecBandFigures(*p, goals.Z0);
+  c.score = ScoreOf(c.figures, goals, SpacingExcess(run.layout(), x), run.wl());
+  return c;
+}
+
+// One polish in NEC from `x0`: NLopt's COBYLA on nec2c's figures at the
+// polish's sweep points, one constraint per point and goal. With the band's
+// minimum gain as the goal it maximises a level t below every point's gain
+// (one more variable, one constraint per point), which keeps each
+// constraint smooth where the minimum itself is not. It stops when it runs
+// out of runs, when its trust region shrinks below the build step, or when
+// kPatience runs bring no progress; the best design seen is its answer.
+class NecPolish {
+ public:
+  NecPolish(Run& run, NecPoints& points, const Goals& goals, std::vector<double> x0,
+            long budget)
+      : run_(run), points_(points), goals_(goals), x0_(std::move(x0)), budget_(budget) {}
+
+  Candidate Polish() {
+    const Layout& layout = run_.layout();
+    const int n = static_cast<int>(layout.vars.size());
+    const bool level = goals_.gain == GainGoal::kMinimum;
+    const int dims = n + (level ? 1 : 0);
+    patience_ = n + 2 + kPatience;
+    std::vector<double> v = ToUnit(x0_);
+    try {
+      Evaluate(v.data());
+      if (!best_.figures.ok || n == 0 || budget_ <= 1) return best_;
+      level0_ = best_.figures.min_gain;
+      if (level) v.push_back(0.0);
+      nlopt::opt opt(nlopt::LN_COBYLA, dims);
+      std::vector<double> lo(dims, 0.0), hi(dims, 1.0), step(dims, kPolishFirstMove),
+          xtol(dims, 1e-4);
+      for (int k = 0; k < n; ++k) {
+        const Variable& var = layout.vars[k];
+        xtol[k] = std::max(1e-4, layout.step / (var.hi - var.lo));
+      }
+      if (level) {
+        lo[n] = -50;
+        hi[n] = 50;
+      }
+      opt.set_lower_bounds(lo);
+      opt.set_upper_bounds(hi);
+      opt.set_initial_step(step);
+      opt.set_xtol_abs(xtol);
+      opt.set_min_objective(&NecPolish::Objective, this);
+      opt.add_inequality_mconstraint(&NecPolish::Constraints, this,
+                                     std::vector<double>(ConstraintCount(), 1e-6));
+      double f = 0;
+      opt.optimize(v, f);
+    } catch (const std::exception&) {
+      // The budget, no progress, a stop or a failed step: the best design
+      // seen stands.
+    }
+    return best_;
+  }
+
+  long runs() const { return runs_; }
+
+ private:
+  int PointCount() const { return NecDeckPoints(kPolishStride); }
+  int PerPoint() const {
+    return (goals_.gain == GainGoal::kMinimum ? 1 : 0) + 2 +
+           (goals_.match == MatchGoal::kSwr ? 1 : 3);
+  }
+  int ConstraintCount() const { return PointCount() * PerPoint() + 1; }
+
+  std::vector<double> ToUnit(const std::vector<double>& x) const {
+    std::vector<double> u(x.size());
+    for (std::size_t k = 0; k < x.size(); ++k) {
+      const Variable& var = run_.layout().vars[k];
+      u[k] = (x[k] - var.lo) / (var.hi - var.lo);
+    }
+    return u;
+  }
+
+  // The points at `v` (the first n values), from the last call when `v`
+  // stands for the same grid point.
+  void Evaluate(const double* v) {
+    if (run_.stopped()) throw nlopt::forced_stop();
+    const Layout& layout = run_.layout();
+    const std::size_t n = layout.vars.size();
+    std::vector<double> x(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const Variable& var = layout.vars[k];
+      x[k] = var.lo + std::clamp(v[k], 0.0, 1.0) * (var.hi - var.lo);
+    }
+    x = OnGrid(layout, x);
+    if (have_last_ && x == last_.x) return;
+    if (runs_ >= budget_) throw nlopt::forced_stop();
+    bool ran = false;
+    last_points_ = points_.At(x, &ran);
+    if (ran) ++runs_;
+    last_ = NecCandidate(run_, x, last_points_, goals_);
+    have_last_ = true;
+    ++seen_;
+    if (best_.x.empty() || Better(last_.score, best_.score)) {
+      const bool progress =
+          best_.x.empty() || (last_.score.feasible() != best_.score.feasible()) ||
+          (last_.score.feasible() ? last_.score.gain > best_.score.gain + kProgressDb
+                                  : last_.score.excess < kProgressExcess * best_.score.excess);
+      best_ = last_;
+      if (progress) last_progress_ = seen_;
+      run_.Report("nec polish", &best_.figures);
+    }
+    if (seen_ - last_progress_ > patience_) throw nlopt::forced_stop();
+  }
+
+  double Level(const double* v) const {
+    return level0_ + v[run_.layout().vars.size()] * kLevelScale;
+  }
+
+  static double Objective(unsigned, const double* v, double*, void* data) {
+    auto* self = static_cast<NecPolish*>(data);
+    self->Evaluate(v);
+    if (self->goals_.gain == GainGoal::kMinimum) return -self->Level(v);
+    return self->last_.figures.ok ? -self->last_.figures.mean_gain : -kFailedGain;
+  }
+
+  static void Constraints(unsigned m, double* result, unsigned, const double* v, double*,
+                          void* data) {
+    auto* self = static_cast<NecPolish*>(data);
+    self->Evaluate(v);
+    const Goals& g = self->goals_;
+    const NecPoints::Points& p = self->last_points_;
+    if (!self->last_.figures.ok || !p) {
+      for (unsigned k = 0; k < m; ++k) result[k] = kFailedExcess;
+      return;
+    }
+    const std::vector<double> c = NecShortfalls(
+        *p, g, g.gain == GainGoal::kMinimum ? std::optional(self->Level(v)) : std::nullopt);
+    unsigned k = 0;
+    for (; k < c.size() && k + 1 < m; ++k) result[k] = c[k];
+    while (k + 1 < m) result[k++] = 0;  // a deck of fewer points cannot pass its check
+    result[m - 1] = SpacingExcess(self->run_.layout(), self->last_.x) /
+                    (kWavelengthShare * self->run_.wl());
+  }
+
+  Run& run_;
+  NecPoints& points_;
+  const Goals& goals_;
+  std::vector<double> x0_;
+  long budget_;
+  long runs_ = 0;
+  long seen_ = 0, last_progress_ = 0, patience_ = 0;
+  double level0_ = 0;
+  bool have_last_ = false;
+  Candidate last_;
+  NecPoints::Points last_points_;
+  Candidate best_;
+};
+
 // The same elements, tubes, band and phasing line; lengths may differ.
 bool SameShape(const YagiDesign& a, const YagiDesign& b) {
   if (a.Numel != b.Numel || a.FreqLow != b.FreqLow || a.FreqHigh != b.FreqHigh ||
@@ -411,6 +632,26 @@ Goals ResolveGoals(const GoalOptions& asked, const BandFigures& start) {
   g.r_high = asked.r_high;
   g.x_max = asked.x_max;
   return g;
+}
+
+std::vector<double> NecShortfalls(const std::vector<NecPoint>& points, const Goals& g,
+                                  std::optional<double> level) {
+  std::vector<double> c;
+  for (const NecPoint& point : points) {
+    const double gain = point.GainDb;
+    if (level) c.push_back(*level - gain);
+    c.push_back(g.min_fb - (gain - point.RearDb));
+    c.push_back(g.min_fr - (gain - point.RearMaxDb));
+    if (g.match == MatchGoal::kSwr) {
+      const std::optional<float> swr = StandingWaveRatio(point.Zin, g.Z0);
+      c.push_back((std::min(swr ? double{*swr} : 1e3, 1e3) - g.max_swr) * kSwrScale);
+    } else {
+      c.push_back((g.r_low - point.Zin.re) * kOhmScale);
+      c.push_back((point.Zin.re - g.r_high) * kOhmScale);
+      c.push_back((std::fabs(double{point.Zin.im}) - g.x_max) * kOhmScale);
+    }
+  }
+  return c;
 }
 
 bool MeetsGoals(const BandFigures& f, const Goals& goals) {
@@ -458,7 +699,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
   bool nec = options.nec.enabled;
   if (nec) {
     std::string message;
-    result.start_nec = run.Nec(start, &message);
+    result.start_nec = run.Nec(start, &message, &result.start_nec_points);
     if (!result.start_nec || !result.start_nec->ok) {
       result.start_nec.reset();
       result.nec_note = "NEC check skipped: " + message;
@@ -520,40 +761,140 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     run.Report("grid", &best.figures, true);
   }
 
-  // In NEC: the polish, a compass search on NEC's own figures.
+  // In NEC: polishes on NEC's own figures from the search's answer, the
+  // start and the best in NEC of the other starts' answers, in parallel;
+  // each answer is checked on all 19 points, and that check decides.
   if (nec && !run.stopped()) {
-    const int polish = options.nec.polish_runs != 0 ? options.nec.polish_runs
-                                                    : std::min(4 * n + 30, kMostPolishRuns);
-    auto nec_batch = [&](const std::vector<std::vector<double>>& xs) {
-      std::vector<Candidate> out(xs.size());
-      ParallelFor(static_cast<int>(xs.size()), threads, [&](int i, int) {
-        const std::optional<BandFigures> f =
-            run.Nec(DesignAt(layout, xs[i]), nullptr, kPolishStride);
-        out[i] = {xs[i], Score{}, f.value_or(BandFigures{})};
-        // NEC needs no guard against QYX's own errors: only the spacings
-        // and the boom bind here.
-        if (f) out[i].score = ScoreOf(*f, result.nec_goals, SpacingExcess(layout, xs[i]), run.wl());
-      });
-      run.Report("nec polish", nullptr);
-      return out;
+    const long budget = options.nec.polish_runs > 0   ? options.nec.polish_runs
+                        : options.nec.polish_runs == 0 ? kDefaultPolishRuns
+                                                       : 0;
+    NecPoints points(run);
+    struct From {
+      std::vector<double> x;
+      std::string name;
+      Candidate polished;
+      std::optional<BandFigures> checked;  // on all 19 points
+      std::vector<NecPoint> checked_points;
+      Score checked_score;
     };
-    Candidate from_qyx = nec_batch({best.x})[0];
-    if (polish > 0) from_qyx = GridSearch(run, from_qyx, kPolishFirstMove, polish, nec_batch);
-    Candidate chosen = from_qyx;
-    if (!from_qyx.score.feasible() && polish > 0 && !run.stopped()) {
-      // The search's answer does not hold in NEC: polish the start as well.
-      Candidate from_start = nec_batch({OnGrid(layout, x0)})[0];
-      from_start = GridSearch(run, from_start, kPolishFirstMove, polish, nec_batch);
-      if (Better(from_start.score, chosen.score)) chosen = from_start;
+    std::vector<From> from{{best.x, "the search's answer", {}, {}, {}, {}}};
+    if (budget > 0) {
+      // Each polish wants room for its first simplex and some steps.
+      const long wanted = 2 * (n + 1) + kPatience;
+      const int polishes =
+          static_cast<int>(std::clamp<long>(budget / std::max(1L, wanted), 1, kMostPolishes));
+      std::vector<From> others{{OnGrid(layout, x0), "the start", {}, {}, {}, {}}};
+      for (std::size_t s = 0; s < found.size(); ++s) {
+        if (found[s].x.empty()) continue;
+        others.push_back({OnGrid(layout, found[s].x),
+                          "the answer of search start " + std::to_string(s + 1), {}, {}, {}, {}});
+      }
+      // Told apart by their grid points; the first name of a point stands.
+      std::vector<From> distinct;
+      for (From& f : others) {
+        bool seen = f.x == from[0].x;
+        for (const From& d : distinct) seen = seen || d.x == f.x;
+        if (!seen) distinct.push_back(std::move(f));
+      }
+      // The other starts' answers ranked by NEC, each run once, at once:
+      // where the fast model misleads (long VHF and UHF beams), the
+      // search's best in QYX need not be the best place to polish from.
+      std::vector<Candidate> ranked(distinct.size());
+      const bool rank = polishes > 2 || polishes == 1;
+      ParallelFor(rank ? static_cast<int>(distinct.size()) : 1, threads, [&](int i, int) {
+        ranked[i] = NecCandidate(run, distinct[i].x, points.At(distinct[i].x, nullptr),
+                                 result.nec_goals);
+      });
+      std::vector<int> order(distinct.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+      // The start first, then the others by their NEC score.
+      std::stable_sort(order.begin() + (order.empty() ? 0 : 1), order.end(),
+                       [&](int a, int b) { return Better(ranked[a].score, ranked[b].score); });
+      if (polishes == 1) {
+        // Room for one polish only: from the best in NEC of all.
+        if (!distinct.empty()) {
+          const Candidate first = NecCandidate(run, from[0].x, points.At(from[0].x, nullptr),
+                                               result.nec_goals);
+          int top = 0;
+          for (std::size_t i = 1; i < distinct.size(); ++i) {
+            if (Better(ranked[i].score, ranked[top].score)) top = static_cast<int>(i);
+          }
+          if (Better(ranked[top].score, first.score)) from[0] = distinct[top];
+        }
+      } else {
+        for (int i : order) {
+          if (static_cast<int>(from.size()) >= polishes) break;
+          from.push_back(distinct[i]);
+        }
+      }
+      const long each = std::max(1L, (budget - static_cast<long>(run.nec_runs()) + 1) /
+                                         static_cast<long>(from.size()));
+      ParallelFor(static_cast<int>(from.size()), static_cast<int>(from.size()), [&](int i, int) {
+        NecPolish polish(run, points, result.nec_goals, from[i].x, each);
+        from[i].polished = polish.Polish();
+      });
+    } else {
+      from[0].polished = {from[0].x, Score{}, BandFigures{}};
     }
-    best.x = chosen.x;
-    // The answer on every sweep point, as the start was checked.
+    // Every answer on all 19 points, as the start was checked.
+    auto check = [&](From& f) {
+      if (f.polished.x.empty()) f.polished.x = f.x;
+      f.checked = run.Nec(DesignAt(layout, f.polished.x), nullptr, &f.checked_points);
+      if (f.checked) {
+        f.checked_score = ScoreOf(*f.checked, result.nec_goals,
+                                  SpacingExcess(layout, f.polished.x), run.wl());
+      }
+    };
+    if (!run.stopped()) {
+      ParallelFor(static_cast<int>(from.size()), threads, [&](int i, int) { check(from[i]); });
+    }
+    int chosen = 0;
+    for (std::size_t i = 1; i < from.size(); ++i) {
+      if (Better(from[i].checked_score, from[chosen].checked_score)) chosen = static_cast<int>(i);
+    }
+    // An answer that met the goals on the polish's points but not on all
+    // 19: polished once more with each goal tightened by what the full
+    // check showed, while runs are left.
+    const long left = budget - static_cast<long>(run.nec_runs());
+    if (!from[chosen].checked_score.feasible() && left > n + 2 && !run.stopped()) {
+      int repair = -1;
+      for (std::size_t i = 0; i < from.size(); ++i) {
+        const From& f = from[i];
+        if (f.checked && f.polished.score.feasible() &&
+            (repair < 0 || f.polished.score.gain > from[repair].polished.score.gain)) {
+          repair = static_cast<int>(i);
+        }
+      }
+      if (repair >= 0) {
+        const BandFigures& coarse = from[repair].polished.figures;
+        const BandFigures& fine = *from[repair].checked;
+        Goals tight = result.nec_goals;
+        tight.min_fb += std::max(0.0, coarse.worst_fb - fine.worst_fb) + kRepairMargin;
+        tight.min_fr += std::max(0.0, coarse.worst_fr - fine.worst_fr) + kRepairMargin;
+        tight.max_swr -= std::max(0.0, fine.worst_swr - coarse.worst_swr) + kRepairMargin;
+        tight.r_low += std::max(0.0, coarse.r_min - fine.r_min) + kRepairMargin;
+        tight.r_high -= std::max(0.0, fine.r_max - coarse.r_max) + kRepairMargin;
+        tight.x_max -= std::max(0.0, fine.x_max - coarse.x_max) + kRepairMargin;
+        From again{from[repair].polished.x, from[repair].name, {}, {}, {}, {}};
+        NecPolish polish(run, points, tight, again.x, left - 1);
+        again.polished = polish.Polish();
+        check(again);
+        if (Better(again.checked_score, from[chosen].checked_score)) {
+          from.push_back(std::move(again));
+          chosen = static_cast<int>(from.size()) - 1;
+        }
+      }
+    }
+    best.x = from[chosen].polished.x;
+    result.polished_from = from[chosen].name;
+    result.polishes = budget > 0 ? static_cast<int>(from.size()) : 0;
     if (run.stopped()) {
       result.nec_note = "NEC check of the result skipped: the run was interrupted";
+    } else if (!from[chosen].checked) {
+      result.nec_note = "NEC check of the result failed";
     } else {
-      std::string message;
-      result.result_nec = run.Nec(DesignAt(layout, best.x), &message);
-      if (!result.result_nec) result.nec_note = "NEC check of the result failed: " + message;
+      result.result_nec = from[chosen].checked;
+      result.result_nec_points = from[chosen].checked_points;
     }
   }
 

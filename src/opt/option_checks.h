@@ -34,6 +34,7 @@ struct OptimiseRequest {
   bool front = false;                 // a gain / F/B front, which sets the F/B goals itself
   double tolerance_mm = 0;            // 0: no tolerance run
   int tolerance_trials = kToleranceTrials;
+  int tolerance_nec = 0;              // builds of the tolerance run also run in nec2c
 };
 
 // Empty when every option holds; request.options then carries the choices.

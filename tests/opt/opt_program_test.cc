@@ -76,6 +76,34 @@ QyxSweep RunQyxOn(const std::string& design) {
   return s;
 }
 
+bool Nec2cInstalled() {
+  const char* path = std::getenv("PATH");
+  return FindOnPath(kNec2cName, path == nullptr ? "" : path).has_value();
+}
+
+// nec2c's forward gain at point 10 of `design`, from qyx-batch's check.
+double NecMidGain(const std::string& design) {
+  const Ran check = RunCommand(std::string(QYX_BATCH_BINARY) + " " + design +
+                               " --check-nec --nec-model stepped --csv");
+  EXPECT_EQ(check.status, 0) << check.err;
+  std::istringstream in(check.out);
+  std::string header;
+  std::getline(in, header);
+  std::vector<std::string> names;
+  {
+    std::istringstream h(header);
+    for (std::string f; std::getline(h, f, ',');) names.push_back(f);
+  }
+  const auto column = std::find(names.begin(), names.end(), "nec_gain_dbi");
+  if (column == names.end()) return NAN;
+  std::string row;
+  for (int p = 1; p <= 10; ++p) std::getline(in, row);
+  std::istringstream r(row);
+  std::string f;
+  for (int c = 0; c <= column - names.begin(); ++c) std::getline(r, f, ',');
+  return std::stod(f);
+}
+
 class OptProgram : public InTempDir {};
 
 TEST_F(OptProgram, TheWrittenDesignLoadsInQyxWithTheReportedFigures) {
@@ -212,14 +240,34 @@ TEST_F(OptProgram, TheFrontWritesEachPointsDesignTheCsvAndTheSvg) {
 }
 
 // The start and the result drawn in one picture that rsvg renders, each
-// named in the legend; the picture may not take the place of BEST.
+// named in the legend by design and model: as NEC sees them too when NEC
+// ran, and only as QYX does without it; the picture may not take the place
+// of BEST.
 TEST_F(OptProgram, SvgDrawsTheStartBesideTheResult) {
   const Ran ran = Opt(Example("3el-20m.yag") + " -o best.yag --svg cmp.svg --starts 2" + kQuick);
   ASSERT_LE(ran.status, 1) << ran.err;
   const std::string svg = File("cmp.svg");
-  EXPECT_NE(svg.find(">start<"), std::string::npos);
-  EXPECT_NE(svg.find(">result<"), std::string::npos);
+  EXPECT_NE(svg.find(">start, QYX<"), std::string::npos);
+  EXPECT_NE(svg.find(">result, QYX<"), std::string::npos);
+  EXPECT_EQ(svg.find(", NEC<"), std::string::npos);
   EXPECT_EQ(std::system((std::string(RSVG_CONVERT) + " cmp.svg -o cmp.png").c_str()), 0);
+
+  if (Nec2cInstalled()) {
+    const Ran nec = Opt(Example("3el-20m.yag") +
+                        " -o nec.yag --svg nec.svg --starts 1 --evaluations 60 --nec-runs 4");
+    ASSERT_LE(nec.status, 1) << nec.err;
+    const std::string both = File("nec.svg");
+    for (const char* name : {">start, QYX<", ">start, NEC<", ">result, QYX<", ">result, NEC<"}) {
+      EXPECT_NE(both.find(name), std::string::npos) << name;
+    }
+    // NEC's mid-band gain of the start, as the report prints it, beside
+    // its trace under the E-plane plot.
+    char gain[96];
+    std::snprintf(gain, sizeof gain, "start, NEC, 14.175 MHz: %.2f dBi",
+                  NecMidGain(Example("3el-20m.yag")));
+    EXPECT_NE(both.find(gain), std::string::npos) << gain;
+    EXPECT_EQ(std::system((std::string(RSVG_CONVERT) + " nec.svg -o nec.png").c_str()), 0);
+  }
 
   const Ran clash = Opt(Example("3el-20m.yag") + " -o b.yag --svg b.yag" + kQuick);
   EXPECT_EQ(clash.status, 2);
@@ -239,11 +287,6 @@ TEST_F(OptProgram, ASingleFedTomlDesignIsWrittenAsToml) {
   EXPECT_EQ(fixed.status, 2);
   EXPECT_NE(fixed.err.find(".toml"), std::string::npos) << fixed.err;
   EXPECT_EQ(File("best.yag"), "<missing>");
-}
-
-bool Nec2cInstalled() {
-  const char* path = std::getenv("PATH");
-  return FindOnPath(kNec2cName, path == nullptr ? "" : path).has_value();
 }
 
 TEST_F(OptProgram, TheStartsNecFiguresAreNec2csOwn) {
