@@ -10,6 +10,7 @@
 #include <mutex>
 #include <nlopt.hpp>
 #include <random>
+#include <semaphore>
 #include <thread>
 
 #include "array/angle_tables.h"
@@ -415,23 +416,32 @@ class NecPoints {
  public:
   using Points = std::optional<std::vector<NecPoint>>;
 
-  explicit NecPoints(Run& run) : run_(run) {}
+  // At most `threads` nec2c runs at once, whoever asks.
+  NecPoints(Run& run, int threads) : run_(run), slots_(std::max(1, threads)) {}
 
-  // The points of the design at `x` (on the grid); `ran` is set when this
-  // call ran nec2c. An empty answer: the run failed.
-  Points At(const std::vector<double>& x, bool* ran) {
+  // The points of the design at `x` (on the grid). An empty answer: the
+  // run failed.
+  Points At(const std::vector<double>& x) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (auto it = done_.find(x); it != done_.end()) return it->second;
     }
+    slots_.acquire();
     Points p = run_.NecPoints(DesignAt(run_.layout(), x), nullptr, kPolishStride);
-    if (ran != nullptr) *ran = true;
+    slots_.release();
     std::lock_guard<std::mutex> lock(mutex_);
     return done_.emplace(x, std::move(p)).first->second;
   }
 
+  // The points of all of `xs`, run at once (up to the slots).
+  void Ahead(const std::vector<std::vector<double>>& xs) {
+    ParallelFor(static_cast<int>(xs.size()), static_cast<int>(xs.size()),
+                [&](int i, int) { At(xs[i]); });
+  }
+
  private:
   Run& run_;
+  std::counting_semaphore<4096> slots_;
   std::mutex mutex_;
   std::map<std::vector<double>, Points> done_;
 };
@@ -472,6 +482,16 @@ class NecPolish {
       Evaluate(v.data());
       if (!best_.figures.ok || n == 0 || budget_ <= 1) return best_;
       level0_ = best_.figures.min_gain;
+      // COBYLA's first simplex steps each variable by its first step (down
+      // where up would leave the bounds), one run at a time: those runs
+      // are made here at once.
+      std::vector<std::vector<double>> simplex;
+      for (int k = 0; k < n && k + 1 < budget_; ++k) {
+        std::vector<double> u = v;
+        u[k] += u[k] + kPolishFirstMove <= 1.0 ? kPolishFirstMove : -kPolishFirstMove;
+        simplex.push_back(GridPoint(u.data()));
+      }
+      points_.Ahead(simplex);
       if (level) v.push_back(0.0);
       nlopt::opt opt(nlopt::LN_COBYLA, dims);
       std::vector<double> lo(dims, 0.0), hi(dims, 1.0), step(dims, kPolishFirstMove),
@@ -519,23 +539,28 @@ class NecPolish {
     return u;
   }
 
+  // The design's grid point at unit values `v` (the first n).
+  std::vector<double> GridPoint(const double* v) const {
+    const Layout& layout = run_.layout();
+    std::vector<double> x(layout.vars.size());
+    for (std::size_t k = 0; k < x.size(); ++k) {
+      const Variable& var = layout.vars[k];
+      x[k] = var.lo + std::clamp(v[k], 0.0, 1.0) * (var.hi - var.lo);
+    }
+    return OnGrid(layout, x);
+  }
+
   // The points at `v` (the first n values), from the last call when `v`
   // stands for the same grid point.
   void Evaluate(const double* v) {
     if (run_.stopped()) throw nlopt::forced_stop();
-    const Layout& layout = run_.layout();
-    const std::size_t n = layout.vars.size();
-    std::vector<double> x(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      const Variable& var = layout.vars[k];
-      x[k] = var.lo + std::clamp(v[k], 0.0, 1.0) * (var.hi - var.lo);
-    }
-    x = OnGrid(layout, x);
+    const std::vector<double> x = GridPoint(v);
     if (have_last_ && x == last_.x) return;
     if (runs_ >= budget_) throw nlopt::forced_stop();
-    bool ran = false;
-    last_points_ = points_.At(x, &ran);
-    if (ran) ++runs_;
+    // Every design new to this polish counts, run here or not, so that
+    // the polish goes the same way whatever the other threads do.
+    ++runs_;
+    last_points_ = points_.At(x);
     last_ = NecCandidate(run_, x, last_points_, goals_);
     have_last_ = true;
     ++seen_;
@@ -768,7 +793,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     const long budget = options.nec.polish_runs > 0   ? options.nec.polish_runs
                         : options.nec.polish_runs == 0 ? kDefaultPolishRuns
                                                        : 0;
-    NecPoints points(run);
+    NecPoints points(run, threads);
     struct From {
       std::vector<double> x;
       std::string name;
@@ -802,7 +827,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
       std::vector<Candidate> ranked(distinct.size());
       const bool rank = polishes > 2 || polishes == 1;
       ParallelFor(rank ? static_cast<int>(distinct.size()) : 1, threads, [&](int i, int) {
-        ranked[i] = NecCandidate(run, distinct[i].x, points.At(distinct[i].x, nullptr),
+        ranked[i] = NecCandidate(run, distinct[i].x, points.At(distinct[i].x),
                                  result.nec_goals);
       });
       std::vector<int> order(distinct.size());
@@ -813,7 +838,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
       if (polishes == 1) {
         // Room for one polish only: from the best in NEC of all.
         if (!distinct.empty()) {
-          const Candidate first = NecCandidate(run, from[0].x, points.At(from[0].x, nullptr),
+          const Candidate first = NecCandidate(run, from[0].x, points.At(from[0].x),
                                                result.nec_goals);
           int top = 0;
           for (std::size_t i = 1; i < distinct.size(); ++i) {
