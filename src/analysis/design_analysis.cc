@@ -29,6 +29,7 @@ constexpr int kSummaryTitleLines = 2;
 bool ReadDesignFile(DesignAnalysis& a) {
   DesignRead read = ReadAnyDesign(a.path);
   a.format = read.format;
+  a.details = read.details;
   if (!read.ok()) {
     a.error = std::move(read.error);
     return false;

@@ -53,10 +53,13 @@ struct DesignAnalysis {
   std::vector<std::string> warnings;  // DesignWarnings of the design read
   YagiDesign design{};
   DesignFormat format = DesignFormat::kFixedColumn;  // of the file read
+  DesignDetails details;  // the file's unit and boom mounting
   BandValues band{};
   float BoomFt = 0;
   ElectricalModel centre{};  // TaperEquiv at FreqMid, as the summary has it
   std::array<PointFigures, kSweepPoints> points{};
+  // "75.6 in boom": the boom's length in the design's own unit.
+  std::string BoomText() const { return ShownLength(12.0 * BoomFt, *details.unit) + " boom"; }
   // The screen from the summary's label line to the last sweep line, plain
   // lines ended by LF, without the carriage-control column.
   std::string report;

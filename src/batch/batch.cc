@@ -13,6 +13,9 @@
 #include "export/band_table.h"
 #include "analysis/design_analysis.h"
 #include "batch/design_convert.h"
+#include "construction/cut_sheet.h"
+#include "plot/cut_sheet_svg.h"
+#include "design/design_reader.h"
 #include "nec/nec_check.h"
 #include "export/csv_report.h"
 #include "export/json_report.h"
@@ -252,6 +255,55 @@ std::vector<std::string> PerDesignFileNames(const std::string& file,
   return names;
 }
 
+namespace {
+
+// Each design's cut sheet in the order given, a blank line between them;
+// with kCsv one header for all and each design's rows after it; with --svg
+// each one's picture in its file of `pictures` too (or alone on standard
+// output).
+int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& pictures,
+                   std::ostream& out, std::ostream& err) {
+  int status = kBatchOk;
+  bool first = true;
+  for (std::size_t index = 0; index < options.designs.size(); ++index) {
+    const std::string& path = options.designs[index];
+    const DesignRead read = ReadAnyDesign(path);
+    if (!read.ok()) {
+      err << kProgram << ShownText(read.error) << "\n";
+      status = kBatchDesignFailed;
+      continue;
+    }
+    const CutSheet sheet = MakeCutSheet(read.design, read.details);
+    if (!sheet.ok()) {
+      err << kProgram << ShownText(path) << ": no cut sheet: " << sheet.error << "\n";
+      status = kBatchDesignFailed;
+      continue;
+    }
+    if (!options.svg.empty()) {
+      const std::string svg = DrawCutSheet(sheet, read.design, read.details, path).svg;
+      if (options.svg == kStandardOutputName) {
+        out << svg;
+        continue;
+      }
+      if (const std::optional<std::string> e = WriteOutputFile(pictures[index], svg)) {
+        err << kProgram << ShownText(*e) << "\n";
+        status = kBatchDesignFailed;
+      }
+    }
+    if (options.output == BatchOutput::kCsv) {
+      const std::string csv = CutSheetCsv(sheet, read.design, read.details);
+      // The header once; each design's rows after it.
+      out << (first ? csv : csv.substr(csv.find('\n') + 1));
+    } else {
+      out << (first ? "" : "\n") << CutSheetText(sheet, read.design, read.details, path);
+    }
+    first = false;
+  }
+  return status;
+}
+
+}  // namespace
+
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
   if (!options.convert.empty()) {
     if (options.designs.size() != 1) {
@@ -293,6 +345,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     err << kProgram << clash << "; nothing was written\n";
     return kBatchBadUsage;
   }
+  if (options.cut_sheet) return PrintCutSheets(options, svg_files, out, err);
 
   const std::size_t workers = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(count, 1));
   StopSignals signals;

@@ -45,6 +45,7 @@ struct BatchOptions {
   float Z0 = 50.0f;       // ohms, the reference of the SWR
   int jobs = 1;           // designs analysed at once
   std::string convert;    // not empty: convert the one design to this file instead
+  bool cut_sheet = false;  // each design's cut sheet instead (as CSV with kCsv)
   std::string version;    // for the JSON head
 };
 

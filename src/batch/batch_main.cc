@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
           ->capture_default_str()
           ->check(PositiveFinite("ohms", std::numeric_limits<float>::max()))
           ->type_name("OHMS");
-  app.add_option("--convert", options.convert,
+  CLI::Option* convert_option = app.add_option("--convert", options.convert,
                  "Convert the one design given into FILE instead of analysing it: FILE.toml "
                  "gets a TOML design, FILE.yag the fixed-column file (phased designs only); "
                  "FILE must not exist yet")
@@ -179,6 +179,18 @@ int main(int argc, char** argv) {
       ->excludes(s1p_option)
       ->excludes(nec_option)
       ->excludes(check_nec_flag);
+  app.add_flag("--cut-sheet", options.cut_sheet,
+               "Print each design's cut sheet instead of analysing it: every element's "
+               "position, full length as cut (the boom correction of a [boom] table included) "
+               "and tubes, in the design's units; with --csv one row per tube, with --svg "
+               "also the elements drawn to scale on the boom, a page to print")
+      ->excludes(json_flag)
+      ->excludes(table_flag)
+      ->excludes(overlay_flag)
+      ->excludes(s1p_option)
+      ->excludes(nec_option)
+      ->excludes(check_nec_flag)
+      ->excludes(convert_option);
   app.add_option("-j,--jobs", options.jobs, "Designs analysed at once (default: all cores)")
       ->check(PositiveWhole("designs"))
       ->type_name("N");

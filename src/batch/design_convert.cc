@@ -81,9 +81,11 @@ int ConvertDesign(const std::string& in, const std::string& out, std::ostream& e
   std::string why;
   std::string text;
   if (kind == Target::kToml) {
-    text = TomlDesignText(read.design, why);
-  } else {
-    FixedColumnCanHold(read.design, why);
+    // In the design's own unit, with its boom mounting.
+    text = TomlDesignText(read.design, why, read.details);
+  } else if (FixedColumnCanHold(read.design, why) && read.details.boom) {
+    err << kProgram << ShownText(in) << ": warning: the fixed-column file has no place for the "
+        << "boom mounting; " << ShownText(out) << " leaves it out\n";
   }
   if (!why.empty()) {
     err << kProgram << ShownText(in) << ": cannot be converted to " << ShownText(out) << ": "

@@ -87,6 +87,7 @@ DesignRead ReadAnyDesign(const std::string& path) {
     return read;
   }
   read.design = toml.design;
+  read.details = toml.details;
   assert(CheckDesignLimits(read.design).ok());
   return read;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "design/design_details.h"
 #include "model/model.h"
 
 namespace qyx {
@@ -18,6 +19,7 @@ enum class DesignFormat { kFixedColumn, kToml };
 
 struct DesignRead {
   YagiDesign design{};
+  DesignDetails details;  // inches and no boom for a fixed-column file
   DesignFormat format = DesignFormat::kFixedColumn;
   // Empty: the design was read and lies within its limits. Otherwise one
   // line that starts with the path, e.g.

@@ -13,27 +13,12 @@
 #include <system_error>
 #include <vector>
 
+#include "design/length_units.h"
 #include "model/design_limits.h"
 #include "records/format.h"
 
 namespace qyx {
 namespace {
-
-// A unit of the metal: its name in the file, its name in a message, and
-// how a number in it becomes inches.
-struct LengthUnit {
-  std::string_view key;
-  const char* plural;
-  double per_inch;  // units per inch: inches = value / per_inch
-};
-
-constexpr std::array<LengthUnit, 5> kUnits{{
-    {"in", "inches", 1.0},
-    {"mm", "millimetres", 25.4},
-    {"cm", "centimetres", 2.54},
-    {"m", "metres", 0.0254},
-    {"ft", "feet", 1.0 / 12.0},
-}};
 
 // The columns of the fixed-column file that a phased design must fit:
 // width and decimals of each field.
@@ -175,8 +160,9 @@ class Reader {
   explicit Reader(const toml::table& root) : root_(root) {}
 
   YagiDesign Read() {
-    OnlyKeys(root_, {"label", "units", "band", "feed", "element"}, "the design");
+    OnlyKeys(root_, {"label", "units", "band", "feed", "element", "boom"}, "the design");
     ReadUnits();
+    ReadBoom();
     ReadLabel();
     ReadFeedKind();
     ReadBand();
@@ -198,16 +184,38 @@ class Reader {
   }
 
   void ReadUnits() {
-    unit_ = &kUnits[0];
+    unit_ = &Inches();
     const toml::node* node = root_.get("units");
     if (node == nullptr) return;
     const std::string expected = "units must be one of \"in\", \"mm\", \"cm\", \"m\" or \"ft\"";
     const std::optional<std::string_view> name = node->value<std::string_view>();
     if (!name) Refuse(*node, expected);
-    for (const LengthUnit& u : kUnits) {
-      if (u.key == *name) unit_ = &u;
+    unit_ = LengthUnitNamed(*name);
+    if (unit_ == nullptr) Refuse(*node, expected);
+  }
+
+  // How the elements are mounted on a metal boom, which the cut lengths
+  // allow for; the electrical model is the free-space one either way.
+  void ReadBoom() {
+    const toml::node* node = root_.get("boom");
+    if (node == nullptr) return;
+    const toml::table& boom = TableAt(*node, "boom");
+    OnlyKeys(boom, {"diameter", "mounting"}, "the boom");
+    BoomMount mount;
+    const toml::node& mounting = Required(boom, "mounting", "the boom",
+                                          "give mounting = \"insulated\", \"bonded\" or \"none\"");
+    const std::optional<std::string_view> name = mounting.value<std::string_view>();
+    const std::optional<BoomMounting> kind = name ? BoomMountingNamed(*name) : std::nullopt;
+    if (!kind) Refuse(mounting, "mounting must be \"insulated\", \"bonded\" or \"none\"");
+    mount.mounting = *kind;
+    if (const toml::node* dia = boom.get("diameter")) {
+      mount.diameter = PositiveFloat(*dia, unit_->per_inch, Measure("diameter"));
+    } else if (mount.mounting != BoomMounting::kNone) {
+      Refuse(boom.source().begin.line == 0 ? mounting.source() : boom.source(),
+             "the boom has no diameter: give it, in " + std::string(unit_->plural) +
+                 ", for elements mounted through it");
     }
-    if (unit_->key != *name) Refuse(*node, expected);
+    boom_ = mount;
   }
 
   void ReadLabel() {
@@ -417,32 +425,21 @@ class Reader {
     }
   }
 
+ public:
+  const LengthUnit& unit() const { return *unit_; }
+  const std::optional<BoomMount>& boom() const { return boom_; }
+
+ private:
   const toml::table& root_;
   const toml::table* feed_ = nullptr;
-  const LengthUnit* unit_ = &kUnits[0];
+  const LengthUnit* unit_ = &Inches();
+  std::optional<BoomMount> boom_;
   bool phased_ = true;
   YagiDesign d_{};
 };
 
 bool SameBits(float a, float b) {
   return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
-
-// The shortest text that reads back, through a double, as the same float;
-// where that could round twice to another float, the double's own text.
-std::string NumberText(float value) {
-  std::array<char, 64> buffer;
-  const std::to_chars_result shortest =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  std::string text(buffer.data(), shortest.ptr);
-  double back = 0;
-  std::from_chars(text.data(), text.data() + text.size(), back);
-  if (!SameBits(static_cast<float>(back), value)) {
-    const std::to_chars_result wide =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), double{value});
-    text.assign(buffer.data(), wide.ptr);
-  }
-  return text;
 }
 
 std::string QuotedText(std::string_view text) {
@@ -482,7 +479,10 @@ TomlRead ReadTomlDesign(std::string_view text, const std::string& path) {
   TomlRead read;
   try {
     const toml::table root = toml::parse(text, path);
-    read.design = Reader(root).Read();
+    Reader reader(root);
+    read.design = reader.Read();
+    read.details.unit = &reader.unit();
+    read.details.boom = reader.boom();
   } catch (const toml::parse_error& e) {
     read.fault = DesignFault{static_cast<int>(e.source().begin.line),
                              static_cast<int>(e.source().begin.column),
@@ -494,31 +494,39 @@ TomlRead ReadTomlDesign(std::string_view text, const std::string& path) {
   return read;
 }
 
-std::string TomlDesignText(const YagiDesign& d, std::string& why) {
+std::string TomlDesignText(const YagiDesign& d, std::string& why, const DesignDetails& details) {
   const bool phased = d.Feed.kind == FeedKind::kPhased;
+  const LengthUnit& unit = *details.unit;
+  auto length = [&unit](float inches) { return LengthText(inches, unit); };
   std::string t;
-  t += "# QYX design. Lengths in inches, each tube's length on one side of the boom,\n";
+  t += "# QYX design. Lengths in " + std::string(unit.plural) +
+       ", each tube's length on one side of the boom,\n";
   t += "# tubes from the boom outwards; elements from the rear.\n";
   t += "label = " + QuotedText(LabelOf(d)) + "\n";
-  t += "units = \"in\"\n\n";
+  t += "units = \"" + std::string(unit.key) + "\"\n\n";
   t += "[band]  # MHz\n";
-  t += "low = " + NumberText(d.FreqLow) + "\n";
-  t += "high = " + NumberText(d.FreqHigh) + "\n\n";
+  t += "low = " + ShortestFloatText(d.FreqLow) + "\n";
+  t += "high = " + ShortestFloatText(d.FreqHigh) + "\n\n";
   t += "[feed]\n";
   if (phased) {
     t += "kind = \"phased\"  # elements 2 and 3, joined by the crossed phasing line\n";
-    t += "zo = " + NumberText(d.TransZo) + "  # ohms\n";
+    t += "zo = " + ShortestFloatText(d.TransZo) + "  # ohms\n";
   } else {
     t += "kind = \"single\"  # one element driven at its centre, no line\n";
     t += "element = " + std::to_string(d.Feed.DrivenEl) + "\n";
   }
+  if (details.boom) {
+    t += "\n[boom]  # how the elements are mounted on it\n";
+    if (details.boom->diameter > 0) t += "diameter = " + length(details.boom->diameter) + "\n";
+    t += "mounting = \"" + std::string(BoomMountingName(details.boom->mounting)) + "\"\n";
+  }
   for (int i = 1; i <= d.Numel; ++i) {
     t += "\n[[element]]  # " + std::to_string(i) + "\n";
-    if (i < d.Numel) t += "spacing = " + NumberText(d.ElSpace(i)) + "\n";
+    if (i < d.Numel) t += "spacing = " + length(d.ElSpace(i)) + "\n";
     t += "tubes = [\n";
     for (int j = 1; j <= d.MaxSeg(i); ++j) {
-      t += "  { diameter = " + NumberText(d.SegDia(i, j)) +
-           ", length = " + NumberText(d.SegLen(i, j)) + " },\n";
+      t += "  { diameter = " + length(d.SegDia(i, j)) + ", length = " + length(d.SegLen(i, j)) +
+           " },\n";
     }
     t += "]\n";
   }
@@ -528,7 +536,10 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why) {
     why = "it would not read back (" + back.fault->message + ")";
     return {};
   }
-  if (!SameDesign(back.design, d)) {
+  if (!SameDesign(back.design, d) || back.details.unit != details.unit ||
+      back.details.boom.has_value() != details.boom.has_value() ||
+      (details.boom && (!SameBits(back.details.boom->diameter, details.boom->diameter) ||
+                        back.details.boom->mounting != details.boom->mounting))) {
     why = "it would not read back as the same design (a label whose bytes are not UTF-8?)";
     return {};
   }

@@ -14,6 +14,11 @@
 //   zo = 50.0                          # ohms, the line's impedance
 //   # kind = "single" and element = 2 instead: one element driven, no line
 //
+//   [boom]                             # optional: how the elements sit on a metal boom
+//   diameter = 1.0                     # the boom's outer diameter
+//   mounting = "insulated"             # through it, insulated; "bonded": through it and
+//                                      # in contact; "none": not through a metal boom
+//
 //   [[element]]                        # element 1, the rear
 //   spacing = 120                      # to the next element
 //   tubes = [ { diameter = 1.25, length = 48 },   # one side of the boom,
@@ -36,6 +41,7 @@
 #include <string>
 #include <string_view>
 
+#include "design/design_details.h"
 #include "model/model.h"
 
 namespace qyx {
@@ -49,6 +55,7 @@ struct DesignFault {
 
 struct TomlRead {
   YagiDesign design{};
+  DesignDetails details;
   std::optional<DesignFault> fault;  // set: the design was refused
   bool not_toml = false;             // the fault is that the text is not TOML at all
 
@@ -59,11 +66,13 @@ struct TomlRead {
 // parser's own messages only.
 TomlRead ReadTomlDesign(std::string_view text, const std::string& path);
 
-// The TOML text of `design` (which lies within its limits), in inches, with
-// every number written so that it reads back as the same float. Empty, with
-// `why` set, when the text would not read back as the same design (a label
-// whose bytes are not UTF-8, say).
-std::string TomlDesignText(const YagiDesign& design, std::string& why);
+// The TOML text of `design` (which lies within its limits), its lengths in
+// details' unit (inches unless asked otherwise) and with its [boom] table
+// when it has one, every number the shortest text that reads back as the
+// same float. Empty, with `why` set, when the text would not read back as
+// the same design (a label whose bytes are not UTF-8, say).
+std::string TomlDesignText(const YagiDesign& design, std::string& why,
+                           const DesignDetails& details = {});
 
 // Whether the fixed-column design file can hold `design`: phased, and every
 // value within its columns. `why` says what stands in the way.

@@ -163,7 +163,7 @@ std::string BandTable(const DesignAnalysis& a, float Z0) {
                      std::to_string(d.Numel) + " elements, " +
                      FixedText(d.FreqLow, kFreqDecimals) + " to " +
                      FixedText(d.FreqHigh, kFreqDecimals) + " MHz, " +
-                     FixedText(a.BoomFt, 1) + " ft boom; feed at element " +
+                     a.BoomText() + "; feed at element " +
                      std::to_string(FeedElementOf(d)) + ", SWR on " +
                      FloatText(Z0) + " ohms\n\n";
   std::string top;

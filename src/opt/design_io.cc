@@ -18,9 +18,10 @@
 
 namespace qyx {
 
-std::string LoadDesign(const std::string& path, YagiDesign& design) {
+std::string LoadDesign(const std::string& path, YagiDesign& design, DesignDetails* details) {
   DesignRead read = ReadAnyDesign(path);
   design = read.design;
+  if (details != nullptr) *details = read.details;
   return read.error;
 }
 
@@ -82,10 +83,11 @@ std::string CannotHold(const std::string& path, const YagiDesign& design) {
          "); name it with .toml to write it as TOML";
 }
 
-std::string SaveDesign(const std::string& path, const YagiDesign& design) {
+std::string SaveDesign(const std::string& path, const YagiDesign& design,
+                       const DesignDetails& details) {
   if (NamesToml(path)) {
     std::string why;
-    const std::string toml = TomlDesignText(design, why);
+    const std::string toml = TomlDesignText(design, why, details);
     if (toml.empty()) return path + ": the design cannot be written as TOML: " + why;
     const TomlRead back = ReadTomlDesign(toml, path);
     if (!back.ok() || !SameDesign(back.design, design)) {

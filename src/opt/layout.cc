@@ -54,6 +54,7 @@ std::string MakeLayout(const YagiDesign& start, const GeometryOptions& o, Layout
   layout = Layout{};
   layout.start = start;
   layout.step = o.step;
+  layout.unit = o.unit;
   layout.boom = o.boom;
   layout.keep_order = o.keep_order;
   const double step = o.step;
@@ -136,15 +137,20 @@ float FileValue(double value) {
   return s.ok() ? stored : static_cast<float>(value);
 }
 
+float FileValue(double inches, const LengthUnit& unit) {
+  if (unit.per_inch == 1.0) return FileValue(inches);
+  return InchesFrom(std::round(inches * unit.per_inch * 1000.0) / 1000.0, unit);
+}
+
 YagiDesign DesignAt(const Layout& layout, const std::vector<double>& x) {
   YagiDesign d = layout.start;
   double others = 0;
   for (std::size_t k = 0; k < layout.vars.size(); ++k) {
     const Variable& v = layout.vars[k];
     if (v.kind == Variable::Kind::kOuterTube) {
-      d.SegLen(v.element, d.MaxSeg(v.element)) = FileValue(x[k]);
+      d.SegLen(v.element, d.MaxSeg(v.element)) = FileValue(x[k], *layout.unit);
     } else {
-      d.ElSpace(v.element) = FileValue(x[k]);
+      d.ElSpace(v.element) = FileValue(x[k], *layout.unit);
     }
   }
   if (layout.derived_spacing != 0) {
@@ -153,7 +159,7 @@ YagiDesign DesignAt(const Layout& layout, const std::vector<double>& x) {
     }
     // Never below a step: the geometry constraint keeps it within its bounds.
     d.ElSpace(layout.derived_spacing) =
-        FileValue(std::max(layout.boom_in - others, layout.step));
+        FileValue(std::max(layout.boom_in - others, layout.step), *layout.unit);
   }
   return d;
 }

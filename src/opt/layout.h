@@ -28,6 +28,7 @@ struct Layout {
   YagiDesign start{};
   std::vector<Variable> vars;
   double step = 0.001;
+  const LengthUnit* unit = &Inches();  // the design's own, which values are rounded in
   BoomRule boom = BoomRule::kKeep;
   bool keep_order = false;
   double boom_in = 0;          // kKeep: the kept boom; kMax: the cap; inches

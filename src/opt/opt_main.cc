@@ -77,8 +77,9 @@ void ProgressLine(const qyx::Progress& p) {
 }
 
 template <typename Bad>
-int RunFront(const qyx::YagiDesign& start, qyx::OptimiseOptions options, const std::string& input,
-             const std::string& prefix, std::vector<double> goals, bool terminal, Bad bad) {
+int RunFront(const qyx::YagiDesign& start, const qyx::DesignDetails& details,
+             qyx::OptimiseOptions options, const std::string& input, const std::string& prefix,
+             std::vector<double> goals, bool terminal, Bad bad) {
   if (goals.empty()) {
     // The start's worst F/B, from a run that moves nothing.
     qyx::OptimiseOptions probe = options;
@@ -100,13 +101,18 @@ int RunFront(const qyx::YagiDesign& start, qyx::OptimiseOptions options, const s
   for (std::size_t k = 0; k < points.size(); ++k) {
     const qyx::OptimiseResult& r = points[k].result;
     if (!r.ok()) return bad(r.error);
+    // A design in another unit than inches, or with its boom mounting, stays
+    // TOML, in its unit; others go to the fixed-column file where it can hold them.
+    const bool inches = details.unit == &qyx::Inches() && !details.boom;
     files.push_back(prefix + "-" + std::to_string(k + 1) +
-                    (qyx::CannotHold(prefix + ".yag", start).empty() ? ".yag" : ".toml"));
+                    (inches && qyx::CannotHold(prefix + ".yag", start).empty() ? ".yag" : ".toml"));
     std::error_code ec;
     if (std::filesystem::equivalent(input, files.back(), ec)) {
       return bad(files.back() + " is the input design, which is never written");
     }
-    if (const std::string e = qyx::SaveDesign(files.back(), r.design); !e.empty()) return bad(e);
+    if (const std::string e = qyx::SaveDesign(files.back(), r.design, details); !e.empty()) {
+      return bad(e);
+    }
     if (!r.goals_met()) code = kExitNotMet;
   }
   for (const auto& [path, text] :
@@ -182,8 +188,8 @@ int main(int argc, char** argv) {
   app.add_option("--x-max", options.goals.x_max, "With --matchable: largest |feed reactance|, "
                                                  "ohms")
       ->capture_default_str();
-  app.add_option("--boom", boom, "keep (the start's boom, the default), max FEET (at most), "
-                                "or free")
+  app.add_option("--boom", boom, "keep (the start's boom, the default), max FEET (at most; "
+                                "or a length with its unit, 2m), or free")
       ->expected(1, 2)
       ->type_name("keep|max FEET|free");
   app.add_option("--min-spacing", options.geometry.min_spacing_wl,
@@ -202,11 +208,11 @@ int main(int argc, char** argv) {
                  "Elements whose tube lengths stay as they are, e.g. 1,3")
       ->delimiter(',')
       ->type_name("LIST");
-  app.add_option("--step", options.geometry.step,
-                 "Build step of lengths and spacings, inches (e.g. 0.0625); the file stores "
-                 "0.001")
-      ->capture_default_str()
-      ->type_name("INCHES");
+  std::string step;
+  app.add_option("--step", step,
+                 "Build step of lengths and spacings: inches (e.g. 0.0625), or a length with its "
+                 "unit (1mm); the fixed-column file stores 0.001 inch")
+      ->type_name("LENGTH");
   app.add_option("--starts", options.search.starts, "Searches from the start and random "
                                                     "neighbours of it, run in parallel")
       ->capture_default_str();
@@ -230,9 +236,11 @@ int main(int argc, char** argv) {
   app.add_option("--nec-runs", options.nec.polish_runs,
                  "nec2c runs of the polish (default: 4 per variable + 30, at most 200; -1: "
                  "check only)");
-  app.add_option("--tolerance", request.tolerance_mm,
-                 "Rerun the result under random build errors of MM millimetres (standard "
-                 "deviation) on every outer tube and element position, and report the spread")
+  std::string tolerance;
+  app.add_option("--tolerance", tolerance,
+                 "Rerun the result under random build errors of MM millimetres (or a length "
+                 "with its unit: 0.02in) as the standard deviation on every outer tube and "
+                 "element position, and report the spread")
       ->type_name("MM");
   app.add_option("--tolerance-trials", request.tolerance_trials, "Builds of the tolerance run")
       ->capture_default_str();
@@ -278,14 +286,12 @@ int main(int argc, char** argv) {
     options.geometry.boom = qyx::BoomRule::kFree;
   } else if (boom[0] == "max" && boom.size() == 2) {
     options.geometry.boom = qyx::BoomRule::kMax;
-    char* end = nullptr;
-    request.boom_max_ft = std::strtod(boom[1].c_str(), &end);
-    if (end == boom[1].c_str() || *end != '\0') {
-      return bad("--boom max: FEET must be a number above 0, not '" + boom[1] + "'");
-    }
+    request.boom_max_text = boom[1];
   } else {
     return bad("--boom takes keep, free, or max FEET");
   }
+  if (!step.empty()) request.step_text = step;
+  if (!tolerance.empty()) request.tolerance_text = tolerance;
   if (evaluations_option->count() > 0) request.evaluations = evaluations;
   if (jobs_option->count() > 0) request.jobs = jobs;
   request.front = !front.empty();
@@ -301,7 +307,10 @@ int main(int argc, char** argv) {
   }
 
   qyx::YagiDesign start;
-  if (const std::string e = qyx::LoadDesign(input, start); !e.empty()) return bad(e);
+  qyx::DesignDetails details;
+  if (const std::string e = qyx::LoadDesign(input, start, &details); !e.empty()) return bad(e);
+  // The result is written, and the report given, in the start's own unit.
+  options.geometry.unit = details.unit;
   if (!output.empty()) {
     if (const std::string e = qyx::CannotHold(output, start); !e.empty()) return bad(e);
     std::error_code ec;
@@ -321,17 +330,17 @@ int main(int argc, char** argv) {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   if (terminal) options.progress = ProgressLine;
 
-  if (!front.empty()) return RunFront(start, options, input, front, front_fb, terminal, bad);
+  if (!front.empty()) return RunFront(start, details, options, input, front, front_fb, terminal, bad);
 
   const qyx::OptimiseResult result = qyx::Optimise(start, options);
   if (terminal) std::fputs("\r\033[K", stderr);
   if (!result.ok()) return bad(result.error);
 
-  if (const std::string e = qyx::SaveDesign(output, result.design); !e.empty()) {
+  if (const std::string e = qyx::SaveDesign(output, result.design, details); !e.empty()) {
     std::cerr << "qyx-opt: " << e << "\n";
     return kExitBadInput;
   }
-  std::cout << qyx::OptimiseReport(result, input, output);
+  std::cout << qyx::OptimiseReport(result, input, output, *details.unit);
   bool plot_failed = false;
   if (!svg.empty()) {
     std::string e;

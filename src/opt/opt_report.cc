@@ -1,6 +1,7 @@
 #include "opt/opt_report.h"
 
 #include <cstdio>
+#include <string>
 
 namespace qyx {
 namespace {
@@ -40,7 +41,7 @@ std::string FiguresLine(const BandFigures& f) {
 }
 
 std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
-                           const std::string& output) {
+                           const std::string& output, const LengthUnit& unit) {
   std::string s = "qyx-opt: " + input + " -> " + output + "\n";
   if (r.interrupted) s += "Interrupted: the best design found so far was written.\n";
   s += "Goals in QYX's model: " + GoalsLine(r.goals) + "\n";
@@ -74,13 +75,23 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
   s += Printf("(SWR at %.1f ohms; NEC: nec2c on the stepped-tube deck, ", r.goals.Z0) +
        "all 19 points, F/R on the written deck's 5-degree grid)\n";
   s += "\n";
-  s += "element  outer tube, in        spacing to next, in\n";
+  // Inches to three decimals as the design file holds them; other units to
+  // about the same fineness.
+  const int decimals = unit.key == "mm" ? 1 : unit.key == "cm" ? 2 : unit.per_inch < 0.1 ? 4 : 3;
+  const std::string cell = "%8." + std::to_string(decimals) + "f";
+  auto length = [&](const char* format, float inches) {
+    return Printf(format, InUnit(inches, unit));
+  };
+  const std::string key(unit.key);
+  s += "element  outer tube, " + key + std::string(10 - key.size(), ' ') + "spacing to next, " +
+       key + "\n";
   for (int i = 1; i <= r.start.Numel; ++i) {
     const int m = r.start.MaxSeg(i);
-    s += Printf("%4.0f   ", i) + Printf("%8.3f ->", r.start.SegLen(i, m)) +
-         Printf("%8.3f", r.design.SegLen(i, m));
+    s += Printf("%4.0f   ", i) + length((cell + " ->").c_str(), r.start.SegLen(i, m)) +
+         length(cell.c_str(), r.design.SegLen(i, m));
     if (i < r.start.Numel) {
-      s += Printf("   %8.3f ->", r.start.ElSpace(i)) + Printf("%8.3f", r.design.ElSpace(i));
+      s += length(("   " + cell + " ->").c_str(), r.start.ElSpace(i)) +
+           length(cell.c_str(), r.design.ElSpace(i));
     }
     s += "\n";
   }
@@ -89,7 +100,13 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
     b0 += r.start.ElSpace(i);
     b1 += r.design.ElSpace(i);
   }
-  s += Printf("boom %.3f ft", b0 / 12) + Printf(" -> %.3f ft\n", b1 / 12);
+  if (unit.per_inch == 1.0) {
+    s += Printf("boom %.3f ft", b0 / 12) + Printf(" -> %.3f ft\n", b1 / 12);
+  } else {
+    const std::string figure = "%." + std::to_string(decimals) + "f";
+    s += "boom " + Printf(figure.c_str(), b0 * unit.per_inch) + " -> " +
+         Printf(figure.c_str(), b1 * unit.per_inch) + " " + key + "\n";
+  }
   s += "\n";
   s += Printf("%.0f variables, ", r.variables) + Printf("%.0f QYX sweeps, ", r.evaluations) +
        Printf("%.0f nec2c runs, ", r.nec_runs) + Printf("%.1f s\n", r.seconds);

@@ -13,9 +13,9 @@ namespace qyx {
 // One line: the figures as the progress line and the report show them.
 std::string FiguresLine(const BandFigures& f);
 
-// The whole report, lines ended by LF.
+// The whole report, lines ended by LF; lengths in `unit`, the design's own.
 std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
-                           const std::string& output);
+                           const std::string& output, const LengthUnit& unit = Inches());
 
 }  // namespace qyx
 

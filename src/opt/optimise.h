@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "design/length_units.h"
 #include "model/model.h"
 #include "opt/band_figures.h"
 
@@ -80,6 +81,9 @@ struct GeometryOptions {
   double length_range = 0.08;     // outer tube within +-8 % of the half element
   std::vector<int> frozen;        // elements whose tubes keep their lengths
   double step = 0.001;            // inches, build step of lengths and spacings
+  // The unit the design is written in: every length the search hands back
+  // lies on 0.001 of it, as the fixed-column file's F7.3 fields hold inches.
+  const LengthUnit* unit = &Inches();
   // While searching on QYX's model: every director shorter than the longest
   // driven element, every reflector longer than the shortest, where that
   // model is trusted. (The NEC polish, judged by NEC, is not held to it.) A director grown past resonance
@@ -171,6 +175,11 @@ bool MeetsGoals(const BandFigures& f, const Goals& goals);
 // A value as the design file's F7.3 and F6.3 fields store it: the float
 // nearest the value rounded to 0.001.
 float FileValue(double value);
+
+// A length in inches as a design written in `unit` holds it: FileValue in
+// inches; in another unit the float read from the value rounded to 0.001
+// of that unit.
+float FileValue(double inches, const LengthUnit& unit);
 
 }  // namespace qyx
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "design/length_units.h"
 #include "nec/nec_runner.h"
 
 namespace qyx {
@@ -36,11 +37,33 @@ std::string Named(std::string_view keyword, OptionSpelling spelling) {
 // NaN fails every comparison, so each test is written as what must hold.
 bool Within(double x, double low, double high) { return x >= low && x <= high; }
 
+std::string NotALength(const std::string& option, const LengthUnit& bare, const std::string& text) {
+  return option + " must be a number of " + bare.plural + " or a length with its unit (1mm, " +
+         "2.5cm, 2m, 0.5in, 6ft), not '" + text + "'";
+}
+
 }  // namespace
 
 std::string CheckOptimiseRequest(OptimiseRequest& request, OptionSpelling spelling) {
   auto name = [spelling](std::string_view keyword) { return Named(keyword, spelling); };
   OptimiseOptions& o = request.options;
+
+  const LengthUnit& millimetres = *LengthUnitNamed("mm");
+  if (request.step_text) {
+    const std::optional<double> inches = ParseLength(*request.step_text, Inches());
+    if (!inches) return NotALength(name("step"), Inches(), *request.step_text);
+    o.geometry.step = *inches;
+  }
+  if (request.boom_max_text) {
+    const std::optional<double> inches = ParseLength(*request.boom_max_text, Feet());
+    if (!inches) return NotALength(name("boom max"), Feet(), *request.boom_max_text);
+    request.boom_max_ft = *inches / 12.0;
+  }
+  if (request.tolerance_text) {
+    const std::optional<double> inches = ParseLength(*request.tolerance_text, millimetres);
+    if (!inches) return NotALength(name("tolerance"), millimetres, *request.tolerance_text);
+    request.tolerance_mm = *inches * millimetres.per_inch;
+  }
 
   if (request.gain != "min" && request.gain != "mean") {
     return name("gain") + " must be \"min\" or \"mean\"";

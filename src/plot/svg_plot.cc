@@ -427,7 +427,7 @@ SvgDrawing DrawPlots(std::span<const PlottedDesign> designs, const PlotOptions& 
     y += 24;
     canvas.Text(kHalfWidth, y,
                 std::to_string(d.Numel) + " elements, " + MHz(d.FreqLow) + " to " + MHz(d.FreqHigh) +
-                    ", " + Figure(a.BoomFt, 1) + " ft boom; feed at element " +
+                    ", " + a.BoomText() + "; feed at element " +
                     std::to_string(FeedElementOf(d)),
                 kSubtitle);
   } else {
@@ -442,7 +442,7 @@ SvgDrawing DrawPlots(std::span<const PlottedDesign> designs, const PlotOptions& 
                   canvas.FittedPath(designs[i].name + ": " + LabelOf(a.design) + ", " +
                                         std::to_string(a.design.Numel) + " elements, " +
                                         MHz(a.design.FreqLow) + " to " + MHz(a.design.FreqHigh) +
-                                        ", " + Figure(a.BoomFt, 1) + " ft boom",
+                                        ", " + a.BoomText(),
                                     designs[i].name.size(), kLegend,
                                     kSvgWidth - 2 * left - kSampleLength - kSampleGap),
                   kLegend);

@@ -15,6 +15,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "design/design_details.h"
 #include "model/model.h"
 
 namespace qyx {
@@ -24,6 +25,7 @@ namespace qyx {
 struct PyDesign {
   YagiDesign design{};
   std::string file;
+  DesignDetails details;  // the unit its lengths are given in, its boom mounting
 };
 
 // The name a design goes by in the analysis and its errors: its file, or

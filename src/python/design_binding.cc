@@ -1,7 +1,10 @@
 // qyx.Design and qyx.Element: a design read from a design file of either
 // kind, built in code, compared and written back. Lengths and diameters are
-// inches, frequencies MHz, the line impedance ohms; each value is stored in
-// single precision as the design files' readers store it.
+// in the design's own unit (design.units: a TOML design's, inches for a
+// fixed-column file or unless Design(units=...) says otherwise),
+// frequencies MHz, the line impedance ohms; each length is stored in single
+// precision as the design files' readers store it, float(value / units per
+// inch), and handed out as that float in the design's unit.
 #include <pybind11/operators.h>
 #include <pybind11/stl.h>
 
@@ -26,22 +29,23 @@ namespace qyx {
 namespace {
 
 // One element: its tubes from the boom outwards, (diameter, length of one
-// side), and the spacing to the next element.
+// side), and the spacing to the next element, in the unit of the design it
+// belongs to.
 struct PyElement {
-  std::vector<std::pair<float, float>> tubes;
-  float spacing = 0;
+  std::vector<std::pair<double, double>> tubes;
+  double spacing = 0;
 };
 
 bool operator==(const PyElement& a, const PyElement& b) {
   return a.tubes == b.tubes && a.spacing == b.spacing;
 }
 
-std::vector<std::pair<float, float>> TubesOf(const std::vector<std::pair<double, double>>& given) {
-  std::vector<std::pair<float, float>> tubes;
-  for (const auto& [dia, len] : given) {
-    tubes.emplace_back(static_cast<float>(dia), static_cast<float>(len));
+const LengthUnit& UnitNamed(const std::string& name) {
+  const LengthUnit* unit = LengthUnitNamed(name);
+  if (unit == nullptr) {
+    throw Failure("units must be one of \"in\", \"mm\", \"cm\", \"m\" or \"ft\"", "units");
   }
-  return tubes;
+  return *unit;
 }
 
 std::string RefusalMessage(const DesignRefusal& r) { return r.field + " must be " + r.allowed; }
@@ -82,12 +86,15 @@ struct Fields {
   std::optional<double> line_zo;  // phased only
   std::optional<int> driven;      // single-fed only
   std::vector<PyElement> elements;
+  std::string units = "in";       // of every length in elements
 };
 
 // Builds the design record; every element count, tube count and value is
 // checked as a design file's would be, in the reader's order.
 PyDesign Build(const Fields& f) {
   PyDesign p;
+  p.details.unit = &UnitNamed(f.units);
+  const LengthUnit& unit = *p.details.unit;
   YagiDesign& d = p.design;
   SetLabel(d, f.label);
   if (f.feed == kPhased) {
@@ -112,10 +119,10 @@ PyDesign Build(const Fields& f) {
     d.MaxSeg(i) = static_cast<int>(e.tubes.size());
     const int tubes = std::min(d.MaxSeg(i), kMaxSegments);
     for (int j = 1; j <= tubes; ++j) {
-      d.SegDia(i, j) = e.tubes[j - 1].first;
-      d.SegLen(i, j) = e.tubes[j - 1].second;
+      d.SegDia(i, j) = InchesFrom(e.tubes[j - 1].first, unit);
+      d.SegLen(i, j) = InchesFrom(e.tubes[j - 1].second, unit);
     }
-    if (i < d.Numel) d.ElSpace(i) = e.spacing;
+    if (i < d.Numel) d.ElSpace(i) = InchesFrom(e.spacing, unit);
   }
   if (const DesignRefusal r = InMemoryRefusal(d); !r.field.empty()) {
     throw Failure(RefusalMessage(r), r.field);
@@ -127,12 +134,14 @@ PyDesign Build(const Fields& f) {
   return p;
 }
 
-std::vector<PyElement> ElementsOf(const YagiDesign& d) {
+std::vector<PyElement> ElementsOf(const YagiDesign& d, const LengthUnit& unit = Inches()) {
   std::vector<PyElement> elements;
   for (int i = 1; i <= d.Numel; ++i) {
     PyElement e;
-    for (int j = 1; j <= d.MaxSeg(i); ++j) e.tubes.emplace_back(d.SegDia(i, j), d.SegLen(i, j));
-    if (i < d.Numel) e.spacing = d.ElSpace(i);
+    for (int j = 1; j <= d.MaxSeg(i); ++j) {
+      e.tubes.emplace_back(InUnit(d.SegDia(i, j), unit), InUnit(d.SegLen(i, j), unit));
+    }
+    if (i < d.Numel) e.spacing = InUnit(d.ElSpace(i), unit);
     elements.push_back(std::move(e));
   }
   return elements;
@@ -140,8 +149,9 @@ std::vector<PyElement> ElementsOf(const YagiDesign& d) {
 
 bool Phased(const YagiDesign& d) { return d.Feed.kind == FeedKind::kPhased; }
 
-Fields FieldsOf(const YagiDesign& d) {
+Fields FieldsOf(const YagiDesign& d, const LengthUnit& unit = Inches()) {
   Fields f;
+  f.units = std::string(unit.key);
   f.label = LabelOf(d);
   f.freq_low = d.FreqLow;
   f.freq_high = d.FreqHigh;
@@ -151,7 +161,7 @@ Fields FieldsOf(const YagiDesign& d) {
   } else {
     f.driven = d.Feed.DrivenEl;
   }
-  f.elements = ElementsOf(d);
+  f.elements = ElementsOf(d, unit);
   return f;
 }
 
@@ -164,6 +174,7 @@ py::dict FieldsDict(const Fields& f) {
   kw["line_zo"] = f.line_zo ? py::object(py::float_(*f.line_zo)) : py::none();
   kw["driven"] = f.driven ? py::object(py::int_(*f.driven)) : py::none();
   kw["elements"] = f.elements;
+  kw["units"] = f.units;
   return kw;
 }
 
@@ -228,7 +239,7 @@ PyDesign Read(const std::string& path) {
     r = ReadAnyDesign(path);
   }
   if (!r.ok()) throw ReadFailure(path, r.error);
-  return PyDesign{r.design, path};
+  return PyDesign{r.design, path, r.details};
 }
 
 void Write(const PyDesign& p, const std::string& path, bool overwrite) {
@@ -237,7 +248,7 @@ void Write(const PyDesign& p, const std::string& path, bool overwrite) {
   StoreOutcome outcome = StoreOutcome::kFailed;
   {
     py::gil_scoped_release unlocked;
-    const std::string bytes = DesignFileBytes(p.design, KindOf(path), why);
+    const std::string bytes = DesignFileBytes(p.design, KindOf(path), why, p.details);
     if (why.empty()) outcome = StoreFile(path, bytes, overwrite, error);
   }
   if (!why.empty()) {
@@ -283,11 +294,11 @@ void BindDesign(py::module_& m) {
   py::class_<PyElement>(m, "Element", "One element of a design.\n"
       "\n"
       "tubes: its tube segments from the boom outwards, each (diameter, length) in\n"
-      "inches, the length that of one side of the boom (a one-tube element's length\n"
-      "is half the element's); 1 to 7 of them.\n"
-      "spacing: inches to the next element; 0 on the last element.")
+      "the design's units, the length that of one side of the boom (a one-tube\n"
+      "element's length is half the element's); 1 to 7 of them.\n"
+      "spacing: to the next element; 0 on the last element.")
       .def(py::init([](const std::vector<std::pair<double, double>>& tubes, double spacing) {
-             return PyElement{TubesOf(tubes), static_cast<float>(spacing)};
+             return PyElement{tubes, spacing};
            }),
            py::arg("tubes"), py::arg("spacing") = 0.0)
       .def_property_readonly("tubes", [](const PyElement& e) { return e.tubes; })
@@ -295,8 +306,8 @@ void BindDesign(py::module_& m) {
       .def(py::self == py::self)
       .def(py::pickle([](const PyElement& e) { return py::make_tuple(e.tubes, e.spacing); },
                       [](const py::tuple& state) {
-                        return PyElement{state[0].cast<std::vector<std::pair<float, float>>>(),
-                                         state[1].cast<float>()};
+                        return PyElement{state[0].cast<std::vector<std::pair<double, double>>>(),
+                                         state[1].cast<double>()};
                       }))
       .def("__repr__", &ElementRepr);
 
@@ -313,13 +324,13 @@ void BindDesign(py::module_& m) {
       "not change once made; replace() gives a changed copy.")
       .def(py::init([](std::string label, double freq_low, double freq_high, std::string feed,
                        std::optional<double> line_zo, std::optional<int> driven,
-                       std::vector<PyElement> elements) {
+                       std::vector<PyElement> elements, std::string units) {
              return Build(Fields{std::move(label), freq_low, freq_high, std::move(feed), line_zo,
-                                 driven, std::move(elements)});
+                                 driven, std::move(elements), std::move(units)});
            }),
            py::kw_only(), py::arg("label") = "", py::arg("freq_low"), py::arg("freq_high"),
            py::arg("feed") = kPhased, py::arg("line_zo") = py::none(),
-           py::arg("driven") = py::none(), py::arg("elements"))
+           py::arg("driven") = py::none(), py::arg("elements"), py::arg("units") = "in")
       .def_static("read", &Read, py::arg("path"),
                   "Reads a design file, fixed-column or TOML (told by its content); "
                   "qyx.DesignError gives the programs' message and names the file, line, "
@@ -333,17 +344,46 @@ void BindDesign(py::module_& m) {
            "overwrite=True.")
       .def("replace",
            [](const PyDesign& p, const py::kwargs& changes) {
-             py::dict fields = FieldsDict(FieldsOf(p.design));
+             py::dict fields = FieldsDict(FieldsOf(p.design, *p.details.unit));
              for (const auto& [key, value] : changes) {
-               if (!fields.contains(key)) {
-                 throw py::type_error("replace() has no field " + py::repr(key).cast<std::string>());
+               if (!fields.contains(key) || py::str(key).cast<std::string>() == "units") {
+                 throw py::type_error("replace() has no field " + py::repr(key).cast<std::string>() +
+                                      (py::str(key).cast<std::string>() == "units"
+                                           ? "; in_units() gives the design in another unit"
+                                           : ""));
                }
                fields[key] = value;
              }
-             return py::type::of<PyDesign>()(**fields);
+             PyDesign changed = py::type::of<PyDesign>()(**fields).cast<PyDesign>();
+             changed.details.boom = p.details.boom;
+             return changed;
            },
            "A copy with the given fields (label, freq_low, freq_high, feed, line_zo, driven, "
-           "elements) changed, checked as a new design.")
+           "elements) changed, checked as a new design; elements in the design's units.")
+      .def("in_units",
+           [](const PyDesign& p, const std::string& units) {
+             PyDesign q = p;
+             q.details.unit = &UnitNamed(units);
+             return q;
+           },
+           py::arg("units"),
+           "The same design (the same stored values) with its lengths given in another unit: "
+           "\"in\", \"mm\", \"cm\", \"m\" or \"ft\". It is written in that unit too.")
+      .def_property_readonly("units", [](const PyDesign& p) { return std::string(p.details.unit->key); },
+                             "The unit of every length of the design: \"in\", \"mm\", \"cm\", "
+                             "\"m\" or \"ft\".")
+      .def_property_readonly(
+          "boom",
+          [](const PyDesign& p) -> py::object {
+            if (!p.details.boom) return py::none();
+            py::dict d;
+            d["diameter"] = InUnit(p.details.boom->diameter, *p.details.unit);
+            d["mounting"] = BoomMountingName(p.details.boom->mounting);
+            return d;
+          },
+          "How the elements are mounted on the boom, as the TOML design's [boom] table gives "
+          "it: {\"diameter\": in the design's units, \"mounting\": \"insulated\", \"bonded\" "
+          "or \"none\"}; None when the design does not say.")
       .def_property_readonly("label", [](const PyDesign& p) { return LabelString(p.design); })
       .def_property_readonly("freq_low", [](const PyDesign& p) { return p.design.FreqLow; })
       .def_property_readonly("freq_high", [](const PyDesign& p) { return p.design.FreqHigh; })
@@ -352,7 +392,8 @@ void BindDesign(py::module_& m) {
                              "The phasing line's impedance, ohms; None for a single-fed design.")
       .def_property_readonly("driven", [](const PyDesign& p) { return FieldsOf(p.design).driven; },
                              "The driven element of a single-fed design; None for a phased one.")
-      .def_property_readonly("elements", [](const PyDesign& p) { return ElementsOf(p.design); })
+      .def_property_readonly("elements",
+                             [](const PyDesign& p) { return ElementsOf(p.design, *p.details.unit); })
       .def_property_readonly("boom_ft", [](const PyDesign& p) { return BoomFtOf(p.design); },
                              "The sum of the spacings, in feet.")
       .def_property_readonly("warnings", [](const PyDesign& p) { return DesignWarnings(p.design); },
@@ -366,11 +407,16 @@ void BindDesign(py::module_& m) {
       .def(py::pickle(
           [](const PyDesign& p) {
             const YagiDesign& d = p.design;
+            py::object boom = py::none();
+            if (p.details.boom) {
+              boom = py::make_tuple(p.details.boom->diameter,
+                                    BoomMountingName(p.details.boom->mounting));
+            }
             return py::make_tuple(py::bytes(d.Label.data(), d.Label.size()),
-                                  FieldsDict(FieldsOf(d)), p.file);
+                                  FieldsDict(FieldsOf(d, *p.details.unit)), p.file, boom);
           },
           [](const py::tuple& state) {
-            if (state.size() != 3) throw std::runtime_error("not the state of a qyx.Design");
+            if (state.size() != 4) throw std::runtime_error("not the state of a qyx.Design");
             PyDesign p = py::type::of<PyDesign>()(**state[1].cast<py::dict>()).cast<PyDesign>();
             const std::string label = state[0].cast<std::string>();
             if (label.size() != p.design.Label.size()) {
@@ -378,6 +424,12 @@ void BindDesign(py::module_& m) {
             }
             std::memcpy(p.design.Label.data(), label.data(), label.size());
             p.file = state[2].cast<std::string>();
+            if (!state[3].is_none()) {
+              const auto [diameter, mounting] = state[3].cast<std::pair<float, std::string>>();
+              const std::optional<BoomMounting> kind = BoomMountingNamed(mounting);
+              if (!kind) throw std::runtime_error("not the state of a qyx.Design");
+              p.details.boom = BoomMount{diameter, *kind};
+            }
             return p;
           }))
       .def("__len__", [](const PyDesign& p) { return p.design.Numel; })

@@ -37,8 +37,9 @@ DesignRefusal InMemoryRefusal(const YagiDesign& d) {
   return r;
 }
 
-std::string DesignFileBytes(const YagiDesign& design, DesignKind kind, std::string& why) {
-  if (kind == DesignKind::kToml) return TomlDesignText(design, why);
+std::string DesignFileBytes(const YagiDesign& design, DesignKind kind, std::string& why,
+                            const DesignDetails& details) {
+  if (kind == DesignKind::kToml) return TomlDesignText(design, why, details);
   if (!FixedColumnCanHold(design, why)) return {};
   std::error_code ec;
   std::string dir = (std::filesystem::temp_directory_path(ec) / "qyx-design-XXXXXX").string();

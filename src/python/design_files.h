@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "design/design_details.h"
 #include "design/design_file.h"
 #include "model/model.h"
 
@@ -29,7 +30,9 @@ enum class DesignKind { kFixedColumn, kToml };
 // temporary directory, so that the target's own name never has to pass as
 // a unit's file name). Empty, with `why` set, when the design cannot be
 // stored so.
-std::string DesignFileBytes(const YagiDesign& design, DesignKind kind, std::string& why);
+// A TOML design is written in details' unit, with its boom mounting.
+std::string DesignFileBytes(const YagiDesign& design, DesignKind kind, std::string& why,
+                            const DesignDetails& details = {});
 
 enum class StoreOutcome { kStored, kExists, kFailed };
 

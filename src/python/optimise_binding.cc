@@ -110,7 +110,12 @@ OptimiseRequest RequestOf(const py::kwargs& kw, bool front) {
     } else if (py::isinstance<py::tuple>(*v) && py::len(*v) == 2 &&
                py::str((*v)[py::int_(0)]).cast<std::string>() == "max") {
       o.geometry.boom = BoomRule::kMax;
-      request.boom_max_ft = (*v)[py::int_(1)].cast<double>();
+      const py::object feet = (*v)[py::int_(1)];
+      if (py::isinstance<py::str>(feet)) {
+        request.boom_max_text = feet.cast<std::string>();
+      } else {
+        request.boom_max_ft = feet.cast<double>();
+      }
     } else {
       throw py::value_error("boom takes \"keep\", \"free\", or (\"max\", FEET)");
     }
@@ -119,7 +124,14 @@ OptimiseRequest RequestOf(const py::kwargs& kw, bool front) {
   if (auto v = get("driven_range")) o.geometry.driven_range = v->cast<double>();
   if (auto v = get("length_range")) o.geometry.length_range = v->cast<double>();
   if (auto v = get("freeze")) o.geometry.frozen = v->cast<std::vector<int>>();
-  if (auto v = get("step")) o.geometry.step = v->cast<double>();
+  // A length is a number in the option's own unit or a text with its unit.
+  if (auto v = get("step")) {
+    if (py::isinstance<py::str>(*v)) {
+      request.step_text = v->cast<std::string>();
+    } else {
+      o.geometry.step = v->cast<double>();
+    }
+  }
   if (auto v = get("keep_order")) o.geometry.keep_order = v->cast<bool>();
   if (auto v = get("starts")) o.search.starts = v->cast<int>();
   if (auto v = get("evaluations")) request.evaluations = v->cast<int>();
@@ -127,7 +139,13 @@ OptimiseRequest RequestOf(const py::kwargs& kw, bool front) {
   if (auto v = get("jobs")) request.jobs = v->cast<int>();
   if (auto v = get("nec")) o.nec.enabled = v->cast<bool>();
   if (auto v = get("nec_runs")) o.nec.polish_runs = v->cast<int>();
-  if (auto v = get("tolerance")) request.tolerance_mm = v->cast<double>();
+  if (auto v = get("tolerance")) {
+    if (py::isinstance<py::str>(*v)) {
+      request.tolerance_text = v->cast<std::string>();
+    } else {
+      request.tolerance_mm = v->cast<double>();
+    }
+  }
   if (auto v = get("tolerance_trials")) request.tolerance_trials = v->cast<int>();
   if (auto v = get("tolerance_nec")) request.tolerance_nec = v->cast<int>();
   if (const std::string e = CheckOptimiseRequest(request, OptionSpelling::kPython); !e.empty()) {
@@ -143,7 +161,7 @@ PyOptimiseResult ResultOf(const PyDesign& start, const OptimiseResult& r) {
   if (!r.ok()) throw py::value_error(r.error);
   PyOptimiseResult p;
   p.start = start;
-  p.design = PyDesign{r.design, ""};
+  p.design = PyDesign{r.design, "", start.details};
   p.fb_goal = py::none();
   p.start_qyx = FiguresDict(r.start_qyx);
   p.result_qyx = FiguresDict(r.result_qyx);
@@ -160,7 +178,7 @@ PyOptimiseResult ResultOf(const PyDesign& start, const OptimiseResult& r) {
   p.evaluations = r.evaluations;
   p.nec_runs = r.nec_runs;
   p.seconds = r.seconds;
-  p.report = OptimiseReport(r, NameOf(start), "(not written)");
+  p.report = OptimiseReport(r, NameOf(start), "(not written)", *start.details.unit);
   return p;
 }
 
@@ -172,6 +190,7 @@ int Threads(const OptimiseOptions& o) {
 PyOptimiseResult OptimiseFromPython(const PyDesign& start, const py::kwargs& kw) {
   const OptimiseRequest request = RequestOf(kw, false);
   OptimiseOptions o = request.options;
+  o.geometry.unit = start.details.unit;
   std::atomic<bool> stop{false};
   o.stop = &stop;
   struct Run {
@@ -217,6 +236,7 @@ std::vector<PyOptimiseResult> FrontFromPython(const PyDesign& start,
                                             const py::kwargs& kw) {
   Require(!fb_goals.empty(), "fb_goals must name at least one F/B goal");
   OptimiseOptions o = RequestOf(kw, true).options;
+  o.geometry.unit = start.details.unit;
   // Each point is checked in NEC; polished only when nec_runs asks, as
   // qyx-opt --front does.
   if (!kw.contains("nec_runs")) o.nec.polish_runs = -1;

@@ -211,3 +211,63 @@ TEST_F(BatchViews, OptionsThatCannotWorkTogetherAreBadUsage) {
 
 }  // namespace
 }  // namespace qyx::testing
+
+namespace qyx::testing {
+namespace {
+
+class CutSheetProgram : public InTempDir {};
+
+// Three elements of 6 mm rod on a 20 mm boom, elements insulated from it.
+constexpr const char* kTwoMetreBeam = R"(label = "3-element 2 m"
+units = "mm"
+[band]
+low = 144
+high = 146
+[feed]
+kind = "single"
+element = 2
+[boom]
+diameter = 20
+mounting = "insulated"
+[[element]]
+position = 0
+tubes = [ { diameter = 6, length = 520 } ]
+[[element]]
+position = 420
+tubes = [ { diameter = 6, length = 495 } ]
+[[element]]
+position = 830
+tubes = [ { diameter = 6, length = 470 } ]
+)";
+
+TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
+  WriteFileBytes("beam.toml", kTwoMetreBeam);
+  const Ran text = Batch("--cut-sheet beam.toml");
+  ASSERT_EQ(text.status, 0) << text.err;
+  // C = 2.2229 mm (20 mm boom at 144.997 MHz), added once: 1040 + 2.2 mm.
+  EXPECT_NE(text.out.find("boom correction 2.2 mm once per element"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("       1       0.0       1042.2         2.2     1       6.0     520.0\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("boom of 830.0 mm"), std::string::npos) << text.out;
+  const Ran csv = Batch("--cut-sheet --csv beam.toml");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+            "element,position,full_length,boom_correction,tube,diameter,length");
+  EXPECT_NE(csv.out.find("\n3,830,942.22"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find(",2.22"), std::string::npos) << csv.out;
+
+  // A boom too thick for the published correction: refused, no sheet.
+  std::string thick = kTwoMetreBeam;
+  thick.replace(thick.find("diameter = 20"), 13, "diameter = 150");
+  WriteFileBytes("thick.toml", thick);
+  const Ran refused = Batch("--cut-sheet thick.toml");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("thick.toml: no cut sheet: the boom is 0.073 wavelength across"),
+            std::string::npos)
+      << refused.err;
+}
+
+}  // namespace
+}  // namespace qyx::testing

@@ -377,3 +377,108 @@ TEST_F(TomlTwins, EveryExampleTwinIsTheSameDesignAsItsFixedColumnFile) {
 
 }  // namespace
 }  // namespace qyx::testing
+
+namespace qyx::testing {
+namespace {
+
+// A three-element design in millimetres on a 25 mm boom, elements through
+// it and insulated.
+constexpr const char* kMillimetreDesign = R"(label = "2 m test"
+units = "mm"
+[band]
+low = 144
+high = 146
+[feed]
+kind = "single"
+element = 2
+[boom]
+diameter = 25
+mounting = "insulated"
+[[element]]
+position = 0
+tubes = [ { diameter = 6, length = 510 } ]
+[[element]]
+position = 410
+tubes = [ { diameter = 6, length = 490 } ]
+[[element]]
+position = 1150.5
+tubes = [ { diameter = 6, length = 462.5 } ]
+)";
+
+TEST(TomlDesign, ADesignInMillimetresIsWrittenInMillimetresWithItsBoom) {
+  const TomlRead read = Read(kMillimetreDesign);
+  ASSERT_TRUE(read.ok()) << read.fault->message;
+  EXPECT_EQ(read.details.unit->key, "mm");
+  ASSERT_TRUE(read.details.boom.has_value());
+  EXPECT_EQ(read.details.boom->mounting, BoomMounting::kInsulated);
+  EXPECT_TRUE(SameBits(read.details.boom->diameter, static_cast<float>(25 / 25.4)));
+  std::string why;
+  const std::string text = TomlDesignText(read.design, why, read.details);
+  ASSERT_FALSE(text.empty()) << why;
+  // The numbers as the builder typed them, the positions become spacings.
+  for (const char* line : {"units = \"mm\"", "[boom]", "diameter = 25", "mounting = \"insulated\"",
+                           "spacing = 410", "spacing = 740.5", "{ diameter = 6, length = 462.5 }"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  const TomlRead back = Read(text);
+  ASSERT_TRUE(back.ok()) << back.fault->message;
+  EXPECT_EQ(back.details.unit, read.details.unit);
+  EXPECT_EQ(TomlDesignText(back.design, why, back.details), text);
+  // Asked for inches, the same design in inches and without losing the boom.
+  DesignDetails inches = read.details;
+  inches.unit = &Inches();
+  const std::string in_inches = TomlDesignText(read.design, why, inches);
+  EXPECT_NE(in_inches.find("units = \"in\""), std::string::npos);
+  EXPECT_NE(in_inches.find("[boom]"), std::string::npos);
+  const YagiDesign again = Read(in_inches).design;
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_TRUE(SameBits(again.SegLen(i, 1), read.design.SegLen(i, 1))) << i;
+    if (i < 3) {
+      EXPECT_TRUE(SameBits(again.ElSpace(i), read.design.ElSpace(i))) << i;
+    }
+  }
+}
+
+TEST(TomlDesign, RefusesABoomItCannotUse) {
+  const std::string head = R"(units = "mm"
+[band]
+low = 144
+high = 146
+[feed]
+kind = "single"
+element = 1
+[[element]]
+tubes = [ { diameter = 6, length = 500 } ]
+)";
+  const struct {
+    std::string boom;
+    int line;
+    std::string message;
+  } cases[] = {
+      {"[boom]\ndiameter = 25\nmounting = \"glued\"\n", 12,
+       "mounting must be \"insulated\", \"bonded\" or \"none\""},
+      {"[boom]\nmounting = \"bonded\"\n", 10,
+       "the boom has no diameter: give it, in millimetres, for elements mounted through it"},
+      {"[boom]\ndiameter = -25\nmounting = \"bonded\"\n", 11,
+       "diameter must be a number of millimetres above 0"},
+      {"[boom]\ndiameter = 25\n", 10,
+       "the boom has no mounting: give mounting = \"insulated\", \"bonded\" or \"none\""},
+      {"[boom]\ndiameter = 25\nmounting = \"none\"\nwall = 2\n", 13,
+       "unknown key 'wall' in the boom (expected diameter or mounting)"},
+  };
+  for (const auto& c : cases) {
+    const TomlRead read = Read(head + c.boom);
+    ASSERT_FALSE(read.ok()) << c.boom;
+    EXPECT_EQ(read.fault->message, c.message) << c.boom;
+    EXPECT_EQ(read.fault->line, c.line) << c.boom;
+  }
+  const TomlRead not_table = Read("boom = 25\n" + head);
+  ASSERT_FALSE(not_table.ok());
+  EXPECT_EQ(not_table.fault->message, "boom must be a table");
+  EXPECT_EQ(not_table.fault->line, 1);
+  // Not through a metal boom, no diameter is needed.
+  EXPECT_TRUE(Read(head + "[boom]\nmounting = \"none\"\n").ok());
+}
+
+}  // namespace
+}  // namespace qyx::testing

@@ -118,12 +118,29 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+TEST(BandTable, TheBoomIsGivenInTheDesignsOwnUnit) {
+  // 40 ft = 12192 mm = 1219.2 cm = 12.19 m.
+  const struct {
+    const char* unit;
+    const char* boom;
+  } cases[] = {{"mm", "12192 mm boom"}, {"cm", "1219.2 cm boom"}, {"m", "12.19 m boom"},
+               {"ft", "40.0 ft boom"}};
+  for (const auto& c : cases) {
+    DesignAnalysis a = Constructed();
+    a.details.unit = LengthUnitNamed(c.unit);
+    const std::vector<std::string> lines = Lines(BandTable(a, 50.0f));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[1].find(std::string(", ") + c.boom + ";"), std::string::npos) << lines[1];
+  }
+}
+
 TEST(BandTable, RowsFailedPointAndSummary) {
   const std::vector<std::string> lines = Lines(BandTable(Constructed(), 50.0f));
   ASSERT_GE(lines.size(), 5u + kSweepPoints);
   // The escape in the file name is shown, not sent to the terminal.
   EXPECT_EQ(lines[0], "beam\\x1B[31m.yag: test beam");
-  EXPECT_EQ(lines[1], "5 elements, 14.000 to 14.350 MHz, 40.0 ft boom; feed at element 3, SWR on 50 ohms");
+  // A fixed-column design is in inches: the 40 ft boom is 480 inches.
+  EXPECT_EQ(lines[1], "5 elements, 14.000 to 14.350 MHz, 480.0 in boom; feed at element 3, SWR on 50 ohms");
   EXPECT_EQ(lines[3], "     Freq   Gain   Gain    F/B    F/R   Feed R   Feed X     SWR   BW E   BW H");
   EXPECT_EQ(lines[4], "      MHz    dBi    dBd     dB     dB      ohm      ohm            deg    deg");
   EXPECT_EQ(lines[5], "   14.000   9.35   7.20  15.04  14.79     9.15     4.09    5.50   57.3   80.8");

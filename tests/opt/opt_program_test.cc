@@ -322,3 +322,80 @@ TEST_F(OptProgram, TheStartsNecFiguresAreNec2csOwn) {
 
 }  // namespace
 }  // namespace qyx::testing
+
+namespace qyx::testing {
+namespace {
+
+// A three-element 2 m beam in millimetres, one rod per element.
+constexpr const char* kMillimetreBeam = R"(label = "3-element 2 m, mm"
+units = "mm"
+[band]
+low = 144
+high = 146
+[feed]
+kind = "single"
+element = 2
+[boom]
+diameter = 20
+mounting = "insulated"
+[[element]]
+position = 0
+tubes = [ { diameter = 6, length = 520 } ]
+[[element]]
+position = 420
+tubes = [ { diameter = 6, length = 495 } ]
+[[element]]
+position = 830
+tubes = [ { diameter = 6, length = 470 } ]
+)";
+
+TEST_F(OptProgram, ADesignInMillimetresComesBackInMillimetresOnItsGrid) {
+  WriteFileBytes("start.toml", kMillimetreBeam);
+  // A 1 mm build step and a cap on the boom of 1 m (the start's is 830 mm).
+  const Ran ran = Opt("start.toml -o best.toml --step 1mm --boom max 1m --seed 3" +
+                      std::string(kQuick));
+  ASSERT_TRUE(ran.status == 0 || ran.status == 1) << ran.err;
+  const std::string best = FileBytes("best.toml");
+  EXPECT_NE(best.find("units = \"mm\""), std::string::npos) << best;
+  EXPECT_NE(best.find("[boom]"), std::string::npos) << best;
+  EXPECT_NE(best.find("\ndiameter = 20\nmounting = \"insulated\"\n"), std::string::npos) << best;
+  EXPECT_NE(ran.out.find("outer tube, mm"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find(" mm\n"), std::string::npos) << ran.out;  // the boom line
+  // Every length and spacing the search moved lies on the 1 mm grid, so it is
+  // written as a whole number of millimetres; the diameters stay 6 mm.
+  YagiDesign design;
+  DesignDetails details;
+  ASSERT_EQ(LoadDesign("best.toml", design, &details), "");
+  double boom = 0;
+  for (int i = 1; i <= design.Numel; ++i) {
+    const double length = InUnit(design.SegLen(i, 1), *details.unit);
+    EXPECT_NEAR(length, std::round(length), 1e-3) << "element " << i;
+    EXPECT_NEAR(InUnit(design.SegDia(i, 1), *details.unit), 6.0, 1e-5);
+    if (i < design.Numel) {
+      const double spacing = InUnit(design.ElSpace(i), *details.unit);
+      EXPECT_NEAR(spacing, std::round(spacing), 1e-3) << "spacing " << i;
+      boom += spacing;
+    }
+  }
+  EXPECT_LE(boom, 1000.0 + 1e-3);
+}
+
+TEST_F(OptProgram, ALengthOptionTakesItsUnitAndABareNumberKeepsItsMeaning) {
+  fs::copy_file(Example("3el-20m.yag"), "start.yag");
+  // 2 m is 78.740 in, 6.561680 ft: too short for the start's elements, so
+  // the message names the cap in feet; a bare number is feet, as before.
+  const Ran metres = Opt("start.yag -o best.yag --boom max 2m" + std::string(kQuick));
+  const Ran feet = Opt("start.yag -o best.yag --boom max 6.56168" + std::string(kQuick));
+  EXPECT_EQ(metres.status, 2);
+  EXPECT_NE(metres.err.find("a boom of at most 6.561680 feet"), std::string::npos) << metres.err;
+  EXPECT_EQ(metres.err, feet.err);
+  const Ran parsecs = Opt("start.yag -o best.yag --step 2pc" + std::string(kQuick));
+  EXPECT_EQ(parsecs.status, 2);
+  EXPECT_NE(parsecs.err.find("--step must be a number of inches or a length with its unit"),
+            std::string::npos)
+      << parsecs.err;
+  EXPECT_EQ(File("best.yag"), "<missing>");
+}
+
+}  // namespace
+}  // namespace qyx::testing

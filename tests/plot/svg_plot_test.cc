@@ -4,6 +4,9 @@
 // of each other and no label under a curve (from the layout's own boxes).
 #include "plot/svg_plot.h"
 
+#include "construction/cut_sheet.h"
+#include "plot/cut_sheet_svg.h"
+
 #include <png.h>
 
 #include <cmath>
@@ -333,6 +336,86 @@ TEST_F(SvgPlotTest, BandEdgesThatAreNoNumbersDrawNoFrequencyAxis) {
   EXPECT_NE(drawing.svg.find("the band edges are not numbers"), std::string::npos);
   EXPECT_EQ(drawing.svg.find("nan"), std::string::npos);
   EXPECT_TRUE(Render(drawing.svg, "nan.png")) << FileBytes("renderer.txt");
+}
+
+}  // namespace
+}  // namespace qyx::testing
+
+namespace qyx::testing {
+namespace {
+
+// Three rods of 6 mm, 1000, 900 and 800 mm tip to tip, at 0, 400 and
+// 1000 mm along a boom they do not pass through.
+YagiDesign ThreeRods() {
+  const LengthUnit& mm = *LengthUnitNamed("mm");
+  YagiDesign d{};
+  d.Label.fill(' ');
+  d.Numel = 3;
+  d.FreqLow = 144;
+  d.FreqHigh = 146;
+  d.Feed = {FeedKind::kSingle, 2};
+  const double half[] = {500, 450, 400};
+  for (int i = 1; i <= 3; ++i) {
+    d.MaxSeg(i) = 1;
+    d.SegDia(i, 1) = InchesFrom(6, mm);
+    d.SegLen(i, 1) = InchesFrom(half[i - 1], mm);
+  }
+  d.ElSpace(1) = InchesFrom(400, mm);
+  d.ElSpace(2) = InchesFrom(600, mm);
+  return d;
+}
+
+TEST_F(SvgPlotTest, TheCutSheetDrawsTheBeamToScale) {
+  const YagiDesign d = ThreeRods();
+  DesignDetails details;
+  details.unit = LengthUnitNamed("mm");
+  const CutSheet sheet = MakeCutSheet(d, details);
+  ASSERT_TRUE(sheet.ok());
+  const CutSheetDrawing drawing = DrawCutSheet(sheet, d, details, "beam.toml");
+  ASSERT_TRUE(Render(drawing.svg, "cut.png")) << FileBytes("renderer.txt");
+  const Picture p = ReadPng("cut.png");
+  ASSERT_GT(p.width, 0u);
+  // The elements as a person sees them: columns of the element colour, each
+  // as tall as the element is long, spaced as the elements are.
+  const Rgb blue = ColourOf("#1f4e9a");
+  struct Run {
+    unsigned x, top, bottom;
+  };
+  std::vector<Run> runs;
+  for (unsigned x = 0; x < p.width; ++x) {
+    unsigned top = p.height, bottom = 0, count = 0;
+    for (unsigned y = 0; y < p.height; ++y) {
+      if (Near(p, (std::size_t{y} * p.width + x) * 3, blue)) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        ++count;
+      }
+    }
+    // A drawn element, not a stray pixel of text.
+    if (count > 100) {
+      if (!runs.empty() && x == runs.back().x + 1) continue;  // the same line, its next column
+      runs.push_back({x, top, bottom});
+    }
+  }
+  ASSERT_EQ(runs.size(), 3u);
+  const double gap1 = runs[1].x - runs[0].x, gap2 = runs[2].x - runs[1].x;
+  EXPECT_NEAR(gap2 / gap1, 600.0 / 400.0, 0.03);
+  const double scale = gap1 / 400.0;  // pixels per millimetre
+  const double lengths[] = {1000, 900, 800};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(runs[i].bottom - runs[i].top, lengths[i] * scale, 3.0) << "element " << i + 1;
+  }
+  // Every figure is set where no other covers it.
+  const std::vector<PlacedText>& texts = drawing.canvas.texts();
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+      EXPECT_FALSE(texts[i].box.Overlaps(texts[j].box)) << texts[i].text << " / " << texts[j].text;
+    }
+  }
+  for (const char* figure : {">1000.0<", ">900.0<", ">800.0<",
+                             "Element 3 at 1000.0 mm: 800.0 mm tip to tip"}) {
+    EXPECT_NE(drawing.svg.find(figure), std::string::npos) << figure;
+  }
 }
 
 }  // namespace

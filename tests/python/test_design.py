@@ -306,3 +306,28 @@ def test_replace_checks_the_changed_design():
         d.replace(freq_low=-14.0)
     with pytest.raises(TypeError, match="no field 'colour'"):
         d.replace(colour="red")
+
+
+def test_a_design_in_millimetres_gives_its_lengths_in_millimetres(tmp_path):
+    read = qyx.Design.read(str(example("20el-70cm-single.toml")))
+    assert read.units == "mm"
+    # The file's first rod: 4 mm across, 166.1 mm a side, 137.8 mm to the
+    # driven element (the float the reader stores, seen in millimetres).
+    (dia, length), = read.elements[0].tubes
+    assert dia == pytest.approx(4.0, abs=1e-5) and length == pytest.approx(166.1, abs=1e-4)
+    assert read.elements[0].spacing == pytest.approx(137.8, abs=1e-4)
+    inches = read.in_units("in")
+    assert inches.units == "in" and inches == read
+    assert inches.elements[0].tubes[0][1] == pytest.approx(166.1 / 25.4, rel=1e-6)
+    # Built in code in millimetres it is the design the TOML reader makes.
+    built = qyx.Design(label=read.label, freq_low=read.freq_low, freq_high=read.freq_high,
+                       feed="single", driven=read.driven, units="mm",
+                       elements=[qyx.Element(e.tubes, e.spacing) for e in read.elements])
+    assert built == read
+    read.write(str(tmp_path / "again.toml"))
+    text = (tmp_path / "again.toml").read_text()
+    assert 'units = "mm"' in text and "{ diameter = 4, length = 166.1 }" in text
+    with pytest.raises(qyx.DesignError, match="units must be one of"):
+        read.in_units("furlong")
+    with pytest.raises(TypeError, match="in_units"):
+        read.replace(units="in")

@@ -1,0 +1,142 @@
+#include "construction/cut_sheet.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+#include "construction/boom_correction.h"
+#include "io/label_text.h"
+#include "io/shown_text.h"
+#include "model/band_values.h"
+
+namespace qyx {
+namespace {
+
+// Decimals a builder reads a length to in each unit.
+int DecimalsOf(const LengthUnit& unit) {
+  if (unit.key == "mm") return 1;
+  if (unit.key == "cm") return 2;
+  if (unit.key == "in") return 3;
+  return 4;  // m, ft
+}
+
+std::string Fixed(double value, int decimals) {
+  std::array<char, 64> buffer;
+  const std::to_chars_result r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                               std::chars_format::fixed, decimals);
+  return std::string(buffer.data(), r.ptr);
+}
+
+std::string Right(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+CutSheet MakeCutSheet(const YagiDesign& d, const DesignDetails& details) {
+  CutSheet sheet;
+  const BandValues band = DeriveBandValues(d.FreqLow, d.FreqHigh);
+  sheet.centre_mhz = band.FreqMid;
+  const std::optional<BoomMount>& boom = details.boom;
+  sheet.corrections = boom ? CorrectionsFor(boom->mounting) : 0;
+  if (sheet.corrections > 0) {
+    sheet.boom_wavelengths = double{boom->diameter} / band.WaveLen;
+    const std::optional<double> c = BoomCorrectionOnce(boom->diameter, band.WaveLen);
+    if (!c) {
+      sheet.error = "the boom is " + Fixed(sheet.boom_wavelengths, 3) +
+                    " wavelength across at the band centre; the published boom correction holds "
+                    "below " + Fixed(kWidestCorrectedBoomWl, 3) +
+                    " wavelength only: measure the correction for this boom";
+      return sheet;
+    }
+    sheet.correction_once = *c;
+  } else if (!boom) {
+    sheet.notes.push_back(
+        "no boom correction: the design does not say how its elements are mounted (a [boom] "
+        "table in a TOML design)");
+  } else {
+    sheet.notes.push_back("no boom correction: the elements do not pass through a metal boom");
+  }
+  double position = 0;
+  for (int i = 1; i <= d.Numel; ++i) {
+    CutElement e;
+    e.number = i;
+    e.position = position;
+    double half = 0;
+    for (int j = 1; j <= d.MaxSeg(i); ++j) half += d.SegLen(i, j);
+    e.full_length = 2 * half;
+    if (sheet.corrections > 0) {
+      if (CorrectionCovers(d.SegDia(i, 1))) {
+        e.correction = sheet.corrections * sheet.correction_once;
+        e.full_length += *e.correction;
+      } else {
+        sheet.notes.push_back("element " + std::to_string(i) +
+                              ": no boom correction, which is published for elements of 4 to 10 "
+                              "mm only (this one is " + Fixed(d.SegDia(i, 1) * 25.4, 1) + " mm)");
+      }
+    }
+    sheet.elements.push_back(e);
+    if (i < d.Numel) position += d.ElSpace(i);
+  }
+  sheet.boom_length = position;
+  return sheet;
+}
+
+std::string CutSheetText(const CutSheet& sheet, const YagiDesign& d, const DesignDetails& details,
+                         const std::string& name) {
+  const LengthUnit& unit = *details.unit;
+  const int decimals = DecimalsOf(unit);
+  auto length = [&](double inches) { return Fixed(inches * unit.per_inch, decimals); };
+  const std::string key(unit.key);
+  std::string t = ShownText(name) + ": " + ShownText(LabelOf(d)) + "\n";
+  t += "Cut sheet, lengths in " + std::string(unit.plural) + ": " + std::to_string(d.Numel) +
+       " elements on a boom of " + length(sheet.boom_length) + " " + key + " (element 1 to " +
+       std::to_string(d.Numel) + ")\n";
+  if (sheet.corrections > 0) {
+    t += "Boom " + length(details.boom->diameter) + " " + key + " across, elements " +
+         (details.boom->mounting == BoomMounting::kBonded ? "bonded to it" : "insulated from it") +
+         ": boom correction " + length(sheet.correction_once) + " " + key +
+         (sheet.corrections == 2 ? " twice" : " once") + " per element (at " +
+         Fixed(sheet.centre_mhz, 3) + " MHz, boom " + Fixed(sheet.boom_wavelengths, 4) +
+         " wavelength)\n";
+  }
+  for (const std::string& note : sheet.notes) t += "Note: " + note + "\n";
+  t += "\n";
+  t += " element  position  full length  boom corr.  tube  diameter    length\n";
+  for (const CutElement& e : sheet.elements) {
+    for (int j = 1; j <= d.MaxSeg(e.number); ++j) {
+      if (j == 1) {
+        t += Right(std::to_string(e.number), 8) + Right(length(e.position), 10) +
+             Right(length(e.full_length), 13) +
+             Right(e.correction ? length(*e.correction) : sheet.corrections > 0 ? "n/a" : "-", 12);
+      } else {
+        t += std::string(8 + 10 + 13 + 12, ' ');
+      }
+      t += Right(std::to_string(j), 6) + Right(length(d.SegDia(e.number, j)), 10) +
+           Right(length(d.SegLen(e.number, j)), 10) + "\n";
+    }
+  }
+  t += "\nFull length: tip to tip, the boom correction included. Tube lengths: one side of the\n";
+  t += "boom, from its centre line outwards, as the design gives them.\n";
+  return t;
+}
+
+std::string CutSheetCsv(const CutSheet& sheet, const YagiDesign& d, const DesignDetails& details) {
+  const LengthUnit& unit = *details.unit;
+  // A sum of stored lengths, to a float's precision.
+  auto length = [&](double inches) {
+    return ShortestFloatText(static_cast<float>(inches * unit.per_inch));
+  };
+  auto stored = [&](float inches) { return LengthText(inches, unit); };
+  std::string t = "element,position,full_length,boom_correction,tube,diameter,length\n";
+  for (const CutElement& e : sheet.elements) {
+    for (int j = 1; j <= d.MaxSeg(e.number); ++j) {
+      t += std::to_string(e.number) + "," + length(e.position) + "," + length(e.full_length) + "," +
+           (e.correction ? length(*e.correction) : std::string()) + "," + std::to_string(j) + "," +
+           stored(d.SegDia(e.number, j)) + "," + stored(d.SegLen(e.number, j)) + "\n";
+    }
+  }
+  return t;
+}
+
+}  // namespace qyx

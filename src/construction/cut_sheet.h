@@ -1,0 +1,56 @@
+// The cut sheet: what a builder takes to the saw. For each element from the
+// rear, its position on the boom, its full length tip to tip as cut (the
+// boom correction included, and shown on its own), and each tube's
+// diameter and length from the boom outwards, one side; then the boom's
+// length. Every length is in the design's own unit. The electrical model
+// is the free-space one: the correction is added only to what is cut.
+#ifndef QYX_CONSTRUCTION_CUT_SHEET_H_
+#define QYX_CONSTRUCTION_CUT_SHEET_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/design_details.h"
+#include "model/model.h"
+
+namespace qyx {
+
+struct CutElement {
+  int number = 0;
+  double position = 0;     // inches from element 1 along the boom
+  double full_length = 0;  // inches tip to tip as cut, the correction included
+  // Inches, the whole correction added to this element; empty when the
+  // published correction does not cover its diameter.
+  std::optional<double> correction;
+};
+
+struct CutSheet {
+  std::string error;  // not empty: no sheet can be made (a boom too thick for the correction)
+  std::vector<CutElement> elements;
+  double boom_length = 0;       // inches, element 1 to the last
+  double centre_mhz = 0;        // where the correction is taken
+  double boom_wavelengths = 0;  // b, the boom's diameter over the wavelength there
+  double correction_once = 0;   // inches, C
+  int corrections = 0;          // how many times C is added: 0, 1 or 2
+  std::vector<std::string> notes;
+
+  bool ok() const { return error.empty(); }
+};
+
+CutSheet MakeCutSheet(const YagiDesign& design, const DesignDetails& details);
+
+// The sheet for a person, lines ended by LF; `name` is the design file's.
+std::string CutSheetText(const CutSheet& sheet, const YagiDesign& design,
+                         const DesignDetails& details, const std::string& name);
+
+// One row per tube under the header
+// "element,position,full_length,boom_correction,tube,diameter,length", in
+// the design's unit, each number the shortest text that reads back as the
+// same value; boom_correction empty where it does not apply.
+std::string CutSheetCsv(const CutSheet& sheet, const YagiDesign& design,
+                        const DesignDetails& details);
+
+}  // namespace qyx
+
+#endif  // QYX_CONSTRUCTION_CUT_SHEET_H_

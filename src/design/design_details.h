@@ -1,0 +1,38 @@
+// What a design file says beyond the electrical design of model.h: the
+// unit its lengths are written in, and how its elements are mounted on the
+// boom. Both matter to the builder (what is shown, what is cut) and neither
+// to the electrical model.
+#ifndef QYX_DESIGN_DESIGN_DETAILS_H_
+#define QYX_DESIGN_DESIGN_DETAILS_H_
+
+#include <optional>
+#include <string_view>
+
+#include "design/length_units.h"
+
+namespace qyx {
+
+// How the elements are mounted on the boom: through a metal boom and
+// insulated from it, through it and in contact, or not through a metal boom
+// at all. The electrical model is the free-space one in every case; only
+// the lengths cut allow for the boom.
+enum class BoomMounting { kInsulated, kBonded, kNone };
+
+struct BoomMount {
+  float diameter = 0;  // inches, the boom's outer diameter; 0 when not given (kNone)
+  BoomMounting mounting = BoomMounting::kNone;
+};
+
+// "insulated", "bonded", "none", and back.
+const char* BoomMountingName(BoomMounting mounting);
+std::optional<BoomMounting> BoomMountingNamed(std::string_view name);
+
+// The unit is inches for the fixed-column file, which knows no boom.
+struct DesignDetails {
+  const LengthUnit* unit = &Inches();
+  std::optional<BoomMount> boom;
+};
+
+}  // namespace qyx
+
+#endif  // QYX_DESIGN_DESIGN_DETAILS_H_

@@ -1,0 +1,61 @@
+// The units a builder measures metal in: inches (the unit every design is
+// stored and computed in), millimetres, centimetres, metres and feet. A
+// design read from a TOML file keeps the unit it was written in, and what
+// QYX writes or shows of it for a person comes back in that unit; a
+// fixed-column design file is in inches.
+//
+// A length in a unit becomes the stored float as every reader makes it:
+// float(value / per_inch), the division in double.
+#ifndef QYX_DESIGN_LENGTH_UNITS_H_
+#define QYX_DESIGN_LENGTH_UNITS_H_
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qyx {
+
+struct LengthUnit {
+  std::string_view key;  // its name in a file and after a number: "mm"
+  const char* plural;    // its name in a message: "millimetres"
+  double per_inch;       // units per inch: inches = value / per_inch
+};
+
+// in, mm, cm, m, ft, in that order; inches first.
+std::span<const LengthUnit> LengthUnits();
+const LengthUnit& Inches();
+const LengthUnit& Feet();
+// The unit named `key` ("mm"), or null.
+const LengthUnit* LengthUnitNamed(std::string_view key);
+
+// The stored float of `value` measured in `unit`.
+float InchesFrom(double value, const LengthUnit& unit);
+
+// A stored length, in `unit` (double, exact to the double's precision).
+double InUnit(float inches, const LengthUnit& unit);
+
+// The shortest text of a float that reads back, through a double, as the
+// same float; where that could round twice to another float, the double's
+// own text.
+std::string ShortestFloatText(float value);
+
+// The shortest decimal text of the stored length `inches` in `unit` that
+// reads back through InchesFrom as the same float: "1000", "7.9", "0.375".
+// In inches it is the shortest text that reads back as the same float.
+std::string LengthText(float inches, const LengthUnit& unit);
+
+// A length for a person to read, in `unit` with the unit's name after it
+// and as many decimals as a builder measures in it: "75.6 in", "1921 mm",
+// "192.1 cm", "1.92 m", "6.3 ft".
+std::string ShownLength(double inches, const LengthUnit& unit);
+
+// A length typed on a command line or given to the Python module: a number
+// followed at once by a unit ("2m", "1mm", "0.5mm", "6.5ft", "12in") or a
+// bare number in `bare`. Inches (in double), finite; empty when the text is
+// neither.
+std::optional<double> ParseLength(std::string_view text, const LengthUnit& bare);
+
+}  // namespace qyx
+
+#endif  // QYX_DESIGN_LENGTH_UNITS_H_

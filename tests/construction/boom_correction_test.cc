@@ -1,0 +1,106 @@
+// The boom correction, worked by hand from C = BD (12.5975 b - 114.5 b^2),
+// b = BD / lambda, and the cut sheet that carries it: once for elements
+// insulated from the boom, twice for elements bonded to it, none off a
+// metal boom, and no figure where the published fit does not reach.
+#include "construction/boom_correction.h"
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "construction/cut_sheet.h"
+
+namespace qyx {
+namespace {
+
+TEST(BoomCorrection, TheFitWorkedByHand) {
+  const struct {
+    double boom_mm, wavelength_mm, correction_mm;
+  } cases[] = {
+      // 20 mm boom on 2 m (lambda 2067.58 mm): b = 0.0096731,
+      // C = 20 (0.121857 - 0.010714) = 2.2229 mm.
+      {20, 2067.58, 2.2229},
+      // 25 mm boom on 70 cm (lambda 689.65 mm at 434.7 MHz): b = 0.036250,
+      // C = 25 (0.456660 - 0.150461) = 7.6550 mm.
+      {25, 689.65, 7.6550},
+      // 1 inch boom on 6 m (lambda 5958.7 mm): b = 0.0042627,
+      // C = 25.4 (0.053699 - 0.0020806) = 1.3111 mm.
+      {25.4, 5958.7, 1.3111},
+  };
+  for (const auto& c : cases) {
+    const std::optional<double> inches = BoomCorrectionOnce(c.boom_mm / 25.4, c.wavelength_mm / 25.4);
+    ASSERT_TRUE(inches.has_value()) << c.boom_mm;
+    EXPECT_NEAR(*inches * 25.4, c.correction_mm, 5e-4) << c.boom_mm << " mm boom";
+  }
+}
+
+TEST(BoomCorrection, NotExtrapolatedPastTheFit) {
+  // 40 mm on 70 cm is 0.058 wavelength: past the fit's peak at 0.055.
+  EXPECT_FALSE(BoomCorrectionOnce(40 / 25.4, 689.65 / 25.4).has_value());
+  EXPECT_TRUE(BoomCorrectionOnce(37 / 25.4, 689.65 / 25.4).has_value());  // 0.0537
+  EXPECT_TRUE(CorrectionCovers(4 / 25.4));
+  EXPECT_TRUE(CorrectionCovers(10 / 25.4));
+  EXPECT_FALSE(CorrectionCovers(3.5 / 25.4));
+  EXPECT_FALSE(CorrectionCovers(12 / 25.4));
+}
+
+// Two elements of 6 mm rod 1000 mm and 900 mm tip to tip, 400 mm apart, on a
+// 2 m band (144 to 146 MHz) in millimetres.
+YagiDesign TwoRods() {
+  YagiDesign d{};
+  d.Label.fill(' ');
+  d.Numel = 2;
+  d.FreqLow = 144;
+  d.FreqHigh = 146;
+  d.Feed = {FeedKind::kSingle, 1};
+  for (int i = 1; i <= 2; ++i) {
+    d.MaxSeg(i) = 1;
+    d.SegDia(i, 1) = InchesFrom(6, *LengthUnitNamed("mm"));
+  }
+  d.SegLen(1, 1) = InchesFrom(500, *LengthUnitNamed("mm"));
+  d.SegLen(2, 1) = InchesFrom(450, *LengthUnitNamed("mm"));
+  d.ElSpace(1) = InchesFrom(400, *LengthUnitNamed("mm"));
+  return d;
+}
+
+TEST(CutSheet, TheCorrectionIsAddedOnceInsulatedTwiceBondedNeverOffTheBoom) {
+  const YagiDesign d = TwoRods();
+  // lambda at sqrt(144 * 146) = 144.997 MHz is 2067.58 mm; a 20 mm boom
+  // gives C = 2.2229 mm.
+  const struct {
+    BoomMounting mounting;
+    double added_mm;
+  } cases[] = {{BoomMounting::kInsulated, 2.2229},
+               {BoomMounting::kBonded, 4.4457},
+               {BoomMounting::kNone, 0}};
+  for (const auto& c : cases) {
+    DesignDetails details;
+    details.unit = LengthUnitNamed("mm");
+    details.boom = BoomMount{InchesFrom(20, *details.unit), c.mounting};
+    const CutSheet sheet = MakeCutSheet(d, details);
+    ASSERT_TRUE(sheet.ok()) << sheet.error;
+    ASSERT_EQ(sheet.elements.size(), 2u);
+    EXPECT_NEAR(sheet.elements[0].full_length * 25.4, 1000 + c.added_mm, 2e-3);
+    EXPECT_NEAR(sheet.elements[1].full_length * 25.4, 900 + c.added_mm, 2e-3);
+    EXPECT_NEAR(sheet.elements[1].position * 25.4, 400, 1e-3);
+    EXPECT_NEAR(sheet.boom_length * 25.4, 400, 1e-3);
+    const std::string csv = CutSheetCsv(sheet, d, details);
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "element,position,full_length,boom_correction,tube,diameter,length");
+    EXPECT_NE(csv.find("\n2,400,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",1,6,450\n"), std::string::npos) << csv;
+  }
+}
+
+TEST(CutSheet, ABoomTooThickForTheFitIsRefused) {
+  DesignDetails details;
+  details.unit = LengthUnitNamed("mm");
+  details.boom = BoomMount{InchesFrom(120, *details.unit), BoomMounting::kBonded};  // 0.058 wl
+  const CutSheet sheet = MakeCutSheet(TwoRods(), details);
+  EXPECT_FALSE(sheet.ok());
+  EXPECT_NE(sheet.error.find("below 0.055 wavelength only"), std::string::npos) << sheet.error;
+}
+
+}  // namespace
+}  // namespace qyx
