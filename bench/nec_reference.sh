@@ -19,7 +19,8 @@ bench/designs/7el-10m-phased.toml|--matchable --fb 18
 bench/designs/6el-6m-single.toml|--swr 2 --fb 18
 bench/designs/8el-2m-single.toml|--swr 2 --fb 18
 bench/designs/12el-70cm-single.toml|--swr 2 --fb 18
-examples/6el-10m.yag|--matchable --fb 15'
+examples/6el-10m.yag|--matchable --fb 15
+examples/12el-2m.yag|--matchable --fb 15'
 
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p"; }
 

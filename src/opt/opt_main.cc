@@ -234,8 +234,8 @@ int main(int argc, char** argv) {
                "is most trustworthy (the NEC polish is not held to it)");
   app.add_flag("--no-nec", no_nec, "Skip the check and the polish in nec2c");
   app.add_option("--nec-runs", options.nec.polish_runs,
-                 "nec2c runs of the polish (default: 4 per variable + 30, at most 200; -1: "
-                 "check only)");
+                 "nec2c runs of the polishes, which also stop by themselves when they no "
+                 "longer gain (default 280; -1: check only)");
   std::string tolerance;
   app.add_option("--tolerance", tolerance,
                  "Rerun the result under random build errors of MM millimetres (or a length "

@@ -112,7 +112,9 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
        Printf("%.0f nec2c runs, ", r.nec_runs) + Printf("%.1f s\n", r.seconds);
   if (r.polishes > 0) {
     s += Printf("NEC polish: %.0f from different points at once; ", r.polishes) +
-         "the result is the polish of " + r.polished_from + "\n";
+         "the result is the polish of " + r.polished_from +
+         (r.polish_rounds > 0 ? Printf(", polished again %.0f times", r.polish_rounds) : "") +
+         "\n";
   } else if (r.result_nec) {
     s += "NEC polish: none (checked only)\n";
   }

@@ -52,6 +52,10 @@ constexpr int kPolishStride = 3;
 // The nec2c runs of the polishes unless asked otherwise; the checks of the
 // answers come on top (some ten runs).
 constexpr int kDefaultPolishRuns = 280;
+// The share of the polish's runs for the polishes side by side; the rest
+// polishes the best of their answers further, or mends one that met the
+// goals on the polish's points but not on all 19.
+constexpr double kFirstRoundShare = 0.7;
 // Polishes at most at once: the search's answer, the start and the best
 // in NEC of the other starts' answers.
 constexpr int kMostPolishes = 4;
@@ -794,6 +798,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
                         : options.nec.polish_runs == 0 ? kDefaultPolishRuns
                                                        : 0;
     NecPoints points(run, threads);
+    const long before = static_cast<long>(run.nec_runs());
     struct From {
       std::vector<double> x;
       std::string name;
@@ -805,9 +810,13 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     std::vector<From> from{{best.x, "the search's answer", {}, {}, {}, {}}};
     if (budget > 0) {
       // Each polish wants room for its first simplex and some steps.
-      const long wanted = 2 * (n + 1) + kPatience;
-      const int polishes =
-          static_cast<int>(std::clamp<long>(budget / std::max(1L, wanted), 1, kMostPolishes));
+      // A polish takes some six runs a variable to settle (measured: 120 to
+      // 170 runs at 10 variables); one that stops short is worth less than
+      // a deeper one, so the search's answer and the start share the
+      // first round unless the budget holds more at that depth.
+      const long wanted = 6 * (n + 1) + 2 * kPatience;
+      int polishes = static_cast<int>(std::clamp<long>(
+          static_cast<long>(kFirstRoundShare * budget) / wanted, 2, kMostPolishes));
       std::vector<From> others{{OnGrid(layout, x0), "the start", {}, {}, {}, {}}};
       for (std::size_t s = 0; s < found.size(); ++s) {
         if (found[s].x.empty()) continue;
@@ -852,8 +861,12 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
           from.push_back(distinct[i]);
         }
       }
-      const long each = std::max(1L, (budget - static_cast<long>(run.nec_runs()) + 1) /
-                                         static_cast<long>(from.size()));
+      // Each polish has room for its first simplex and some steps; what
+      // they leave goes to the best of them afterwards.
+      const long each = std::max<long>(
+          1, static_cast<long>(kFirstRoundShare *
+                               (budget - (static_cast<long>(run.nec_runs()) - before))) /
+                 static_cast<long>(from.size()));
       ParallelFor(static_cast<int>(from.size()), static_cast<int>(from.size()), [&](int i, int) {
         NecPolish polish(run, points, result.nec_goals, from[i].x, each);
         from[i].polished = polish.Polish();
@@ -861,9 +874,12 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     } else {
       from[0].polished = {from[0].x, Score{}, BandFigures{}};
     }
+    // A polish stopped before its first run answers with its own start.
+    for (From& f : from) {
+      if (f.polished.x.empty()) f.polished.x = f.x;
+    }
     // Every answer on all 19 points, as the start was checked.
     auto check = [&](From& f) {
-      if (f.polished.x.empty()) f.polished.x = f.x;
       f.checked = run.Nec(DesignAt(layout, f.polished.x), nullptr, &f.checked_points);
       if (f.checked) {
         f.checked_score = ScoreOf(*f.checked, result.nec_goals,
@@ -877,44 +893,62 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     for (std::size_t i = 1; i < from.size(); ++i) {
       if (Better(from[i].checked_score, from[chosen].checked_score)) chosen = static_cast<int>(i);
     }
-    // An answer that met the goals on the polish's points but not on all
-    // 19: polished once more with each goal tightened by what the full
-    // check showed, while runs are left.
-    const long left = budget - static_cast<long>(run.nec_runs());
-    if (!from[chosen].checked_score.feasible() && left > n + 2 && !run.stopped()) {
-      int repair = -1;
+    // What the polishes left goes on from the answer that did best on the
+    // polish's points: polished again from a fresh first simplex, with each
+    // goal tightened by the most any answer's full check fell short of its
+    // figure on those points, while that gains on all 19.
+    const int first_round = static_cast<int>(from.size());
+    int rounds = 0;
+    while (!run.stopped()) {
+      const long left = budget - (static_cast<long>(run.nec_runs()) - before);
+      if (left < n + 2 + kPatience) break;
+      Goals goals = result.nec_goals;
+      double fb = 0, fr = 0, swr = 0, r_low = 0, r_high = 0, x = 0;
+      int again_from = -1;
       for (std::size_t i = 0; i < from.size(); ++i) {
         const From& f = from[i];
-        if (f.checked && f.polished.score.feasible() &&
-            (repair < 0 || f.polished.score.gain > from[repair].polished.score.gain)) {
-          repair = static_cast<int>(i);
+        if (!f.checked || !f.polished.figures.ok) continue;
+        const BandFigures& coarse = f.polished.figures;
+        const BandFigures& fine = *f.checked;
+        fb = std::max(fb, coarse.worst_fb - fine.worst_fb);
+        fr = std::max(fr, coarse.worst_fr - fine.worst_fr);
+        swr = std::max(swr, fine.worst_swr - coarse.worst_swr);
+        r_low = std::max(r_low, coarse.r_min - fine.r_min);
+        r_high = std::max(r_high, fine.r_max - coarse.r_max);
+        x = std::max(x, fine.x_max - coarse.x_max);
+        if (f.polished.score.feasible() &&
+            (again_from < 0 || f.polished.score.gain > from[again_from].polished.score.gain)) {
+          again_from = static_cast<int>(i);
         }
       }
-      if (repair >= 0) {
-        const BandFigures& coarse = from[repair].polished.figures;
-        const BandFigures& fine = *from[repair].checked;
-        Goals tight = result.nec_goals;
-        tight.min_fb += std::max(0.0, coarse.worst_fb - fine.worst_fb) + kRepairMargin;
-        tight.min_fr += std::max(0.0, coarse.worst_fr - fine.worst_fr) + kRepairMargin;
-        tight.max_swr -= std::max(0.0, fine.worst_swr - coarse.worst_swr) + kRepairMargin;
-        tight.r_low += std::max(0.0, coarse.r_min - fine.r_min) + kRepairMargin;
-        tight.r_high -= std::max(0.0, fine.r_max - coarse.r_max) + kRepairMargin;
-        tight.x_max -= std::max(0.0, fine.x_max - coarse.x_max) + kRepairMargin;
-        From again{from[repair].polished.x, from[repair].name, {}, {}, {}, {}};
-        NecPolish polish(run, points, tight, again.x, left - 1);
-        again.polished = polish.Polish();
-        check(again);
-        if (Better(again.checked_score, from[chosen].checked_score)) {
-          from.push_back(std::move(again));
-          chosen = static_cast<int>(from.size()) - 1;
-        }
-      }
+      if (again_from < 0) again_from = chosen;
+      goals.min_fb += fb + kRepairMargin;
+      goals.min_fr += fr + kRepairMargin;
+      goals.max_swr -= swr + kRepairMargin;
+      goals.r_low += r_low + kRepairMargin;
+      goals.r_high -= r_high + kRepairMargin;
+      goals.x_max -= x + kRepairMargin;
+      From again{from[again_from].polished.x, from[again_from].name, {}, {}, {}, {}};
+      NecPolish polish(run, points, goals, again.x, left - 1);
+      again.polished = polish.Polish();
+      if (again.polished.x.empty()) again.polished.x = again.x;
+      if (run.stopped()) break;
+      check(again);
+      const Score was = from[chosen].checked_score;
+      from.push_back(std::move(again));
+      const From& last = from.back();
+      if (!Better(last.checked_score, was)) break;
+      chosen = static_cast<int>(from.size()) - 1;
+      ++rounds;
+      if (was.feasible() && last.checked_score.gain <= was.gain + kProgressDb) break;
     }
     best.x = from[chosen].polished.x;
     result.polished_from = from[chosen].name;
-    result.polishes = budget > 0 ? static_cast<int>(from.size()) : 0;
+    result.polishes = budget > 0 ? first_round : 0;
+    result.polish_rounds = rounds;
     if (run.stopped()) {
-      result.nec_note = "NEC check of the result skipped: the run was interrupted";
+      result.nec_note =
+          "NEC polish interrupted: the result is its best so far, not checked on all 19 points";
     } else if (!from[chosen].checked) {
       result.nec_note = "NEC check of the result failed";
     } else {
@@ -932,7 +966,8 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
                            SpacingExcess(layout, best.x) <= kGeometrySlack;
   }
   result.interrupted = run.stopped();
-  if (result.interrupted && options.nec.enabled && result.start_nec && !result.result_nec) {
+  if (result.interrupted && options.nec.enabled && result.start_nec && !result.result_nec &&
+      result.nec_note.empty()) {
     result.nec_note = "NEC polish skipped: the search was interrupted";
   }
   result.evaluations = run.evaluations();

@@ -150,6 +150,7 @@ struct OptimiseResult {
   // ("the search's answer", "the start", "the answer of search start 3").
   int polishes = 0;
   std::string polished_from;
+  int polish_rounds = 0;  // further polishes of the kept answer that were kept
   int variables = 0;
   long evaluations = 0;  // QYX sweeps of 19 points
   long nec_runs = 0;
