@@ -146,6 +146,25 @@ std::unique_ptr<SweepState> NewSweep() {
 // The portable uniform deviate in [0, 1) of a 64-bit generator.
 double Uniform(std::mt19937_64& rng) { return static_cast<double>(rng() >> 11) * 0x1.0p-53; }
 
+// A point's variables as shares of their ranges, and back (clamped into
+// them): the searches work on the unit cube.
+std::vector<double> ToUnit(const Layout& layout, const std::vector<double>& x) {
+  std::vector<double> u(x.size());
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    const Variable& v = layout.vars[k];
+    u[k] = (x[k] - v.lo) / (v.hi - v.lo);
+  }
+  return u;
+}
+std::vector<double> FromUnit(const Layout& layout, const double* u) {
+  std::vector<double> x(layout.vars.size());
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    const Variable& v = layout.vars[k];
+    x[k] = v.lo + std::clamp(u[k], 0.0, 1.0) * (v.hi - v.lo);
+  }
+  return x;
+}
+
 // Everything a search run shares between its threads.
 class Run {
  public:
@@ -265,7 +284,7 @@ class StartSearch {
   Candidate Search() {
     const Layout& layout = run_.layout();
     const int n = static_cast<int>(layout.vars.size());
-    Evaluate(ToUnit(x0_));
+    Evaluate(ToUnit(run_.layout(), x0_));
     if (n >= 1) {
       nlopt::algorithm local_kind =
           n >= 2 && n <= kBobyqaLimit ? nlopt::LN_BOBYQA : nlopt::LN_SBPLX;
@@ -288,7 +307,7 @@ class StartSearch {
       const std::size_t m = Shortfalls(BandFigures{.ok = true}, goals_).size() + 1;
       opt.add_inequality_mconstraint(&StartSearch::Constraints, this,
                                      std::vector<double>(m, 1e-6));
-      std::vector<double> u = ToUnit(x0_);
+      std::vector<double> u = ToUnit(run_.layout(), x0_);
       double f = 0;
       try {
         opt.optimize(u, f);
@@ -301,29 +320,12 @@ class StartSearch {
   }
 
  private:
-  std::vector<double> ToUnit(const std::vector<double>& x) const {
-    std::vector<double> u(x.size());
-    for (std::size_t k = 0; k < x.size(); ++k) {
-      const Variable& v = run_.layout().vars[k];
-      u[k] = (x[k] - v.lo) / (v.hi - v.lo);
-    }
-    return u;
-  }
-  std::vector<double> FromUnit(const std::vector<double>& u) const {
-    std::vector<double> x(u.size());
-    for (std::size_t k = 0; k < u.size(); ++k) {
-      const Variable& v = run_.layout().vars[k];
-      x[k] = v.lo + std::clamp(u[k], 0.0, 1.0) * (v.hi - v.lo);
-    }
-    return x;
-  }
-
   // The figures at `u`, from the last call when `u` is the same point.
   const BandFigures& Evaluate(const std::vector<double>& u) {
     if (run_.stopped()) throw nlopt::forced_stop();
     if (have_last_ && u == last_u_) return last_;
     last_u_ = u;
-    const std::vector<double> x = FromUnit(u);
+    const std::vector<double> x = FromUnit(run_.layout(), u.data());
     last_ = run_.Sweep(DesignAt(run_.layout(), x), *sweep_);
     last_excess_ = GeometryExcess(run_.layout(), x);
     have_last_ = true;
@@ -481,7 +483,7 @@ class NecPolish {
     const bool level = goals_.gain == GainGoal::kMinimum;
     const int dims = n + (level ? 1 : 0);
     patience_ = n + 2 + kPatience;
-    std::vector<double> v = ToUnit(x0_);
+    std::vector<double> v = ToUnit(run_.layout(), x0_);
     try {
       Evaluate(v.data());
       if (!best_.figures.ok || n == 0 || budget_ <= 1) return best_;
@@ -534,24 +536,9 @@ class NecPolish {
   }
   int ConstraintCount() const { return PointCount() * PerPoint() + 1; }
 
-  std::vector<double> ToUnit(const std::vector<double>& x) const {
-    std::vector<double> u(x.size());
-    for (std::size_t k = 0; k < x.size(); ++k) {
-      const Variable& var = run_.layout().vars[k];
-      u[k] = (x[k] - var.lo) / (var.hi - var.lo);
-    }
-    return u;
-  }
-
   // The design's grid point at unit values `v` (the first n).
   std::vector<double> GridPoint(const double* v) const {
-    const Layout& layout = run_.layout();
-    std::vector<double> x(layout.vars.size());
-    for (std::size_t k = 0; k < x.size(); ++k) {
-      const Variable& var = layout.vars[k];
-      x[k] = var.lo + std::clamp(v[k], 0.0, 1.0) * (var.hi - var.lo);
-    }
-    return OnGrid(layout, x);
+    return OnGrid(run_.layout(), FromUnit(run_.layout(), v));
   }
 
   // The points at `v` (the first n values), from the last call when `v`

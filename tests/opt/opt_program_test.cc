@@ -81,8 +81,9 @@ bool Nec2cInstalled() {
   return FindOnPath(kNec2cName, path == nullptr ? "" : path).has_value();
 }
 
-// nec2c's forward gain at point 10 of `design`, from qyx-batch's check.
-double NecMidGain(const std::string& design) {
+// nec2c's forward gain at each of the 19 points of `design`, from
+// qyx-batch's check (its deck of the whole sphere).
+std::vector<double> NecGains(const std::string& design) {
   const Ran check = RunCommand(std::string(QYX_BATCH_BINARY) + " " + design +
                                " --check-nec --nec-model stepped --csv");
   EXPECT_EQ(check.status, 0) << check.err;
@@ -95,13 +96,16 @@ double NecMidGain(const std::string& design) {
     for (std::string f; std::getline(h, f, ',');) names.push_back(f);
   }
   const auto column = std::find(names.begin(), names.end(), "nec_gain_dbi");
-  if (column == names.end()) return NAN;
-  std::string row;
-  for (int p = 1; p <= 10; ++p) std::getline(in, row);
-  std::istringstream r(row);
-  std::string f;
-  for (int c = 0; c <= column - names.begin(); ++c) std::getline(r, f, ',');
-  return std::stod(f);
+  EXPECT_NE(column, names.end()) << header;
+  std::vector<double> gains;
+  if (column == names.end()) return gains;
+  for (std::string row; std::getline(in, row);) {
+    std::istringstream r(row);
+    std::string f;
+    for (int c = 0; c <= column - names.begin(); ++c) std::getline(r, f, ',');
+    gains.push_back(std::stod(f));
+  }
+  return gains;
 }
 
 class OptProgram : public InTempDir {};
@@ -263,8 +267,9 @@ TEST_F(OptProgram, SvgDrawsTheStartBesideTheResult) {
     // NEC's mid-band gain of the start, as the report prints it, beside
     // its trace under the E-plane plot.
     char gain[96];
-    std::snprintf(gain, sizeof gain, "start, NEC, 14.175 MHz: %.2f dBi",
-                  NecMidGain(Example("3el-20m.yag")));
+    const std::vector<double> gains = NecGains(Example("3el-20m.yag"));
+    ASSERT_EQ(gains.size(), 19u);
+    std::snprintf(gain, sizeof gain, "start, NEC, 14.175 MHz: %.2f dBi", gains[9]);
     EXPECT_NE(both.find(gain), std::string::npos) << gain;
     EXPECT_EQ(std::system((std::string(RSVG_CONVERT) + " nec.svg -o nec.png").c_str()), 0);
   }
@@ -296,26 +301,9 @@ TEST_F(OptProgram, TheStartsNecFiguresAreNec2csOwn) {
   ASSERT_LE(ran.status, 1) << ran.err;
   // The forward gain of the start beside nec2c's, through qyx-batch's own
   // deck of the whole sphere: its band minimum is the report's.
-  const Ran check = RunCommand(std::string(QYX_BATCH_BINARY) + " " + Example("3el-20m.yag") +
-                               " --check-nec --nec-model stepped --csv");
-  ASSERT_EQ(check.status, 0) << check.err;
-  std::istringstream in(check.out);
-  std::string header;
-  std::getline(in, header);
-  std::vector<std::string> names;
-  {
-    std::istringstream h(header);
-    for (std::string f; std::getline(h, f, ',');) names.push_back(f);
-  }
-  const auto column = std::find(names.begin(), names.end(), "nec_gain_dbi");
-  ASSERT_NE(column, names.end()) << header;
-  double least = 1e9;
-  for (std::string row; std::getline(in, row);) {
-    std::istringstream r(row);
-    std::string f;
-    for (int c = 0; c <= column - names.begin(); ++c) std::getline(r, f, ',');
-    least = std::min(least, std::stod(f));
-  }
+  const std::vector<double> gains = NecGains(Example("3el-20m.yag"));
+  ASSERT_EQ(gains.size(), 19u);
+  const double least = *std::min_element(gains.begin(), gains.end());
   EXPECT_NEAR(ReportFigure(ran.out, "min gain", 1), least, 0.0051);
   EXPECT_FALSE(std::isnan(ReportFigure(ran.out, "min gain", 3)));
 }
