@@ -821,8 +821,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
       // where the fast model misleads (long VHF and UHF beams), the
       // search's best in QYX need not be the best place to polish from.
       std::vector<Candidate> ranked(distinct.size());
-      const bool rank = polishes > 2 || polishes == 1;
-      ParallelFor(rank ? static_cast<int>(distinct.size()) : 1, threads, [&](int i, int) {
+      ParallelFor(polishes > 2 ? static_cast<int>(distinct.size()) : 0, threads, [&](int i, int) {
         ranked[i] = NecCandidate(run, distinct[i].x, points.At(distinct[i].x),
                                  result.nec_goals);
       });
@@ -831,22 +830,9 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
       // The start first, then the others by their NEC score.
       std::stable_sort(order.begin() + (order.empty() ? 0 : 1), order.end(),
                        [&](int a, int b) { return Better(ranked[a].score, ranked[b].score); });
-      if (polishes == 1) {
-        // Room for one polish only: from the best in NEC of all.
-        if (!distinct.empty()) {
-          const Candidate first = NecCandidate(run, from[0].x, points.At(from[0].x),
-                                               result.nec_goals);
-          int top = 0;
-          for (std::size_t i = 1; i < distinct.size(); ++i) {
-            if (Better(ranked[i].score, ranked[top].score)) top = static_cast<int>(i);
-          }
-          if (Better(ranked[top].score, first.score)) from[0] = distinct[top];
-        }
-      } else {
-        for (int i : order) {
-          if (static_cast<int>(from.size()) >= polishes) break;
-          from.push_back(distinct[i]);
-        }
+      for (int i : order) {
+        if (static_cast<int>(from.size()) >= polishes) break;
+        from.push_back(distinct[i]);
       }
       // Each polish has room for its first simplex and some steps; what
       // they leave goes to the best of them afterwards.
