@@ -777,9 +777,10 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     run.Report("grid", &best.figures, true);
   }
 
-  // In NEC: polishes on NEC's own figures from the search's answer, the
-  // start and the best in NEC of the other starts' answers, in parallel;
-  // each answer is checked on all 19 points, and that check decides.
+  // In NEC: polishes on NEC's own figures from the search's answer and the
+  // start (and, with room, the best in NEC of the other starts' answers),
+  // side by side; each answer is checked on all 19 points, and that check
+  // decides.
   if (nec && !run.stopped()) {
     const long budget = options.nec.polish_runs > 0   ? options.nec.polish_runs
                         : options.nec.polish_runs == 0 ? kDefaultPolishRuns
@@ -796,7 +797,6 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     };
     std::vector<From> from{{best.x, "the search's answer", {}, {}, {}, {}}};
     if (budget > 0) {
-      // Each polish wants room for its first simplex and some steps.
       // A polish takes some six runs a variable to settle (measured: 120 to
       // 170 runs at 10 variables); one that stops short is worth less than
       // a deeper one, so the search's answer and the start share the
@@ -834,8 +834,8 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
         if (static_cast<int>(from.size()) >= polishes) break;
         from.push_back(distinct[i]);
       }
-      // Each polish has room for its first simplex and some steps; what
-      // they leave goes to the best of them afterwards.
+      // The first round's share of what is left, evenly; the rest goes on
+      // from the best of their answers afterwards.
       const long each = std::max<long>(
           1, static_cast<long>(kFirstRoundShare *
                                (budget - (static_cast<long>(run.nec_runs()) - before))) /
