@@ -113,7 +113,9 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
   if (r.polishes > 0) {
     s += Printf("NEC polish: %.0f from different points at once; ", r.polishes) +
          "the result is the polish of " + r.polished_from +
-         (r.polish_rounds > 0 ? Printf(", polished again %.0f times", r.polish_rounds) : "") +
+         (r.polish_rounds == 1  ? std::string(", then polished again once")
+          : r.polish_rounds > 1 ? Printf(", then polished again %.0f times", r.polish_rounds)
+                                : std::string()) +
          "\n";
   } else if (r.result_nec) {
     s += "NEC polish: none (checked only)\n";
