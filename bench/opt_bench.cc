@@ -4,6 +4,8 @@
 // 3-, 12- and 35-element examples, and a 10-element beam (the 12-element
 // example less its last two directors). items_per_second is sweeps per second;
 // points_per_second counts single-frequency evaluations (19 per sweep).
+// On one thread the second argument is the lane path (lane_path_arg.h); on
+// every core the core takes the path it chooses itself.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "array/angle_tables.h"
 #include "array/sweep_point.h"
+#include "lane_path_arg.h"
 #include "opt/band_figures.h"
 #include "opt/design_io.h"
 
@@ -28,6 +31,7 @@ std::string ExampleOf(int elements) {
 }
 
 void BM_BandEvaluation(benchmark::State& state) {
+  if (state.threads() == 1 && !TakePath(state, 1)) return;
   YagiDesign design;
   const std::string path =
       std::string(QYX_SOURCE_DIR) + "/examples/" + ExampleOf(static_cast<int>(state.range(0)));
@@ -56,7 +60,13 @@ int Cores() {
   return n == 0 ? 1 : static_cast<int>(n);
 }
 
-BENCHMARK(BM_BandEvaluation)->Arg(3)->Arg(10)->Arg(12)->Arg(35)->UseRealTime();
+void ExamplesAndPaths(benchmark::internal::Benchmark* b) {
+  for (const int n : {3, 10, 12, 35}) {
+    for (const int path : kEveryLanePath) b->Args({n, path});
+  }
+}
+
+BENCHMARK(BM_BandEvaluation)->Apply(ExamplesAndPaths)->UseRealTime();
 BENCHMARK(BM_BandEvaluation)->Arg(3)->Arg(10)->Arg(12)->Arg(35)->Threads(Cores())->UseRealTime();
 
 }  // namespace

@@ -8,17 +8,27 @@
 // every element pair), taken as the core takes them, sin and cos in double of
 // a float argument, each rounded to float, on the very arguments of the
 // point. BM_SweepPoint reports point time / floor time as `floor_ratio`, both
-// timed in the same benchmark run; quote the median of
-// --benchmark_repetitions.
+// timed in the same benchmark run on the thread's CPU clock; quote the median of
+// --benchmark_repetitions. BM_Sweep runs the 19 points as the programs do
+// (SweepRun, which solves the currents of several points side by side where
+// the processor has lanes) and reports a nineteenth of its time over the
+// floor as `floor_ratio`.
+//
+// The second argument is the lane path the core is made to take: 0 scalar,
+// 1 AVX2, 2 AVX-512 (elements/lane_paths.h); a path the processor lacks is
+// skipped. The floor is always the scalar C library's.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <array>
+#include <ctime>
 #include <cmath>
 #include <vector>
 
 #include "array/far_field.h"
 #include "array/angle_tables.h"
+#include "array/current_solver.h"
 #include "array/sweep_point.h"
+#include "lane_path_arg.h"
 
 namespace qyx {
 namespace {
@@ -104,11 +114,18 @@ void RunPoint(const YagiDesign& design, SweepState& sweep) {
   benchmark::DoNotOptimize(sweep.common.FbDb);
 }
 
-using Clock = std::chrono::steady_clock;
+// The thread's own CPU time: on a machine shared with other work the
+// quotient of two spans then depends little on what else runs meanwhile.
+struct Clock {
+  using time_point = double;  // nanoseconds
+  static time_point now() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+  }
+};
 
-double NanosSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
+double NanosSince(Clock::time_point start) { return Clock::now() - start; }
 
 void BM_Floor(benchmark::State& state) {
   Floor floor(BeamOf(static_cast<int>(state.range(0))));
@@ -119,6 +136,7 @@ void BM_Floor(benchmark::State& state) {
 // The point is timed over the benchmark's own iterations, then the floor over
 // as many, back to back with the same clock.
 void BM_SweepPoint(benchmark::State& state) {
+  if (!TakePath(state, 1)) return;
   const YagiDesign design = BeamOf(static_cast<int>(state.range(0)));
   Floor floor(design);
   static SweepState sweep;
@@ -136,22 +154,68 @@ void BM_SweepPoint(benchmark::State& state) {
 }
 
 void BM_Sweep(benchmark::State& state) {
+  if (!TakePath(state, 1)) return;
   const YagiDesign design = BeamOf(static_cast<int>(state.range(0)));
+  Floor floor(design);
   static SweepState sweep;
   BuildAngleTables(sweep.common.tables);
   const float step = (design.FreqHigh - design.FreqLow) / (kSweepPoints - 1);
   const SweepFrequencies freq = SweepFrequenciesOf(design.FreqLow, step);
+
+  const Clock::time_point sweep_start = Clock::now();
   for (auto _ : state) {
-    for (int point = 1; point <= kSweepPoints; ++point) {
-      RunSweepPoint(design, freq(point), sweep);
-    }
+    SweepRun points(design, freq, sweep);
+    for (int point = 1; point <= kSweepPoints; ++point) points.Point(point);
     benchmark::DoNotOptimize(sweep.common.FbDb);
+  }
+  const double sweep_ns = NanosSince(sweep_start);
+
+  const Clock::time_point floor_start = Clock::now();
+  for (benchmark::IterationCount m = 0; m < state.iterations(); ++m) floor.Run();
+  const double floor_ns = NanosSince(floor_start);
+
+  state.counters["floor_ratio"] = sweep_ns / kSweepPoints / floor_ns;
+}
+
+// The currents of eight points of the sweep, solved side by side
+// (SolveCurrentsAcross) on the benchmark's path; the matrices are rebuilt
+// from copies outside the timing.
+void BM_SolveEight(benchmark::State& state) {
+  if (!TakePath(state, 1)) return;
+  const YagiDesign design = BeamOf(static_cast<int>(state.range(0)));
+  constexpr int kPoints = 8;
+  static SweepState sweep;
+  BuildAngleTables(sweep.common.tables);
+  static std::array<ImpedanceMatrix, kPoints> built;
+  static std::array<ImpedanceMatrix, kPoints> Z;
+  std::array<float, kPoints> L;
+  std::array<ImpedanceMatrix*, kPoints> each;
+  for (int j = 0; j < kPoints; ++j) {
+    RunSweepPoint(design, 144.0f + 0.25f * j, sweep);
+    built[j] = sweep.Z;
+    L[j] = sweep.model.PhaseLen;
+    each[j] = &Z[j];
+  }
+  static PackedMatrices work;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Z = built;
+    state.ResumeTiming();
+    SolveCurrentsAcross(each.data(), kPoints, design.Numel, L.data(), work);
+    benchmark::DoNotOptimize(Z[0](1, 1));
+  }
+}
+
+void ElementsAndPaths(benchmark::internal::Benchmark* b) {
+  for (const int n : {3, 12, 20, 35}) {
+    for (const int path : kEveryLanePath) b->Args({n, path});
   }
 }
 
 BENCHMARK(BM_Floor)->Arg(3)->Arg(12)->Arg(20)->Arg(35);
-BENCHMARK(BM_SweepPoint)->Arg(3)->Arg(12)->Arg(20)->Arg(35);
-BENCHMARK(BM_Sweep)->Arg(3)->Arg(12)->Arg(20)->Arg(35);
+BENCHMARK(BM_SweepPoint)->Apply(ElementsAndPaths);
+BENCHMARK(BM_Sweep)->Apply(ElementsAndPaths);
+BENCHMARK(BM_SolveEight)->Apply(ElementsAndPaths);
 
 }  // namespace
 }  // namespace qyx

@@ -55,8 +55,9 @@ bool Better(const Trial& a, const Trial& b) {
 
 class Search {
  public:
-  Search(const qyx::Layout& layout, const qyx::Goals& goals, std::vector<double> x0, long runs)
-      : layout_(layout), goals_(goals), x0_(std::move(x0)), runs_(runs),
+  Search(const qyx::Layout& layout, const qyx::Goals& goals, const qyx::MatchNetwork* match,
+         std::vector<double> x0, long runs)
+      : layout_(layout), goals_(goals), match_(match), x0_(std::move(x0)), runs_(runs),
         wl_(qyx::CentreWaveLen(layout.start)) {}
 
   Trial Run() {
@@ -115,12 +116,12 @@ class Search {
     points_.clear();
     if (run.ok()) {
       points_ = run.points;
-      last_.figures = qyx::NecBandFigures(points_, goals_.Z0);
+      last_.figures = qyx::NecBandFigures(points_, goals_.Z0, match_);
     }
     if (last_.figures.ok) {
       const double spacing = qyx::SpacingExcess(layout_, x) / (0.01 * wl_);
       last_.excess = spacing;
-      for (double c : qyx::NecShortfalls(points_, goals_, std::nullopt)) {
+      for (double c : qyx::NecShortfalls(points_, goals_, std::nullopt, match_)) {
         last_.excess += std::max(0.0, c);
       }
       last_.feasible = qyx::MeetsGoals(last_.figures, goals_) && spacing <= 1e-6;
@@ -150,7 +151,8 @@ class Search {
     const std::vector<double> c = qyx::NecShortfalls(
         self->points_, self->goals_,
         self->goals_.gain == qyx::GainGoal::kMinimum ? std::optional(self->Level(u))
-                                                      : std::nullopt);
+                                                      : std::nullopt,
+        self->match_);
     std::fill(out, out + m, 0.0);
     std::copy_n(c.begin(), std::min<std::size_t>(c.size(), m - 1), out);
     out[m - 1] = qyx::SpacingExcess(self->layout_, self->last_.x) / (0.01 * self->wl_);
@@ -158,6 +160,7 @@ class Search {
 
   const qyx::Layout& layout_;
   const qyx::Goals& goals_;
+  const qyx::MatchNetwork* match_;
   std::vector<double> x0_;
   long runs_;
   double wl_;
@@ -196,15 +199,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   qyx::YagiDesign start;
-  if (const std::string e = qyx::LoadDesign(input, start); !e.empty()) {
+  qyx::DesignDetails details;
+  if (const std::string e = qyx::LoadDesign(input, start, &details); !e.empty()) {
     std::fprintf(stderr, "qyx-nec-reference: %s\n", e.c_str());
     return 2;
   }
+  options.geometry.unit = details.unit;
   qyx::Layout layout;
   if (const std::string e = qyx::MakeLayout(start, options.geometry, layout); !e.empty()) {
     std::fprintf(stderr, "qyx-nec-reference: %s\n", e.c_str());
     return 2;
   }
+  const qyx::MatchNetwork* match = details.match ? &*details.match : nullptr;
   const auto began = std::chrono::steady_clock::now();
   const qyx::NecRun first = qyx::RunNec2c(qyx::NecDeck(start, qyx::NecModel::kStepped,
                                                        qyx::NecPattern::kCuts));
@@ -214,7 +220,8 @@ int main(int argc, char** argv) {
   }
   // Unset goals are the start's NEC figures, as in qyx-opt's polish.
   const qyx::Goals goals =
-      qyx::ResolveGoals(options.goals, qyx::NecBandFigures(first.points, options.goals.Z0));
+      qyx::ResolveGoals(options.goals, qyx::NecBandFigures(first.points, options.goals.Z0,
+                                                           match));
 
   // The start and random neighbours within a quarter of each range.
   const std::vector<double> x0 = qyx::OnGrid(layout, qyx::PointOf(layout, start));
@@ -232,7 +239,7 @@ int main(int argc, char** argv) {
         }
         x = qyx::OnGrid(layout, x);
       }
-      Search search(layout, goals, x, runs);
+      Search search(layout, goals, match, x, runs);
       found[s] = search.Run();
     });
   }

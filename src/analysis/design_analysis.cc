@@ -13,6 +13,7 @@
 #include "array/angle_tables.h"
 #include "model/design_limits.h"
 #include "array/sweep_point.h"
+#include "construction/feed_match.h"
 #include "elements/taper_equiv.h"
 #include "records/plain_lines.h"
 #include "report/results_report.h"
@@ -51,7 +52,8 @@ std::vector<float> Levels(const PlanePower& plane) {
 }
 
 // The figures of a point that RunSweepPoint has completed.
-PointFigures FiguresOf(const SweepState& sweep, const YagiDesign& d, const SweepPoint& point,
+PointFigures FiguresOf(const SweepState& sweep, const YagiDesign& d,
+                       const std::optional<MatchNetwork>& match, const SweepPoint& point,
                        bool failed, const AnalysisOptions& options) {
   const CommonArea& c = sweep.common;
   PointFigures f;
@@ -66,7 +68,9 @@ PointFigures FiguresOf(const SweepState& sweep, const YagiDesign& d, const Sweep
   f.BeamwidthE = BeamwidthDeg(c.EPlane);
   f.BeamwidthH = BeamwidthDeg(c.HPlane);
   f.Zfeed = DesignFeedImpedance(d, sweep.Z, sweep.model.PhaseLen);
-  if (f.Zfeed) f.Swr = StandingWaveRatio(*f.Zfeed, options.Z0);
+  f.Zline = f.Zfeed;
+  if (f.Zfeed && match) f.Zline = AtTheLine(*f.Zfeed, *match, point.Freq);
+  if (f.Zline) f.Swr = StandingWaveRatio(*f.Zline, options.Z0);
   if (options.keep_levels) {
     f.LevelE = Levels(c.EPlane);
     f.LevelH = Levels(c.HPlane);
@@ -89,13 +93,14 @@ IoStatus Sweep(Units& units, DesignAnalysis& a, const AnalysisOptions& options) 
   BuildAngleTables(sweep->common.tables);
   const OutputChoice screen_only{};
   const SweepFrequencies freq = SweepFrequenciesOf(d.FreqLow, a.band.FreqStep);
+  SweepRun points(d, freq, *sweep);
   SweepPoint point;
   for (point.PointNo = 1; point.PointNo <= kSweepPoints; ++point.PointNo) {
     point.Freq = freq(point.PointNo);
-    const bool failed = RunSweepPoint(d, point.Freq, *sweep) == PointOutcome::kFailed;
+    const bool failed = points.Point(point.PointNo) == PointOutcome::kFailed;
     QYX_RETURN_IF_ERROR(
         ReportPoint(point.Freq, LineCount, screen_only, point.PointNo, sweep->common, units));
-    a.points[point.PointNo - 1] = FiguresOf(*sweep, d, point, failed, options);
+    a.points[point.PointNo - 1] = FiguresOf(*sweep, d, a.details.match, point, failed, options);
   }
   return units.Close(kConsoleUnit);
 }
@@ -124,11 +129,12 @@ DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& opt
 }
 
 DesignAnalysis AnalyseDesign(const YagiDesign& design, const std::string& name,
-                             const AnalysisOptions& options) {
+                             const AnalysisOptions& options, const DesignDetails& details) {
   assert(CheckDesignLimits(design).ok());
   DesignAnalysis a;
   a.path = name;
   a.design = design;
+  a.details = details;
   a.warnings = DesignWarnings(design);
   AnalyseRead(a, options);
   return a;

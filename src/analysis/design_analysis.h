@@ -40,7 +40,9 @@ struct PointFigures {
   std::optional<float> BeamwidthE;  // degrees, half power
   std::optional<float> BeamwidthH;
   std::optional<Complex> Zfeed;     // ohms, at element 3 (the driven element)
-  std::optional<float> Swr;         // on the reference impedance
+  // Ohms, what the line sees: through the design's match, or Zfeed without one.
+  std::optional<Complex> Zline;
+  std::optional<float> Swr;         // of Zline, on the reference impedance
   // Relative levels in dB of angle steps 1..180 ((k - 0.5) degrees), index
   // k - 1; kept only when asked for, and never for a failed point.
   std::vector<float> LevelE;
@@ -78,8 +80,9 @@ DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& opt
 
 // Analyses a design held in memory, which must lie within the limits of
 // CheckDesignLimits; `name` stands in the result's path and its errors.
+// `details` carries the design's unit and match, as a file's would.
 DesignAnalysis AnalyseDesign(const YagiDesign& design, const std::string& name,
-                             const AnalysisOptions& options);
+                             const AnalysisOptions& options, const DesignDetails& details = {});
 
 }  // namespace qyx
 

@@ -14,8 +14,12 @@
 // each part is rounded to float once, where it is stored.
 #include "array/current_solver.h"
 
+#include <cassert>
 #include <cmath>
 #include <utility>
+
+#include "array/lane_kernels.h"
+#include "elements/lane_paths.h"
 
 namespace qyx {
 namespace {
@@ -81,6 +85,11 @@ void WriteExcitation(ImpedanceMatrix& Z, int N, float L) {
   Z(2, N + 1) = Complex{-static_cast<float>(kDriveVolts / double{cos_l}), 0.0f};
 }
 
+void WriteSingleExcitation(ImpedanceMatrix& Z, int N, int Driven) {
+  for (int r = 1; r <= N; ++r) Z(r, N + 1) = Complex{};
+  Z(Driven, N + 1) = Complex{kDriveVolts, 0.0f};
+}
+
 // Looks in row s, from column `first` to N + 1, for an entry whose real part
 // is not exactly zero; where row s has none in a column, the first row below
 // that has one is exchanged with row s over all N + 1 columns. Returns the
@@ -98,11 +107,12 @@ int FindPivot(ImpedanceMatrix& Z, int N, int s, int first) {
   return 0;
 }
 
-// The reduction of the augmented N x (N + 1) block, whatever the drive.
-void Reduce(ImpedanceMatrix& Z, int N) {
+// The reduction of the augmented N x (N + 1) block, whatever the drive, from
+// step `first` on (the steps before it done).
+void Reduce(ImpedanceMatrix& Z, int N, int first = 1) {
   const int n = N;  // a local copy: the matrix stores cannot touch it
 
-  for (int s = 1; s <= n; ++s) {
+  for (int s = first; s <= n; ++s) {
     // The search starts at the diagonal column s, not at column 1. Eliminating
     // an entry leaves a residual of about one unit in its last place; for an
     // impedance whose parts lie between 64 and 128 ohms that is about 1.1e-5,
@@ -137,7 +147,80 @@ void Reduce(ImpedanceMatrix& Z, int N) {
   }
 }
 
+// Moves the N x (N + 1) blocks of Z[0..count) into the packed lanes and back;
+// lanes beyond count are filled with matrix 0.
+void Pack(ImpedanceMatrix* const Z[], int count, int width, int N, PackedMatrices& work) {
+  int at = 0;
+  for (int c = 1; c <= N + 1; ++c) {
+    for (int r = 1; r <= N; ++r, at += width) {
+      for (int j = 0; j < width; ++j) {
+        const Complex& z = (*Z[j < count ? j : 0])(r, c);
+        work.re[at + j] = z.re;
+        work.im[at + j] = z.im;
+      }
+    }
+  }
+}
+
+void Unpack(const PackedMatrices& work, int width, int N, int lane, ImpedanceMatrix& Z) {
+  int at = lane;
+  for (int c = 1; c <= N + 1; ++c) {
+    for (int r = 1; r <= N; ++r, at += width) Z(r, c) = {work.re[at], work.im[at]};
+  }
+}
+
+// Reduces up to `width` matrices side by side with `kernel`.
+void ReduceGroup(lane_kernels::ReduceKernel kernel, int width, ImpedanceMatrix* const Z[],
+                 int count, int N, PackedMatrices& work) {
+  Pack(Z, count, width, N, work);
+  unsigned live = (1u << count) - 1;
+  int step = 1;
+  while (live != 0) {
+    unsigned stopped = 0;
+    step = kernel(work.re.data(), work.im.data(), N, step, live, kCleanUpThreshold, &stopped);
+    if (step > N) break;
+    // These go on without lanes, from the step that needs a row exchange.
+    for (int j = 0; j < count; ++j) {
+      if ((stopped >> j & 1u) == 0) continue;
+      Unpack(work, width, N, j, *Z[j]);
+      Reduce(*Z[j], N, step);
+    }
+    live &= ~stopped;
+  }
+  for (int j = 0; j < count; ++j) {
+    if ((live >> j & 1u) != 0) Unpack(work, width, N, j, *Z[j]);
+  }
+}
+
+void ReduceAcross(ImpedanceMatrix* const Z[], int count, int N, PackedMatrices& work) {
+  assert(count >= 0 && count <= kMaxLanes);
+  const LanePath path = ActiveLanePath();
+  const lane_kernels::ArrayKernels* kernels = lane_kernels::ArrayKernelsFor(path);
+  const lane_kernels::ReduceKernel kernel = kernels ? kernels->reduce : nullptr;
+  const int width = LaneWidth(path);
+  for (int first = 0; first < count; first += width) {
+    const int group = count - first < width ? count - first : width;
+    if (kernel == nullptr || group == 1) {
+      for (int j = first; j < first + group; ++j) Reduce(*Z[j], N);
+    } else {
+      ReduceGroup(kernel, width, Z + first, group, N, work);
+    }
+  }
+}
+
 }  // namespace
+
+void SolveCurrentsAcross(ImpedanceMatrix* const Z[], int count, int N, const float L[],
+                         PackedMatrices& work) {
+  for (int j = 0; j < count; ++j) WriteExcitation(*Z[j], N, L[j]);
+  ReduceAcross(Z, count, N, work);
+}
+
+void SolveCurrentsSingleAcross(ImpedanceMatrix* const Z[], int count, int N, int Driven,
+                               PackedMatrices& work) {
+  for (int j = 0; j < count; ++j) WriteSingleExcitation(*Z[j], N, Driven);
+  ReduceAcross(Z, count, N, work);
+}
 
 void SolveCurrents(ImpedanceMatrix& Z, int N, float L) {
   WriteExcitation(Z, N, L);
@@ -145,8 +228,7 @@ void SolveCurrents(ImpedanceMatrix& Z, int N, float L) {
 }
 
 void SolveCurrentsSingle(ImpedanceMatrix& Z, int N, int Driven) {
-  for (int r = 1; r <= N; ++r) Z(r, N + 1) = Complex{};
-  Z(Driven, N + 1) = Complex{kDriveVolts, 0.0f};
+  WriteSingleExcitation(Z, N, Driven);
   Reduce(Z, N);
 }
 

@@ -9,12 +9,17 @@
 // EPlane(k) = HPlane(k) DipTab(k), and forms the front-to-back ratio.
 //
 // Every stored value is rounded to float; each formula is carried in double.
+// Where the processor has lanes (elements/lane_paths.h), each element's row of
+// contributions is formed across angle steps, float for float the same.
 // Nothing is guarded: a zero forward power, a zero rear power or a zero level
 // gives an infinite or NaN figure, which is carried on as it is.
 #include "array/far_field.h"
 
 #include <array>
 #include <cmath>
+
+#include "array/lane_kernels.h"
+#include "elements/lane_paths.h"
 
 namespace qyx {
 namespace {
@@ -53,10 +58,45 @@ double PowerAt(const FieldSums& sums, int k) {
   return double{sums.Sr(k)} * sums.Sr(k) + double{sums.Si(k)} * sums.Si(k);
 }
 
-}  // namespace
+// One contribution of amplitude A at phase psi, through the C library's
+// cosine and sine.
+void Contribution(float psi, float A, float& re, float& im) {
+  const float cos_psi = static_cast<float>(std::cos(double{psi}));
+  const float sin_psi = static_cast<float>(std::sin(double{psi}));
+  re = static_cast<float>(double{cos_psi} * A);
+  im = static_cast<float>(double{sin_psi} * A);
+}
 
-void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
-                 int N, CommonArea& common) {
+// The same across lanes of angle steps: every step the vector sine and cosine
+// cannot vouch for is taken from the C library as above. The row is added
+// to the field sums while it is at hand, in element order as
+// SumContributions adds it.
+void StoreContributionsAcross(lane_kernels::FieldRowKernel row, int i, float D, float phi,
+                              float A, CommonArea& common, FieldSums& sums) {
+  AngleVec psi;
+  AngleVec re;
+  AngleVec im;
+  std::array<int, kAngleSteps> redo;
+  const int redone = row(D, phi, A, common.tables.CosTab.slot.data(), kAngleSteps,
+                         psi.slot.data(), re.slot.data(), im.slot.data(), redo.data());
+  for (int m = 0; m < redone; ++m) {
+    const int k = redo[m] + 1;
+    Contribution(psi(k), A, re(k), im(k));
+  }
+  for (int k = 1; k <= kAngleSteps; ++k) {
+    common.FieldRe(i, k) = re(k);
+    common.FieldIm(i, k) = im(k);
+  }
+  for (int k = 1; k <= kAngleSteps; ++k) {
+    sums.Sr(k) = static_cast<float>(double{sums.Sr(k)} + re(k));
+    sums.Si(k) = static_cast<float>(double{sums.Si(k)} + im(k));
+  }
+}
+
+// ComputeGain, leaving the field sums it formed in `sums`; false on a failed
+// point.
+bool GainPass(const ImpedanceMatrix& Z, const ElementVec& ElPos, int N, CommonArea& common,
+              FieldSums& sums) {
   // An exactly zero current marks a failed solution; testing first also keeps
   // atan2 from ever seeing two zeros.
   ElementVec A{};
@@ -66,7 +106,7 @@ void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
     if (I.re == 0.0f && I.im == 0.0f) {
       common.GainDb = 0.0f;
       common.FbDb = 0.0f;
-      return;
+      return false;
     }
     const double re = I.re, im = I.im;
     A(i) = static_cast<float>(kAmplitudeScale * std::sqrt(re * re + im * im));
@@ -74,12 +114,19 @@ void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
   }
 
   // Element by element: along one element the phase sweeps smoothly over the
-  // angle steps, which suits the sine and cosine (they branch on the size of
-  // the argument).
+  // angle steps, which suits the scalar sine and cosine (they branch on the
+  // size of the argument) and gives the lanes a row of 180 steps.
   const AngleVec& CosTab = common.tables.CosTab;
+  const lane_kernels::ArrayKernels* kernels = lane_kernels::ArrayKernelsFor(ActiveLanePath());
+  const lane_kernels::FieldRowKernel row = kernels ? kernels->field_row : nullptr;
+  if (row != nullptr) sums = FieldSums{};
   for (int i = 1; i <= N; ++i) {
     const float D = static_cast<float>(
         (double{ElPos(i)} - double{ElPos(2)}) * kTwoPi);
+    if (row != nullptr) {
+      StoreContributionsAcross(row, i, D, phi(i), A(i), common, sums);
+      continue;
+    }
     // The phases first, in a pass of their own, so that the pass with the
     // sines and cosines does little else.
     AngleVec psi;
@@ -87,17 +134,14 @@ void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
       psi(k) = static_cast<float>(double{D} * CosTab(k) + phi(i));
     }
     for (int k = 1; k <= kAngleSteps; ++k) {
-      const float cos_psi = static_cast<float>(std::cos(double{psi(k)}));
-      const float sin_psi = static_cast<float>(std::sin(double{psi(k)}));
-      common.FieldRe(i, k) = static_cast<float>(double{cos_psi} * A(i));
-      common.FieldIm(i, k) = static_cast<float>(double{sin_psi} * A(i));
+      Contribution(psi(k), A(i), common.FieldRe(i, k), common.FieldIm(i, k));
     }
   }
 
   // T / 180 stands for the power averaged over all directions in space; the
   // weights carry the ring solid angle and the element pattern.
   const AngleVec& WgtTab = common.tables.WgtTab;
-  const FieldSums sums = SumContributions(common, N);
+  if (row == nullptr) sums = SumContributions(common, N);
   const float P1 = static_cast<float>(PowerAt(sums, 1));
   float T = static_cast<float>(double{P1} * WgtTab(1));
   for (int k = 2; k <= kAngleSteps; ++k) {
@@ -105,18 +149,12 @@ void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
   }
   common.GainDb = static_cast<float>(
       Db(static_cast<float>(double{P1} / (double{T} / kAngleSteps))));
+  return true;
 }
 
-bool PointFailed(const CommonArea& common) {
-  return common.GainDb == 0.0f && common.FbDb == 0.0f;
-}
-
-void ComputePattern(int N, CommonArea& common) {
-  // The state a failed solution leaves: keep the last full point's pattern.
-  if (PointFailed(common)) return;
-
+// ComputePattern from the field sums.
+void PatternPass(const FieldSums& sums, CommonArea& common) {
   const AngleVec& DipTab = common.tables.DipTab;
-  const FieldSums sums = SumContributions(common, N);
   for (int k = 1; k <= kAngleSteps; ++k) {
     common.HPlane(k) = static_cast<float>(PowerAt(sums, k));
     common.EPlane(k) = static_cast<float>(double{common.HPlane(k)} * DipTab(k));
@@ -127,6 +165,33 @@ void ComputePattern(int N, CommonArea& common) {
   // E-plane power 0.5 degrees off the front over 0.5 degrees off the rear.
   common.FbDb = static_cast<float>(Db(static_cast<float>(
       double{common.EPlane(1)} / common.EPlane(kAngleSteps))));
+}
+
+}  // namespace
+
+void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
+                 int N, CommonArea& common) {
+  FieldSums sums;
+  GainPass(Z, ElPos, N, common, sums);
+}
+
+bool PointFailed(const CommonArea& common) {
+  return common.GainDb == 0.0f && common.FbDb == 0.0f;
+}
+
+void ComputePattern(int N, CommonArea& common) {
+  // The state a failed solution leaves: keep the last full point's pattern.
+  if (PointFailed(common)) return;
+  PatternPass(SumContributions(common, N), common);
+}
+
+bool ComputeFarField(const ImpedanceMatrix& Z, const ElementVec& ElPos, int N,
+                     CommonArea& common) {
+  FieldSums sums;
+  GainPass(Z, ElPos, N, common, sums);
+  if (PointFailed(common)) return false;
+  PatternPass(sums, common);
+  return true;
 }
 
 float RelativeLevel(float forward, float power) {

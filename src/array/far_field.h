@@ -23,6 +23,11 @@ bool PointFailed(const CommonArea& common);
 // Writes HPlane, EPlane and FbDb; does nothing on a failed point.
 void ComputePattern(int N, CommonArea& common);
 
+// ComputeGain and then, unless PointFailed, ComputePattern, the field sums
+// formed once for both: the same records. False where the point failed.
+bool ComputeFarField(const ImpedanceMatrix& Z, const ElementVec& ElPos, int N,
+                     CommonArea& common);
+
 // The level in dB of `power` relative to the forward power `forward`:
 // -10 log10(forward / power), the quotient rounded to float first.
 float RelativeLevel(float forward, float power);

@@ -1,48 +1,101 @@
 #include "array/sweep_point.h"
 
+#include <algorithm>
+
 #include "array/current_solver.h"
 #include "array/far_field.h"
 #include "elements/impedance_matrix.h"
+#include "elements/lane_paths.h"
 #include "elements/taper_equiv.h"
 
 namespace qyx {
 
 namespace {
 
-// A single-fed design: the same equivalent elements and matrix without the
-// line (a TransZo of 0 adds exactly nothing to Z(2,2)), the drive on the
-// one driven element. Positions of elements 2 (the phase reference of the
-// far field) and 3 that the design lacks are held at element 1's, so that
-// nothing left from another design enters the point.
-PointOutcome RunSingleFedPoint(const YagiDesign& design, float Freq, SweepState& sweep) {
-  ElectricalModel& m = sweep.model;
+bool SingleFed(const YagiDesign& design) { return design.Feed.kind == FeedKind::kSingle; }
+
+// The equivalent elements and the impedance matrix at `Freq`. A single-fed
+// design has no line (a TransZo of 0 adds exactly nothing to Z(2,2)), and
+// the positions of elements 2 (the phase reference of the far field) and 3
+// that it lacks are held at element 1's, so that nothing left from another
+// design enters the point.
+void BuildMatrix(const YagiDesign& design, float Freq, ElectricalModel& m, ImpedanceMatrix& Z,
+                 MutualArgs& mutual) {
   TaperEquiv(design.Numel, design.SegLen, design.SegDia, Freq, m.EqLen, m.StdDia,
              design.MaxSeg, design.ElSpace, m.ElPos);
-  for (int i = design.Numel + 1; i <= 3; ++i) m.ElPos(i) = 0.0f;
-  constexpr float kNoLine = 0.0f;
-  FillZMatrix(sweep.Z, m.EqLen, m.ElPos, m.StdDia, Freq, design.Numel, kNoLine, m.PhaseLen,
-              sweep.mutual);
-  SolveCurrentsSingle(sweep.Z, design.Numel, design.Feed.DrivenEl);
-  ComputeGain(sweep.Z, m.ElPos, design.Numel, sweep.common);
-  if (PointFailed(sweep.common)) return PointOutcome::kFailed;
-  ComputePattern(design.Numel, sweep.common);
-  return PointOutcome::kSolved;
+  float TransZo = design.TransZo;
+  if (SingleFed(design)) {
+    for (int i = design.Numel + 1; i <= 3; ++i) m.ElPos(i) = 0.0f;
+    TransZo = 0.0f;
+  }
+  FillZMatrix(Z, m.EqLen, m.ElPos, m.StdDia, Freq, design.Numel, TransZo, m.PhaseLen, mutual);
+}
+
+// The far field of a solved point.
+PointOutcome FarField(const YagiDesign& design, SweepState& sweep) {
+  return ComputeFarField(sweep.Z, sweep.model.ElPos, design.Numel, sweep.common)
+             ? PointOutcome::kSolved
+             : PointOutcome::kFailed;
 }
 
 }  // namespace
 
 PointOutcome RunSweepPoint(const YagiDesign& design, float Freq, SweepState& sweep) {
-  if (design.Feed.kind == FeedKind::kSingle) return RunSingleFedPoint(design, Freq, sweep);
   ElectricalModel& m = sweep.model;
-  TaperEquiv(design.Numel, design.SegLen, design.SegDia, Freq, m.EqLen, m.StdDia,
-             design.MaxSeg, design.ElSpace, m.ElPos);
-  FillZMatrix(sweep.Z, m.EqLen, m.ElPos, m.StdDia, Freq, design.Numel,
-              design.TransZo, m.PhaseLen, sweep.mutual);
-  SolveCurrents(sweep.Z, design.Numel, m.PhaseLen);
-  ComputeGain(sweep.Z, m.ElPos, design.Numel, sweep.common);
-  if (PointFailed(sweep.common)) return PointOutcome::kFailed;
-  ComputePattern(design.Numel, sweep.common);
-  return PointOutcome::kSolved;
+  BuildMatrix(design, Freq, m, sweep.Z, sweep.mutual);
+  if (SingleFed(design)) {
+    SolveCurrentsSingle(sweep.Z, design.Numel, design.Feed.DrivenEl);
+  } else {
+    SolveCurrents(sweep.Z, design.Numel, m.PhaseLen);
+  }
+  return FarField(design, sweep);
+}
+
+SweepRun::SweepRun(const YagiDesign& design, const SweepFrequencies& freq, SweepState& sweep)
+    : design_(design), freq_(freq), sweep_(sweep) {
+  sweep_.ahead.first = 0;
+  sweep_.ahead.count = 0;
+}
+
+void SweepRun::SolveAhead(int p, int width) {
+  SolvedAhead& ahead = sweep_.ahead;
+  ahead.first = p;
+  ahead.count = std::min(width, kSweepPoints - p + 1);
+  std::array<ImpedanceMatrix*, kMaxLanes> Z;
+  std::array<float, kMaxLanes> L;
+  for (int j = 0; j < ahead.count; ++j) {
+    // What a point does not write it leaves as the sweep's records hold it.
+    ahead.model[j] = sweep_.model;
+    ahead.mutual[j] = sweep_.mutual;
+    BuildMatrix(design_, freq_(p + j), ahead.model[j], ahead.Z[j], ahead.mutual[j]);
+    Z[j] = &ahead.Z[j];
+    L[j] = ahead.model[j].PhaseLen;
+  }
+  if (SingleFed(design_)) {
+    SolveCurrentsSingleAcross(Z.data(), ahead.count, design_.Numel, design_.Feed.DrivenEl,
+                              ahead.work);
+  } else {
+    SolveCurrentsAcross(Z.data(), ahead.count, design_.Numel, L.data(), ahead.work);
+  }
+}
+
+PointOutcome SweepRun::Point(int p) {
+  // As many points as the active path has lanes are solved side by side.
+  const int width = LaneWidth(ActiveLanePath());
+  if (width == 1) return RunSweepPoint(design_, freq_(p), sweep_);
+  SolvedAhead& ahead = sweep_.ahead;
+  if (ahead.first == 0 || p < ahead.first || p >= ahead.first + ahead.count) SolveAhead(p, width);
+
+  // The point's records into the sweep's: the model and the integral
+  // arguments whole, of the matrix the block the point writes.
+  const int j = p - ahead.first;
+  const int N = design_.Numel;
+  sweep_.model = ahead.model[j];
+  sweep_.mutual = ahead.mutual[j];
+  for (int c = 1; c <= N + 1; ++c) {
+    for (int r = 1; r <= N; ++r) sweep_.Z(r, c) = ahead.Z[j](r, c);
+  }
+  return FarField(design_, sweep_);
 }
 
 SweepFrequencies SweepFrequenciesOf(float FreqLow, float FreqStep) {

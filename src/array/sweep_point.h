@@ -5,10 +5,25 @@
 #ifndef QYX_ARRAY_SWEEP_POINT_H_
 #define QYX_ARRAY_SWEEP_POINT_H_
 
+#include <array>
+
+#include "array/current_solver.h"
 #include "elements/mutual_impedance.h"
 #include "model/model.h"
 
 namespace qyx {
+
+// Points of a sweep whose currents SweepRun has solved ahead, up to a lane
+// per point: each point's records as its TaperEquiv, FillZMatrix and solver
+// leave them, and the solver's workspace.
+struct SolvedAhead {
+  int first = 0;  // the sweep point in slot 0; 0 when none is held
+  int count = 0;
+  std::array<ElectricalModel, kMaxLanes> model{};
+  std::array<ImpedanceMatrix, kMaxLanes> Z{};
+  std::array<MutualArgs, kMaxLanes> mutual{};
+  PackedMatrices work{};
+};
 
 // The working records of one sweep, owned by whoever runs it.
 struct SweepState {
@@ -16,6 +31,7 @@ struct SweepState {
   ImpedanceMatrix Z{};
   MutualArgs mutual{};
   CommonArea common{};
+  SolvedAhead ahead{};
 };
 
 enum class PointOutcome {
@@ -35,6 +51,26 @@ PointOutcome RunSweepPoint(const YagiDesign& design, float Freq, SweepState& swe
 // point in single precision (never recomputed from the point number).
 using SweepFrequencies = Vec<float, 1, kSweepPoints>;
 SweepFrequencies SweepFrequenciesOf(float FreqLow, float FreqStep);
+
+// The points of one sweep of `design`: Point(p) does what
+// RunSweepPoint(design, freq(p), sweep) does and leaves every record the same,
+// bit for bit, but where the processor has lanes it solves the currents of
+// the next points (as many as it has lanes) together, when the first of them
+// is asked for. Points are best asked for in increasing order; any other
+// order only costs time. The design, the frequencies and `sweep` must stay
+// as they are while the points are run.
+class SweepRun {
+ public:
+  SweepRun(const YagiDesign& design, const SweepFrequencies& freq, SweepState& sweep);
+  PointOutcome Point(int p);
+
+ private:
+  void SolveAhead(int p, int width);
+
+  const YagiDesign& design_;
+  const SweepFrequencies& freq_;
+  SweepState& sweep_;
+};
 
 }  // namespace qyx
 

@@ -131,7 +131,8 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
                  ": no sweep point could be computed; the plot shows the design without figures\n";
   }
   if (!nec_file.empty()) {
-    PutFile(path, nec_file, NecDeck(a.design, options.nec_model), "the NEC-2 deck", out);
+    PutFile(path, nec_file, NecDeck(a.design, options.nec_model, NecPattern::kGrid, 1,
+                                      a.details.match ? &*a.details.match : nullptr), "the NEC-2 deck", out);
   }
   if (!files.s1p.empty()) {
     const std::string touchstone = TouchstoneOnePort(a, options.Z0);
@@ -311,6 +312,15 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       return kBatchBadUsage;
     }
     return ConvertDesign(options.designs.front(), options.convert, err);
+  }
+  if (!options.match_kind.empty()) {
+    if (options.designs.size() != 1) {
+      err << kProgram << "--match takes exactly one design to match\n";
+      return kBatchBadUsage;
+    }
+    return MatchDesign(options.designs.front(), options.match_out,
+                       {options.match_kind, options.Z0, options.hairpin_wire, options.hairpin_spacing},
+                       out, err);
   }
   const std::size_t count = options.designs.size();
   if (options.overlay && (options.svg.empty() || count > kMaxOverlaidDesigns)) {

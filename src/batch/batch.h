@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/design_convert.h"
 #include "nec/nec_deck.h"
 #include "plot/svg_plot.h"
 
@@ -45,6 +46,9 @@ struct BatchOptions {
   float Z0 = 50.0f;       // ohms, the reference of the SWR
   int jobs = 1;           // designs analysed at once
   std::string convert;    // not empty: convert the one design to this file instead
+  std::string match_kind;   // not empty: size a match ("hairpin" or "balun") instead
+  std::string match_out;    // the matched design's new TOML file
+  std::string hairpin_wire = "3mm", hairpin_spacing = "25mm";
   bool cut_sheet = false;  // each design's cut sheet instead (as CSV with kCsv)
   std::string version;    // for the JSON head
 };

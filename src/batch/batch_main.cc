@@ -179,6 +179,33 @@ int main(int argc, char** argv) {
       ->excludes(s1p_option)
       ->excludes(nec_option)
       ->excludes(check_nec_flag);
+  std::vector<std::string> match;
+  CLI::Option* match_option =
+      app.add_option("--match", match,
+                     "Size a match for the one design given and write it with the match to the "
+                     "new TOML file OUT: hairpin (the driven element cut short for an L network "
+                     "with a hairpin across the feed) or balun (4:1); onto a line of --z0 ohms")
+          ->expected(2)
+          ->type_name("KIND OUT")
+          ->excludes(csv_flag)
+          ->excludes(json_flag)
+          ->excludes(table_flag)
+          ->excludes(svg_option)
+          ->excludes(s1p_option)
+          ->excludes(nec_option)
+          ->excludes(check_nec_flag)
+          ->excludes(convert_option);
+  app.add_option("--hairpin-wire", options.hairpin_wire,
+                     "The hairpin's wire diameter, a length with its unit (a bare number in the "
+                     "design's unit)")
+      ->capture_default_str()
+      ->type_name("LENGTH")
+      ->needs(match_option);
+  app.add_option("--hairpin-spacing", options.hairpin_spacing,
+                 "The hairpin's wires, centre to centre")
+      ->capture_default_str()
+      ->type_name("LENGTH")
+      ->needs(match_option);
   app.add_flag("--cut-sheet", options.cut_sheet,
                "Print each design's cut sheet instead of analysing it: every element's "
                "position, full length as cut (the boom correction of a [boom] table included) "
@@ -201,11 +228,11 @@ int main(int argc, char** argv) {
     // An option that would change nothing is a mistake worth saying.
     const bool csv_shows_swr = csv && !options.check_nec;
     const bool z0_used = json || csv_shows_swr || table || svg_option->count() > 0 ||
-                         s1p_option->count() > 0;
+                         s1p_option->count() > 0 || match_option->count() > 0;
     if (z0_option->count() > 0 && !z0_used) {
       throw CLI::ValidationError("--z0",
                                  "has no effect here: only --csv (without --check-nec), --json, "
-                                 "--table, --svg and --s1p use the SWR's reference");
+                                 "--table, --svg, --s1p and --match use the SWR's reference");
     }
     if (nec_model_option->count() > 0 && nec_option->count() == 0 && check_nec_flag->count() == 0) {
       throw CLI::ValidationError("--nec-model", "has no effect without --nec or --check-nec");
@@ -231,6 +258,10 @@ int main(int argc, char** argv) {
     // --help and --version end here too, with exit code 0.
     const int code = app.exit(e);
     return code == 0 ? qyx::kBatchOk : qyx::kBatchBadUsage;
+  }
+  if (match.size() == 2) {
+    options.match_kind = match[0];
+    options.match_out = match[1];
   }
   options.nec_model = *qyx::NecModelNamed(nec_model);
   if (nec_timeout_option->count() > 0) options.nec_timeout = nec_timeout;

@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <system_error>
 #include <vector>
@@ -14,6 +17,9 @@
 #include "analysis/design_warnings.h"
 #include "io/shown_text.h"
 #include "design/design_reader.h"
+#include "construction/feed_match.h"
+#include "construction/hairpin_sizing.h"
+#include "design/length_units.h"
 #include "design/toml_design.h"
 
 namespace qyx {
@@ -46,6 +52,65 @@ bool WriteText(const std::string& file, const std::string& text, std::string& er
   if (f != nullptr) ok = (std::fclose(f) == 0) && ok;
   if (!ok) error = std::strerror(errno);
   return ok;
+}
+
+// Writes a new file at `target` through `write` into a temporary file
+// beside it, then links it into place: link() refuses an existing name, so
+// nothing that appeared meanwhile is replaced. Empty, or why not.
+std::string PlaceNewFile(const std::filesystem::path& target,
+                         const std::function<bool(const std::string&, std::string&)>& write) {
+  std::string why;
+  std::error_code ec;
+  const std::string temporary = TemporaryBeside(target, why);
+  bool written = !temporary.empty() && write(temporary, why);
+  if (written) {
+    std::filesystem::create_hard_link(temporary, target, ec);
+    if (ec) why = ec.message();
+    written = !ec;
+  }
+  if (!temporary.empty()) std::filesystem::remove(temporary, ec);
+  return written ? std::string() : why;
+}
+
+std::string Figure(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string ImpedanceText(const Complex& z) {
+  return Figure("%.2f", z.re) + (z.im < 0 ? " - j" : " + j") + Figure("%.2f", std::fabs(z.im));
+}
+
+// What the match is, for the builder: the feed before and after, and the
+// match's own figures.
+std::string MatchSizingText(const MatchSizing& s, const std::string& in, const std::string& out) {
+  const LengthUnit& unit = *s.details.unit;
+  const MatchNetwork& m = *s.details.match;
+  auto length = [&](double inches) { return ShownLength(inches, unit); };
+  std::string t = in + " -> " + out + "\n";
+  t += "At the band centre, " + Figure("%.3f", s.centre_mhz) + " MHz, feed at element " +
+       std::to_string(s.driven) + ": " + ImpedanceText(s.feed_before) + " ohms\n";
+  if (m.kind == MatchKind::kBalun) {
+    t += "4:1 balun: the line sees 4 times the feed, " +
+         ImpedanceText(Complex{4 * s.feed_before.re, 4 * s.feed_before.im}) + " ohms on a " +
+         Figure("%.1f", m.z0) + " ohm line\n";
+    return t;
+  }
+  t += "Driven element's outer tube " + length(s.old_length) + " -> " + length(s.new_length) +
+       " (one side), for a feed of " + ImpedanceText(s.feed_after) + " ohms (X needed " +
+       Figure("%.2f", s.needed_reactance) + ")\n";
+  t += "Hairpin across the feed: " + Figure("%.2f", s.hairpin_reactance) + " ohms inductive, " +
+       Figure("%.1f", s.inductance_nh) + " nH; as a shorted stub of " + length(m.wire_diameter) +
+       " wire at " + length(m.spacing) + " centres (" +
+       Figure("%.0f", ParallelWireImpedance(m.wire_diameter, m.spacing)) + " ohms): " +
+       length(m.length) + " from the feed to the short\n";
+  const std::optional<Complex> line = AtTheLine(s.feed_after, m, s.centre_mhz);
+  if (line) {
+    t += "The line of " + Figure("%.1f", m.z0) + " ohms then sees " + ImpedanceText(*line) +
+         " ohms at the band centre\n";
+  }
+  return t;
 }
 
 }  // namespace
@@ -93,24 +158,75 @@ int ConvertDesign(const std::string& in, const std::string& out, std::ostream& e
     return kBatchDesignFailed;
   }
 
-  const std::string temporary = TemporaryBeside(target, why);
-  bool written = !temporary.empty();
-  if (written) {
-    written = kind == Target::kToml ? WriteText(temporary, text, why)
-                                    : WriteFixedColumnDesign(read.design, temporary, why);
-  }
-  if (written) {
-    // link() refuses an existing name, so nothing that appeared meanwhile
-    // is replaced.
-    std::filesystem::create_hard_link(temporary, target, ec);
-    if (ec) why = ec.message();
-    written = !ec;
-  }
-  if (!temporary.empty()) std::filesystem::remove(temporary, ec);
-  if (!written) {
-    err << kProgram << ShownText(out) << ": could not be written: " << why << "\n";
+  const std::string error = PlaceNewFile(target, [&](const std::string& temporary, std::string& why) {
+    return kind == Target::kToml ? WriteText(temporary, text, why)
+                                 : WriteFixedColumnDesign(read.design, temporary, why);
+  });
+  if (!error.empty()) {
+    err << kProgram << ShownText(out) << ": could not be written: " << error << "\n";
     return kBatchDesignFailed;
   }
+  return kBatchOk;
+}
+
+int MatchDesign(const std::string& in, const std::string& out, const MatchRequest& request,
+                std::ostream& report, std::ostream& err) {
+  const std::filesystem::path target(out);
+  if (target.extension() != ".toml") {
+    err << kProgram << ShownText(out)
+        << ": the matched design is a TOML design (the fixed-column file has no place for the "
+           "match): name it .toml\n";
+    return kBatchBadUsage;
+  }
+  if (request.kind != "hairpin" && request.kind != "balun") {
+    err << kProgram << "--match takes hairpin or balun, not '" << ShownText(request.kind) << "'\n";
+    return kBatchBadUsage;
+  }
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
+    err << kProgram << ShownText(out) << ": already exists; a match never writes over a file\n";
+    return kBatchDesignFailed;
+  }
+  const DesignRead read = ReadAnyDesign(in);
+  if (!read.ok()) {
+    err << kProgram << ShownText(read.error) << "\n";
+    return kBatchDesignFailed;
+  }
+  const LengthUnit& unit = *read.details.unit;
+  MatchSizing sizing;
+  if (request.kind == "hairpin") {
+    const std::optional<double> wire = ParseLength(request.wire, unit);
+    const std::optional<double> spacing = ParseLength(request.spacing, unit);
+    if (!wire || !spacing || !(*wire > 0) || !(*spacing > 0)) {
+      err << kProgram << "--hairpin-wire and --hairpin-spacing take a length above 0 (3mm, "
+             "0.125in; a bare number in the design's "
+          << unit.plural << ")\n";
+      return kBatchBadUsage;
+    }
+    sizing = SizeHairpin(read.design, read.details, request.z0, static_cast<float>(*wire),
+                         static_cast<float>(*spacing));
+  } else {
+    sizing = AddBalun(read.design, read.details, request.z0, 4.0f);
+  }
+  if (!sizing.ok()) {
+    err << kProgram << ShownText(in) << ": no " << request.kind << " match: " << sizing.error
+        << "\n";
+    return kBatchDesignFailed;
+  }
+  std::string why;
+  const std::string text = TomlDesignText(sizing.design, why, sizing.details);
+  if (text.empty()) {
+    err << kProgram << ShownText(in) << ": cannot be written as TOML: " << ShownText(why) << "\n";
+    return kBatchDesignFailed;
+  }
+  const std::string error = PlaceNewFile(target, [&](const std::string& temporary, std::string& w) {
+    return WriteText(temporary, text, w);
+  });
+  if (!error.empty()) {
+    err << kProgram << ShownText(out) << ": could not be written: " << error << "\n";
+    return kBatchDesignFailed;
+  }
+  report << MatchSizingText(sizing, ShownText(in), ShownText(out));
   return kBatchOk;
 }
 

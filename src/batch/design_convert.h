@@ -21,6 +21,20 @@ namespace qyx {
 // Messages and the design's warnings go to `err`.
 int ConvertDesign(const std::string& in, const std::string& out, std::ostream& err);
 
+// qyx-batch --match KIND OUT: the design `in` with a match sized for it,
+// written to the new TOML file `out` (in the design's unit), and what was
+// sized printed to `report`. KIND "hairpin": the driven element cut for the
+// L network and the hairpin of `wire` at `spacing` (lengths as typed, bare
+// numbers in the design's unit); "balun": a 4:1 balun. Onto a line of `z0`.
+struct MatchRequest {
+  std::string kind;
+  float z0 = 50.0f;
+  std::string wire = "3mm";
+  std::string spacing = "25mm";
+};
+int MatchDesign(const std::string& in, const std::string& out, const MatchRequest& request,
+                std::ostream& report, std::ostream& err);
+
 }  // namespace qyx
 
 #endif  // QYX_BATCH_DESIGN_CONVERT_H_

@@ -1,9 +1,9 @@
 #include "construction/cut_sheet.h"
 
 #include <array>
-#include <charconv>
 #include <cstdio>
 
+#include "chars/number_chars.h"
 #include "construction/boom_correction.h"
 #include "io/label_text.h"
 #include "io/shown_text.h"
@@ -22,8 +22,8 @@ int DecimalsOf(const LengthUnit& unit) {
 
 std::string Fixed(double value, int decimals) {
   std::array<char, 64> buffer;
-  const std::to_chars_result r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                               std::chars_format::fixed, decimals);
+  const std::to_chars_result r =
+      ToCharsFixed(buffer.data(), buffer.data() + buffer.size(), value, decimals);
   return std::string(buffer.data(), r.ptr);
 }
 

@@ -18,4 +18,15 @@ std::optional<BoomMounting> BoomMountingNamed(std::string_view name) {
   return std::nullopt;
 }
 
+const char* MatchKindName(MatchKind kind) {
+  return kind == MatchKind::kBalun ? "balun" : "hairpin";
+}
+
+std::optional<MatchKind> MatchKindNamed(std::string_view name) {
+  for (MatchKind k : {MatchKind::kHairpin, MatchKind::kBalun}) {
+    if (name == MatchKindName(k)) return k;
+  }
+  return std::nullopt;
+}
+
 }  // namespace qyx

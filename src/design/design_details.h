@@ -27,10 +27,31 @@ struct BoomMount {
 const char* BoomMountingName(BoomMounting mounting);
 std::optional<BoomMounting> BoomMountingNamed(std::string_view name);
 
-// The unit is inches for the fixed-column file, which knows no boom.
+// What brings the feed impedance to the line: a hairpin (a shorted
+// parallel-wire stub across the feed, with the driven element cut short so
+// that its capacitive reactance and the hairpin form an L network), or a
+// balun that steps the impedance up by its ratio (4:1 takes 12.5 ohms to 50).
+enum class MatchKind { kHairpin, kBalun };
+
+struct MatchNetwork {
+  MatchKind kind = MatchKind::kHairpin;
+  float z0 = 50;             // ohms, the line the feed is matched to
+  float wire_diameter = 0;   // hairpin: inches
+  float spacing = 0;         // hairpin: inches, centre to centre
+  float length = 0;          // hairpin: inches, from the feed to the short
+  float ratio = 4;           // balun: the line sees ratio times the feed impedance
+};
+
+// "hairpin", "balun", and back.
+const char* MatchKindName(MatchKind kind);
+std::optional<MatchKind> MatchKindNamed(std::string_view name);
+
+// The unit is inches for the fixed-column file, which knows no boom and no
+// match.
 struct DesignDetails {
   const LengthUnit* unit = &Inches();
   std::optional<BoomMount> boom;
+  std::optional<MatchNetwork> match;
 };
 
 }  // namespace qyx

@@ -1,10 +1,11 @@
 #include "design/length_units.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "chars/number_chars.h"
 
 namespace qyx {
 namespace {
@@ -26,7 +27,7 @@ bool SameBits(float a, float b) {
 
 std::optional<double> Parsed(std::string_view text) {
   double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, ec] = FromChars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
     return std::nullopt;
   }
@@ -38,12 +39,12 @@ std::optional<double> Parsed(std::string_view text) {
 std::string ShortestFloatText(float value) {
   std::array<char, 64> buffer;
   const std::to_chars_result shortest =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+      ToChars(buffer.data(), buffer.data() + buffer.size(), value);
   std::string text(buffer.data(), shortest.ptr);
   const std::optional<double> back = Parsed(text);
   if (!back || !SameBits(static_cast<float>(*back), value)) {
     const std::to_chars_result wide =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), double{value});
+        ToChars(buffer.data(), buffer.data() + buffer.size(), double{value});
     text.assign(buffer.data(), wide.ptr);
   }
   return text;
@@ -73,14 +74,14 @@ std::string LengthText(float inches, const LengthUnit& unit) {
   // The fewest decimals that read back; a value too small or too large for
   // plain decimals takes the double's shortest text.
   for (int decimals = 0; decimals <= 12; ++decimals) {
-    const std::to_chars_result r = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                                 value, std::chars_format::fixed, decimals);
+    const std::to_chars_result r =
+        ToCharsFixed(buffer.data(), buffer.data() + buffer.size(), value, decimals);
     if (r.ec != std::errc()) break;
     const std::string text(buffer.data(), r.ptr);
     const std::optional<double> back = Parsed(text);
     if (back && SameBits(InchesFrom(*back, unit), inches)) return text;
   }
-  const std::to_chars_result r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  const std::to_chars_result r = ToChars(buffer.data(), buffer.data() + buffer.size(), value);
   return std::string(buffer.data(), r.ptr);
 }
 
@@ -88,8 +89,8 @@ std::string ShownLength(double inches, const LengthUnit& unit) {
   const int decimals = unit.key == "mm" ? 0 : unit.key == "m" ? 2 : 1;
   std::array<char, 400> buffer;
   const std::to_chars_result r =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), inches * unit.per_inch,
-                    std::chars_format::fixed, decimals);
+      ToCharsFixed(buffer.data(), buffer.data() + buffer.size(), inches * unit.per_inch,
+                   decimals);
   return std::string(buffer.data(), r.ptr) + " " + std::string(unit.key);
 }
 

@@ -3,11 +3,10 @@
 #include <toml++/toml.h>
 
 #include <array>
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -117,12 +116,20 @@ double NumberAt(const toml::node& node, const std::string& expected) {
   return value;
 }
 
-// A value that must be above 0 once rounded to float.
-float PositiveFloat(const toml::node& node, double scale, const std::string& expected) {
+// A value that must be above 0 once rounded to float; `given` gets the
+// number as written.
+float PositiveFloat(const toml::node& node, double scale, const std::string& expected,
+                    double& given) {
   const double value = NumberAt(node, expected);
+  given = value;
   const float f = static_cast<float>(value / scale);
   if (!PositiveMeasure(f)) Refuse(node, expected);
   return f;
+}
+
+float PositiveFloat(const toml::node& node, double scale, const std::string& expected) {
+  double given = 0;
+  return PositiveFloat(node, scale, expected, given);
 }
 
 // Refuses `value` (stored in inches, MHz or ohms: `stored_unit`) when the
@@ -160,16 +167,23 @@ class Reader {
   explicit Reader(const toml::table& root) : root_(root) {}
 
   YagiDesign Read() {
-    OnlyKeys(root_, {"label", "units", "band", "feed", "element", "boom"}, "the design");
+    OnlyKeys(root_, {"label", "units", "band", "feed", "element", "boom", "match"}, "the design");
     ReadUnits();
     ReadBoom();
+    ReadMatch();
     ReadLabel();
     ReadFeedKind();
     ReadBand();
     ReadElements();
+    at_element_ = 0;
+    at_tube_ = 0;
     ReadFeedDetail();
     return d_;
   }
+
+  const TomlGiven& given() const { return given_; }
+  int at_element() const { return at_element_; }
+  int at_tube() const { return at_tube_; }
 
  private:
   const toml::node& Required(const toml::table& table, std::string_view key,
@@ -216,6 +230,43 @@ class Reader {
                  ", for elements mounted through it");
     }
     boom_ = mount;
+  }
+
+  // What brings the feed to the line; the figures at the feed stay as the
+  // model gives them, those of the line are taken after it.
+  void ReadMatch() {
+    const toml::node* node = root_.get("match");
+    if (node == nullptr) return;
+    const toml::table& table = TableAt(*node, "match");
+    const toml::node& kind_node =
+        Required(table, "kind", "the match", "give kind = \"hairpin\" or \"balun\"");
+    const std::optional<std::string_view> name = kind_node.value<std::string_view>();
+    const std::optional<MatchKind> kind = name ? MatchKindNamed(*name) : std::nullopt;
+    if (!kind) Refuse(kind_node, "kind must be \"hairpin\" or \"balun\"");
+    MatchNetwork match;
+    match.kind = *kind;
+    const toml::node& z0 = Required(table, "z0", "the match", "give z0, the line's impedance in ohms");
+    match.z0 = PositiveFloat(z0, 1.0, "z0 must be a number of ohms above 0");
+    if (match.kind == MatchKind::kHairpin) {
+      OnlyKeys(table, {"kind", "z0", "wire", "spacing", "length"}, "the match");
+      match.wire_diameter =
+          PositiveFloat(Required(table, "wire", "the match", "give wire, the hairpin's wire diameter"),
+                        unit_->per_inch, Measure("wire"));
+      match.spacing = PositiveFloat(
+          Required(table, "spacing", "the match", "give spacing, the hairpin's wires centre to centre"),
+          unit_->per_inch, Measure("spacing"));
+      match.length = PositiveFloat(
+          Required(table, "length", "the match", "give length, from the feed to the short"),
+          unit_->per_inch, Measure("length"));
+      if (!(match.spacing > match.wire_diameter)) {
+        Refuse(*table.get("spacing"), "spacing must be more than the wire's diameter");
+      }
+    } else {
+      OnlyKeys(table, {"kind", "z0", "ratio"}, "the match");
+      match.ratio = PositiveFloat(Required(table, "ratio", "the match", "give ratio, e.g. 4 for 4:1"),
+                                  1.0, "ratio must be a number above 0");
+    }
+    match_ = match;
   }
 
   void ReadLabel() {
@@ -265,6 +316,7 @@ class Reader {
       const std::string expected = "zo must be a number of ohms, 0 or above";
       const double value = NumberAt(zo, expected);
       if (value < 0) Refuse(zo, expected);
+      given_.zo = value;
       d_.TransZo = static_cast<float>(value);
       MustFit(zo, d_.TransZo, kZoColumns, "ohms", nullptr, "zo");
       return;
@@ -286,8 +338,8 @@ class Reader {
     OnlyKeys(band, {"low", "high"}, "the band");
     const toml::node& low = Required(band, "low", "the band", "give low, the lower edge in MHz");
     const toml::node& high = Required(band, "high", "the band", "give high, the upper edge in MHz");
-    d_.FreqLow = PositiveFloat(low, 1.0, "low must be a number of MHz above 0");
-    d_.FreqHigh = PositiveFloat(high, 1.0, "high must be a number of MHz above 0");
+    d_.FreqLow = PositiveFloat(low, 1.0, "low must be a number of MHz above 0", given_.low);
+    d_.FreqHigh = PositiveFloat(high, 1.0, "high must be a number of MHz above 0", given_.high);
     if (phased_) {
       MustFit(low, d_.FreqLow, kFreqColumns, "MHz", nullptr, "low");
       MustFit(high, d_.FreqHigh, kFreqColumns, "MHz", nullptr, "high");
@@ -315,6 +367,9 @@ class Reader {
                        std::to_string(count));
     }
     d_.Numel = count;
+    given_.place.assign(count, 0.0);
+    given_.diameter.assign(count, {});
+    given_.length.assign(count, {});
 
     // Places along the boom, in the file's unit: from `position`, or summed
     // from the spacings.
@@ -324,9 +379,12 @@ class Reader {
     int with_spacing = 0;
     for (int i = 1; i <= count; ++i) {
       const std::string what = "element " + std::to_string(i);
+      at_element_ = i;
+      at_tube_ = 0;
       const toml::table& e = *(*elements)[static_cast<std::size_t>(i - 1)].as_table();
       OnlyKeys(e, {"position", "spacing", "tubes"}, what);
       ReadTubes(e, i, what);
+      at_tube_ = 0;
       const toml::node* position = e.get("position");
       const toml::node* spacing = e.get("spacing");
       if (position != nullptr && spacing != nullptr) {
@@ -336,6 +394,7 @@ class Reader {
         ++with_position;
         place[i] =
             NumberAt(*position, "position must be a number of " + std::string(unit_->plural));
+        given_.place[i - 1] = place[i];
         place_node[i] = position;
       }
       if (spacing != nullptr) {
@@ -345,6 +404,7 @@ class Reader {
         ++with_spacing;
         const double s =
             NumberAt(*spacing, "spacing must be a number of " + std::string(unit_->plural));
+        given_.place[i - 1] = s;
         place[i + 1] = place[i] + s;
         place_node[i + 1] = spacing;
         d_.ElSpace(i) = static_cast<float>(s / unit_->per_inch);
@@ -363,13 +423,18 @@ class Reader {
                "element but the last, not both");
       }
     }
+    given_.positions = with_position > 0;
+    at_element_ = 0;
     if (with_position > 0) {
       for (int i = 1; i < count; ++i) {
+        at_element_ = i + 1;
         d_.ElSpace(i) = static_cast<float>((place[i + 1] - place[i]) / unit_->per_inch);
         if (!std::isfinite(d_.ElSpace(i))) Refuse(*place_node[i + 1], "position is too large");
       }
     }
     for (int i = 1; i < count; ++i) {
+      // The spacing stands on element i, a position on element i + 1.
+      at_element_ = with_position > 0 ? i + 1 : i;
       if (phased_)
         MustFit(*place_node[i + 1], d_.ElSpace(i), kSpaceColumns, "inches", unit_,
                 with_position > 0 ? "the step between two positions" : "spacing");
@@ -382,6 +447,7 @@ class Reader {
     for (int i = 1; i <= count; ++i) {
       for (int j = i + 1; j <= count; ++j) {
         if (inches[i] == inches[j]) {
+          at_element_ = j;
           Refuse(place_node[j] != nullptr ? place_node[j]->source() : elements->source(),
                  "element " + std::to_string(j) +
                      " stands at the same place on the boom as "
@@ -406,7 +472,10 @@ class Reader {
                        RangeText(kMinSegments, kMaxSegments));
     }
     d_.MaxSeg(i) = count;
+    given_.diameter[i - 1].assign(count, 0.0);
+    given_.length[i - 1].assign(count, 0.0);
     for (int j = 1; j <= count; ++j) {
+      at_tube_ = j;
       const toml::node& tube_node = *tubes->get(static_cast<std::size_t>(j - 1));
       const toml::table& tube = TableAt(tube_node, "tube " + std::to_string(j) + " of " + what);
       OnlyKeys(tube, {"diameter", "length"}, "tube " + std::to_string(j) + " of " + what);
@@ -414,8 +483,10 @@ class Reader {
       const toml::node& dia = Required(tube, "diameter", tube_what, "give its diameter");
       const toml::node& len =
           Required(tube, "length", tube_what, "give its length (one side of the boom)");
-      d_.SegDia(i, j) = PositiveFloat(dia, unit_->per_inch, Measure("diameter"));
-      d_.SegLen(i, j) = PositiveFloat(len, unit_->per_inch, Measure("length"));
+      d_.SegDia(i, j) =
+          PositiveFloat(dia, unit_->per_inch, Measure("diameter"), given_.diameter[i - 1][j - 1]);
+      d_.SegLen(i, j) =
+          PositiveFloat(len, unit_->per_inch, Measure("length"), given_.length[i - 1][j - 1]);
       if (phased_) {
         MustFit(dia, d_.SegDia(i, j), kDiaColumns, "inches", unit_, "diameter");
         MustFit(len, d_.SegLen(i, j), kLenColumns, "inches", unit_, "length");
@@ -428,18 +499,24 @@ class Reader {
  public:
   const LengthUnit& unit() const { return *unit_; }
   const std::optional<BoomMount>& boom() const { return boom_; }
+  const std::optional<MatchNetwork>& match() const { return match_; }
 
  private:
   const toml::table& root_;
   const toml::table* feed_ = nullptr;
   const LengthUnit* unit_ = &Inches();
   std::optional<BoomMount> boom_;
+  std::optional<MatchNetwork> match_;
   bool phased_ = true;
   YagiDesign d_{};
+  TomlGiven given_;
+  // The element and tube being read, for a refusal to name.
+  int at_element_ = 0;
+  int at_tube_ = 0;
 };
 
 bool SameBits(float a, float b) {
-  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  return __builtin_bit_cast(std::uint32_t, a) == __builtin_bit_cast(std::uint32_t, b);
 }
 
 std::string QuotedText(std::string_view text) {
@@ -473,16 +550,228 @@ std::string LabelOf(const YagiDesign& d) {
   return label;
 }
 
+// Debian's toml++ 3.3.0 asks whether a character beyond ASCII is
+// whitespace wherever it meets one outside a string or a comment (in a
+// number or a bare word as well, which it reads to the next space, comma,
+// bracket, brace or comment sign), and right after a backslash in a
+// multi-line basic string; for U+00A1 to U+049A, U+2D8E to U+3187 and
+// U+FAD6 to U+FEFE that test reaches __builtin_unreachable, undefined
+// behaviour. TOML allows characters beyond ASCII only inside strings and
+// comments, so the reader refuses them elsewhere itself, before the parser
+// sees the text, following the text as the parser does: keys, values and
+// the words it reads on (a quote within a word starts no string).
+// `not_toml` is set when the text is not TOML at all.
+std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_toml) {
+  enum class In {
+    kKey,         // a key, a table's header, or nothing yet on the line
+    kValueStart,  // after "=", "[" or ",": a value comes
+    kWord,        // a number, date or bare word: read on to the next terminator
+    kAfterValue,
+    kComment,
+    kBasic,
+    kLiteral,
+    kMultiBasic,
+    kMultiLiteral,
+  };
+  In in = In::kKey;
+  In after_string = In::kKey;   // where a string returns to
+  In after_comment = In::kKey;  // where a comment's line end returns to
+  std::string open;             // the arrays ('[') and inline tables ('{') open
+  bool escaped = false;         // a basic string's backslash came last
+  bool line_ending = false;     // after a multi-line string's line-ending backslash
+  int line = 1;
+  int column = 0;
+  int continuations = 0;  // still to come in the character begun
+  // The byte order mark the parser skips.
+  std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  auto run = [&](char quote) {
+    std::size_t n = 0;
+    while (i + n < text.size() && text[i + n] == quote) ++n;
+    return n;
+  };
+  auto open_string = [&](char quote, In back) {
+    const std::size_t n = run(quote);
+    after_string = back;
+    if (n == 2) {  // an empty string
+      in = back;
+      ++i;
+      ++column;
+      return;
+    }
+    const bool multi = n >= 3;
+    in = quote == '"' ? (multi ? In::kMultiBasic : In::kBasic)
+                      : (multi ? In::kMultiLiteral : In::kLiteral);
+    if (multi) {
+      i += 2;
+      column += 2;
+    }
+  };
+  // A run of quotes in a multi-line string: up to two quotes of the text
+  // may stand before the closing three.
+  auto close_multi_line = [&](char quote) {
+    const std::size_t n = run(quote);
+    if (n >= 3) in = after_string;
+    i += n - 1;
+    column += static_cast<int>(n - 1);
+  };
+  auto top = [&] { return open.empty() ? '\0' : open.back(); };
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // A character's continuation bytes are part of it; a stray one counts
+    // as a character of its own.
+    if ((c & 0xC0) == 0x80 && continuations > 0) {
+      --continuations;
+    } else {
+      ++column;
+      continuations = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    }
+    const bool beyond_ascii = c >= 0x80;
+    const bool in_string = in == In::kBasic || in == In::kLiteral || in == In::kMultiBasic ||
+                           in == In::kMultiLiteral;
+    if (beyond_ascii && !in_string && in != In::kComment) {
+      not_toml = true;
+      return DesignFault{line, column,
+                         "not TOML: a character beyond ASCII outside a string or a comment"};
+    }
+    if (in == In::kMultiBasic && (escaped || line_ending) && beyond_ascii) {
+      not_toml = !line_ending;
+      return DesignFault{line, column,
+                         line_ending ? "a character beyond ASCII right after a line-ending "
+                                       "backslash cannot be read; put it before the backslash"
+                                     : "not TOML: a backslash before a character beyond ASCII"};
+    }
+    if (c == '\n') {
+      ++line;
+      column = 0;
+    }
+    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    // A line end outside strings: a new key at the top level, the next
+    // element or the end within an array.
+    const In next_line = open.empty() ? In::kKey : In::kAfterValue;
+    if (in == In::kWord) {
+      if (blank) {
+        in = In::kAfterValue;
+        continue;
+      }
+      if (c == '\n') {
+        in = next_line;
+        continue;
+      }
+      if (c != ']' && c != '}' && c != ',' && c != '#') continue;  // more of the word
+      in = In::kAfterValue;  // the terminator, read as after any value
+    }
+    switch (in) {
+      case In::kKey:
+        if (c == '"' || c == '\'') {
+          open_string(static_cast<char>(c), In::kKey);
+        } else if (c == '=') {
+          in = In::kValueStart;
+        } else if (c == '#') {
+          in = In::kComment;
+          after_comment = In::kKey;
+        } else if (c == '}' && top() == '{') {
+          open.pop_back();
+          in = In::kAfterValue;
+        }
+        break;
+      case In::kValueStart:
+        if (blank) break;
+        if (c == '\n') {
+          if (open.empty()) in = In::kKey;
+        } else if (c == '"' || c == '\'') {
+          open_string(static_cast<char>(c), In::kAfterValue);
+        } else if (c == '[') {
+          open += '[';
+        } else if (c == '{') {
+          open += '{';
+          in = In::kKey;
+        } else if (c == ']' && top() == '[') {
+          open.pop_back();
+          in = In::kAfterValue;
+        } else if (c == '#') {
+          in = In::kComment;
+          after_comment = In::kValueStart;
+        } else {
+          in = In::kWord;
+        }
+        break;
+      case In::kAfterValue:
+        if (blank) break;
+        if (c == '\n') {
+          in = next_line;
+        } else if (c == ',' && top() == '[') {
+          in = In::kValueStart;
+        } else if (c == ',' && top() == '{') {
+          in = In::kKey;
+        } else if ((c == ']' && top() == '[') || (c == '}' && top() == '{')) {
+          open.pop_back();
+        } else if (c == '#') {
+          in = In::kComment;
+          after_comment = In::kAfterValue;
+        } else {
+          in = In::kWord;  // not TOML; read on as the parser would
+        }
+        break;
+      case In::kComment:
+        if (c == '\n') in = open.empty() ? In::kKey : after_comment;
+        break;
+      case In::kBasic:
+        // A line end ends a one-line string, as a fault the parser names.
+        if (c == '\n' || (c == '"' && !escaped)) {
+          in = c == '\n' ? next_line : after_string;
+          escaped = false;
+        } else {
+          escaped = !escaped && c == '\\';
+        }
+        break;
+      case In::kLiteral:
+        if (c == '\'') in = after_string;
+        else if (c == '\n') in = next_line;
+        break;
+      case In::kMultiBasic:
+        if (line_ending && (blank || c == '\n')) break;
+        line_ending = false;
+        if (escaped) {
+          escaped = false;
+          line_ending = blank || c == '\n';
+        } else if (c == '\\') {
+          escaped = true;
+        } else if (c == '"') {
+          close_multi_line('"');
+        }
+        break;
+      case In::kMultiLiteral:
+        if (c == '\'') close_multi_line('\'');
+        break;
+      case In::kWord:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 TomlRead ReadTomlDesign(std::string_view text, const std::string& path) {
   TomlRead read;
+  if (std::optional<DesignFault> fault = LibraryCannotTake(text, read.not_toml)) {
+    read.fault = std::move(fault);
+    return read;
+  }
   try {
     const toml::table root = toml::parse(text, path);
     Reader reader(root);
-    read.design = reader.Read();
+    try {
+      read.design = reader.Read();
+      read.given = reader.given();
+    } catch (const Refused&) {
+      read.fault_element = reader.at_element();
+      read.fault_tube = reader.at_tube();
+      throw;
+    }
     read.details.unit = &reader.unit();
     read.details.boom = reader.boom();
+    read.details.match = reader.match();
   } catch (const toml::parse_error& e) {
     read.fault = DesignFault{static_cast<int>(e.source().begin.line),
                              static_cast<int>(e.source().begin.column),
@@ -520,6 +809,21 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why, const DesignDe
     if (details.boom->diameter > 0) t += "diameter = " + length(details.boom->diameter) + "\n";
     t += "mounting = \"" + std::string(BoomMountingName(details.boom->mounting)) + "\"\n";
   }
+  if (details.match) {
+    const MatchNetwork& m = *details.match;
+    t += "\n[match]\n";
+    t += "kind = \"" + std::string(MatchKindName(m.kind)) + "\"" +
+         (m.kind == MatchKind::kHairpin ? "  # a shorted parallel-wire stub across the feed\n"
+                                        : "  # the line sees ratio times the feed impedance\n");
+    t += "z0 = " + ShortestFloatText(m.z0) + "  # ohms, the line\n";
+    if (m.kind == MatchKind::kHairpin) {
+      t += "wire = " + length(m.wire_diameter) + "\n";
+      t += "spacing = " + length(m.spacing) + "  # centre to centre\n";
+      t += "length = " + length(m.length) + "  # from the feed to the short\n";
+    } else {
+      t += "ratio = " + ShortestFloatText(m.ratio) + "\n";
+    }
+  }
   for (int i = 1; i <= d.Numel; ++i) {
     t += "\n[[element]]  # " + std::to_string(i) + "\n";
     if (i < d.Numel) t += "spacing = " + length(d.ElSpace(i)) + "\n";
@@ -537,6 +841,7 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why, const DesignDe
     return {};
   }
   if (!SameDesign(back.design, d) || back.details.unit != details.unit ||
+      back.details.match.has_value() != details.match.has_value() ||
       back.details.boom.has_value() != details.boom.has_value() ||
       (details.boom && (!SameBits(back.details.boom->diameter, details.boom->diameter) ||
                         back.details.boom->mounting != details.boom->mounting))) {

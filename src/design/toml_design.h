@@ -40,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "design/design_details.h"
 #include "model/model.h"
@@ -53,11 +54,29 @@ struct DesignFault {
   std::string message;  // e.g. "diameter must be a number of inches above 0"
 };
 
+// The numbers of a design as its file gives them, in the file's units,
+// before they are converted and rounded: what the designer typed, for an
+// editor that shows the design again as written.
+struct TomlGiven {
+  double low = 0;   // MHz
+  double high = 0;  // MHz
+  double zo = 0;    // ohms; phased only
+  bool positions = false;     // every element gives its position, not its spacing
+  std::vector<double> place;  // per element: its position, or its spacing (none for the last)
+  std::vector<std::vector<double>> diameter;  // per element, per tube
+  std::vector<std::vector<double>> length;
+};
+
 struct TomlRead {
   YagiDesign design{};
   DesignDetails details;
   std::optional<DesignFault> fault;  // set: the design was refused
   bool not_toml = false;             // the fault is that the text is not TOML at all
+  // Of a fault: the element (1-based) and the tube of it (1-based) being
+  // read when it was found, 0 where none was.
+  int fault_element = 0;
+  int fault_tube = 0;
+  TomlGiven given;  // of a design read
 
   bool ok() const { return !fault.has_value(); }
 };

@@ -37,9 +37,10 @@ IoStatus RunSweep(Run& run, Units& units, EntryOutcome& outcome) {
                                          run.choice.ToPrinter, run.LineCount));
 
   const SweepFrequencies freq = SweepFrequenciesOf(run.design.FreqLow, run.band.FreqStep);
+  SweepRun points(run.design, freq, run.sweep);
   for (run.point.PointNo = 1; run.point.PointNo <= kSweepPoints; ++run.point.PointNo) {
     run.point.Freq = freq(run.point.PointNo);
-    RunSweepPoint(run.design, run.point.Freq, run.sweep);
+    points.Point(run.point.PointNo);
     QYX_RETURN_IF_ERROR(ReportPoint(run.point.Freq, run.LineCount, run.choice,
                                     run.point.PointNo, run.sweep.common, units));
   }

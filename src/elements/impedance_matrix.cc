@@ -26,12 +26,14 @@
 #include "elements/impedance_matrix.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace qyx {
 namespace {
+
+constexpr int kPairs = kMaxElements * (kMaxElements - 1) / 2;
 
 constexpr float kSelfResistance = 73.0f;  // ohms, every element
 // 43.03 and 32 of the taper equivalence divided by 4 and multiplied by 5;
@@ -41,37 +43,36 @@ constexpr float kShorteningOffset = 8.0f;
 constexpr float kReactanceSlope = 215.15f;
 constexpr float kReactanceOffset = 160.0f;
 
-// The mutual impedances already computed in one call, found by the bits of
-// their spacing: open addressing with linear probing in a table well above
-// the 595 distinct spacings 35 elements can have, so that a probe ends
-// quickly.
+// The distinct spacings of one call, found by their bits: open addressing
+// with linear probing in a table well above the 595 distinct spacings 35
+// elements can have, so that a probe ends quickly.
 class SpacingTable {
+  static constexpr int kSlotBits = 10;
+
  public:
+  static constexpr std::uint32_t kSlots = 1u << kSlotBits;
+
   SpacingTable() { key_.fill(kEmpty); }
 
-  Complex Mutual(float d, MutualArgs& mutual) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(d);
+  // The slot of d, taken for it if it is new (`fresh`).
+  int Slot(float d, bool& fresh) {
+    // Copied rather than std::bit_cast, which Debian's emscripten lacks.
+    std::uint32_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
     std::uint32_t slot = (bits * kHashMultiplier) >> (32 - kSlotBits);
     while (key_[slot] != kEmpty) {
       if (key_[slot] == bits) {
-        const Entry& e = entry_[slot];
-        mutual.u0 = e.u0;
-        mutual.u1 = e.u1;
-        mutual.u2 = e.u2;
-        return {e.R, e.X};
+        fresh = false;
+        return static_cast<int>(slot);
       }
       slot = (slot + 1) & (kSlots - 1);
     }
     key_[slot] = bits;
-    const Complex z = MutualZ(d, mutual);
-    entry_[slot] = {z.re, z.im, mutual.u0, mutual.u1, mutual.u2};
-    return z;
+    fresh = true;
+    return static_cast<int>(slot);
   }
 
  private:
-  static constexpr int kPairs = kMaxElements * (kMaxElements - 1) / 2;
-  static constexpr int kSlotBits = 10;
-  static constexpr std::uint32_t kSlots = 1u << kSlotBits;
   static_assert(kSlots > kPairs + kPairs / 2);
   // Knuth's multiplicative hash: the golden ratio times 2^32.
   static constexpr std::uint32_t kHashMultiplier = 2654435761u;
@@ -79,13 +80,49 @@ class SpacingTable {
   // these bits.
   static constexpr std::uint32_t kEmpty = 0xffffffffu;
 
-  // Plain floats without initialisers: only the keys need clearing.
-  struct Entry {
-    float R, X;
-    float u0, u1, u2;
-  };
   std::array<std::uint32_t, kSlots> key_;
-  std::array<Entry, kSlots> entry_;
+};
+
+// The mutual impedance of every pair i < j, in the order of the loops:
+// first the distinct spacings, found in that order, evaluated together
+// (MutualZAcross), then each pair's R + jX and integral arguments read back.
+class PairImpedances {
+ public:
+  PairImpedances(const ElementVec& ElPos, int Numel) {
+    SpacingTable table;
+    for (int i = 1; i <= Numel; ++i) {
+      for (int j = i + 1; j <= Numel; ++j) {
+        const float d = static_cast<float>(
+            std::fabs(static_cast<double>(ElPos(i)) - ElPos(j)));
+        bool fresh = false;
+        const int slot = table.Slot(d, fresh);
+        if (fresh) {
+          distinct_of_slot_[slot] = distinct_;
+          fresh_d_[distinct_++] = d;
+        }
+        pair_distinct_[pairs_++] = distinct_of_slot_[slot];
+      }
+    }
+    MutualZAcross(fresh_d_, distinct_, result_);
+  }
+
+  // The next pair in the order of the loops.
+  Complex Next(MutualArgs& mutual) {
+    const MutualResult& r = result_[pair_distinct_[next_++]];
+    mutual = {r.u0, r.u1, r.u2};
+    return {r.R, r.X};
+  }
+
+ private:
+  // Plain arrays without initialisers: each entry is written before it is
+  // read.
+  std::uint16_t distinct_of_slot_[SpacingTable::kSlots];
+  std::uint16_t pair_distinct_[kPairs];
+  float fresh_d_[kPairs];
+  MutualResult result_[kPairs];
+  int pairs_ = 0;
+  int distinct_ = 0;
+  int next_ = 0;
 };
 
 }  // namespace
@@ -108,7 +145,7 @@ void FillZMatrix(ImpedanceMatrix& Z, const ElementVec& EqLen,
   const double reactance_slope =
       static_cast<double>(kReactanceSlope) * Lg - kReactanceOffset;
 
-  SpacingTable spacings;
+  PairImpedances pairs(ElPos, Numel);
   for (int i = 1; i <= Numel; ++i) {
     for (int j = i; j <= Numel; ++j) {
       float R;
@@ -125,9 +162,7 @@ void FillZMatrix(ImpedanceMatrix& Z, const ElementVec& EqLen,
           X = static_cast<float>(static_cast<double>(tan_phase) * TransZo + X);
         }
       } else {
-        const float d = static_cast<float>(
-            std::fabs(static_cast<double>(ElPos(i)) - ElPos(j)));
-        const Complex z = spacings.Mutual(d, mutual);
+        const Complex z = pairs.Next(mutual);
         R = z.re;
         X = z.im;
         Z(i, j) = {R, X};

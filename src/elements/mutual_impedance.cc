@@ -18,8 +18,11 @@
 // MutualArgs.
 #include "elements/mutual_impedance.h"
 
+#include <cassert>
 #include <cmath>
 
+#include "elements/lane_kernels.h"
+#include "elements/lane_paths.h"
 #include "elements/sine_cosine_integrals.h"
 
 namespace qyx {
@@ -75,6 +78,47 @@ Complex MutualZ(float d, MutualArgs& args) {
   const SiCiPair a1 = SiCi(args.u1);
   const SiCiPair a0 = SiCi(args.u0);
   return {Resistance(a0.ci, a1.ci, a2.ci), Reactance(a0.si, a1.si, a2.si)};
+}
+
+void MutualZAcross(const float d[], int n, MutualResult out[]) {
+  const lane_kernels::ElementKernels* kernels = lane_kernels::ElementKernelsFor(ActiveLanePath());
+  constexpr int kWidest = 8;
+  if (kernels == nullptr || 3 * n < kWidest) {
+    for (int m = 0; m < n; ++m) {
+      MutualArgs args;
+      const Complex z = MutualZ(d[m], args);
+      out[m] = {z.re, z.im, args.u0, args.u1, args.u2};
+    }
+    return;
+  }
+  // The three arguments of every spacing in one row, u2, u1, u0 of spacing m
+  // at 3m, 3m + 1, 3m + 2; the lanes the row hands back are taken by SiCi on
+  // the stored variable itself, zero replacement included.
+  constexpr int kMost = 3 * kMutualAcrossMost;
+  assert(n <= kMutualAcrossMost);
+  float u[kMost];
+  float si[kMost];
+  float ci[kMost];
+  int redo[kMost];
+  for (int m = 0; m < n; ++m) {
+    MutualArgs args;
+    StoreArguments(d[m], args);
+    u[3 * m] = args.u2;
+    u[3 * m + 1] = args.u1;
+    u[3 * m + 2] = args.u0;
+  }
+  const int redone = kernels->si_ci_row(u, 3 * n, si, ci, redo);
+  for (int r = 0; r < redone; ++r) {
+    const int at = redo[r];
+    const SiCiPair pair = SiCi(u[at]);
+    si[at] = pair.si;
+    ci[at] = pair.ci;
+  }
+  for (int m = 0; m < n; ++m) {
+    out[m] = {Resistance(ci[3 * m + 2], ci[3 * m + 1], ci[3 * m]),
+              Reactance(si[3 * m + 2], si[3 * m + 1], si[3 * m]), u[3 * m + 2], u[3 * m + 1],
+              u[3 * m]};
+  }
 }
 
 }  // namespace qyx

@@ -27,6 +27,25 @@ float MutualX(float d, MutualArgs& args);
 // integral arguments yields its Si and Ci from one evaluation.
 Complex MutualZ(float d, MutualArgs& args);
 
+// The most spacings one MutualZAcross call takes: every pair of the largest
+// design.
+inline constexpr int kMutualAcrossMost = kMaxElements * (kMaxElements - 1) / 2;
+
+// What MutualZ gives for one spacing and the arguments it leaves; plain
+// floats, for arrays written before they are read.
+struct MutualResult {
+  float R;
+  float X;
+  float u0;
+  float u1;
+  float u2;
+};
+
+// MutualZ(d[m], ...) for m < n <= kMutualAcrossMost into out[m], bit for bit,
+// the rational branch of the integrals taken across lanes where the
+// processor has them (elements/lane_paths.h).
+void MutualZAcross(const float d[], int n, MutualResult out[]);
+
 }  // namespace qyx
 
 #endif  // QYX_ELEMENTS_MUTUAL_IMPEDANCE_H_

@@ -20,8 +20,16 @@
 
 #include <cmath>
 
+#include "elements/auxiliary_coefficients.h"
+
 namespace qyx {
 namespace {
+
+using auxiliary::kFDen;
+using auxiliary::kFNum;
+using auxiliary::kGDen;
+using auxiliary::kGNum;
+using auxiliary::kHalfPi;
 
 // Stop test of both series: the next term is no longer added once its size
 // falls to this absolute tolerance.
@@ -29,19 +37,8 @@ constexpr float kSeriesTolerance = 5e-5f;
 
 constexpr float kEulerGamma = 0.57721567f;
 
-// Half of pi to six decimals, as the routine has always used it (three units
-// in the last place below the float nearest pi/2).
-constexpr float kHalfPi = 1.570796f;
-
 // Ci has a logarithmic pole at zero; a zero argument is moved to this value.
 constexpr float kZeroReplacement = 0.0001f;
-
-// Numerator and denominator coefficients of y^3, y^2, y, 1 (y = x^2); the
-// leading coefficient of y^4 is 1.
-constexpr float kFNum[] = {38.027264f, 265.187033f, 335.677320f, 38.102495f};
-constexpr float kFDen[] = {40.021433f, 322.624911f, 570.236280f, 157.105423f};
-constexpr float kGNum[] = {42.242855f, 302.757865f, 352.018498f, 21.821899f};
-constexpr float kGDen[] = {48.196927f, 482.485984f, 1114.978885f, 449.690326f};
 
 // y^4 + c[0] y^3 + c[1] y^2 + c[2] y + c[3] by Horner's rule, in double.
 double Quartic(const float (&c)[4], double y) {

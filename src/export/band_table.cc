@@ -51,10 +51,10 @@ std::string Figure(const std::optional<float>& value, int decimals) {
 }
 
 std::optional<float> FeedR(const PointFigures& p) {
-  return p.Zfeed ? std::optional<float>(p.Zfeed->re) : std::nullopt;
+  return p.Zline ? std::optional<float>(p.Zline->re) : std::nullopt;
 }
 std::optional<float> FeedX(const PointFigures& p) {
-  return p.Zfeed ? std::optional<float>(p.Zfeed->im) : std::nullopt;
+  return p.Zline ? std::optional<float>(p.Zline->im) : std::nullopt;
 }
 
 std::string PointRow(const PointFigures& p) {

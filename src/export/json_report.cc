@@ -59,7 +59,7 @@ Json CentreModel(const DesignAnalysis& a) {
           {"ElPos", Numbers(el_pos)}};
 }
 
-Json Point(const PointFigures& p, bool with_patterns) {
+Json Point(const PointFigures& p, bool with_patterns, bool matched) {
   Json point = {
       {"point", p.PointNo},
       {"freq_mhz", Number(p.Freq)},
@@ -74,6 +74,11 @@ Json Point(const PointFigures& p, bool with_patterns) {
       {"swr", Figure(p.Swr)},
       {"failed", p.failed},
   };
+  // Through a match the SWR is the line's; the feed's impedance stays beside.
+  if (matched) {
+    point["line_r_ohm"] = p.Zline ? Number(p.Zline->re) : Json(nullptr);
+    point["line_x_ohm"] = p.Zline ? Number(p.Zline->im) : Json(nullptr);
+  }
   if (with_patterns) {
     // A failed point has no pattern of its own.
     point["e_plane_db"] = p.failed ? Json(nullptr) : Numbers(p.LevelE);
@@ -121,7 +126,7 @@ Json NecCheckJson(const NecCheck& check, const YagiDesign& design) {
 Json DesignJson(const DesignAnalysis& a, bool with_patterns) {
   if (!a.ok()) return {{"file", a.path}, {"error", a.error}};
   Json points = Json::array();
-  for (const PointFigures& p : a.points) points.push_back(Point(p, with_patterns));
+  for (const PointFigures& p : a.points) points.push_back(Point(p, with_patterns, a.details.match.has_value()));
   return {{"file", a.path},
           {"design", DesignAsRead(a.design)},
           {"band",

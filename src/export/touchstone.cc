@@ -45,7 +45,7 @@ std::string TouchstoneOnePort(const DesignAnalysis& a, float Z0) {
   std::string omitted;
   for (const PointFigures& p : a.points) {
     std::optional<Complex> s;
-    if (!p.failed && p.Zfeed && std::isfinite(p.Freq)) s = ReflectionCoefficient(*p.Zfeed, Z0);
+    if (!p.failed && p.Zline && std::isfinite(p.Freq)) s = ReflectionCoefficient(*p.Zline, Z0);
     if (s) {
       lines.push_back({p.Freq, *s});
     } else {

@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cassert>
-#include <charconv>
 #include <system_error>
+
+#include "chars/number_chars.h"
 
 namespace qyx {
 namespace {
@@ -15,7 +16,7 @@ constexpr std::size_t kTextRoom = 64;
 
 std::string FloatText(float value) {
   std::array<char, kTextRoom> buffer;
-  const std::to_chars_result r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  const std::to_chars_result r = ToChars(buffer.data(), buffer.data() + buffer.size(), value);
   assert(r.ec == std::errc());
   return std::string(buffer.data(), r.ptr);
 }
@@ -23,14 +24,14 @@ std::string FloatText(float value) {
 double FloatAsDecimal(float value) {
   const std::string text = FloatText(value);
   double decimal = value;  // NaN and the infinities read back as they are
-  std::from_chars(text.data(), text.data() + text.size(), decimal);
+  FromChars(text.data(), text.data() + text.size(), decimal);
   return decimal;
 }
 
 std::string FixedText(double value, int decimals) {
   std::array<char, kTextRoom> buffer;
-  const std::to_chars_result r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                               std::chars_format::fixed, decimals);
+  const std::to_chars_result r = ToCharsFixed(buffer.data(), buffer.data() + buffer.size(), value,
+                                               decimals);
   if (r.ec != std::errc()) return "0";  // beyond any drawing's coordinates
   return std::string(buffer.data(), r.ptr);
 }

@@ -1,6 +1,7 @@
 #include "nec/nec_check.h"
 
 #include <cmath>
+#include <utility>
 
 #include "io/float_text.h"
 #include "io/shown_text.h"
@@ -39,7 +40,8 @@ std::string ImpedanceText(const Complex& z) {
 }  // namespace
 
 std::vector<NecCheckRow> NecCheckRows(const std::array<PointFigures, kSweepPoints>& points,
-                                      const std::vector<NecPoint>& nec) {
+                                      const std::vector<NecPoint>& nec,
+                                      const std::optional<MatchNetwork>& match) {
   std::vector<NecCheckRow> rows;
   for (std::size_t n = 0; n < points.size() && n < nec.size(); ++n) {
     const PointFigures& p = points[n];
@@ -49,11 +51,15 @@ std::vector<NecCheckRow> NecCheckRows(const std::array<PointFigures, kSweepPoint
     if (!p.failed) {
       row.QyxGainDb = p.GainDb;
       row.QyxFbDb = p.FbDb;
-      row.QyxZfeed = p.Zfeed;
+      row.QyxZfeed = p.Zline;
     }
     row.NecGainDb = nec[n].GainDb;
     row.NecFbDb = nec[n].FbDb;
     row.NecZin = nec[n].Zin;
+    // A hairpin is in the deck; a balun's ratio is applied here.
+    if (match && match->kind == MatchKind::kBalun) {
+      row.NecZin = Complex{nec[n].Zin.re * match->ratio, nec[n].Zin.im * match->ratio};
+    }
     rows.push_back(row);
   }
   return rows;
@@ -64,11 +70,11 @@ bool NecDeckHasSameDrive(const YagiDesign& design) {
   return design.Feed.kind == FeedKind::kSingle || design.TransZo > 0.0f;
 }
 
-NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model, const NecLimits& limits) {
+NecCheck CompareWithNec(const DesignAnalysis& analysis, NecModel model, NecRun run) {
   NecCheck check;
   check.model = model;
   check.same_drive = NecDeckHasSameDrive(analysis.design);
-  check.run = RunNec2c(NecDeck(analysis.design, model), limits);
+  check.run = std::move(run);
   if (!check.run.ok()) return check;
   for (std::size_t n = 0; n < check.run.points.size() && n < analysis.points.size(); ++n) {
     const double asked = analysis.points[n].Freq;
@@ -81,7 +87,7 @@ NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model, const N
       return check;
     }
   }
-  check.rows = NecCheckRows(analysis.points, check.run.points);
+  check.rows = NecCheckRows(analysis.points, check.run.points, analysis.details.match);
   return check;
 }
 

@@ -32,8 +32,10 @@ struct NecCheckRow {
 
 // The program's figures of each sweep point beside `nec`, which holds
 // nec2c's points for the same frequencies.
+// QYX's impedance is the line's (through the design's match); so is nec2c's.
 std::vector<NecCheckRow> NecCheckRows(const std::array<PointFigures, kSweepPoints>& points,
-                                      const std::vector<NecPoint>& nec);
+                                      const std::vector<NecPoint>& nec,
+                                      const std::optional<MatchNetwork>& match = std::nullopt);
 
 struct NecCheck {
   NecRun run;
@@ -54,10 +56,16 @@ struct NecCheck {
 bool NecDeckHasSameDrive(const YagiDesign& design);
 
 // The deck of the analysed design in `model` through nec2c (on the
-// process's PATH), then NecCheckRows. nec2c's frequencies must be the
-// sweep's (to the five significant digits it prints), or the check fails.
+// process's PATH), then CompareWithNec (nec/nec_check_run.cc: the one part
+// of the check that starts a process).
 NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model,
                          const NecLimits& limits = {});
+
+// The check of the analysed design against `run`, nec2c's output of its
+// deck in `model` however it was run: NecCheckRows, once nec2c's
+// frequencies are found to be the sweep's (to the five significant digits
+// it prints); otherwise the check fails with kBadOutput.
+NecCheck CompareWithNec(const DesignAnalysis& analysis, NecModel model, NecRun run);
 
 // The lines above the table: the design (its path as given, control
 // characters escaped) and the deck used; and, when the drive differs, a

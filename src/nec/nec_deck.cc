@@ -46,6 +46,8 @@
 // float values.
 #include "nec/nec_deck.h"
 
+#include "construction/feed_match.h"
+
 #include <algorithm>
 #include <array>
 #include <cassert>
@@ -73,6 +75,14 @@ constexpr int kMetreDecimals = 7;
 // A wire whose length is a whole number of target segments (up to the
 // rounding of its length) gets that number, not one more.
 constexpr double kCountSlack = 1e-9;
+// The hairpin's far end: a dummy wire of its own tag, shorted by a shunt
+// admittance large enough that the stub ends in a short to nec2c's printed
+// precision (1E+06 S against a stub of some hundred ohms).
+constexpr int kHairpinDummyTag = 9000;
+constexpr const char* kHairpinShortSiemens = "1E+06";
+float kHairpinStubOhms(const MatchNetwork& m) {
+  return static_cast<float>(ParallelWireImpedance(m.wire_diameter, m.spacing));
+}
 // The far-field grid of the RP card: theta 0..180 and phi 0..355 in steps
 // of 5 degrees.
 constexpr int kGridStepDeg = 5;
@@ -204,7 +214,9 @@ std::optional<NecModel> NecModelNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern, int stride) {
+std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern, int stride,
+                    const MatchNetwork* match) {
+  const bool hairpin = match != nullptr && match->kind == MatchKind::kHairpin;
   assert(NumelInLimits(design.Numel, design.Feed.kind));
   assert(stride >= 1);
   const bool single = design.Feed.kind == FeedKind::kSingle;
@@ -241,6 +253,11 @@ std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern
     deck.Card({"CM source at element 3's centre; no phasing line (TransZo",
                FloatText(design.TransZo), "ohms)"});
   }
+  if (hairpin) {
+    deck.Card({"CM hairpin match: a shorted stub of", FloatText(kHairpinStubOhms(*match)),
+               "ohms,", FloatText(static_cast<float>(match->length * kMetresPerInch)),
+               "m, across the source; shorted on tag", std::to_string(kHairpinDummyTag)});
+  }
   const float step =
       stride == 1 ? band.FreqStep : static_cast<float>(double{band.FreqStep} * stride);
   deck.Card({"CE sweep of", std::to_string(NecDeckPoints(stride)), "points from",
@@ -250,11 +267,22 @@ std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern
       model == NecModel::kEquivalent ? EquivalentWires(design, centre, target, deck)
                                      : SteppedWires(design, target, deck);
   const std::string source_segment = std::to_string(NecCentreSegment(segments(driven)));
+  if (hairpin) {
+    // One short thin segment well away from the beam, to end the stub on.
+    deck.Card({"GW", std::to_string(kHairpinDummyTag), "1", "-1000", "0", "0", "-1000", "0.001",
+               "0", "0.0001"});
+  }
   deck.Card({"GE", "0"});
   deck.Card({"EX", "0", std::to_string(driven), source_segment, "0", "1", "0"});
   if (line) {
     deck.Card({"TL", "3", source_segment, "2", std::to_string(NecCentreSegment(segments(2))),
                FloatText(-design.TransZo), "0", "0", "0", "0", "0"});
+  }
+  if (hairpin) {
+    deck.Card({"TL", std::to_string(driven), source_segment, std::to_string(kHairpinDummyTag), "1",
+               FloatText(kHairpinStubOhms(*match)),
+               FloatText(static_cast<float>(match->length * kMetresPerInch)), "0", "0",
+               kHairpinShortSiemens, "0"});
   }
   deck.Card({"FR", "0", std::to_string(NecDeckPoints(stride)), "0", "0",
              FloatText(design.FreqLow), FloatText(step)});

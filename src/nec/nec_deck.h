@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "design/design_details.h"
 #include "model/model.h"
 
 namespace qyx {
@@ -69,8 +70,14 @@ enum class NecPattern { kGrid, kCuts };
 // the limits of CheckDesignLimits. A `stride` above 1 keeps every stride-th
 // sweep point only (1, 1 + stride, ...; 18 / stride + 1 points): a cheaper
 // run that still spans the band when stride divides 18.
+// With a hairpin `match`, the hairpin stands across the source as a shorted
+// transmission-line stub: a TL card from the source segment to a dummy wire
+// far from the beam whose segment a large shunt admittance shorts. A balun
+// changes nothing in the deck (the check applies its ratio to nec2c's
+// impedance).
 std::string NecDeck(const YagiDesign& design, NecModel model,
-                    NecPattern pattern = NecPattern::kGrid, int stride = 1);
+                    NecPattern pattern = NecPattern::kGrid, int stride = 1,
+                    const MatchNetwork* match = nullptr);
 
 // The number of frequencies of a deck of that stride.
 inline int NecDeckPoints(int stride) { return (kSweepPoints - 1) / stride + 1; }

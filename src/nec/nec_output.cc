@@ -1,11 +1,12 @@
 #include "nec/nec_output.h"
 
-#include <charconv>
 #include <cmath>
 #include <istream>
 #include <cstring>
 #include <optional>
 #include <system_error>
+
+#include "chars/number_chars.h"
 
 namespace qyx {
 namespace {
@@ -46,7 +47,7 @@ std::vector<std::string_view> Fields(std::string_view line) {
 // process locale is.
 std::optional<double> Number(std::string_view field) {
   double value = 0;
-  const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+  const auto [end, ec] = FromChars(field.data(), field.data() + field.size(), value);
   if (ec != std::errc() || end != field.data() + field.size()) return std::nullopt;
   return value;
 }

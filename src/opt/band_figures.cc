@@ -6,6 +6,7 @@
 
 #include "array/feed_impedance.h"
 #include "array/pattern_figures.h"
+#include "construction/feed_match.h"
 #include "model/band_values.h"
 
 namespace qyx {
@@ -17,8 +18,10 @@ struct Accumulator {
   int points = 0;
   double gain_sum = 0;
 
-  void Add(double gain, double fb, double fr, const Complex& z, float Z0) {
-    const std::optional<float> swr = StandingWaveRatio(z, Z0);
+  // `z` the feed's impedance, `line` what the line sees through the match.
+  void Add(double gain, double fb, double fr, const Complex& z, const std::optional<Complex>& line,
+           float Z0) {
+    const std::optional<float> swr = line ? StandingWaveRatio(*line, Z0) : std::nullopt;
     const double s = swr ? double{*swr} : HUGE_VAL;
     if (points == 0) {
       f.min_gain = gain;
@@ -46,28 +49,36 @@ struct Accumulator {
   }
 };
 
+std::optional<Complex> AtTheLineOf(const Complex& z, const MatchNetwork* match, double mhz) {
+  return match != nullptr ? AtTheLine(z, *match, mhz) : std::optional<Complex>(z);
+}
+
 }  // namespace
 
-BandFigures SweepBandFigures(const YagiDesign& design, float Z0, SweepState& sweep) {
+BandFigures SweepBandFigures(const YagiDesign& design, float Z0, SweepState& sweep,
+                             const MatchNetwork* match) {
   const BandValues band = DeriveBandValues(design.FreqLow, design.FreqHigh);
   const SweepFrequencies freq = SweepFrequenciesOf(design.FreqLow, band.FreqStep);
   Accumulator acc;
+  SweepRun points(design, freq, sweep);
   for (int p = 1; p <= kSweepPoints; ++p) {
-    if (RunSweepPoint(design, freq(p), sweep) == PointOutcome::kFailed) return BandFigures{};
+    if (points.Point(p) == PointOutcome::kFailed) return BandFigures{};
     const std::optional<float> fr = WorstRearRatioDb(sweep.common);
     const std::optional<Complex> z = DesignFeedImpedance(design, sweep.Z, sweep.model.PhaseLen);
     if (!fr || !z || !std::isfinite(sweep.common.GainDb) || !std::isfinite(sweep.common.FbDb)) {
       return BandFigures{};
     }
-    acc.Add(sweep.common.GainDb, sweep.common.FbDb, *fr, *z, Z0);
+    acc.Add(sweep.common.GainDb, sweep.common.FbDb, *fr, *z, AtTheLineOf(*z, match, freq(p)), Z0);
   }
   return acc.Done(kSweepPoints);
 }
 
-BandFigures NecBandFigures(const std::vector<NecPoint>& points, float Z0) {
+BandFigures NecBandFigures(const std::vector<NecPoint>& points, float Z0,
+                           const MatchNetwork* match) {
   Accumulator acc;
   for (const NecPoint& p : points) {
-    acc.Add(p.GainDb, double{p.GainDb} - p.RearDb, double{p.GainDb} - p.RearMaxDb, p.Zin, Z0);
+    acc.Add(p.GainDb, double{p.GainDb} - p.RearDb, double{p.GainDb} - p.RearMaxDb, p.Zin,
+            AtTheLineOf(p.Zin, match, p.Freq), Z0);
   }
   return acc.Done(static_cast<int>(points.size()));
 }

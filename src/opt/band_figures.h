@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "array/sweep_point.h"
+#include "design/design_details.h"
 #include "nec/nec_output.h"
 #include "model/model.h"
 
@@ -29,11 +30,15 @@ struct BandFigures {
 
 // The band figures of `design` from QYX's sweep at its 19 points; `sweep`
 // must have its angle tables built (BuildAngleTables) and is overwritten.
-BandFigures SweepBandFigures(const YagiDesign& design, float Z0, SweepState& sweep);
+// With a `match`, the SWR is that of the line through it (the feed's R and X
+// stay the feed's own).
+BandFigures SweepBandFigures(const YagiDesign& design, float Z0, SweepState& sweep,
+                             const MatchNetwork* match = nullptr);
 
 // The same figures from a nec2c run's points (forward, rear, the strongest
 // rear direction of the two cuts, the input impedance).
-BandFigures NecBandFigures(const std::vector<NecPoint>& points, float Z0);
+BandFigures NecBandFigures(const std::vector<NecPoint>& points, float Z0,
+                           const MatchNetwork* match = nullptr);
 
 }  // namespace qyx
 

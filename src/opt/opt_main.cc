@@ -311,6 +311,7 @@ int main(int argc, char** argv) {
   if (const std::string e = qyx::LoadDesign(input, start, &details); !e.empty()) return bad(e);
   // The result is written, and the report given, in the start's own unit.
   options.geometry.unit = details.unit;
+  options.goals.network = details.match;
   if (!output.empty()) {
     if (const std::string e = qyx::CannotHold(output, start); !e.empty()) return bad(e);
     std::error_code ec;

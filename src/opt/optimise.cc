@@ -16,6 +16,7 @@
 #include "array/angle_tables.h"
 #include "array/feed_impedance.h"
 #include "array/sweep_point.h"
+#include "construction/feed_match.h"
 #include "nec/nec_deck.h"
 #include "nec/nec_runner.h"
 #include "opt/design_io.h"
@@ -179,9 +180,14 @@ class Run {
     return std::chrono::duration<double>(Clock::now() - started_).count();
   }
 
+  // The design's own match network, or none.
+  const MatchNetwork* network() const {
+    return options_.goals.network ? &*options_.goals.network : nullptr;
+  }
+
   BandFigures Sweep(const YagiDesign& d, SweepState& sweep) {
     ++evaluations_;
-    return SweepBandFigures(d, options_.goals.Z0, sweep);
+    return SweepBandFigures(d, options_.goals.Z0, sweep, network());
   }
 
   // nec2c's points of `d`; `stride` thins the sweep (see NecDeck). The
@@ -208,7 +214,7 @@ class Run {
                                  std::vector<NecPoint>* kept = nullptr) {
     std::optional<std::vector<NecPoint>> points = NecPoints(d, message, 1);
     if (!points) return std::nullopt;
-    BandFigures f = NecBandFigures(*points, options_.goals.Z0);
+    BandFigures f = NecBandFigures(*points, options_.goals.Z0, network());
     if (kept != nullptr) *kept = std::move(*points);
     if (!f.ok && message != nullptr) *message = "nec2c gave no usable figures";
     return f;
@@ -459,7 +465,7 @@ Candidate NecCandidate(const Run& run, const std::vector<double>& x, const NecPo
                        const Goals& goals) {
   Candidate c{x, Score{}, BandFigures{}};
   if (!p) return c;
-  c.figures = NecBandFigures(*p, goals.Z0);
+  c.figures = NecBandFigures(*p, goals.Z0, run.network());
   c.score = ScoreOf(c.figures, goals, SpacingExcess(run.layout(), x), run.wl());
   return c;
 }
@@ -588,8 +594,10 @@ class NecPolish {
       for (unsigned k = 0; k < m; ++k) result[k] = kFailedExcess;
       return;
     }
-    const std::vector<double> c = NecShortfalls(
-        *p, g, g.gain == GainGoal::kMinimum ? std::optional(self->Level(v)) : std::nullopt);
+    const std::vector<double> c =
+        NecShortfalls(*p, g, g.gain == GainGoal::kMinimum ? std::optional(self->Level(v))
+                                                          : std::nullopt,
+                      self->run_.network());
     unsigned k = 0;
     for (; k < c.size() && k + 1 < m; ++k) result[k] = c[k];
     while (k + 1 < m) result[k++] = 0;  // a deck of fewer points cannot pass its check
@@ -651,7 +659,7 @@ Goals ResolveGoals(const GoalOptions& asked, const BandFigures& start) {
 }
 
 std::vector<double> NecShortfalls(const std::vector<NecPoint>& points, const Goals& g,
-                                  std::optional<double> level) {
+                                  std::optional<double> level, const MatchNetwork* match) {
   std::vector<double> c;
   for (const NecPoint& point : points) {
     const double gain = point.GainDb;
@@ -659,7 +667,10 @@ std::vector<double> NecShortfalls(const std::vector<NecPoint>& points, const Goa
     c.push_back(g.min_fb - (gain - point.RearDb));
     c.push_back(g.min_fr - (gain - point.RearMaxDb));
     if (g.match == MatchGoal::kSwr) {
-      const std::optional<float> swr = StandingWaveRatio(point.Zin, g.Z0);
+      const std::optional<Complex> line =
+          match != nullptr ? AtTheLine(point.Zin, *match, point.Freq) : std::optional(point.Zin);
+      const std::optional<float> swr =
+          line ? StandingWaveRatio(*line, g.Z0) : std::optional<float>();
       c.push_back((std::min(swr ? double{*swr} : 1e3, 1e3) - g.max_swr) * kSwrScale);
     } else {
       c.push_back((g.r_low - point.Zin.re) * kOhmScale);

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "design/design_details.h"
 #include "design/length_units.h"
 #include "model/model.h"
 #include "opt/band_figures.h"
@@ -55,6 +56,8 @@ struct GoalOptions {
   double r_low = 10.0;
   double r_high = 40.0;
   double x_max = 60.0;
+  // The design's own match network: the SWR goal is then the line's, through it.
+  std::optional<MatchNetwork> network;
 };
 
 // Goals with every value decided.
@@ -166,9 +169,11 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
 // The goals as constraints on each of nec2c's points, each <= 0 when met,
 // in the scaled units of the search (a dB of F/B or F/R weighs as 0.1 of
 // SWR and as 5 ohms of feed impedance): per point, with `level`, the level
-// less the point's gain, then its F/B, its F/R and its match.
+// less the point's gain, then its F/B, its F/R and its match (the SWR of the
+// line through `match` when there is one).
 std::vector<double> NecShortfalls(const std::vector<NecPoint>& points, const Goals& goals,
-                                  std::optional<double> level);
+                                  std::optional<double> level,
+                                  const MatchNetwork* match = nullptr);
 
 // True when `f` meets `goals` (a failed sweep never does).
 bool MeetsGoals(const BandFigures& f, const Goals& goals);

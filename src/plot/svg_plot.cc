@@ -302,6 +302,11 @@ void Charts(PlotCanvas& canvas, std::span<const PlottedDesign> designs, const Pl
       })) {
     feed_title = "Feed impedance at element " + std::to_string(feed_element) + " (ohm)";
   }
+  // Through a match the line sees another impedance than the feed.
+  if (std::any_of(designs.begin(), designs.end(),
+                  [](const PlottedDesign& d) { return d.analysis->details.match.has_value(); })) {
+    feed_title = "Impedance at the line, through the match (ohm)";
+  }
   FrequencyChart feed = chart(feed_title);
   feed.least_span = kFeedLeastSpanOhm;
   feed.empty_note = swr.empty_note;
@@ -317,10 +322,10 @@ void Charts(PlotCanvas& canvas, std::span<const PlottedDesign> designs, const Pl
         SeriesOf(a, design_stroke(i, "6 3"), [](const PointFigures& p) { return p.FrDb; }));
     swr.series.push_back(SeriesOf(a, design_stroke(i, "none"), [](const PointFigures& p) { return p.Swr; }));
     feed.series.push_back(SeriesOf(a, design_stroke(i, "none"), [](const PointFigures& p) {
-      return p.Zfeed ? std::optional<float>(p.Zfeed->re) : std::nullopt;
+      return p.Zline ? std::optional<float>(p.Zline->re) : std::nullopt;
     }));
     feed.series.push_back(SeriesOf(a, design_stroke(i, "6 3"), [](const PointFigures& p) {
-      return p.Zfeed ? std::optional<float>(p.Zfeed->im) : std::nullopt;
+      return p.Zline ? std::optional<float>(p.Zline->im) : std::nullopt;
     }));
   }
   DrawFrequencyChart(canvas, 0, top, kHalfWidth, gain, "gain-chart");
@@ -344,7 +349,7 @@ double SmithSection(PlotCanvas& canvas, std::span<const PlottedDesign> designs,
     t.stroke = Stroke{kColours[i], kCurveWidth, "none"};
     for (const PointFigures& p : designs[i].analysis->points) {
       std::optional<Complex> g;
-      if (Computed(p) && p.Zfeed) g = ReflectionCoefficient(*p.Zfeed, options.Z0);
+      if (Computed(p) && p.Zline) g = ReflectionCoefficient(*p.Zline, options.Z0);
       any = any || g.has_value();
       t.gamma.push_back(g);
     }

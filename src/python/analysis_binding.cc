@@ -132,7 +132,7 @@ AnalysisOptions OptionsOf(double z0) {
 }
 
 DesignAnalysis Analysed(const PyDesign& d, const AnalysisOptions& options) {
-  return AnalyseDesign(d.design, NameOf(d), options);
+  return AnalyseDesign(d.design, NameOf(d), options, d.details);
 }
 
 PyResult Analyse(const PyDesign& design, double z0) {

@@ -59,7 +59,8 @@ PyNecCheck CheckNec(const PyDesign& design, const std::string& model_name,
   limits.stop = &stop;
   const NecCheck check = Interruptible(
       [&] {
-        const DesignAnalysis a = AnalyseDesign(design.design, NameOf(design), AnalysisOptions{});
+        const DesignAnalysis a = AnalyseDesign(design.design, NameOf(design), AnalysisOptions{},
+                                               design.details);
         return CheckAgainstNec(a, model, limits);
       },
       stop);
@@ -90,7 +91,8 @@ void BindNec(py::module_& m) {
   m.def(
       "to_nec",
       [](const PyDesign& design, const std::string& model) {
-        return NecDeck(design.design, ModelNamed(model));
+        return NecDeck(design.design, ModelNamed(model), NecPattern::kGrid, 1,
+                       design.details.match ? &*design.details.match : nullptr);
       },
       py::arg("design"), py::arg("model") = NecModelName(kDefaultNecModel),
       "The design as an NEC-2 card deck, one card per line: \"equivalent\" writes each\n"

@@ -191,6 +191,7 @@ PyOptimiseResult OptimiseFromPython(const PyDesign& start, const py::kwargs& kw)
   const OptimiseRequest request = RequestOf(kw, false);
   OptimiseOptions o = request.options;
   o.geometry.unit = start.details.unit;
+  o.goals.network = start.details.match;
   std::atomic<bool> stop{false};
   o.stop = &stop;
   struct Run {
@@ -237,6 +238,7 @@ std::vector<PyOptimiseResult> FrontFromPython(const PyDesign& start,
   Require(!fb_goals.empty(), "fb_goals must name at least one F/B goal");
   OptimiseOptions o = RequestOf(kw, true).options;
   o.geometry.unit = start.details.unit;
+  o.goals.network = start.details.match;
   // Each point is checked in NEC; polished only when nec_runs asks, as
   // qyx-opt --front does.
   if (!kw.contains("nec_runs")) o.nec.polish_runs = -1;

@@ -12,12 +12,12 @@
 // carries d implied decimals: "14" read by F7.3 is 0.014, "14." is 14.0. A
 // field without digits reads 0.
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
+#include "chars/number_chars.h"
 #include "records/format.h"
 
 namespace qyx {
@@ -141,7 +141,7 @@ bool ParseReal(std::string_view text, int decimals, float& value) {
   const long scale = exponent - (point ? after_point : decimals);
   const std::string number = (negative ? "-" : "") + mantissa + "e" + std::to_string(scale);
   float parsed = 0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
+  const auto result = FromChars(number.data(), number.data() + number.size(), parsed);
   if (result.ec == std::errc::result_out_of_range) {
     // Below the smallest float the value is zero; above the largest it
     // cannot be stored.

@@ -6,10 +6,10 @@
 // holds it exactly), with 149 fixed decimals loses nothing; the rounding to
 // the field's places is then done on those digits, half away from zero.
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <string>
 
+#include "chars/number_chars.h"
 #include "records/format.h"
 
 namespace qyx {
@@ -52,9 +52,8 @@ std::string FormatReal(float value, int width, int decimals) {
   if (!std::isfinite(value)) return Asterisks(width);
 
   char exact[kExactFloatChars + 1];
-  const auto result = std::to_chars(exact, exact + sizeof exact,
-                                    std::fabs(static_cast<double>(value)),
-                                    std::chars_format::fixed, kExactFloatDecimals);
+  const auto result = ToCharsFixed(exact, exact + sizeof exact,
+                                   std::fabs(static_cast<double>(value)), kExactFloatDecimals);
   assert(result.ec == std::errc());
   const std::string expansion(exact, result.ptr);
   const std::size_t point = expansion.find('.');

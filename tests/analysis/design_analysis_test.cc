@@ -93,15 +93,15 @@ struct Unreadable {
   int line;                 // replaced, or the number of lines kept when `text` is null
   const char* text;
   const char* error_start;  // the message begins so
-  const char* error_part;   // and holds this
+  const char* error_part;   // and holds this; null: the message is error_start alone
 };
 
 const Unreadable kUnreadable[] = {
     {"LetterInAReal", 3, " FreqLow =  14.0x0",
      "beam.yag: Data format error (code 1236), ", "line 3"},
     {"FileEndsInsideAnElement", 9, nullptr, "beam.yag: Operation error (code 1298), ", "line 10"},
-    {"TooManyElements", 2, " Numel = 40", "beam.yag: line 2: Numel must be 3 to 35", ""},
-    {"SegmentWithoutLength", 8, "   0.000", "beam.yag: line 8: SegLen(1,1) must be above 0", ""},
+    {"TooManyElements", 2, " Numel = 40", "beam.yag: line 2: Numel must be 3 to 35", nullptr},
+    {"SegmentWithoutLength", 8, "   0.000", "beam.yag: line 8: SegLen(1,1) must be above 0", nullptr},
 };
 
 TEST_F(DesignAnalysisTest, UnreadableDesignNamesItsFileAndLine) {
@@ -111,6 +111,10 @@ TEST_F(DesignAnalysisTest, UnreadableDesignNamesItsFileAndLine) {
     PutFile("beam.yag", c.text ? WithLine(design, c.line, c.text) : FirstLines(design, c.line));
     const DesignAnalysis a = AnalyseDesign("beam.yag", {});
     ASSERT_FALSE(a.ok());
+    if (c.error_part == nullptr) {
+      EXPECT_EQ(a.error, c.error_start);
+      continue;
+    }
     EXPECT_EQ(a.error.rfind(c.error_start, 0), 0u) << a.error;
     EXPECT_NE(a.error.find(c.error_part), std::string::npos) << a.error;
   }

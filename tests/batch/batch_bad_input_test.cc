@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@
 
 #include "../support/file_tree.h"
 #include "../support/program_run.h"
+#include "../support/nec2c.h"
 #include "export/json_report.h"
 #include "nec/nec_runner.h"
 #include "model/model.h"
@@ -45,11 +47,6 @@ struct Ran {
   std::string out;
   std::string err;
 };
-
-bool Nec2cInstalled() { return FindOnPath(kNec2cName, std::getenv("PATH")).has_value(); }
-
-#define SKIP_WITHOUT_NEC2C() \
-  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)"
 
 class BatchBadInput : public InTempDir {
  protected:
@@ -86,7 +83,7 @@ class BatchBadInput : public InTempDir {
   Ran Shell(const std::string& shell_line, const std::vector<std::string>& named = {}) {
     const Tree before = Snapshot();
     const std::string line = "cd '" + work_.string() + "' && export QB='" + QYX_BATCH_BINARY +
-                             "' PATH='" + (dir_ / "bin").string() + ":" + std::getenv("PATH") +
+                             "' PATH='" + (dir_ / "bin").string() + ":" + ProcessPath() +
                              "' TMPDIR='" + (dir_ / "tmp").string() + "' && { " + shell_line +
                              "; } </dev/null >'" + (dir_ / "out.txt").string() + "' 2>'" +
                              (dir_ / "err.txt").string() + "'";
@@ -114,7 +111,7 @@ class BatchBadInput : public InTempDir {
   // to `out_fd` (or /dev/null), standard error to err.txt.
   pid_t Start(const std::vector<std::string>& args, int out_fd = -1) {
     std::vector<std::string> env = {
-        "PATH=" + (dir_ / "bin").string() + ":" + std::getenv("PATH"),
+        "PATH=" + (dir_ / "bin").string() + ":" + ProcessPath(),
         "TMPDIR=" + (dir_ / "tmp").string()};
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
@@ -281,11 +278,11 @@ TEST_F(BatchBadInput, BadOrIneffectiveOptionsAreBadUsageWithAClearMessage) {
       {"--z0 0x10 --csv a.yag", "--z0: '0x10' is not a number of ohms above 0"},
       {"--z0 1e39 --csv a.yag", "--z0: '1e39' is not a number of ohms above 0"},
       {"--z0 50 a.yag",
-       "--z0: has no effect here: only --csv (without --check-nec), --json, --table, --svg and "
-       "--s1p use the SWR's reference"},
+       "--z0: has no effect here: only --csv (without --check-nec), --json, --table, --svg, "
+       "--s1p and --match use the SWR's reference"},
       {"--z0 50 --csv --check-nec a.yag",
-       "--z0: has no effect here: only --csv (without --check-nec), --json, --table, --svg and "
-       "--s1p use the SWR's reference"},
+       "--z0: has no effect here: only --csv (without --check-nec), --json, --table, --svg, "
+       "--s1p and --match use the SWR's reference"},
       {"--nec-model stepped a.yag", "--nec-model: has no effect without --nec or --check-nec"},
       {"--nec-timeout 5 a.yag", "--nec-timeout: has no effect without --check-nec"},
       {"--check-nec --nec-timeout 0 a.yag", "--nec-timeout: '0' is not a number of seconds above 0"},
@@ -409,7 +406,7 @@ TEST_F(BatchBadInput, StopSignalEndsNec2cRemovesItsDirectoryAndEndsTheRunBySigna
 
 TEST_F(BatchBadInput, Nec2cAnsweringOtherFrequenciesIsAFailedCheck) {
   SKIP_WITHOUT_NEC2C();
-  const std::string real = *FindOnPath(kNec2cName, std::getenv("PATH"));
+  const std::string real = *Nec2cPath();
   Put("a.yag", Example("3el-20m"));
   // The real nec2c, its first frequency then altered in its output.
   FakeNec2c("'" + real + "' \"$@\" || exit $?\n" +
@@ -452,6 +449,36 @@ TEST_F(BatchBadInput, CheckWithoutAPhasingLineSaysTheAntennasDiffer) {
 
 // --- A reader that does not read ------------------------------------------------
 
+// Whether every thread of a process is asleep, and the CPU time (clock
+// ticks) all of them have used.
+struct ThreadsNow {
+  bool asleep = true;
+  long long ticks = 0;
+};
+
+ThreadsNow ThreadsOf(pid_t pid) {
+  ThreadsNow now;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    const std::string stat = FileBytes(task.path() / "stat");
+    // "tid (name) state" and then the other fields; utime and stime are the
+    // 14th and 15th of the whole line.
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) continue;  // the thread has ended
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string state;
+    fields >> state;
+    std::string skipped;
+    for (int field = 4; field <= 13; ++field) fields >> skipped;
+    long long utime = 0;
+    long long stime = 0;
+    fields >> utime >> stime;
+    now.asleep = now.asleep && state == "S";
+    now.ticks += utime + stime;
+  }
+  return now;
+}
+
 TEST_F(BatchBadInput, SlowReaderHoldsBackTheWorkers) {
   constexpr int kDesigns = 40;
   constexpr int kJobs = 2;
@@ -477,11 +504,27 @@ TEST_F(BatchBadInput, SlowReaderHoldsBackTheWorkers) {
     }
     return n;
   };
-  // Once work has begun, give the workers time to run ahead if they could.
-  for (int tries = 0; tries < 2000 && decks() == 0; ++tries) {
+  // Once work has begun, wait until the program stands still: every thread
+  // asleep, with no CPU time used and no deck written between several
+  // looks. Workers that could run ahead would by then have written every
+  // deck, however slow the machine.
+  for (int tries = 0; tries < 6000 && decks() == 0; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  constexpr int kStillLooks = 5;
+  int still = 0;
+  ThreadsNow last{false, -1};
+  int last_decks = -1;
+  for (int looks = 0; still < kStillLooks && looks < 6000; ++looks) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const ThreadsNow now = ThreadsOf(batch);
+    const int written = decks();
+    const bool same = now.asleep && last.asleep && now.ticks == last.ticks && written == last_decks;
+    still = same ? still + 1 : 0;
+    last = now;
+    last_decks = written;
+  }
+  EXPECT_EQ(still, kStillLooks) << "qyx-batch never stood still";
   const int ahead = decks();
   EXPECT_GE(ahead, 1);
   EXPECT_LE(ahead, kMostDecks);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/program_run.h"
+#include "../support/nec2c.h"
 #include "model/model.h"
 #include "export/json_report.h"
 
@@ -259,10 +260,8 @@ TEST_F(BatchRun, BadUsageExitsWith2) {
 
 // nec2c is a test-time dependency that the set-up installs; the cross-check
 // tests say so plainly when it is missing rather than failing obscurely.
-bool Nec2cInstalled() { return std::system("command -v nec2c >/dev/null 2>&1") == 0; }
-
 TEST_F(BatchRun, CheckNecPrintsTheProgramBesideNec2cForEveryPoint) {
-  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed";
+  SKIP_WITHOUT_NEC2C();
   PutFile("a.yag", FileBytes(SourceDir() / "examples/5el-20m.yag"));
   const Ran table = Batch("a.yag --check-nec");
   ASSERT_EQ(table.status, 0) << table.err;

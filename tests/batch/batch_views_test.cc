@@ -271,3 +271,47 @@ TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
 
 }  // namespace
 }  // namespace qyx::testing
+
+namespace qyx::testing {
+namespace {
+
+class MatchProgram : public InTempDir {};
+
+TEST_F(MatchProgram, AHairpinIsSizedWrittenAndTakenAtTheLine) {
+  const std::string start = (SourceDir() / "examples" / "3el-20m-single.toml").string();
+  const Ran ran = Batch("--match hairpin matched.toml --hairpin-wire 0.25in --hairpin-spacing 3in " +
+                        start);
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("Hairpin across the feed: "), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("sees 50.0"), std::string::npos) << ran.out;
+  const std::string matched = FileBytes("matched.toml");
+  EXPECT_NE(matched.find("[match]\nkind = \"hairpin\""), std::string::npos) << matched;
+  // The table is taken at the line: at the band's middle point the SWR is
+  // close to 1; the CSV keeps the feed's own impedance beside that SWR.
+  const Ran table = Batch("--table matched.toml");
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("  14.175 "), std::string::npos) << table.out;
+  const std::size_t at = table.out.find("  14.175 ");
+  std::istringstream middle(table.out.substr(at, table.out.find('\n', at) - at));
+  std::string freq, gain, dbd, fb, fr, r, x, swr;
+  middle >> freq >> gain >> dbd >> fb >> fr >> r >> x >> swr;
+  EXPECT_LT(std::stod(swr), 1.05) << middle.str();
+  EXPECT_GE(std::stod(swr), 1.0) << middle.str();
+  const Ran json = Batch("--json matched.toml");
+  EXPECT_NE(json.out.find("\"line_r_ohm\""), std::string::npos);
+
+  // Never over a file, never a fixed-column file, never a line below the
+  // feed resistance.
+  const Ran again = Batch("--match hairpin matched.toml " + start);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+  EXPECT_EQ(FileBytes("matched.toml"), matched);
+  EXPECT_EQ(Batch("--match hairpin m.yag " + start).status, 2);
+  const Ran low = Batch("--match hairpin low.toml --z0 10 " + start);
+  EXPECT_EQ(low.status, 1);
+  EXPECT_NE(low.err.find("a hairpin cannot match it"), std::string::npos) << low.err;
+  EXPECT_EQ(File("low.toml"), "<missing>");
+}
+
+}  // namespace
+}  // namespace qyx::testing

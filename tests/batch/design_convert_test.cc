@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../support/program_run.h"
+#include "../support/nec2c.h"
 
 namespace qyx::testing {
 namespace {
@@ -156,10 +157,7 @@ TEST_F(TomlBatch, WarnsOfLikelyTypingErrorsAndStillRuns) {
 }
 
 TEST_F(TomlBatch, SingleFedDesignChecksAgainstNec2c) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr || std::system("command -v nec2c >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
-  }
+  SKIP_WITHOUT_NEC2C();
   const Ran ran = Batch("--check-nec '" + Example("3el-20m-single.toml") + "'");
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(ran.out.find("QYX beside nec2c"), std::string::npos);

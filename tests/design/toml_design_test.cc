@@ -230,6 +230,217 @@ zo = 50
   }
 }
 
+// A refusal the reader must give: the place it names and the whole message.
+struct Refusal {
+  std::string text;
+  int line;
+  int column;
+  std::string message;
+  bool not_toml = false;  // refused as no TOML at all
+};
+
+template <std::size_t N>
+void ExpectRefused(const Refusal (&cases)[N]) {
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TomlRead r = Read(c.text);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.not_toml, c.not_toml);
+    EXPECT_EQ(r.fault->message, c.message);
+    EXPECT_EQ(r.fault->line, c.line);
+    EXPECT_EQ(r.fault->column, c.column);
+  }
+}
+
+// A key that is missing is named at the table that lacks it (its header,
+// or the opening brace of an inline table), and a table that has no place
+// in the text, the design itself, at line 1, column 1.
+TEST(TomlDesign, RefusesAMissingKeyAtTheTableThatLacksIt) {
+  const std::string band = "[band]\nlow = 14\nhigh = 14.35\n";
+  const std::string single = "[feed]\nkind = \"single\"\nelement = 1\n";
+  const std::string dipole = "[[element]]\ntubes = [ { diameter = 1, length = 198 } ]\n";
+  const std::string spaced = "[[element]]\nspacing = 100\ntubes = [ { diameter = 1, length = 198 } ]\n";
+  const Refusal cases[] = {
+      {"# no band\n" + single + dipole, 1, 1,
+       "the design has no band: give [band] with low and high, in MHz"},
+      {band + dipole, 1, 1,
+       "the design has no feed: give [feed] with kind = \"phased\" and zo, or kind = \"single\" "
+       "and element"},
+      {band + single, 1, 1,
+       "the design has no element: give each element as [[element]] with its tubes"},
+      {band + "[feed]\nelement = 1\n" + dipole, 4, 1,
+       "the feed has no kind: give kind = \"phased\" or \"single\""},
+      {band + "[feed]\nkind = \"single\"\n" + dipole, 4, 1,
+       "the single feed has no element: give element, the number of the driven element"},
+      {band + "[feed]\nkind = \"phased\"\n" + spaced + spaced + dipole, 4, 1,
+       "the phased feed has no zo: give zo, the phasing line's impedance in ohms"},
+      {single + "[band]\nhigh = 14.35\n" + dipole, 4, 1,
+       "the band has no low: give low, the lower edge in MHz"},
+      {single + "[band]\nlow = 14\n" + dipole, 4, 1,
+       "the band has no high: give high, the upper edge in MHz"},
+      {band + single + "[[element]]\nspacing = 10\n" + dipole, 7, 1,
+       "element 1 has no tubes: give tubes = [ { diameter = ..., length = ... }, ... ]"},
+      {band + single + "[[element]]\ntubes = [ { length = 198 } ]\n", 8, 11,
+       "tube 1 of element 1 has no diameter: give its diameter"},
+      {band + single + "[[element]]\ntubes = [ { diameter = 1 } ]\n", 8, 11,
+       "tube 1 of element 1 has no length: give its length (one side of the boom)"},
+  };
+  ExpectRefused(cases);
+}
+
+// The refusals of values that are there but cannot be taken.
+TEST(TomlDesign, RefusesValuesThatCannotBeTaken) {
+  const std::string tube = "tubes = [ { diameter = 1, length = 100 } ]\n";
+  // A single-fed design holds any measure above 0: only the float's own
+  // range limits it (3.4e38 inches).
+  const std::string single = std::string(kSingleHead);
+  const Refusal cases[] = {
+      {"label = \"two\\nlines\"\n" + single + "[[element]]\n" + tube, 1, 9,
+       "label must be one line"},
+      {"label = \"\"\"first line\nsecond line\"\"\"\n" + single + "[[element]]\n" + tube, 1, 9,
+       "label must be one line"},
+      {std::string(kSingleHead).replace(std::string(kSingleHead).find("\"single\""), 8,
+                                        "\"dual\"") +
+           "[[element]]\n" + tube,
+       5, 8,
+       "kind must be \"phased\" (elements 2 and 3 joined by the phasing line) or \"single\" (one "
+       "element driven)"},
+      {std::string(kPhasedHead).replace(std::string(kPhasedHead).find("zo = 50"), 7, "zo = -1") +
+           "[[element]]\nspacing = 100\n" + tube + "[[element]]\nspacing = 100\n" + tube +
+           "[[element]]\n" + tube,
+       7, 6, "zo must be a number of ohms, 0 or above"},
+      {"element = 3\n" + single, 1, 11,
+       "element must be a list of tables, one [[element]] per element"},
+      {"element = [ 1, 2 ]\n" + single, 1, 11,
+       "element must be a list of tables, one [[element]] per element"},
+      {single + "[[element]]\nposition = 0\nspacing = 100\n" + tube + "[[element]]\n" + tube, 9,
+       11, "element 1 has both position and spacing: give one"},
+      {single + "[[element]]\nspacing = 100\n" + tube + "[[element]]\n" + tube + "[[element]]\n" +
+           tube,
+       10, 1,
+       "element 2 has no spacing: give every element a position, or every element but the last "
+       "its spacing to the next"},
+      {single + "[[element]]\nposition = 0\n" + tube + "[[element]]\n" + tube, 10, 1,
+       "element 2 has no position: give every element a position, or every element but the last "
+       "its spacing to the next"},
+      {single + "[[element]]\nspacing = 1e39\n" + tube + "[[element]]\n" + tube, 8, 11,
+       "spacing is too large"},
+      {single + "[[element]]\nposition = -1e39\n" + tube + "[[element]]\nposition = 1e39\n" +
+           tube,
+       11, 12, "position is too large"},
+  };
+  ExpectRefused(cases);
+}
+
+// Characters beyond ASCII: kept in a label and allowed in comments, in
+// every kind of string; refused anywhere else, at their own place, before
+// the TOML library meets them. The ones here (U+00A1, U+00C6, U+00F8,
+// U+0416, U+3007, U+FB01) are those the library's whitespace test cannot
+// take.
+TEST(TomlDesign, TakesCharactersBeyondAsciiOnlyInStringsAndComments) {
+  const std::string rest = std::string(kSingleHead) +
+                           "[[element]]  # \u00A1 \u0416 \u3007\n"
+                           "tubes = [ { diameter = 1, length = 198 } ]\n";
+  struct Taken {
+    std::string label_line;
+    std::string label;
+  };
+  const Taken taken[] = {
+      {"label = \"\u00C6r\u00F8 \u00A1 \u0416 \u3007 \uFB01\"  # \u0416\n",
+       "\u00C6r\u00F8 \u00A1 \u0416 \u3007 \uFB01"},
+      {"label = '\u0416 \\'\n", "\u0416 \\"},
+      {"label=\"\u0416\"\n", "\u0416"},
+      {"label = \"\"\"\u0416\"\"\"\n", "\u0416"},
+      {"label = '''\u0416'''\n", "\u0416"},
+      {"\xEF\xBB\xBF# a byte order mark, then \u3007\nlabel = \"\\\"\u0416\"\n", "\"\u0416"},
+  };
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(t.label_line);
+    const TomlRead r = Read(t.label_line + rest);
+    ASSERT_TRUE(r.ok()) << r.fault->message;
+    EXPECT_EQ(Label(r.design), t.label + std::string(kLabelWidth - t.label.size(), ' '));
+  }
+  const std::string outside = "not TOML: a character beyond ASCII outside a string or a comment";
+  const Refusal refused[] = {
+      {"\u00A1 = 1\n" + rest, 1, 1, outside, true},
+      {"\xEF\xBB\xBF\x86\n" + rest, 1, 1, outside, true},  // a stray continuation byte
+      {"label = 1 \xFF\xFF\n" + rest, 1, 11, outside, true},
+      // A quote that goes on a word starts no string for the library.
+      {"label =+\"\"\"\u0416\"\"\"\n" + rest, 1, 12, outside, true},
+      {"label = 1.'\u0416'\n" + rest, 1, 12, outside, true},
+      {"label = 2\"\"\u0416\"\n" + rest, 1, 12, outside, true},
+      {std::string("label = -") + '\0' + "\"\u0416\"\n" + rest, 1, 12, outside, true},
+      {"label = 1=\"\u0416\"\n" + rest, 1, 12, outside, true},
+      // A comment sign inside a quoted key starts no comment.
+      {"\"a#\" = 1 \u0416\n" + rest, 1, 10, outside, true},
+      {"label = \"x\" \u0416\n" + rest, 1, 13, outside, true},
+      {"label = \"\u0416\"\u3007\n" + rest, 1, 12, outside, true},
+      {"label = \"\"\"a\"\"\"\"\u00F8\n" + rest, 1, 17, outside, true},
+      {"label = 'a\"'\u00F8\n" + rest, 1, 13, outside, true},
+      {"label = \"\"\"\u0416\\\u0416\"\"\"\n" + rest, 1, 14,
+       "not TOML: a backslash before a character beyond ASCII", true},
+      {"label = \"\"\"\u0416\\\n  \u00A1\"\"\"\n" + rest, 2, 3,
+       "a character beyond ASCII right after a line-ending backslash cannot be read; put it "
+       "before the backslash"},
+  };
+  ExpectRefused(refused);
+}
+
+TEST(TomlDesign, KeepsTheNumbersAsWrittenForAnEditor) {
+  const TomlRead read = ReadTomlDesign(R"(units = "mm"
+[band]
+low = 144
+high = 146.5
+[feed]
+kind = "phased"
+zo = 37.5
+[[element]]
+position = 100
+tubes = [ { diameter = 10, length = 300 }, { diameter = 8, length = 212.7 } ]
+[[element]]
+position = 500
+tubes = [ { diameter = 10, length = 480 } ]
+[[element]]
+position = 580.25
+tubes = [ { diameter = 10, length = 470 } ]
+)", "metric.toml");
+  ASSERT_TRUE(read.ok()) << read.fault->message;
+  const TomlGiven& g = read.given;
+  EXPECT_EQ(read.details.unit->key, "mm");
+  EXPECT_EQ(g.low, 144.0);
+  EXPECT_EQ(g.high, 146.5);
+  EXPECT_EQ(g.zo, 37.5);
+  EXPECT_TRUE(g.positions);
+  EXPECT_EQ(g.place, (std::vector<double>{100, 500, 580.25}));
+  EXPECT_EQ(g.diameter, (std::vector<std::vector<double>>{{10, 8}, {10}, {10}}));
+  EXPECT_EQ(g.length, (std::vector<std::vector<double>>{{300, 212.7}, {480}, {470}}));
+  // Stored as ever: 400 mm is 15.748... inches.
+  EXPECT_EQ(read.design.ElSpace(1), static_cast<float>(400 / 25.4));
+}
+
+TEST(TomlDesign, NamesTheElementAndTubeOfARefusal) {
+  const std::string bad = std::string(kPhasedHead) + R"([[element]]
+spacing = 120
+tubes = [ { diameter = 1, length = 200 } ]
+[[element]]
+spacing = 80
+tubes = [ { diameter = 1, length = 190 }, { diameter = 0.5, length = -4 } ]
+[[element]]
+tubes = [ { diameter = 1, length = 180 } ]
+)";
+  const TomlRead read = ReadTomlDesign(bad, "bad.toml");
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.fault->message, "length must be a number of inches above 0");
+  EXPECT_EQ(read.fault_element, 2);
+  EXPECT_EQ(read.fault_tube, 2);
+
+  // A band fault belongs to no element.
+  const TomlRead band = ReadTomlDesign("[band]\nlow = -1\nhigh = 2\n[feed]\nkind = \"phased\"\nzo = 50\n", "b.toml");
+  ASSERT_FALSE(band.ok());
+  EXPECT_EQ(band.fault_element, 0);
+  EXPECT_EQ(band.fault_tube, 0);
+}
+
 TEST(TomlDesign, RefusesEightTubesAndBrokenToml) {
   std::string tubes = "tubes = [";
   for (int j = 0; j < 8; ++j) tubes += " { diameter = 1, length = 10 },";

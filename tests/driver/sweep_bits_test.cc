@@ -23,99 +23,25 @@
 #include "array/angle_tables.h"
 #include "model/design_limits.h"
 #include "array/sweep_point.h"
+#include "elements/lane_paths.h"
 #include "elements/mutual_impedance.h"
 #include "elements/sine_cosine_integrals.h"
 #include "reference/reference_sweep.h"
+#include "../support/sweep_comparison.h"
+#include "../support/varied_design.h"
 
 namespace qyx {
 namespace {
-
-std::string Hex(float value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08x", std::bit_cast<std::uint32_t>(value));
-  return text;
-}
-
-// Collects the first few differing floats of a comparison, with both bit
-// patterns, so that one wrong routine does not flood the log.
-class BitDiff {
- public:
-  void Check(const std::string& where, float tuned, float reference) {
-    if (std::bit_cast<std::uint32_t>(tuned) == std::bit_cast<std::uint32_t>(reference)) return;
-    if (++count_ <= kShown) {
-      text_ << "  " << where << ": tuned " << Hex(tuned) << " (" << tuned << "), reference "
-            << Hex(reference) << " (" << reference << ")\n";
-    }
-  }
-  ::testing::AssertionResult Result() const {
-    if (count_ == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << count_ << " floats differ, first:\n" << text_.str();
-  }
-
- private:
-  static constexpr int kShown = 8;
-  int count_ = 0;
-  std::ostringstream text_;
-};
-
-std::string At(const char* name, int i) { return std::string(name) + "(" + std::to_string(i) + ")"; }
-std::string At(const char* name, int i, int j) {
-  return std::string(name) + "(" + std::to_string(i) + "," + std::to_string(j) + ")";
-}
-
-void CompareMatrix(BitDiff& diff, const ImpedanceMatrix& tuned, const ImpedanceMatrix& reference) {
-  for (int c = 1; c <= kMaxElements + 1; ++c) {
-    for (int r = 1; r <= kMaxElements; ++r) {
-      diff.Check(At("Z.re", r, c), tuned(r, c).re, reference(r, c).re);
-      diff.Check(At("Z.im", r, c), tuned(r, c).im, reference(r, c).im);
-    }
-  }
-}
-
-// Everything a sweep point leaves behind, over the whole bound of each array.
-void CompareState(BitDiff& diff, const SweepState& tuned, const reference::SweepState& reference) {
-  for (int i = 1; i <= kMaxElements; ++i) {
-    diff.Check(At("EqLen", i), tuned.model.EqLen(i), reference.model.EqLen(i));
-    diff.Check(At("ElPos", i), tuned.model.ElPos(i), reference.model.ElPos(i));
-  }
-  diff.Check("StdDia", tuned.model.StdDia, reference.model.StdDia);
-  diff.Check("PhaseLen", tuned.model.PhaseLen, reference.model.PhaseLen);
-  CompareMatrix(diff, tuned.Z, reference.Z);
-  diff.Check("u0", tuned.mutual.u0, reference.mutual.u0);
-  diff.Check("u1", tuned.mutual.u1, reference.mutual.u1);
-  diff.Check("u2", tuned.mutual.u2, reference.mutual.u2);
-
-  const CommonArea& t = tuned.common;
-  const CommonArea& r = reference.common;
-  for (int k = 1; k <= kAngleSteps; ++k) {
-    for (int i = 1; i <= kMaxElements; ++i) {
-      diff.Check(At("FieldRe", i, k), t.FieldRe(i, k), r.FieldRe(i, k));
-      diff.Check(At("FieldIm", i, k), t.FieldIm(i, k), r.FieldIm(i, k));
-    }
-  }
-  diff.Check("GainDb", t.GainDb, r.GainDb);
-  diff.Check("FbDb", t.FbDb, r.FbDb);
-  for (int k = 0; k <= kAngleSteps; ++k) {
-    diff.Check(At("HPlane", k), t.HPlane(k), r.HPlane(k));
-    diff.Check(At("EPlane", k), t.EPlane(k), r.EPlane(k));
-    // The printed levels follow from these; compared as well so that the
-    // report's own rounding step is covered.
-    diff.Check(At("H level", k), RelativeLevel(t.HPlane(1), t.HPlane(k)),
-               reference::RelativeLevel(r.HPlane(1), r.HPlane(k)));
-    diff.Check(At("E level", k), RelativeLevel(t.EPlane(1), t.EPlane(k)),
-               reference::RelativeLevel(r.EPlane(1), r.EPlane(k)));
-  }
-}
 
 struct NamedDesign {
   std::string name;
   YagiDesign design;
 };
 
-// Runs both sweeps side by side, in the driver's order, and compares the
-// whole state after every point. One state of each kind serves the whole
-// sweep, as in a run, so that what a point leaves for the next is compared
-// too.
+// Runs both sweeps side by side, in the driver's order and as the programs
+// run them (SweepRun), and compares the whole state after every point. One
+// state of each kind serves the whole sweep, as in a run, so that what a
+// point leaves for the next is compared too.
 ::testing::AssertionResult SweepsAgree(const YagiDesign& design) {
   if (!CheckDesignLimits(design).ok()) {
     return ::testing::AssertionFailure() << "the design is outside the program's limits";
@@ -132,13 +58,14 @@ struct NamedDesign {
   const SweepFrequencies freq = SweepFrequenciesOf(design.FreqLow, step);
   const reference::SweepFrequencies reference_freq =
       reference::SweepFrequenciesOf(design.FreqLow, step);
+  SweepRun points(design, freq, tuned);
   for (int point = 1; point <= kSweepPoints; ++point) {
     BitDiff diff;
     diff.Check("Freq", freq(point), reference_freq(point));
-    RunSweepPoint(design, freq(point), tuned);
+    points.Point(point);
     reference::AnalysePoint(design, reference_freq(point), reference);
     reference::ComputePattern(design.Numel, reference.common);
-    CompareState(diff, tuned, reference);
+    CompareState(diff, tuned, reference, reference::RelativeLevel);
     const ::testing::AssertionResult result = diff.Result();
     if (!result) return ::testing::AssertionFailure() << "point " << point << ": " << result.message();
   }
@@ -194,7 +121,28 @@ std::vector<NamedDesign> ExampleDesigns() {
   return designs;
 }
 
-TEST(SweepBits, EveryExampleDesignMatchesTheReference) {
+// The sweeps run on every lane path this processor has (scalar, AVX2,
+// AVX-512), each forced in turn.
+class SweepBitsOnPath : public ::testing::TestWithParam<LanePath> {
+ protected:
+  void SetUp() override {
+    before_ = ActiveLanePath();
+    ASSERT_TRUE(UseLanePath(GetParam()));
+  }
+  void TearDown() override { UseLanePath(before_); }
+
+ private:
+  LanePath before_ = LanePath::kScalar;
+};
+
+std::string PathName(const ::testing::TestParamInfo<LanePath>& info) {
+  return LanePathName(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, SweepBitsOnPath, ::testing::ValuesIn(AvailableLanePaths()),
+                         PathName);
+
+TEST_P(SweepBitsOnPath, EveryExampleDesignMatchesTheReference) {
   const std::vector<NamedDesign> designs = ExampleDesigns();
   ASSERT_FALSE(designs.empty()) << "no example designs under " << QYX_SOURCE_DIR << "/examples";
   for (const NamedDesign& d : designs) {
@@ -204,89 +152,7 @@ TEST(SweepBits, EveryExampleDesignMatchesTheReference) {
 
 // --- Generated designs ------------------------------------------------------
 
-// A small fixed generator, so that the designs are the same on every
-// platform and every run.
-class Lcg {
- public:
-  // The seed is scrambled first (splitmix64), so that neighbouring seeds
-  // start far apart.
-  explicit Lcg(std::uint64_t seed) {
-    std::uint64_t z = seed + 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    state_ = z ^ (z >> 31);
-  }
-  double Uniform(double lo, double hi) {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return lo + (hi - lo) * static_cast<double>(state_ >> 11) * 0x1.0p-53;
-  }
-  int Between(int lo, int hi) {
-    return lo + static_cast<int>(Uniform(0.0, 1.0) * (hi - lo + 1)) % (hi - lo + 1);
-  }
-  bool Chance(double p) { return Uniform(0.0, 1.0) < p; }
-
- private:
-  std::uint64_t state_;
-};
-
-// The inch values of a design file have three decimals.
-float Inches(double value) { return static_cast<float>(std::round(value * 1000.0) / 1000.0); }
-
-// A Yagi of some band from 80 m to 70 cm: elements near half a wavelength
-// made of 1 to 7 tubes tapering outwards, a reflector, the driven pair and
-// directors; spacings between 0.05 and 0.45 wavelength, all equal in some
-// designs and repeated in runs in others (which the mutual-impedance sharing
-// meets), now and then two elements at one position or the driven pair a
-// quarter wavelength apart. The band runs upwards, downwards or not at all.
-YagiDesign VariedDesign(std::uint64_t seed) {
-  static constexpr double kBandCentres[] = {3.65, 7.1, 14.2, 21.2, 28.5, 50.2, 144.5, 432.1};
-  Lcg rng(seed);
-  YagiDesign d;
-  const double centre = kBandCentres[rng.Between(0, 7)];
-  const double lambda = kInchesPerWavelength / centre;  // inches
-  d.Numel = seed % 5 == 0 ? kMaxElements : rng.Between(kMinElements, kMaxElements);
-  const double width = centre * rng.Uniform(0.0, 0.04);
-  const int direction = rng.Between(0, 5);
-  d.FreqLow = static_cast<float>(std::round((centre - width / 2) * 1000.0) / 1000.0);
-  d.FreqHigh = direction == 0   ? d.FreqLow
-               : direction == 1 ? static_cast<float>(d.FreqLow - width)
-                                : static_cast<float>(std::round((centre + width / 2) * 1000.0) / 1000.0);
-  d.TransZo = static_cast<float>(std::round(rng.Uniform(0.0, 600.0) * 10.0) / 10.0);
-
-  const bool equal_spacings = rng.Chance(0.3);
-  const double common_spacing = rng.Uniform(0.1, 0.4);
-  double run_spacing = common_spacing;
-  for (int i = 1; i <= d.Numel; ++i) {
-    const double half = lambda * (i == 1 ? rng.Uniform(0.245, 0.27)
-                                  : i <= 3 ? rng.Uniform(0.225, 0.25)
-                                           : rng.Uniform(0.2, 0.235));
-    const int segments = rng.Between(kMinSegments, kMaxSegments);
-    d.MaxSeg(i) = segments;
-    double dia = lambda * rng.Uniform(0.0005, 0.01);
-    double left = half;
-    for (int j = 1; j <= segments; ++j) {
-      const double len = j == segments ? left : left * rng.Uniform(0.2, 0.6);
-      left -= len;
-      d.SegDia(i, j) = std::max(Inches(dia), 0.001f);
-      d.SegLen(i, j) = std::max(Inches(len), 0.001f);
-      dia *= rng.Uniform(0.7, 1.0);
-    }
-    if (i == d.Numel) break;
-    double spacing;
-    if (i == 2) {
-      spacing = rng.Chance(0.1) ? 0.25 : rng.Uniform(0.05, 0.2);
-    } else if (equal_spacings) {
-      spacing = common_spacing;
-    } else {
-      if (rng.Chance(0.3)) run_spacing = rng.Uniform(0.05, 0.45);
-      spacing = run_spacing;
-    }
-    d.ElSpace(i) = rng.Chance(0.03) ? 0.0f : Inches(spacing * lambda);
-  }
-  return d;
-}
-
-TEST(SweepBits, VariedGeneratedDesignsMatchTheReference) {
+TEST_P(SweepBitsOnPath, VariedGeneratedDesignsMatchTheReference) {
   constexpr int kDesigns = 60;
   for (int seed = 1; seed <= kDesigns; ++seed) {
     EXPECT_TRUE(SweepsAgree(VariedDesign(seed))) << "generated design " << seed;
@@ -295,7 +161,7 @@ TEST(SweepBits, VariedGeneratedDesignsMatchTheReference) {
 
 // A design whose elements all stand at one position: every spacing is zero,
 // so every integral argument goes through the zero replacement of Ci.
-TEST(SweepBits, AllElementsAtOnePositionMatchTheReference) {
+TEST_P(SweepBitsOnPath, AllElementsAtOnePositionMatchTheReference) {
   YagiDesign d = VariedDesign(7);
   for (int i = 1; i < d.Numel; ++i) d.ElSpace(i) = 0.0f;
   EXPECT_TRUE(SweepsAgree(d));
@@ -303,7 +169,7 @@ TEST(SweepBits, AllElementsAtOnePositionMatchTheReference) {
 
 // A point whose solution has an exactly zero current, after a full point:
 // both far-field passes must leave the previous point's pattern alone.
-TEST(SweepBits, FailedPointAfterAFullOneMatchesTheReference) {
+TEST_P(SweepBitsOnPath, FailedPointAfterAFullOneMatchesTheReference) {
   const YagiDesign design = VariedDesign(3);
   static SweepState tuned;
   static reference::SweepState reference;
@@ -324,7 +190,7 @@ TEST(SweepBits, FailedPointAfterAFullOneMatchesTheReference) {
   reference::ComputePattern(design.Numel, reference.common);
   EXPECT_EQ(tuned.common.GainDb, 0.0f);
   BitDiff diff;
-  CompareState(diff, tuned, reference);
+  CompareState(diff, tuned, reference, reference::RelativeLevel);
   EXPECT_TRUE(diff.Result());
 }
 

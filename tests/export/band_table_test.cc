@@ -90,6 +90,7 @@ DesignAnalysis Constructed() {
     p.BeamwidthE = 55.0f;
     p.BeamwidthH = 80.0f;
     p.Zfeed = Complex{50.0f, 0.0f};
+    p.Zline = p.Zfeed;
     p.Swr = 1.0f + 0.2f * n;
   }
   PointFigures& first = a.points[0];
@@ -98,6 +99,7 @@ DesignAnalysis Constructed() {
   first.FbDb = 15.04f;
   first.FrDb = 14.79f;
   first.Zfeed = Complex{9.15f, 4.09f};
+  first.Zline = first.Zfeed;
   first.Swr = 5.5f;
   first.BeamwidthE = 57.26f;
   first.BeamwidthH = 80.77f;

@@ -86,10 +86,13 @@ DesignAnalysis Downward() {
     a.points[n].PointNo = n + 1;
     a.points[n].Freq = 14.35f - 0.35f * n / (kSweepPoints - 1);
     a.points[n].Zfeed = Complex{50, 50};
+    a.points[n].Zline = a.points[n].Zfeed;
   }
-  a.points[0].Zfeed = Complex{100, 0};  // the top of the band
+  a.points[0].Zfeed = Complex{100, 0};
+  a.points[0].Zline = a.points[0].Zfeed;  // the top of the band
   a.points[4].failed = true;
   a.points[4].Zfeed.reset();
+  a.points[4].Zline.reset();
   return a;
 }
 
@@ -116,7 +119,10 @@ TEST(TouchstoneOnePort, ReferenceOtherThan50AndNothingToWrite) {
   // (100 - 75) / (100 + 75) = 1/7.
   EXPECT_NEAR(file.lines.back().re, 1.0 / 7, kGammaTolerance);
   DesignAnalysis none = Downward();
-  for (PointFigures& p : none.points) p.Zfeed.reset();
+  for (PointFigures& p : none.points) {
+    p.Zfeed.reset();
+    p.Zline.reset();
+  }
   EXPECT_EQ(TouchstoneOnePort(none, 50.0f), "");
 }
 

@@ -1,5 +1,6 @@
 #include "fuzz_entries.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "design/design_file.h"
 #include "design/toml_design.h"
 #include "model/design_limits.h"
+#include "nec/nec_output.h"
 #include "driver/program.h"
 #include "records/format.h"
 #include "records/units.h"
@@ -18,6 +20,10 @@
 namespace qyx::fuzz {
 
 namespace {
+
+bool SameBits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 // Every format the program reads a line with, at the keyboard and in the
 // design file, with the one field it holds.
@@ -315,18 +321,14 @@ std::string ReadOneDesign(std::string_view input) {
 }
 
 std::string ReadOneTomlDesign(std::string_view input) {
-  // Debian's toml++ 3.3.0 reaches __builtin_unreachable in its test for
-  // non-ASCII whitespace on some characters (U+00A1 to U+049A, U+2D8E to
-  // U+3187) met outside a string; that undefined behaviour is the library's,
-  // not the reader's, so inputs beyond ASCII are left out.
-  for (const char c : input) {
-    if (static_cast<unsigned char>(c) >= 0x80) return {};
-  }
   const TomlRead read = ReadTomlDesign(input, "fuzz.toml");
   if (!read.ok()) {
     if (read.fault->message.empty()) return "a refusal without a message";
-    if (read.fault->line < 0 || read.fault->line > Count(input, "\n") + 1) {
+    if (read.fault->line < 1 || read.fault->line > Count(input, "\n") + 1) {
       return "a refusal names line " + std::to_string(read.fault->line);
+    }
+    if (read.fault->column < 1) {
+      return "a refusal names column " + std::to_string(read.fault->column);
     }
     return {};
   }
@@ -340,6 +342,47 @@ std::string ReadOneTomlDesign(std::string_view input) {
   const TomlRead again = ReadTomlDesign(text, "again.toml");
   if (!again.ok()) return "a written design does not read back: " + again.fault->message;
   if (TomlDesignText(again.design, why) != text) return "a written design reads back otherwise";
+  return {};
+}
+
+std::string ReadOneNecOutput(std::string_view input) {
+  const NecRun whole = ParseNecOutput(input);
+  std::istringstream in{std::string(input)};
+  const NecRun streamed = ParseNecOutput(in);
+  auto same = [](const NecRun& a, const NecRun& b) {
+    if (a.fault != b.fault || a.message != b.message || a.points.size() != b.points.size()) {
+      return false;
+    }
+    for (std::size_t n = 0; n < a.points.size(); ++n) {
+      const NecPoint& p = a.points[n];
+      const NecPoint& q = b.points[n];
+      if (!SameBits(p.Freq, q.Freq) || !SameBits(p.GainDb, q.GainDb) ||
+          !SameBits(p.RearDb, q.RearDb) || !SameBits(p.RearMaxDb, q.RearMaxDb) ||
+          !SameBits(p.Zin.re, q.Zin.re) || !SameBits(p.Zin.im, q.Zin.im)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (!same(whole, streamed)) return "the text and the stream of it read otherwise";
+  if (!whole.ok()) {
+    if (whole.fault != NecFault::kBadOutput) return "a reading fault other than bad output";
+    if (whole.message.empty() || whole.message.find('\n') != std::string::npos) {
+      return "a bad-output message that is not one line";
+    }
+    if (!whole.points.empty()) return "a failed reading with points";
+    return {};
+  }
+  if (whole.points.empty()) return "a reading without points that is not a fault";
+  for (const NecPoint& p : whole.points) {
+    for (const float v : {p.Freq, p.GainDb, p.RearDb, p.FbDb, p.RearMaxDb, p.Zin.re, p.Zin.im}) {
+      if (!std::isfinite(v)) return "a point with a figure that is not finite";
+    }
+    const double fb = double{p.GainDb} - p.RearDb;
+    if (std::fabs(p.FbDb - fb) > 1e-6 * std::max(1.0, std::fabs(fb))) {
+      return "F/B is not the forward over the rear gain";
+    }
+  }
   return {};
 }
 

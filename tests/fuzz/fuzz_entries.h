@@ -31,9 +31,15 @@ std::string ReadOneDesign(std::string_view input);
 
 // The input is a TOML design. A design the reader accepts lies within the
 // limits, a phased one fits the fixed-column file, and its TOML text reads
-// back as the same design and the same text. ASCII inputs only (see the
-// entry for the library's fault that the others would meet).
+// back as the same design and the same text. A refusal names a line of the
+// input and a column of at least 1.
 std::string ReadOneTomlDesign(std::string_view input);
+
+// The input is nec2c's output, read whole and as a stream: both give the
+// same points or the same fault, a fault is bad output told in one line,
+// and every point read holds finite figures, its F/B the forward gain over
+// the rear.
+std::string ReadOneNecOutput(std::string_view input);
 
 // The design file f.yag holds the input up to the first kKeyboardSeparator;
 // the keyboard answers "D", "f.yag" and then types what follows it (when

@@ -23,6 +23,7 @@ const Target kTargets[] = {
     {"field_conversion", fuzz::ConvertOneField},
     {"design_reader", fuzz::ReadOneDesign},
     {"toml_reader", fuzz::ReadOneTomlDesign},
+    {"nec_output", fuzz::ReadOneNecOutput},
     {"whole_run", fuzz::RunWithDesignFile},
     {"keyboard_run", fuzz::RunFromKeyboard},
 };
@@ -43,6 +44,9 @@ std::vector<std::filesystem::path> InputsOf(const std::string& target) {
 class FuzzReplay : public InTempDir, public ::testing::WithParamInterface<Target> {};
 
 TEST_P(FuzzReplay, EverySeedAndRegressionKeepsItsInvariants) {
+  // Where the failing inputs are kept: a folder of another name would be
+  // skipped without a word.
+  ASSERT_TRUE(std::filesystem::is_directory(SourceDir() / "tests" / "fuzz" / "regressions"));
   const std::vector<std::filesystem::path> inputs = InputsOf(GetParam().name);
   ASSERT_FALSE(inputs.empty()) << "no seeds for " << GetParam().name;
   for (const std::filesystem::path& input : inputs) {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "../support/program_run.h"
+#include "../support/nec2c.h"
 #include "model/band_values.h"
 #include "design/design_file.h"
 #include "array/angle_tables.h"
@@ -44,16 +45,6 @@ constexpr double kPrintedFrequencyRelTolerance = 5e-5;
 constexpr int kMidBandPoint = 10;
 
 std::filesystem::path FixtureDir() { return SourceDir() / "tests" / "nec" / "nec2c_fixture"; }
-
-std::string ProcessPath() {
-  const char* path = std::getenv("PATH");
-  return path == nullptr ? "" : path;
-}
-
-bool Nec2cInstalled() { return FindOnPath(kNec2cName, ProcessPath()).has_value(); }
-
-#define SKIP_WITHOUT_NEC2C() \
-  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)"
 
 // A design file read as the program reads it.
 YagiDesign ReadExample(const std::string& name) {

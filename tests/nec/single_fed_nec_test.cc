@@ -24,6 +24,7 @@
 #include "array/sweep_point.h"
 #include "nec/nec_deck.h"
 #include "nec/nec_runner.h"
+#include "../support/nec2c.h"
 
 namespace qyx {
 namespace {
@@ -58,14 +59,6 @@ constexpr float kDipoleGainTolerance = 0.05f;
 // Broadside both ways, a lone element has no front or back: what remains is
 // rounding (nec2c prints two decimals).
 constexpr float kNoFrontToBackDb = 0.01f;
-
-bool Nec2cInstalled() {
-  const char* path = std::getenv("PATH");
-  return FindOnPath(kNec2cName, path == nullptr ? "" : path).has_value();
-}
-
-#define SKIP_WITHOUT_NEC2C() \
-  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)"
 
 // The Yagi with its band cut to the one frequency `f`: every sweep point,
 // and every frequency of its deck, is f.

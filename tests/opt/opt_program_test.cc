@@ -3,6 +3,7 @@
 // run, Ctrl-C still writes the best so far, and bad input, a goal no design
 // meets and a missing nec2c are told apart by message and exit status.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,16 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../support/program_run.h"
+#include "../support/nec2c.h"
 #include "nec/nec_runner.h"
 #include "opt/design_io.h"
 
@@ -150,21 +150,42 @@ TEST_F(OptProgram, CtrlCWritesTheBestSoFar) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // Standard error is a terminal, as where a user presses Ctrl-C: the
+  // program shows its progress there, and the signal comes once that shows
+  // a best design found.
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const std::string terminal_name = ::ptsname(terminal);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, terminal_name.c_str(), O_RDWR | O_NOCTTY, 0);
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The terminal reads end (EIO) once the program has closed its side.
+  std::string shown;
+  auto read_more = [&] {
+    char buffer[4096];
+    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
+    return n > 0;
+  };
+  while (shown.find("; best: ") == std::string::npos && read_more()) {
+  }
+  EXPECT_NE(shown.find("; best: "), std::string::npos) << shown;
   ASSERT_EQ(kill(pid, SIGINT), 0);
+  while (read_more()) {
+  }
+  ::close(terminal);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_NE(File("stdout.txt").find("Interrupted"), std::string::npos) << File("stdout.txt");
-  EXPECT_NE(File("stderr.txt").find("interrupted"), std::string::npos);
+  EXPECT_NE(shown.find("qyx-opt: interrupted"), std::string::npos) << shown;
   YagiDesign best;
   EXPECT_EQ(LoadDesign("best.yag", best), "");
   EXPECT_EQ(best.Numel, 35);
@@ -295,7 +316,7 @@ TEST_F(OptProgram, ASingleFedTomlDesignIsWrittenAsToml) {
 }
 
 TEST_F(OptProgram, TheStartsNecFiguresAreNec2csOwn) {
-  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
+  SKIP_WITHOUT_NEC2C();
   const Ran ran = Opt(Example("3el-20m.yag") +
                       " -o best.yag --starts 1 --evaluations 60 --nec-runs 4");
   ASSERT_LE(ran.status, 1) << ran.err;
@@ -383,6 +404,40 @@ TEST_F(OptProgram, ALengthOptionTakesItsUnitAndABareNumberKeepsItsMeaning) {
             std::string::npos)
       << parsecs.err;
   EXPECT_EQ(File("best.yag"), "<missing>");
+}
+
+}  // namespace
+}  // namespace qyx::testing
+
+namespace qyx::testing {
+namespace {
+
+TEST_F(OptProgram, AMatchedDesignIsJudgedAtTheLine) {
+  const std::string start = Example("3el-20m-single.toml");
+  const Ran match = RunCommand(std::string(QYX_BATCH_BINARY) +
+                               " --match hairpin matched.toml --hairpin-wire 0.25in "
+                               "--hairpin-spacing 3in " + start);
+  ASSERT_EQ(match.status, 0) << match.err;
+  // The worst SWR at the line, as qyx-batch's analysis gives it.
+  const Ran csv = RunCommand(std::string(QYX_BATCH_BINARY) + " --csv matched.toml");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  double worst = 0;
+  std::istringstream rows(csv.out);
+  std::string row;
+  std::getline(rows, row);  // the header
+  while (std::getline(rows, row)) {
+    std::vector<std::string> cells;
+    std::istringstream fields(row);
+    for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
+    ASSERT_GE(cells.size(), 12u) << row;
+    worst = std::max(worst, std::stod(cells[11]));  // swr
+  }
+  ASSERT_LT(worst, 2.0);  // the hairpin did its work across the band
+  const Ran ran = Opt("matched.toml -o best.toml" + std::string(kQuick));
+  ASSERT_TRUE(ran.status == 0 || ran.status == 1) << ran.err;
+  EXPECT_NEAR(ReportFigure(ran.out, "worst SWR", 0), worst, 0.006) << ran.out;
+  // The result keeps its match.
+  EXPECT_NE(FileBytes("best.toml").find("[match]\nkind = \"hairpin\""), std::string::npos);
 }
 
 }  // namespace

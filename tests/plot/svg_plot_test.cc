@@ -7,8 +7,6 @@
 #include "construction/cut_sheet.h"
 #include "plot/cut_sheet_svg.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,34 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "../support/program_run.h"
+#include "../support/rendered_picture.h"
 
 namespace qyx::testing {
 namespace {
 
-struct Picture {
-  unsigned width = 0;
-  unsigned height = 0;
-  std::vector<unsigned char> rgb;  // row by row, three bytes a pixel
-};
-
-Picture ReadPng(const std::string& path) {
-  Picture picture;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  image.format = PNG_FORMAT_RGB;
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
-    return Picture{};
-  }
-  picture.width = image.width;
-  picture.height = image.height;
-  return picture;
-}
-
-// Antialiased edges blend a colour with the white page; a line two pixels
-// wide still has pixels within this distance of its own colour.
-constexpr int kColourTolerance = 40;
 // Text, grid and curves cover well over this share of the page.
 constexpr double kLeastInkShare = 0.03;
 // Dashes leave gaps: a disc of this radius around any point of a dashed
@@ -54,20 +29,6 @@ constexpr int kCurveSearchRadius = 3;
 // Traces on top of one another hide parts of those beneath; each must still
 // show on this share of its length.
 constexpr double kLeastVisibleShare = 0.2;
-
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb ColourOf(const std::string& hex) {
-  const long v = std::strtol(hex.c_str() + 1, nullptr, 16);
-  return {static_cast<int>(v >> 16 & 0xFF), static_cast<int>(v >> 8 & 0xFF), static_cast<int>(v & 0xFF)};
-}
-
-bool Near(const Picture& p, std::size_t i, Rgb c) {
-  return std::abs(p.rgb[i] - c.r) <= kColourTolerance && std::abs(p.rgb[i + 1] - c.g) <= kColourTolerance &&
-         std::abs(p.rgb[i + 2] - c.b) <= kColourTolerance;
-}
 
 int CountNear(const Picture& p, Rgb c) {
   int n = 0;
@@ -85,14 +46,6 @@ bool ColourAround(const Picture& p, double x, double y, Rgb c) {
     }
   }
   return false;
-}
-
-// Renders `svg` to PNG; false when the renderer refuses it.
-bool Render(const std::string& svg, const std::string& png) {
-  WriteFileBytes("plot.svg", svg);
-  const std::string command =
-      std::string(RSVG_CONVERT) + " plot.svg -o '" + png + "' 2>renderer.txt";
-  return std::system(command.c_str()) == 0;
 }
 
 DesignAnalysis Example(const char* name) {

@@ -52,3 +52,18 @@ def every_example():
 
 def example(name):
     return SOURCE_DIR / "examples" / name
+
+
+def nec2c_installed():
+    """Whether nec2c can be run, by the rule the programs find it with (an
+    executable file named nec2c in a directory of PATH that begins with "/"),
+    so that a test skips exactly when the module would say it is missing."""
+    for directory in os.environ.get("PATH", "").split(":"):
+        candidate = os.path.join(directory, "nec2c")
+        if directory.startswith("/") and os.path.isfile(candidate) and os.access(candidate, os.X_OK):
+            return True
+    return False
+
+
+needs_nec2c = pytest.mark.skipif(not nec2c_installed(),
+                                 reason="nec2c is not installed (scripts/setup installs it)")

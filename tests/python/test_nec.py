@@ -1,12 +1,11 @@
 """qyx.to_nec and qyx.check_nec: the deck and the side-by-side figures of
 qyx-batch --nec and --check-nec."""
-import shutil
 
 import numpy as np
 import pytest
 
 import qyx
-from conftest import example, run_batch
+from conftest import example, needs_nec2c, run_batch
 
 
 @pytest.mark.parametrize("model", ["equivalent", "stepped"])
@@ -22,7 +21,7 @@ def test_a_model_of_another_name_is_refused(examples):
         qyx.to_nec(qyx.Design.read(str(examples[0])), model="wire")
 
 
-@pytest.mark.skipif(shutil.which("nec2c") is None, reason="nec2c is not installed")
+@needs_nec2c
 @pytest.mark.parametrize("name", ["3el-20m.yag", "3el-20m-single.toml"])
 def test_the_check_sets_the_sweep_beside_nec2c_as_qyx_batch_does(name):
     path = example(name)
@@ -39,7 +38,7 @@ def test_the_check_sets_the_sweep_beside_nec2c_as_qyx_batch_does(name):
     assert np.all(np.abs(check.nec_gain_dbi - check.qyx_gain_dbi) < 0.3)
 
 
-@pytest.mark.skipif(shutil.which("nec2c") is None, reason="nec2c is not installed")
+@needs_nec2c
 def test_a_phased_design_without_a_line_is_checked_against_another_drive(tmp_path):
     design = qyx.Design.read(str(example("3el-20m.yag"))).replace(line_zo=0.0)
     check = qyx.check_nec(design, model="equivalent")

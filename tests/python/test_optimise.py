@@ -1,13 +1,12 @@
 """qyx.optimise and qyx.optimise_front against qyx-opt: the same options give
 the same design and the same report."""
 import os
-import shutil
 import subprocess
 
 import pytest
 
 import qyx
-from conftest import example
+from conftest import example, needs_nec2c
 
 QUICK = dict(seed=3, starts=2, evaluations=300, jobs=2)
 
@@ -45,7 +44,7 @@ def report_body(text):
 def test_the_same_options_give_qyx_opts_design_and_report(tmp_path):
     start = example("5el-20m.yag")
     best = tmp_path / "best.yag"
-    options = dict(QUICK, nec=False, fb=14.0, keep_order=True, local="sbplx")
+    options = dict(QUICK, nec=False, fb=16.0, keep_order=True, local="sbplx")
     printed = run_opt(start, "-o", best, *cli(options))
     result = qyx.optimise(qyx.Design.read(str(start)), **options)
     assert result.design == qyx.Design.read(str(best))
@@ -53,10 +52,15 @@ def test_the_same_options_give_qyx_opts_design_and_report(tmp_path):
     assert result.report.splitlines()[0] == f"qyx-opt: {start} -> (not written)"
     assert result.result_nec is None and result.start_qyx["ok"]
     assert result.goals_met == result.qyx_goals_met
-    assert result.result_qyx["worst_fb_db"] >= 14.0 or not result.goals_met
+    # The start's worst F/B is 13.8 dB, and a search for gain alone ends
+    # near 14.6 dB; the result must reach the goal, in the design itself as
+    # the model analyses it.
+    assert qyx.analyse(qyx.Design.read(str(start))).fb_db.min() < 16.0
+    assert result.goals_met
+    assert qyx.analyse(result.design).fb_db.min() >= 16.0
 
 
-@pytest.mark.skipif(shutil.which("nec2c") is None, reason="nec2c is not installed")
+@needs_nec2c
 def test_the_check_in_nec2c_gives_qyx_opts_figures(tmp_path):
     start = example("3el-20m.yag")
     options = dict(seed=1, starts=1, evaluations=60, jobs=2, nec_runs=-1)

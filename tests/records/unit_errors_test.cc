@@ -10,6 +10,7 @@
 
 #include "records/io_status.h"
 #include "records/units.h"
+#include "../support/read_only.h"
 #include "../support/unit_harness.h"
 
 namespace qyx {
@@ -126,11 +127,8 @@ TEST_F(UnitFailure, DirectoryAsTheDesignFile) {
 TEST_F(UnitFailure, ReadOnlyFile) {
   const std::string path = Path("readonly.dat");
   Store(path, "kept\r\n");
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  if (const int fd = ::open(path.c_str(), O_WRONLY); fd >= 0) {
-    ::close(fd);
-    GTEST_SKIP() << "this user may write a read-only file (root)";
-  }
+  const testing::ReadOnly read_only(path);
+  if (!read_only.made()) GTEST_SKIP() << "no way to make a file read-only for this user";
   const IoStatus s = units().Open(kPatternUnit, "readonly.dat", OpenStatus::kOpenWrite);
   EXPECT_EQ(s.status, kStatusProtectedFile);
   EXPECT_EQ(s.code, kCodeProtectedFile);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "../support/unit_harness.h"
 
@@ -59,7 +60,10 @@ TEST_F(ResultsReport, PatternFileBlockOnlyAtTheFirstMiddleAndLastPoints) {
   }
   ASSERT_TRUE(units().Open(kPatternUnit, "p.txt", OpenStatus::kOpenWrite).ok());
   const OutputChoice choice{.FullPattern = true, .PatternFile = true};
+  // Each point at its own frequency, 14 MHz for point 1 up to 32 MHz for
+  // point 19, so that each block shows which point wrote it.
   for (int point = 1; point <= kSweepPoints; ++point) {
+    freq_ = 13.0f + static_cast<float>(point);
     ASSERT_TRUE(ReportFailedPoint(choice, point).ok());
   }
   ASSERT_TRUE(units().Close(kPatternUnit).ok());
@@ -67,7 +71,15 @@ TEST_F(ResultsReport, PatternFileBlockOnlyAtTheFirstMiddleAndLastPoints) {
   int records = 0;
   for (char c : file) records += c == '\n';
   EXPECT_EQ(records, 3 * 39);
-  EXPECT_EQ(file.substr(0, 26), " Frequency =  14.000 MHz\r\n");
+  // The blocks of points 1, 10 and 19, one after the other.
+  std::vector<std::string> headings;
+  for (std::size_t at = file.find(" Frequency ="); at != std::string::npos;
+       at = file.find(" Frequency =", at + 1)) {
+    headings.push_back(file.substr(at, 26));
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{" Frequency =  14.000 MHz\r\n",
+                                                " Frequency =  23.000 MHz\r\n",
+                                                " Frequency =  32.000 MHz\r\n"}));
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+# The WebAssembly engine of QYX Studio (web/engine/qyx-core.js), built by
+# Debian's emscripten: `cmake --preset web` (CMakePresets.json), which
+# scripts/web runs. Only the numerical core, the design readers and writers
+# and the parts of the analysis, the NEC-2 deck and output and the exports
+# that compute text: no process is started, nothing is drawn, no JSON
+# library is linked. The same sources as the native build, with the same
+# -ffp-contract=off, so that every figure has the native bits.
+
+qyx_sources(QYX_WEB_NUMERIC_SOURCES chars model elements array)
+qyx_sources(QYX_WEB_SOURCES records design report io construction analysis nec export web)
+# What starts processes, writes the user's files or needs nlohmann-json.
+list(FILTER QYX_WEB_SOURCES EXCLUDE REGEX
+  ".*/(json_report|nec_runner|nec_check_run|output_files|stop_signals)\\.cc$")
+
+# toml++ is header-only: its headers alone, from the machine's own package,
+# without the rest of the host's include folder.
+find_path(QYX_TOMLPP_INCLUDE toml++/toml.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+if(NOT QYX_TOMLPP_INCLUDE)
+  message(FATAL_ERROR "toml++ headers not found (Debian: libtomlplusplus-dev)")
+endif()
+set(QYX_WEB_TOML_DIR ${CMAKE_BINARY_DIR}/toml-headers)
+file(MAKE_DIRECTORY ${QYX_WEB_TOML_DIR})
+file(CREATE_LINK ${QYX_TOMLPP_INCLUDE}/toml++ ${QYX_WEB_TOML_DIR}/toml++ SYMBOLIC)
+
+# The core is built without C++ exceptions, as its hot loops should be; the
+# design readers catch their own.
+add_library(qyx_web_numeric STATIC ${QYX_WEB_NUMERIC_SOURCES})
+target_include_directories(qyx_web_numeric PUBLIC ${CMAKE_SOURCE_DIR}/src)
+add_executable(qyx-core ${QYX_WEB_SOURCES})
+target_include_directories(qyx-core PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(qyx-core SYSTEM PRIVATE ${QYX_WEB_TOML_DIR})
+target_compile_options(qyx-core PRIVATE -fexceptions)
+target_link_libraries(qyx-core PRIVATE qyx_web_numeric)
+set(QYX_WEB_EXPORTS _qyx_read _qyx_check _qyx_analyse _qyx_levels _qyx_text _qyx_with_units
+  _qyx_nec_figures _malloc _free)
+string(REPLACE ";" "," QYX_WEB_EXPORTS "${QYX_WEB_EXPORTS}")
+target_link_options(qyx-core PRIVATE -fexceptions
+  -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createQyxCore -sSINGLE_FILE=1
+  -sENVIRONMENT=web,worker -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=1
+  -sEXPORTED_FUNCTIONS=${QYX_WEB_EXPORTS}
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8)
+set_target_properties(qyx-core PROPERTIES SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/web/engine)

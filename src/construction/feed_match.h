@@ -1,0 +1,44 @@
+// The match that brings a beam's feed impedance to the line, by circuit
+// theory.
+//
+// The hairpin (beta match) is a shorted stub of two parallel wires across
+// the feed: its reactance X = Zs tan(2 pi l / lambda), Zs = 120 acosh(S / d)
+// ohms for wires of diameter d at centres S in air. With the driven element
+// cut short so that the feed is R + jX_a, X_a = -sqrt(R (Z0 - R)) (R < Z0),
+// the hairpin of reactance Z0 sqrt(R / (Z0 - R)) in parallel makes the pair
+// an L network that the line of Z0 sees as Z0 at that frequency.
+//
+// The balun steps the impedance up by its ratio: a 4:1 takes 12.5 ohms to
+// 50, with the line seeing ratio times the feed.
+#ifndef QYX_CONSTRUCTION_FEED_MATCH_H_
+#define QYX_CONSTRUCTION_FEED_MATCH_H_
+
+#include <optional>
+
+#include "design/design_details.h"
+#include "model/model.h"
+
+namespace qyx {
+
+// Zs of a parallel-wire line in air, ohms.
+double ParallelWireImpedance(double wire_diameter, double spacing);
+
+// The hairpin's reactance at `mhz`, ohms (inductive below a quarter wave).
+double HairpinReactance(const MatchNetwork& match, double mhz);
+
+// The impedance the line sees through `match`; empty where it has none (the
+// feed shorted by the hairpin at a quarter wave, say).
+std::optional<Complex> AtTheLine(const Complex& feed, const MatchNetwork& match, double mhz);
+
+// The feed reactance the L network needs for a feed resistance `r` on a
+// line of `z0` (r < z0), and the hairpin's reactance then.
+double NeededFeedReactance(double r, double z0);
+double NeededHairpinReactance(double r, double z0);
+
+// The length of a hairpin of `wire_diameter` at `spacing` (inches) whose
+// reactance at `mhz` is `reactance` ohms, inches.
+double HairpinLength(double wire_diameter, double spacing, double reactance, double mhz);
+
+}  // namespace qyx
+
+#endif  // QYX_CONSTRUCTION_FEED_MATCH_H_

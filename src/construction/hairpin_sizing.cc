@@ -1,0 +1,138 @@
+#include "construction/hairpin_sizing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "array/angle_tables.h"
+#include "array/feed_impedance.h"
+#include "array/sweep_point.h"
+#include "construction/feed_match.h"
+#include "model/band_values.h"
+
+namespace qyx {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// The feed reactance is met to this many ohms, or as near as the outer
+// tube's float allows.
+constexpr double kReactanceTolerance = 0.01;
+constexpr int kMostSteps = 60;
+// The outer tube may shrink to this share of its start, no further.
+constexpr double kShortestShare = 0.3;
+
+std::string Ohms(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+int DrivenOf(const YagiDesign& d) { return d.Feed.kind == FeedKind::kSingle ? d.Feed.DrivenEl : 3; }
+
+// The feed impedance at `mhz` with the driven element's outer tube `length`.
+struct Probe {
+  YagiDesign design;
+  int driven;
+  float mhz;
+  std::unique_ptr<SweepState> sweep = std::make_unique<SweepState>();
+
+  std::optional<Complex> At(double length) {
+    design.SegLen(driven, design.MaxSeg(driven)) = static_cast<float>(length);
+    if (RunSweepPoint(design, mhz, *sweep) == PointOutcome::kFailed) return std::nullopt;
+    return DesignFeedImpedance(design, sweep->Z, sweep->model.PhaseLen);
+  }
+};
+
+MatchSizing Start(const YagiDesign& d, const DesignDetails& details) {
+  MatchSizing s;
+  s.design = d;
+  s.details = details;
+  s.driven = DrivenOf(d);
+  s.centre_mhz = DeriveBandValues(d.FreqLow, d.FreqHigh).FreqMid;
+  s.old_length = s.new_length = d.SegLen(s.driven, d.MaxSeg(s.driven));
+  return s;
+}
+
+}  // namespace
+
+MatchSizing SizeHairpin(const YagiDesign& d, const DesignDetails& details, float z0,
+                        float wire_diameter, float spacing) {
+  MatchSizing s = Start(d, details);
+  if (!(spacing > wire_diameter && wire_diameter > 0)) {
+    s.error = "the hairpin's spacing must be more than its wire's diameter";
+    return s;
+  }
+  Probe probe{d, s.driven, static_cast<float>(s.centre_mhz)};
+  BuildAngleTables(probe.sweep->common.tables);
+  const std::optional<Complex> before = probe.At(s.old_length);
+  if (!before) {
+    s.error = "the design has no feed impedance at the band centre";
+    return s;
+  }
+  s.feed_before = *before;
+  // How far the feed reactance is from what the L network needs.
+  auto miss = [&](const Complex& z) { return z.im - NeededFeedReactance(z.re, z0); };
+  if (!(before->re < z0)) {
+    s.error = "the feed resistance at the band centre is " + Ohms(before->re) +
+              " ohms, not below the line's " + Ohms(z0) +
+              ": a hairpin cannot match it (it matches a lower resistance up to the line's)";
+    return s;
+  }
+  // The secant method on the outer tube's length: the feed reactance grows
+  // with the element's length.
+  double a = s.old_length, b = s.old_length * 0.98;
+  std::optional<Complex> za = before, zb = probe.At(b);
+  const double shortest = s.old_length * kShortestShare, longest = s.old_length * 1.5;
+  for (int step = 0; zb && step < kMostSteps; ++step) {
+    if (!(zb->re < z0)) break;
+    const double fa = miss(*za), fb = miss(*zb);
+    if (std::fabs(fb) < kReactanceTolerance || fa == fb) break;
+    const double c = std::clamp(b - fb * (b - a) / (fb - fa), shortest, longest);
+    if (static_cast<float>(c) == static_cast<float>(b)) break;
+    a = b;
+    za = zb;
+    b = c;
+    zb = probe.At(b);
+  }
+  if (!zb || !(zb->re < z0) || !(std::fabs(miss(*zb)) < 1.0)) {
+    s.error = "no length of the driven element's outer tube gives the reactance the hairpin "
+              "needs";
+    return s;
+  }
+  s.new_length = static_cast<float>(b);
+  s.design.SegLen(s.driven, s.design.MaxSeg(s.driven)) = static_cast<float>(b);
+  s.feed_after = *zb;
+  s.needed_reactance = NeededFeedReactance(zb->re, z0);
+  s.hairpin_reactance = NeededHairpinReactance(zb->re, z0);
+  s.inductance_nh = s.hairpin_reactance / (2 * kPi * s.centre_mhz * 1e6) * 1e9;
+  MatchNetwork match;
+  match.kind = MatchKind::kHairpin;
+  match.z0 = z0;
+  match.wire_diameter = wire_diameter;
+  match.spacing = spacing;
+  match.length = static_cast<float>(
+      HairpinLength(wire_diameter, spacing, s.hairpin_reactance, s.centre_mhz));
+  s.details.match = match;
+  return s;
+}
+
+MatchSizing AddBalun(const YagiDesign& d, const DesignDetails& details, float z0, float ratio) {
+  MatchSizing s = Start(d, details);
+  Probe probe{d, s.driven, static_cast<float>(s.centre_mhz)};
+  BuildAngleTables(probe.sweep->common.tables);
+  const std::optional<Complex> feed = probe.At(s.old_length);
+  if (!feed) {
+    s.error = "the design has no feed impedance at the band centre";
+    return s;
+  }
+  s.feed_before = s.feed_after = *feed;
+  MatchNetwork match;
+  match.kind = MatchKind::kBalun;
+  match.z0 = z0;
+  match.ratio = ratio;
+  s.details.match = match;
+  return s;
+}
+
+}  // namespace qyx

@@ -1,0 +1,46 @@
+// The C functions the page's engine (web/engine/engine.js) calls in the
+// WebAssembly build. Each takes its design as the text of a TOML design and
+// returns JSON text that stays valid until the next call: the result's
+// fields, or {"error": {message, element?, tube?, field?, line?, column?}}.
+#ifndef QYX_WEB_ENGINE_BINDING_H_
+#define QYX_WEB_ENGINE_BINDING_H_
+
+// The texts of qyx_text, each the bytes qyx-batch writes for it.
+enum WebText {
+  kTextToml = 0,         // --convert x.toml
+  kTextFixedColumn = 1,  // --convert x.yag
+  kTextNecDeck = 2,      // --nec (the stepped deck)
+  kTextTouchstone = 3,   // --s1p, on z0
+  kTextCsv = 4,          // --csv, on z0, the design named `name`
+  kTextTable = 5,        // --table, on z0
+};
+
+extern "C" {
+
+// A design file of either kind as qyx-batch reads it, `name` standing for
+// its path: {design, format, warnings}.
+const char* qyx_read(const char* bytes, int size, const char* name);
+
+// The warnings of a design: {warnings}.
+const char* qyx_check(const char* toml, int size);
+
+// The sweep: {points, table, warnings, boomFt, bandCentreMHz, perInch};
+// with keep_levels the patterns are left in qyx_levels().
+const char* qyx_analyse(const char* toml, int size, float z0, int keep_levels, const char* name);
+
+// The levels of the last qyx_analyse, dB: [point][E, H][angle step].
+const float* qyx_levels();
+
+// One of the texts of WebText: {text}.
+const char* qyx_text(int what, const char* toml, int size, float z0, const char* name);
+
+// The design in other units, every stored float the same: {design}.
+const char* qyx_with_units(const char* toml, int size, const char* units);
+
+// nec2c's output of the design's stepped deck, read as qyx-batch
+// --check-nec reads it: {points, table, sameDrive, note?}.
+const char* qyx_nec_figures(const char* output, int output_size, const char* toml, int size);
+
+}  // extern "C"
+
+#endif  // QYX_WEB_ENGINE_BINDING_H_

@@ -1,0 +1,56 @@
+// Opens QYX Studio in headless chromium for the page's tests, through the harness (a loopback
+// static server of the checkout and a fresh browser profile per launch).
+import { join } from 'node:path';
+import { existsSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { start, repoRoot } from './harness.mjs';
+
+export const root = repoRoot;
+
+export async function launch() {
+  if (!existsSync(join(root, 'web', 'examples.js'))) execFileSync(join(root, 'scripts', 'web-examples'));
+  const { server, browser, stop } = await start();
+  return { context: browser.context, url: server.url('web/index.html'), close: stop };
+}
+
+// A page of the studio, ready: the engine loaded and the first design drawn; by default with
+// nothing kept from an earlier page of the same browser.
+export async function openStudio(browser, { viewport, fresh = true } = {}) {
+  const page = await browser.context.newPage();
+  await page.setViewportSize(viewport ?? { width: 1400, height: 900 });
+  page.setDefaultTimeout(20000);
+  const errors = [];
+  page.on('pageerror', e => errors.push(e.message));
+  page.errors = errors;
+  await page.goto(browser.url);
+  await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  if (fresh) {
+    await page.evaluate(() => localStorage.clear());
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  }
+  return page;
+}
+
+// Runs an action and resolves once the page has redrawn every view after it (with no drag in
+// progress). Counting redraws, rather than listening for the next one, cannot miss one that
+// comes before the listener is in place.
+export async function redrawn(page, action) {
+  const count = await page.evaluate(() => window.qyxStudio.updates);
+  await action();
+  await page.waitForFunction(n => window.qyxStudio.updates > n && !window.qyxStudio.store.dragStart, count);
+}
+
+export async function loadExample(page, name) {
+  await page.selectOption('#example-select', name);
+  const count = await page.evaluate(() => window.qyxStudio.updates);
+  await page.click('#example-load');
+  // a working design with changes makes the page ask first
+  const asked = await page.waitForFunction(n => document.querySelector('#ask[open]') ? 'asked'
+    : window.qyxStudio.updates > n ? 'loaded' : false, count);
+  if (await asked.jsonValue() === 'asked') await redrawn(page, () => page.click('#ask-yes'));
+}
+
+export const designOf = page => page.evaluate(() => structuredClone(window.qyxStudio.store.design));
+
+export const tomlOf = page => page.evaluate(() => window.qyxStudio.engine.toToml(window.qyxStudio.store.design));

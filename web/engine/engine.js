@@ -1,0 +1,438 @@
+// The engine of QYX Studio: QYX's own C++ (the design readers and writers,
+// the analysis and qyx-batch's text outputs) compiled to WebAssembly
+// (qyx-core.js, a single file that holds the module), behind one small
+// interface.
+//
+// A design is a plain object with the TOML design's own keys and meaning:
+//
+//   { label, units: "in"|"mm"|"cm"|"m"|"ft", band: { low, high },
+//     feed: { kind: "phased", zo } | { kind: "single", element },
+//     boom?: { mounting: "insulated"|"bonded"|"none", diameter? },
+//     match?: { kind: "hairpin", z0, wire, spacing, length } | { kind: "balun", z0, ratio },
+//     elements: [ { position } or { spacing }, tubes: [ { diameter, length } ] ] }
+//
+// elements from the rear, tubes from the boom outwards (each length one side
+// of the boom). Each number is the design's own, in its units, as the file
+// gave it or as it was typed; the engine hands the design to the C++ reader
+// as a TOML design, so it stores exactly the float a file with those numbers
+// gives, and refuses what a file would be refused for, with the same words.
+// A design that was read from a file also carries `fileName`, the name its
+// outputs give it (qyx-batch's path), and `format` ("toml" or
+// "fixed-column").
+
+const kAngleSteps = 180;
+
+// What the C++ side calls each text (web/engine_binding.h).
+const Text = { toml: 0, fixedColumn: 1, necDeck: 2, touchstone: 3, csv: 4, table: 5 };
+
+// A design the readers refuse, or a value that cannot stand: the reader's
+// message, and where it lies (element and tube 1-based, the field by the
+// design's key; line and column in the file, for a file read).
+export class DesignError extends Error {
+  constructor(issue) {
+    super(issue.message);
+    this.name = 'DesignError';
+    for (const key of ['element', 'tube', 'field', 'line', 'column']) {
+      if (issue[key] !== undefined) this[key] = issue[key];
+    }
+  }
+}
+
+// ---- a design as TOML text for the C++ reader ----
+
+// A number as TOML writes it: the shortest text that reads back as the same
+// double; what is not a number is handed over as it is, for the reader to
+// refuse in its own words.
+function tomlValue(value) {
+  if (typeof value === 'number') {
+    if (Number.isNaN(value)) return 'nan';
+    if (value === Infinity) return 'inf';
+    if (value === -Infinity) return '-inf';
+    if (Number.isInteger(value) && Math.abs(value) < 1e15) return String(value);
+    const text = String(value);
+    // "1e+21" and "1.5e-7" are TOML floats; a bare integer beyond 1e15 might
+    // not fit TOML's integers.
+    return /[.e]/.test(text) ? text : value.toExponential();
+  }
+  if (typeof value === 'string') return tomlString(value);
+  if (typeof value === 'boolean') return String(value);
+  return tomlString(String(value));
+}
+
+function tomlString(text) {
+  // JSON's escapes are TOML's, but for DEL, which TOML wants escaped too.
+  return JSON.stringify(text).replace(/\u007f/g, '\\u007f');
+}
+
+// The TOML text of `design`, and for each of its lines what it holds, so
+// that a refusal is placed at the field it names.
+function designToml(design) {
+  const lines = [];
+  const where = [];
+  const put = (text, place = {}) => {
+    lines.push(text);
+    where.push(place);
+  };
+  if (design === null || typeof design !== 'object') throw new DesignError({ message: 'no design' });
+  if (design.label !== undefined) put(`label = ${tomlValue(design.label)}`, { field: 'label' });
+  if (design.units !== undefined) put(`units = ${tomlValue(design.units)}`, { field: 'units' });
+  const band = design.band || {};
+  put('[band]', { field: 'band' });
+  if (band.low !== undefined) put(`low = ${tomlValue(band.low)}`, { field: 'low' });
+  if (band.high !== undefined) put(`high = ${tomlValue(band.high)}`, { field: 'high' });
+  const feed = design.feed || {};
+  put('[feed]', { field: 'feed' });
+  if (feed.kind !== undefined) put(`kind = ${tomlValue(feed.kind)}`, { field: 'kind' });
+  if (feed.zo !== undefined) put(`zo = ${tomlValue(feed.zo)}`, { field: 'zo' });
+  if (feed.element !== undefined) put(`element = ${tomlValue(feed.element)}`, { field: 'element' });
+  // The tables a design may add: how its elements sit on the boom, and
+  // what matches its feed to the line; each key as the page holds it.
+  for (const table of ['boom', 'match']) {
+    const value = design[table];
+    if (value === undefined || value === null) continue;
+    put(`[${table}]`, { table, field: table });
+    for (const [key, v] of Object.entries(value)) {
+      if (v !== undefined) put(`${key} = ${tomlValue(v)}`, { table, field: `${table}.${key}` });
+    }
+  }
+  const elements = Array.isArray(design.elements) ? design.elements : [];
+  elements.forEach((e, i) => {
+    const element = i + 1;
+    put('[[element]]', { element, field: 'element' });
+    const el = e || {};
+    if (el.position !== undefined) put(`position = ${tomlValue(el.position)}`, { element, field: 'position' });
+    if (el.spacing !== undefined) put(`spacing = ${tomlValue(el.spacing)}`, { element, field: 'spacing' });
+    const tubes = Array.isArray(el.tubes) ? el.tubes : [];
+    if (tubes.length === 0) put('tubes = []', { element, field: 'tubes' });
+    tubes.forEach((t, j) => {
+      const tube = j + 1;
+      put('[[element.tubes]]', { element, tube, field: 'tubes' });
+      const tb = t || {};
+      if (tb.diameter !== undefined) put(`diameter = ${tomlValue(tb.diameter)}`, { element, tube, field: 'diameter' });
+      if (tb.length !== undefined) put(`length = ${tomlValue(tb.length)}`, { element, tube, field: 'length' });
+    });
+  });
+  return { text: `${lines.join('\n')}\n`, where };
+}
+
+// A refusal of the design handed over as TOML: placed by the line it
+// names, whose line and column mean nothing to the page.
+function placedIssue(issue, where) {
+  const placed = { message: issue.message };
+  const at = issue.line ? where[issue.line - 1] : undefined;
+  const element = issue.element || (at && at.element);
+  const tube = issue.tube || (at && at.tube);
+  // A key of the boom or match table is named with its table's name.
+  const field = at && at.table ? at.field : issue.field || (at && at.field);
+  if (element) placed.element = element;
+  if (tube) placed.tube = tube;
+  if (field) placed.field = field;
+  return placed;
+}
+
+// ---- the module ----
+
+// A file's name as the outputs give it: its last part only.
+function safeName(name) {
+  const base = String(name).split(/[\\/]/).pop();
+  return base && base !== '.' && base !== '..' ? base : 'design';
+}
+
+let loading = null;
+
+// Loads the WebAssembly engine once; every call gives the same engine.
+export async function loadEngine() {
+  if (!loading) {
+    loading = (async () => {
+      const { default: createQyxCore } = await import('./qyx-core.js');
+      const core = await createQyxCore({ print: () => {}, printErr: () => {} });
+      return makeEngine(core);
+    })();
+  }
+  return loading;
+}
+
+// The float of `bits` (a uint32), exactly, as a JavaScript number.
+const bitView = new DataView(new ArrayBuffer(4));
+function floatOf(bits) {
+  if (bits === null) return null;
+  bitView.setUint32(0, bits);
+  return bitView.getFloat32(0);
+}
+
+// A point as the C++ side sends it: failed, then the bits of each figure
+// (null where it is not defined), in this order.
+function pointOf(f) {
+  const [failed, mhz, gain, gainDbd, fb, fr, zr, zx, swr, beamwidthE, beamwidthH] = f;
+  const bits = { gain, fb };
+  if (fr !== null) bits.fr = fr;
+  if (zr !== null) {
+    bits.zr = zr;
+    bits.zx = zx;
+  }
+  return {
+    mhz: floatOf(mhz),
+    failed: failed === 1,
+    gainDbi: floatOf(gain),
+    gainDbd: floatOf(gainDbd),
+    fbDb: floatOf(fb),
+    frDb: floatOf(fr),
+    zFeed: zr === null ? null : { r: floatOf(zr), x: floatOf(zx) },
+    swr: floatOf(swr),
+    beamwidthE: floatOf(beamwidthE),
+    beamwidthH: floatOf(beamwidthH),
+    bits,
+  };
+}
+
+function angleSteps() {
+  const angles = new Array(kAngleSteps);
+  for (let k = 1; k <= kAngleSteps; ++k) angles[k - 1] = k - 0.5;
+  return angles;
+}
+
+const kPerInch = { in: 1, mm: 25.4, cm: 2.54, m: 0.0254, ft: 1 / 12 };
+
+function makeEngine(core) {
+  const encoder = new TextEncoder();
+  const angles = angleSteps();
+
+  // Calls the C function `name`: first the numbers of `lead`, then each of
+  // `pairs` (a string or bytes) as a pointer and a length, then `numbers`,
+  // then `cString` as a C string. The texts are copied into the module's
+  // memory for the call only. Returns the parsed JSON result.
+  const call = (name, lead, pairs, numbers, cString) => {
+    const held = [];
+    const cArgs = [...lead];
+    const put = (bytes) => {
+      const p = core._malloc(bytes.length + 1);
+      held.push(p);
+      core.HEAPU8.set(bytes, p);
+      core.HEAPU8[p + bytes.length] = 0;
+      return p;
+    };
+    try {
+      for (const pair of pairs) {
+        const bytes = typeof pair === 'string' ? encoder.encode(pair) : pair;
+        cArgs.push(put(bytes), bytes.length);
+      }
+      cArgs.push(...numbers);
+      if (cString !== undefined) cArgs.push(put(encoder.encode(cString)));
+      return JSON.parse(core.UTF8ToString(core[`_${name}`](...cArgs)));
+    } finally {
+      for (const p of held) core._free(p);
+    }
+  };
+
+  const textCall = (what, toml, z0, name) => call('qyx_text', [what], [toml], [z0], name);
+
+  const onDesign = (design, run) => {
+    const toml = designToml(design);
+    const result = run(toml.text);
+    if (result.error) throw new DesignError(placedIssue(result.error, toml.where));
+    return result;
+  };
+
+  const nameOf = (design, name) => safeName(name || (design && design.fileName) || 'design.toml');
+
+  const z0Of = (z0) => (z0 === undefined ? 50 : Number(z0));
+
+  const engine = {
+    // Reads a design file's text (a string, or its bytes as a Uint8Array)
+    // as qyx-batch reads the file `fileName`: { design, warnings }; a file
+    // it refuses throws a DesignError with the same message, its line and
+    // column, and the element, tube and field it names.
+    read(text, fileName = 'design.toml') {
+      const name = safeName(fileName);
+      const bytes = typeof text === 'string' ? encoder.encode(text) : new Uint8Array(text);
+      const result = call('qyx_read', [], [bytes], [], name);
+      if (result.error) throw new DesignError(result.error);
+      const design = result.design;
+      design.fileName = name;
+      design.format = result.format;
+      return { design, warnings: result.warnings };
+    },
+
+    // The design's warnings, as qyx-batch gives them; a DesignError where
+    // the design cannot stand.
+    check(design) {
+      return onDesign(design, (toml) => call('qyx_check', [], [toml], [])).warnings;
+    },
+
+    // The sweep of the 19 points, with the patterns, the band table and the
+    // warnings; z0 (ohms, 50 if not given) is the SWR's reference. Each
+    // point's figures are the very floats qyx-batch gives (their bits in
+    // `bits`); a figure the model cannot give is null, and a failed point
+    // (an element current exactly zero) has only its gain and F/B, and no
+    // patterns (ePlane and hPlane null). `levels: false` leaves the
+    // patterns out.
+    analyse(design, { z0, levels = true } = {}) {
+      const reference = z0Of(z0);
+      const result = onDesign(design, (toml) =>
+        call('qyx_analyse', [], [toml], [reference, levels ? 1 : 0], nameOf(design)),
+      );
+      const heap = core.HEAPF32;
+      const base = core._qyx_levels() >> 2;
+      const points = result.points.map((fields, n) => {
+        const point = pointOf(fields);
+        point.angles = angles;
+        if (levels && !point.failed) {
+          const at = base + n * 2 * kAngleSteps;
+          point.ePlane = Array.from(heap.subarray(at, at + kAngleSteps));
+          point.hPlane = Array.from(heap.subarray(at + kAngleSteps, at + 2 * kAngleSteps));
+        } else {
+          point.ePlane = null;
+          point.hPlane = null;
+        }
+        return point;
+      });
+      const perInch = kPerInch[design.units] || 1;
+      return {
+        points,
+        table: result.table,
+        warnings: result.warnings,
+        boomFt: floatOf(result.boomFt),
+        // In the design's units.
+        boomLength: floatOf(result.boomFt) * 12 * perInch,
+        bandCentreMHz: floatOf(result.bandCentreMHz),
+        z0: reference,
+      };
+    },
+
+    // The TOML design qyx-batch --convert x.toml writes (inches, spacings).
+    toToml(design) {
+      return onDesign(design, (toml) => textCall(Text.toml, toml, 50, nameOf(design))).text;
+    },
+
+    // The fixed-column file qyx-batch --convert x.yag writes; a DesignError
+    // where it cannot hold the design (single-fed, or a value beyond its
+    // columns).
+    toYag(design) {
+      return onDesign(design, (toml) => textCall(Text.fixedColumn, toml, 50, nameOf(design))).text;
+    },
+
+    // The stepped NEC-2 deck qyx-batch --nec writes.
+    necDeck(design) {
+      return onDesign(design, (toml) => textCall(Text.necDeck, toml, 50, nameOf(design))).text;
+    },
+
+    // The Touchstone 1-port qyx-batch --s1p writes on z0.
+    touchstone(design, z0) {
+      return onDesign(design, (toml) => textCall(Text.touchstone, toml, z0Of(z0), nameOf(design))).text;
+    },
+
+    // The CSV qyx-batch --csv writes on z0 (the design column holds the
+    // design's fileName, or `name`).
+    csv(design, z0, name) {
+      return onDesign(design, (toml) => textCall(Text.csv, toml, z0Of(z0), nameOf(design, name))).text;
+    },
+
+    // The table qyx-batch --table prints on z0.
+    table(design, z0, name) {
+      return onDesign(design, (toml) => textCall(Text.table, toml, z0Of(z0), nameOf(design, name))).text;
+    },
+
+    // The design with its numbers in `units`, each the shortest number that
+    // stores the same float: converting back gives the design's floats
+    // again, bit for bit.
+    withUnits(design, units) {
+      const result = onDesign(design, (toml) => call('qyx_with_units', [], [toml], [], String(units)));
+      const out = result.design;
+      if (design.fileName !== undefined) out.fileName = design.fileName;
+      if (design.format !== undefined) out.format = design.format;
+      return out;
+    },
+
+    // A starting beam for the band: a reflector, the phased pair of
+    // elements 2 and 3 and directors (from 3 elements; fewer are driven
+    // alone), each of one tube of `diameter` (in `units`) where one tube is
+    // long enough, spaced and cut in the usual proportions of a wavelength.
+    newDesign({ lowMHz, highMHz, elements = 5, diameter, units = 'in' } = {}) {
+      const design = startingBeam(Number(lowMHz), Number(highMHz), Number(elements), diameter, units);
+      onDesign(design, (toml) => call('qyx_check', [], [toml], []));
+      return design;
+    },
+
+    // nec2c's output of necDeck(design), read by the reader qyx-batch
+    // --check-nec uses: per frequency nec2c's gain, F/B, worst rear ratio
+    // and input impedance, and the check's table of QYX beside NEC.
+    necFigures(necOutputText, design) {
+      const toml = designToml(design);
+      const result = call('qyx_nec_figures', [], [String(necOutputText), toml.text], []);
+      if (result.error) {
+        if (result.error.line || result.error.element) throw new DesignError(placedIssue(result.error, toml.where));
+        throw new Error(result.error.message);
+      }
+      return result;
+    },
+
+    DesignError,
+  };
+  return engine;
+}
+
+// ---- a starting beam ----
+
+// Inches per wavelength at 1 MHz, as the model takes it.
+const kInchesPerWavelength = 11802.85;
+// The longest tube a phased design's file can hold, inches.
+const kLongestTube = 999;
+
+function rounded(value, digits = 4) {
+  return Number(value.toPrecision(digits));
+}
+
+function startingBeam(low, high, count, diameter, units) {
+  const perInch = kPerInch[units];
+  if (perInch === undefined) {
+    throw new DesignError({ message: 'units must be one of "in", "mm", "cm", "m" or "ft"', field: 'units' });
+  }
+  if (!(Number.isFinite(low) && low > 0)) throw new DesignError({ message: 'low must be a number of MHz above 0', field: 'low' });
+  if (!(Number.isFinite(high) && high > 0)) throw new DesignError({ message: 'high must be a number of MHz above 0', field: 'high' });
+  if (!Number.isInteger(count) || count < 1 || count > 35) {
+    throw new DesignError({ message: 'a design has 1 to 35 elements', field: 'element' });
+  }
+  const centre = (low + high) / 2;
+  const wave = kInchesPerWavelength / centre; // inches
+  const dia = diameter === undefined ? Math.max(0.25, wave * 0.0015) * perInch : Number(diameter);
+  if (!(Number.isFinite(dia) && dia > 0)) {
+    throw new DesignError({ message: `diameter must be a number of ${units} above 0`, field: 'diameter' });
+  }
+  // Whole lengths in wavelengths: reflector, the phased pair, directors
+  // a little shorter each; spacings in wavelengths.
+  const phased = count >= 3;
+  const lengths = [];
+  const spacings = [];
+  if (phased) {
+    lengths.push(0.5, 0.485, 0.47);
+    spacings.push(0.15, 0.09);
+    for (let d = 4; d <= count; ++d) {
+      lengths.push(Math.max(0.42, 0.455 - 0.003 * (d - 4)));
+      spacings.push(d === 4 ? 0.12 : Math.min(0.35, 0.18 + 0.02 * (d - 5)));
+    }
+  } else {
+    lengths.push(0.5, 0.475);
+    spacings.push(0.15);
+    lengths.length = count;
+    spacings.length = count - 1;
+  }
+  const elements = lengths.map((whole, i) => {
+    const half = (whole * wave) / 2; // inches, one side of the boom
+    const pieces = Math.max(1, Math.ceil(half / kLongestTube));
+    const tubes = [];
+    for (let t = 0; t < pieces; ++t) {
+      tubes.push({ diameter: rounded(dia), length: rounded((half / pieces) * perInch) });
+    }
+    const element = { tubes };
+    if (i < lengths.length - 1) element.spacing = rounded(spacings[i] * wave * perInch);
+    return element;
+  });
+  const mhz = (v) => rounded(v, 6);
+  return {
+    label: `${count}-element beam for ${mhz(low)} to ${mhz(high)} MHz`,
+    units,
+    band: { low: mhz(low), high: mhz(high) },
+    feed: phased ? { kind: 'phased', zo: 50 } : { kind: 'single', element: count === 1 ? 1 : 2 },
+    elements,
+  };
+}

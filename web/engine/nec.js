@@ -1,0 +1,60 @@
+// NEC-2 in the page: nec2c, compiled from Debian's source package, run on a
+// deck in a Web Worker of its own, so that the page stays responsive and a
+// run can be ended at once. nec2c is a separate program under its own
+// licence (nec2c-COPYING beside this file); the page only hands it a deck
+// and reads back its output file.
+
+const workerUrl = new URL('./nec-worker.js', import.meta.url);
+
+function abortError() {
+  return new DOMException('The NEC-2 run was cancelled', 'AbortError');
+}
+
+// Runs `deckText` (a whole NEC-2 card deck, as engine.necDeck writes it)
+// through nec2c. onProgress({ done, total }) is called as nec2c reaches
+// each frequency; aborting `signal` ends the worker and rejects with an
+// AbortError. Resolves to { output }, nec2c's output file.
+export function runNec(deckText, { onProgress, signal } = {}) {
+  return new Promise((resolve, reject) => {
+    if (signal && signal.aborted) {
+      reject(abortError());
+      return;
+    }
+    const worker = new Worker(workerUrl);
+    let settled = false;
+    const finish = () => {
+      settled = true;
+      worker.terminate();
+      if (signal) signal.removeEventListener('abort', onAbort);
+    };
+    const onAbort = () => {
+      if (settled) return;
+      finish();
+      reject(abortError());
+    };
+    if (signal) signal.addEventListener('abort', onAbort);
+    worker.onmessage = (event) => {
+      if (settled) return;
+      const message = event.data;
+      if (message.progress) {
+        if (onProgress) onProgress(message.progress);
+        return;
+      }
+      finish();
+      if (message.error) {
+        const error = new Error(message.error);
+        error.output = message.output;
+        reject(error);
+      } else {
+        resolve({ output: message.output });
+      }
+    };
+    worker.onerror = (event) => {
+      if (settled) return;
+      finish();
+      event.preventDefault();
+      reject(new Error(`nec2c could not be started: ${event.message || 'the worker failed to load'}`));
+    };
+    worker.postMessage({ deck: String(deckText) });
+  });
+}

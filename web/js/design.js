@@ -1,0 +1,144 @@
+// The design as the engine describes it, and the edits the page makes to it. Every edit returns a
+// new design and leaves its argument as it was. A typed number is kept as typed (the engine's
+// reader makes the single-precision value of it, as of a file); a dragged one is stored as the
+// single-precision value it gives, so that it reads as a short decimal.
+
+export const UNITS = ['in', 'mm', 'cm', 'm', 'ft'];
+export const UNIT_NAMES = { in: 'inches', mm: 'millimetres', cm: 'centimetres', m: 'metres', ft: 'feet' };
+// the arrow keys' step on the drawing, in each unit
+export const KEY_STEP = { in: 0.5, mm: 10, cm: 1, m: 0.01, ft: 0.05 };
+
+export const clone = d => structuredClone(d);
+export const float = Math.fround;
+
+export function usesPositions(design) {
+  return design.elements.length > 0 && 'position' in design.elements[0];
+}
+
+export function positionsOf(design) {
+  if (usesPositions(design)) return design.elements.map(e => e.position);
+  const p = [0];
+  for (let i = 0; i + 1 < design.elements.length; i++) p.push(p[i] + design.elements[i].spacing);
+  return p;
+}
+
+export function halfLengthOf(element) {
+  return element.tubes.reduce((s, t) => s + t.length, 0);
+}
+
+// Moves element i to `position` along the boom. A design written with spacings keeps them: the
+// spacings either side of the element change and every other element stays where it was.
+export function moveElement(design, i, position) {
+  const d = clone(design);
+  if (usesPositions(d)) {
+    d.elements[i].position = float(position);
+    return d;
+  }
+  const p = positionsOf(design);
+  if (i > 0) d.elements[i - 1].spacing = float(position - p[i - 1]);
+  if (i + 1 < p.length) d.elements[i].spacing = float(p[i + 1] - position);
+  return d;
+}
+
+// Sets element i's length from the boom to its tip by changing its outermost tube.
+export function setHalfLength(design, i, half) {
+  const d = clone(design);
+  const tubes = d.elements[i].tubes;
+  const inner = tubes.slice(0, -1).reduce((s, t) => s + t.length, 0);
+  tubes[tubes.length - 1].length = float(half - inner);
+  return d;
+}
+
+export function setValue(design, where, value) {
+  const d = clone(design);
+  const { element, tube, field } = where;
+  if (field === 'label' || field === 'units') d[field] = value;
+  else if (field === 'low' || field === 'high') d.band[field] = value;
+  else if (field === 'zo') d.feed.zo = value;
+  else if (field === 'driven') d.feed.element = value;
+  else if (field === 'kind') {
+    d.feed = value === 'single' ? { kind: 'single', element: Math.min(2, d.elements.length) }
+                                : { kind: 'phased', zo: design.feed.zo ?? 50 };
+  } else if (field === 'position' || field === 'spacing') d.elements[element - 1][field] = value;
+  else if (field === 'diameter' || field === 'length') d.elements[element - 1].tubes[tube - 1][field] = value;
+  else throw new Error(`no such field ${field}`);
+  return d;
+}
+
+// Adds an element behind (the rear) or ahead of element i, a copy of it, half the gap to the
+// neighbour away (or its own distance to the next one at the ends).
+export function insertElement(design, i, ahead) {
+  const d = clone(design);
+  const p = positionsOf(design);
+  const copy = clone(design.elements[i]);
+  const n = p.length;
+  let at;
+  if (ahead) at = i + 1 < n ? (p[i] + p[i + 1]) / 2 : p[i] + (n > 1 ? p[i] - p[i - 1] : 12);
+  else at = i > 0 ? (p[i - 1] + p[i]) / 2 : p[i] - (n > 1 ? p[1] - p[0] : 12);
+  const index = ahead ? i + 1 : i;
+  if (usesPositions(d)) {
+    copy.position = float(Math.max(0, at));
+    d.elements.splice(index, 0, copy);
+    return d;
+  }
+  const q = [...p];
+  q.splice(index, 0, at);
+  const base = Math.min(...q);
+  d.elements.splice(index, 0, copy);
+  return withSpacings(d, q.map(v => v - base));
+}
+
+export function removeElement(design, i) {
+  const d = clone(design);
+  const p = positionsOf(design);
+  d.elements.splice(i, 1);
+  p.splice(i, 1);
+  if (d.feed.kind === 'single' && d.feed.element > i + 1) d.feed.element -= 1;
+  if (d.feed.kind === 'single' && d.feed.element > d.elements.length) d.feed.element = d.elements.length;
+  return usesPositions(design) ? d : withSpacings(d, p);
+}
+
+function withSpacings(d, p) {
+  d.elements.forEach((e, k) => {
+    delete e.position;
+    if (k + 1 < p.length) e.spacing = float(p[k + 1] - p[k]); else delete e.spacing;
+  });
+  return d;
+}
+
+export function addTube(design, i) {
+  const d = clone(design);
+  const tubes = d.elements[i].tubes;
+  const last = tubes[tubes.length - 1];
+  tubes.push({ diameter: float(last.diameter * 0.8), length: float(Math.max(last.length / 4, 1e-3)) });
+  return d;
+}
+
+export function removeTube(design, i) {
+  const d = clone(design);
+  const tubes = d.elements[i].tubes;
+  if (tubes.length > 1) {
+    const gone = tubes.pop();
+    tubes[tubes.length - 1].length = float(tubes[tubes.length - 1].length + gone.length);
+  }
+  return d;
+}
+
+// The number a user typed: a plain finite decimal, or the reason it is not one.
+export function parseNumber(textValue) {
+  const s = String(textValue).trim();
+  if (!/^[+]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(s)) return { error: 'must be a number' };
+  const v = Number(s);
+  if (!Number.isFinite(v)) return { error: 'must be a finite number' };
+  return { value: v };
+}
+
+// The shortest decimal that reads back as the same single-precision value, for the fields.
+export function shortest(v) {
+  if (!Number.isFinite(v)) return String(v);
+  for (let p = 1; p <= 9; p++) {
+    const s = Number(v.toPrecision(p));
+    if (Math.fround(s) === v) return String(s);
+  }
+  return String(v);
+}

@@ -1,0 +1,43 @@
+// Designs in and out: the file picker, dropping a file on the page, and saving as downloads.
+
+export function onFiles(input, body, open) {
+  input.addEventListener('change', () => {
+    const file = input.files?.[0];
+    if (file) open(file);
+    input.value = '';
+  });
+  let depth = 0;
+  body.addEventListener('dragenter', e => { if (hasFiles(e)) { depth++; body.classList.add('dropping'); e.preventDefault(); } });
+  body.addEventListener('dragleave', () => { if (--depth <= 0) { depth = 0; body.classList.remove('dropping'); } });
+  body.addEventListener('dragover', e => { if (hasFiles(e)) e.preventDefault(); });
+  body.addEventListener('drop', e => {
+    depth = 0;
+    body.classList.remove('dropping');
+    const file = e.dataTransfer?.files?.[0];
+    if (!file) return;
+    e.preventDefault();
+    open(file);
+  });
+}
+
+function hasFiles(e) {
+  return [...(e.dataTransfer?.types ?? [])].includes('Files');
+}
+
+export function download(name, text, type = 'text/plain') {
+  const url = URL.createObjectURL(new Blob([text], { type }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 0);
+}
+
+// A file name for saving: the name the design came from, else one made from its label.
+export function stemOf(name, label) {
+  const fromName = name ? name.replace(/^.*[\\/]/, '').replace(/\.[^.]*$/, '') : '';
+  const stem = fromName || label.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '');
+  return stem || 'design';
+}

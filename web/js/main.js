@@ -1,0 +1,343 @@
+// QYX Studio: wires the working design, the engine and the views together. Every change is
+// analysed at once and every view redrawn; a drag redraws once per frame.
+
+import { loadEngine } from '../engine/engine.js';
+import { Store } from './store.js';
+import { Editor } from './editor.js';
+import { BoomView } from './boom.js';
+import { drawCharts } from './charts.js';
+import { Snapshots, CURRENT, NEC } from './snapshots.js';
+import { NecPanel } from './nec-panel.js';
+import { saveWorking, loadWorking, discardWorking, onOtherTab } from './storage.js';
+import { onFiles, download, stemOf } from './files.js';
+import { ask } from './ask.js';
+import { setValue, parseNumber, insertElement, removeElement, addTube, removeTube, shortest } from './design.js';
+import { figuresRows, warningItems, legendItems } from './readout.js';
+import { openNewDesign } from './new-design.js';
+import { loadExamples } from './examples-menu.js';
+
+const $ = id => document.getElementById(id);
+const studio = {
+  engine: null, store: new Store(), snapshots: new Snapshots(), name: '', z0: 50, index: 9,
+  scale: 'linear', analysis: null, nec: null, updates: 0, lastUpdateMs: 0, examples: [],
+};
+window.qyxStudio = studio;
+
+function say(message, error = false) {
+  const s = $('status');
+  s.textContent = message;
+  s.classList.toggle('error', error);
+}
+
+// The engine's message without the place in the generated text it was read from.
+function messageOf(e) {
+  return String(e?.message ?? e).replace(/^.*?line \d+(, column \d+)?: /, '');
+}
+
+// A candidate design is checked by the engine's own reader: what it refuses is refused here with
+// the same words, and nothing changes.
+function checked(candidate) {
+  studio.engine.check(candidate);
+  return candidate;
+}
+
+const ids = {
+  gain: $('chart-gain'), fb: $('chart-fb'), fr: $('chart-fr'), swr: $('chart-swr'), rx: $('chart-rx'),
+  smith: $('chart-smith'), e: $('polar-e'), h: $('polar-h'),
+};
+
+function analyse(design) {
+  return studio.engine.analyse(design, { z0: studio.z0 });
+}
+
+function traces() {
+  const list = [];
+  if (studio.analysis) list.push({ ...CURRENT, z0: studio.z0, points: studio.analysis.points });
+  for (const s of studio.snapshots.list) {
+    if (!s.analysis || s.analysisZ0 !== studio.z0) {
+      try { s.analysis = analyse(s.design); s.analysisZ0 = studio.z0; } catch { s.analysis = null; }
+    }
+    if (s.analysis) list.push({ name: s.name, colour: s.colour, z0: studio.z0, points: s.analysis.points, snapshot: s.id });
+  }
+  if (studio.nec && studio.nec.key === JSON.stringify(studio.store.design)) {
+    list.push({ name: 'NEC-2', colour: NEC.colour, dash: NEC.dash, points: studio.nec.points.map(necPoint) });
+  }
+  return list;
+}
+
+// NEC's figures as a trace: its input impedance is the feed impedance; the SWR follows from it.
+function necPoint(p) {
+  return { failed: false, ...p, zFeed: p.zFeed ?? p.zIn ?? null, gainDbd: p.gainDbd ?? null };
+}
+
+function update(kind) {
+  const t0 = performance.now();
+  const design = studio.store.design;
+  let failure = null;
+  try {
+    studio.analysis = analyse(design);
+  } catch (e) {
+    failure = e;
+  }
+  const t1 = performance.now();
+  studio.editor.show(design, studio.analysis?.warnings ?? []);
+  const t2 = performance.now();
+  studio.boom.draw(design);
+  const t3 = performance.now();
+  if (failure) {
+    say(`This design cannot be analysed: ${messageOf(failure)}`, true);
+  } else if ($('status').classList.contains('error')) say('');
+  if (studio.nec && studio.nec.key !== JSON.stringify(design) && kind !== 'preview') {
+    studio.nec = null;
+    $('nec-status').textContent = 'The design has changed since the NEC-2 run; run it again to compare.';
+  }
+  const a = studio.analysis;
+  const shown = traces();
+  const index = Math.min(studio.index, (a?.points.length ?? 19) - 1);
+  const t4 = performance.now();
+  const { band, at } = drawCharts(ids, shown, { z0: studio.z0, index, scale: studio.scale });
+  const t5 = performance.now();
+  $('freq').max = String((a?.points.length ?? 19) - 1);
+  $('freq-out').textContent = a ? `${a.points[index].mhz.toFixed(3)} MHz` : '';
+  $('swr-band').textContent = band
+    ? `SWR ≤ 2 on ${studio.z0} Ω: ${band.lo.toFixed(3)} to ${band.hi.toFixed(3)} MHz, ${band.width.toFixed(3)} MHz wide (${band.percent.toFixed(2)} %)` +
+      (band.fromLowEdge || band.toHighEdge ? ', reaching the band edge' : '')
+    : `SWR ≤ 2 on ${studio.z0} Ω: none in the band`;
+  $('point-figures').replaceChildren(...figuresRows(at));
+  $('legend').replaceChildren(...legendItems(shown, id => { studio.snapshots.remove(id); persist(); update('change'); }));
+  $('band-table').textContent = a?.table ?? '';
+  const warnings = a?.warnings ?? [];
+  $('warnings').hidden = warnings.length === 0;
+  $('warning-list').replaceChildren(...warningItems(warnings));
+  $('boom-caption').textContent = a ? boomCaption(a) : '';
+  $('undo').disabled = !studio.store.canUndo;
+  $('redo').disabled = !studio.store.canRedo;
+  document.querySelector('[data-save="yag"]').disabled = design.feed.kind !== 'phased';
+  document.querySelector('[data-save="yag"]').title = design.feed.kind === 'phased' ? '' : 'The fixed-column file holds only phased designs';
+  if (kind !== 'preview') persist();
+  studio.lastUpdateMs = performance.now() - t0;
+  // from the first pointer move this redraw shows to the redraw's end
+  if (studio.pointerAt !== undefined) { studio.lastLatencyMs = performance.now() - studio.pointerAt; studio.pointerAt = undefined; }
+  studio.lastTimings = { analyse: t1 - t0, table: t2 - t1, boom: t3 - t2, charts: t5 - t4, rest: studio.lastUpdateMs - (t5 - t4) - (t3 - t0) };
+  studio.updates += 1;
+  document.dispatchEvent(new CustomEvent('studio-updated', { detail: { kind, ms: studio.lastUpdateMs } }));
+}
+
+function boomCaption(a) {
+  const d = studio.store.design;
+  return `${d.elements.length} element${d.elements.length === 1 ? '' : 's'}, boom ${Number(a.boomLength.toPrecision(6))} ${d.units}, centre ${a.bandCentreMHz.toFixed(3)} MHz`;
+}
+
+function persist() {
+  if (studio.detached) return;
+  const ok = saveWorking({ design: studio.store.design, name: studio.name, dirty: studio.store.dirty,
+                           z0: studio.z0, snapshots: studio.snapshots.toJSON() });
+  if (!ok) say('The browser refused to keep the working design: save it before you leave the page.', true);
+}
+
+let framePending = false;
+studio.store.addEventListener('design', e => {
+  if (e.detail.kind === 'preview') {
+    if (framePending) return;
+    framePending = true;
+    requestAnimationFrame(() => { framePending = false; update('preview'); });
+    return;
+  }
+  update(e.detail.kind);
+});
+
+function edit(where, text, input) {
+  const design = studio.store.design;
+  let candidate;
+  try {
+    if (where.field === 'units') {
+      candidate = studio.engine.withUnits(design, text);
+    } else if (where.field === 'label' || where.field === 'kind') {
+      candidate = setValue(design, where, text);
+    } else {
+      const n = parseNumber(text);
+      if (n.error) { studio.editor.showError(input, `${text.trim() === '' ? 'A value is needed' : `“${text.trim()}” ${n.error}`}`); return; }
+      if (where.field === 'driven' && !Number.isInteger(n.value)) { studio.editor.showError(input, 'must be the number of an element'); return; }
+      candidate = setValue(design, where, n.value);
+    }
+    candidate = checked(candidate);
+  } catch (e) {
+    studio.editor.showError(input, messageOf(e));
+    const named = e?.field ? studio.editor.fieldFor(fieldOf(e)) : null;
+    if (named && named !== input) studio.editor.showError(named, messageOf(e));
+    return;
+  }
+  studio.editor.clearAllErrors();
+  studio.store.change(candidate);
+}
+
+// The field of the page an engine's error or warning names: [feed] element is the driven element.
+function fieldOf({ field, element, tube }) {
+  if (field === 'element' && element === undefined) return { field: 'driven' };
+  return { field, element, tube };
+}
+
+function structure(action, i) {
+  const design = studio.store.design;
+  const make = { 'add-tube': addTube, 'remove-tube': removeTube, 'remove-element': removeElement,
+                 'insert-ahead': (d, k) => insertElement(d, k, true) }[action];
+  try {
+    studio.store.change(checked(make(design, i)));
+  } catch (e) {
+    say(`Element ${i + 1}: ${messageOf(e)}`, true);
+  }
+}
+
+// Replaces the working design, asking first if it has changes not saved to a file.
+async function replaceWith(design, name, what) {
+  if (studio.store.dirty) {
+    const yes = await ask(`The working design “${studio.store.design.label}” has changes that are not saved to a file. Replace it with ${what}?`, 'Replace it', 'Keep it');
+    if (!yes) { say('The working design is kept.'); return false; }
+  }
+  studio.name = name;
+  studio.nec = null;
+  $('nec-status').textContent = '';
+  studio.editor.clearAllErrors();
+  studio.store.load(design);
+  return true;
+}
+
+async function openText(text, name) {
+  let result;
+  try {
+    result = studio.engine.read(text, name);
+  } catch (e) {
+    say(`${name}: ${e?.message ?? e}`, true);
+    return false;
+  }
+  if (await replaceWith(result.design, name, name)) {
+    const w = result.warnings?.length ? ` (${result.warnings.length} warning${result.warnings.length > 1 ? 's' : ''}, listed under the table)` : '';
+    say(`Opened ${name}${w}.`);
+    return true;
+  }
+  return false;
+}
+
+function save(kind) {
+  const d = studio.store.design, e = studio.engine;
+  const stem = stemOf(studio.name, d.label);
+  const makers = {
+    toml: () => [`${stem}.toml`, e.toToml(d)],
+    yag: () => [`${stem}.yag`, e.toYag(d)],
+    nec: () => [`${stem}.nec`, e.necDeck(d)],
+    s1p: () => [`${stem}.s1p`, e.touchstone(d, studio.z0)],
+    csv: () => [`${stem}.csv`, e.csv(d, studio.z0)],
+  };
+  try {
+    const [name, text] = makers[kind]();
+    download(name, text, kind === 'csv' ? 'text/csv' : 'text/plain');
+    if (kind === 'toml' || kind === 'yag') { studio.store.dirty = false; persist(); }
+    say(`Saved ${name}.`);
+  } catch (err) {
+    say(`Cannot save as ${kind}: ${messageOf(err)}`, true);
+  }
+}
+
+function setZ0(input) {
+  const n = parseNumber(input.value);
+  const note = $('z0-error');
+  if (n.error || !(n.value > 0)) {
+    input.setAttribute('aria-invalid', 'true');
+    note.textContent = n.error ? `“${input.value.trim()}” ${n.error}` : 'must be above 0 ohms';
+    note.hidden = false;
+    return;
+  }
+  input.removeAttribute('aria-invalid');
+  note.hidden = true;
+  studio.z0 = Math.fround(n.value);
+  input.value = shortest(studio.z0);
+  update('z0');
+}
+
+async function start() {
+  say('Loading the engine…');
+  try {
+    studio.engine = await loadEngine();
+  } catch (e) {
+    say(`The engine could not be loaded: ${e?.message ?? e}`, true);
+    return;
+  }
+  studio.editor = new Editor($('design-form'), $('element-table'), { edit, structure });
+  studio.boom = new BoomView($('boom'), {
+    preview: (d, at) => { studio.pointerAt ??= at; studio.store.preview(d); }, endPreview: () => studio.store.endPreview(),
+    cancelPreview: () => studio.store.cancelPreview(), change: d => studio.store.change(d),
+  });
+  studio.necPanel = new NecPanel({
+    deck: () => ({ text: studio.engine.necDeck(studio.store.design), design: studio.store.design, key: JSON.stringify(studio.store.design) }),
+    figures: (output, design) => studio.engine.necFigures(output, design),
+    result: (figures, key) => { studio.nec = { key, points: figures.points ?? figures }; update('nec'); },
+  });
+  studio.examples = loadExamples($('example-select'));
+  $('example-load').addEventListener('click', () => {
+    const ex = studio.examples.find(x => x.name === $('example-select').value);
+    if (ex) openText(ex.text, ex.name);
+  });
+  onFiles($('file-input'), document.body, async file => openText(await file.text(), file.name));
+  $('new-open').addEventListener('click', () => openNewDesign(studio.engine, async d => {
+    if (await replaceWith(d, '', 'a new design')) say(`A new design: ${d.label}.`);
+  }));
+  $('undo').addEventListener('click', () => studio.store.undo());
+  $('redo').addEventListener('click', () => studio.store.redo());
+  for (const b of document.querySelectorAll('[data-save]')) b.addEventListener('click', () => save(b.dataset.save));
+  $('discard').addEventListener('click', async () => {
+    if (!await ask('Discard the working design and its snapshots? What is not saved to a file is lost.', 'Discard', 'Keep')) return;
+    discardWorking();
+    studio.snapshots.restore([]);
+    studio.store.dirty = false;
+    await loadDefault();
+    say('The working design was discarded.');
+  });
+  $('z0').addEventListener('change', e => setZ0(e.target));
+  $('freq').addEventListener('input', e => { studio.index = Number(e.target.value); update('frequency'); });
+  $('scale').addEventListener('change', e => { studio.scale = e.target.value; update('scale'); });
+  $('pin').addEventListener('click', () => {
+    if (!studio.analysis) return;
+    const s = studio.snapshots.pin(studio.store.design, studio.analysis);
+    s.analysisZ0 = studio.z0;
+    say(`Pinned ${s.name}.`);
+    update('snapshot');
+  });
+  document.addEventListener('keydown', e => {
+    if (e.target.closest?.('input, select, textarea') || !(e.ctrlKey || e.metaKey)) return;
+    const k = e.key.toLowerCase();
+    if (k === 'z' && !e.shiftKey) { studio.store.undo(); e.preventDefault(); }
+    else if ((k === 'z' && e.shiftKey) || k === 'y') { studio.store.redo(); e.preventDefault(); }
+  });
+
+  // Another tab keeps its own working design: this one stops keeping its own, rather than write
+  // over the other's.
+  onOtherTab(() => {
+    studio.detached = true;
+    say('Another tab of QYX Studio now keeps the working design: changes here are no longer kept in the browser. Save them to a file, or reload to take the other tab\'s design.', true);
+  });
+  const saved = loadWorking();
+  if (saved) {
+    studio.name = saved.name ?? '';
+    studio.z0 = saved.z0 ?? 50;
+    $('z0').value = shortest(studio.z0);
+    studio.snapshots.restore(saved.snapshots);
+    studio.store.load(saved.design, { dirty: !!saved.dirty });
+    say('The working design from your last visit is back.');
+  } else {
+    await loadDefault();
+    say('');
+  }
+  document.documentElement.dataset.ready = 'true';
+  document.dispatchEvent(new CustomEvent('studio-ready'));
+}
+
+async function loadDefault() {
+  const ex = studio.examples.find(x => x.name === '5el-20m.toml') ?? studio.examples[0];
+  studio.name = ex ? ex.name : '';
+  const design = ex ? studio.engine.read(ex.text, ex.name).design
+                    : studio.engine.newDesign({ lowMHz: 14, highMHz: 14.35, elements: 5, diameter: 1, units: 'in' });
+  studio.store.load(design);
+  if (ex) $('example-select').value = ex.name;
+}
+
+start();
