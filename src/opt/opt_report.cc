@@ -121,7 +121,7 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
     s += "NEC polish: none (checked only)\n";
   }
   if (r.result_nec) {
-    s += std::string("Goals met in NEC (all 19 points): ") + (r.nec_goals_met ? "yes" : "NO") +
+    s += std::string("Goals met in NEC: ") + (r.nec_goals_met ? "yes" : "NO") +
          "; in QYX's model: " + (r.qyx_goals_met ? "yes" : "no") + "\n";
   } else {
     s += std::string("Goals met in QYX's model: ") + (r.qyx_goals_met ? "yes" : "NO") +

@@ -98,7 +98,7 @@ TEST(NecPolish, MeetsExplicitGoalsOnAll19PointsAndStopsByItself) {
   const std::string report = OptimiseReport(r, "in", "out");
   EXPECT_NE(report.find("the result is the polish of " + r.polished_from), std::string::npos)
       << report;
-  EXPECT_NE(report.find("Goals met in NEC (all 19 points): yes"), std::string::npos) << report;
+  EXPECT_NE(report.find("Goals met in NEC: yes"), std::string::npos) << report;
 }
 
 TEST(NecPolish, ToleranceInNecWithoutErrorsIsTheDesignsOwnAndWithErrorsASpread) {

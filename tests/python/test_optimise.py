@@ -79,7 +79,7 @@ def test_the_tolerance_run_is_qyx_opts(tmp_path):
     assert result.tolerance["trials"] + result.tolerance["failed"] == 20
 
 
-@pytest.mark.skipif(shutil.which("nec2c") is None, reason="nec2c is not installed")
+@needs_nec2c
 def test_the_tolerance_run_in_nec2c_and_the_polish_are_qyx_opts(tmp_path):
     start = example("3el-20m.yag")
     options = dict(seed=1, starts=1, evaluations=60, jobs=2, nec_runs=8, tolerance=1.0,
