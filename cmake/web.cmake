@@ -7,7 +7,7 @@
 # -ffp-contract=off, so that every figure has the native bits.
 
 qyx_sources(QYX_WEB_NUMERIC_SOURCES chars model elements array)
-qyx_sources(QYX_WEB_SOURCES records design report io construction analysis nec export web)
+qyx_sources(QYX_WEB_SOURCES records formats design report io construction analysis nec export web)
 # What starts processes, writes the user's files or needs nlohmann-json.
 list(FILTER QYX_WEB_SOURCES EXCLUDE REGEX
   ".*/(json_report|nec_runner|nec_check_run|output_files|stop_signals)\\.cc$")

@@ -27,8 +27,8 @@ namespace {
 constexpr int kSummaryTitleLines = 2;
 
 // Reads the design into `a`; false, with a.error set, when it cannot be.
-bool ReadDesignFile(DesignAnalysis& a) {
-  DesignRead read = ReadAnyDesign(a.path);
+bool ReadDesignFile(DesignAnalysis& a, const DesignReadOptions& options) {
+  DesignRead read = ReadAnyDesign(a.path, options);
   a.format = read.format;
   a.details = read.details;
   if (!read.ok()) {
@@ -36,7 +36,8 @@ bool ReadDesignFile(DesignAnalysis& a) {
     return false;
   }
   a.design = read.design;
-  a.warnings = DesignWarnings(a.design);
+  a.warnings = std::move(read.warnings);
+  for (std::string& w : DesignWarnings(a.design)) a.warnings.push_back(std::move(w));
   return true;
 }
 
@@ -123,7 +124,7 @@ void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
 DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& options) {
   DesignAnalysis a;
   a.path = path;
-  if (!ReadDesignFile(a)) return a;
+  if (!ReadDesignFile(a, options.read)) return a;
   AnalyseRead(a, options);
   return a;
 }

@@ -52,7 +52,8 @@ struct PointFigures {
 struct DesignAnalysis {
   std::string path;   // as given on the command line
   std::string error;  // not empty: the design could not be read or analysed
-  std::vector<std::string> warnings;  // DesignWarnings of the design read
+  // The reader's warnings on the file, then DesignWarnings of the design.
+  std::vector<std::string> warnings;
   YagiDesign design{};
   DesignFormat format = DesignFormat::kFixedColumn;  // of the file read
   DesignDetails details;  // the file's unit and boom mounting
@@ -72,6 +73,7 @@ struct DesignAnalysis {
 struct AnalysisOptions {
   float Z0 = 50.0f;          // ohms, the reference of the SWR
   bool keep_levels = false;  // fill LevelE and LevelH
+  DesignReadOptions read;    // how a design file is read (the band, a ground)
 };
 
 // Reads and analyses one design. A file that cannot be read, or whose values

@@ -104,6 +104,7 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
   const std::string& nec_file = files.nec;
   AnalysisOptions analysis;
   analysis.Z0 = options.Z0;
+  analysis.read = options.read;
   analysis.keep_levels = options.patterns || !svg_file.empty() || options.overlay;
   const DesignAnalysis a = AnalyseDesign(path, analysis);
 
@@ -125,10 +126,14 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
   if (options.output == BatchOutput::kCsv) out.text = CsvRows(a);
   if (options.output == BatchOutput::kTable) out.text = BandTable(a, options.Z0);
   if (!svg_file.empty()) PutFile(path, svg_file, SvgPlot(a, PlotOptionsOf(options)), "the plot", out);
-  if ((!svg_file.empty() || options.overlay) && NothingComputed(a)) {
+  // A design of which no sweep point could be computed fails whatever the
+  // output (the Touchstone file says so below in its own words).
+  if (NothingComputed(a) && files.s1p.empty()) {
     out.failed = true;
-    out.error += kProgram + ShownText(path) +
-                 ": no sweep point could be computed; the plot shows the design without figures\n";
+    out.error += kProgram + ShownText(path) + ": no sweep point could be computed" +
+                 (!svg_file.empty() || options.overlay
+                      ? "; the plot shows the design without figures\n"
+                      : "\n");
   }
   if (!nec_file.empty()) {
     PutFile(path, nec_file, NecDeck(a.design, options.nec_model, NecPattern::kGrid, 1,
@@ -268,7 +273,10 @@ int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& 
   bool first = true;
   for (std::size_t index = 0; index < options.designs.size(); ++index) {
     const std::string& path = options.designs[index];
-    const DesignRead read = ReadAnyDesign(path);
+    const DesignRead read = ReadAnyDesign(path, options.read);
+    for (const std::string& warning : read.warnings) {
+      err << kProgram << ShownText(path) << ": warning: " << ShownText(warning) << "\n";
+    }
     if (!read.ok()) {
       err << kProgram << ShownText(read.error) << "\n";
       status = kBatchDesignFailed;
@@ -311,7 +319,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       err << kProgram << "--convert takes exactly one design to convert\n";
       return kBatchBadUsage;
     }
-    return ConvertDesign(options.designs.front(), options.convert, err);
+    return ConvertDesign(options.designs.front(), options.convert, err, options.read);
   }
   if (!options.match_kind.empty()) {
     if (options.designs.size() != 1) {
@@ -319,7 +327,8 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       return kBatchBadUsage;
     }
     return MatchDesign(options.designs.front(), options.match_out,
-                       {options.match_kind, options.Z0, options.hairpin_wire, options.hairpin_spacing},
+                       {options.match_kind, options.Z0, options.hairpin_wire, options.hairpin_spacing,
+                        options.read},
                        out, err);
   }
   const std::size_t count = options.designs.size();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "batch/design_convert.h"
+#include "design/design_reader.h"
 #include "nec/nec_deck.h"
 #include "plot/svg_plot.h"
 
@@ -46,6 +47,7 @@ struct BatchOptions {
   float Z0 = 50.0f;       // ohms, the reference of the SWR
   int jobs = 1;           // designs analysed at once
   std::string convert;    // not empty: convert the one design to this file instead
+  DesignReadOptions read;  // --band and --ignore-ground
   std::string match_kind;   // not empty: size a match ("hairpin" or "balun") instead
   std::string match_out;    // the matched design's new TOML file
   std::string hairpin_wire = "3mm", hairpin_spacing = "25mm";

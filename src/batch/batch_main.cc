@@ -30,6 +30,7 @@ constexpr const char* kExamples =
     "  qyx-batch examples/5el-20m.yag --s1p 5el.s1p     the feed as a Touchstone 1-port\n"
     "  qyx-batch examples/5el-20m.yag --nec 5el.nec --nec-model equivalent\n"
     "  qyx-batch --convert 5el-20m.toml examples/5el-20m.yag   a TOML twin of a design\n"
+    "  qyx-batch yagi.nec --band 144,146            a NEC-2 deck's Yagi over a band of its own\n"
     "\n"
     "Exit status: 0 success, 1 a design could not be read or analysed, 2 bad usage.";
 
@@ -168,7 +169,8 @@ int main(int argc, char** argv) {
           ->type_name("OHMS");
   CLI::Option* convert_option = app.add_option("--convert", options.convert,
                  "Convert the one design given into FILE instead of analysing it: FILE.toml "
-                 "gets a TOML design, FILE.yag the fixed-column file (phased designs only); "
+                 "gets a TOML design, FILE.yag the fixed-column file (phased designs only), "
+                 "FILE.maa a .maa file (single-fed designs only); "
                  "FILE must not exist yet")
       ->type_name("FILE")
       ->excludes(csv_flag)
@@ -179,6 +181,21 @@ int main(int argc, char** argv) {
       ->excludes(s1p_option)
       ->excludes(nec_option)
       ->excludes(check_nec_flag);
+  std::string band;
+  app.add_option("--band", band,
+                 "Sweep from LOW to HIGH MHz instead of the design's own band (a NEC-2 deck's FR "
+                 "card, a .maa file's frequency 1 % either side)")
+      ->type_name("LOW,HIGH")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            std::string why;
+            if (qyx::ParseBand(text, why)) return "";
+            return "'" + qyx::ShownText(text) + "' " + why;
+          },
+          "", ""));
+  app.add_flag("--ignore-ground", options.read.ignore_ground,
+               "Read a NEC-2 deck's or .maa file's ground as free space, with a warning, instead "
+               "of refusing the design");
   std::vector<std::string> match;
   CLI::Option* match_option =
       app.add_option("--match", match,
@@ -264,6 +281,10 @@ int main(int argc, char** argv) {
     options.match_out = match[1];
   }
   options.nec_model = *qyx::NecModelNamed(nec_model);
+  if (!band.empty()) {
+    std::string why;
+    options.read.band = qyx::ParseBand(band, why);
+  }
   if (nec_timeout_option->count() > 0) options.nec_timeout = nec_timeout;
   if (csv) options.output = qyx::BatchOutput::kCsv;
   if (json) options.output = qyx::BatchOutput::kJson;

@@ -1,5 +1,6 @@
 #include "batch/design_convert.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,13 +22,14 @@
 #include "construction/hairpin_sizing.h"
 #include "design/length_units.h"
 #include "design/toml_design.h"
+#include "formats/maa_file.h"
 
 namespace qyx {
 namespace {
 
 constexpr const char* kProgram = "qyx-batch: ";
 
-enum class Target { kToml, kFixedColumn };
+enum class Target { kToml, kFixedColumn, kMaa };
 
 // A file beside `out` that nobody else has, created empty; its name, or
 // empty with `error` set.
@@ -41,6 +43,11 @@ std::string TemporaryBeside(const std::filesystem::path& out, std::string& error
     error = "no temporary file could be made beside it (" + std::string(std::strerror(errno)) + ")";
     return {};
   }
+  // mkstemp makes the file 0600; the converted design gets the mode any
+  // new file gets, 0666 less the umask.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
   close(fd);
   return std::string(buffer.data());
 }
@@ -115,17 +122,20 @@ std::string MatchSizingText(const MatchSizing& s, const std::string& in, const s
 
 }  // namespace
 
-int ConvertDesign(const std::string& in, const std::string& out, std::ostream& err) {
+int ConvertDesign(const std::string& in, const std::string& out, std::ostream& err,
+                  const DesignReadOptions& read_options) {
   const std::filesystem::path target(out);
   Target kind;
   if (target.extension() == ".toml") {
     kind = Target::kToml;
   } else if (target.extension() == ".yag") {
     kind = Target::kFixedColumn;
+  } else if (target.extension() == ".maa") {
+    kind = Target::kMaa;
   } else {
     err << kProgram << ShownText(out)
-        << ": the converted design's name must end in .toml (a TOML design) "
-        << "or .yag (the fixed-column file)\n";
+        << ": the converted design's name must end in .toml (a TOML design), "
+        << ".yag (the fixed-column file) or .maa (a .maa file)\n";
     return kBatchBadUsage;
   }
   std::error_code ec;
@@ -134,7 +144,10 @@ int ConvertDesign(const std::string& in, const std::string& out, std::ostream& e
     return kBatchDesignFailed;
   }
 
-  const DesignRead read = ReadAnyDesign(in);
+  const DesignRead read = ReadAnyDesign(in, read_options);
+  for (const std::string& warning : read.warnings) {
+    err << kProgram << ShownText(in) << ": warning: " << ShownText(warning) << "\n";
+  }
   if (!read.ok()) {
     err << kProgram << ShownText(read.error) << "\n";
     return kBatchDesignFailed;
@@ -148,6 +161,8 @@ int ConvertDesign(const std::string& in, const std::string& out, std::ostream& e
   if (kind == Target::kToml) {
     // In the design's own unit, with its boom mounting.
     text = TomlDesignText(read.design, why, read.details);
+  } else if (kind == Target::kMaa) {
+    text = MaaText(read.design, why);
   } else if (FixedColumnCanHold(read.design, why) && read.details.boom) {
     err << kProgram << ShownText(in) << ": warning: the fixed-column file has no place for the "
         << "boom mounting; " << ShownText(out) << " leaves it out\n";
@@ -159,8 +174,8 @@ int ConvertDesign(const std::string& in, const std::string& out, std::ostream& e
   }
 
   const std::string error = PlaceNewFile(target, [&](const std::string& temporary, std::string& why) {
-    return kind == Target::kToml ? WriteText(temporary, text, why)
-                                 : WriteFixedColumnDesign(read.design, temporary, why);
+    return kind != Target::kFixedColumn ? WriteText(temporary, text, why)
+                                        : WriteFixedColumnDesign(read.design, temporary, why);
   });
   if (!error.empty()) {
     err << kProgram << ShownText(out) << ": could not be written: " << error << "\n";
@@ -187,7 +202,10 @@ int MatchDesign(const std::string& in, const std::string& out, const MatchReques
     err << kProgram << ShownText(out) << ": already exists; a match never writes over a file\n";
     return kBatchDesignFailed;
   }
-  const DesignRead read = ReadAnyDesign(in);
+  const DesignRead read = ReadAnyDesign(in, request.read);
+  for (const std::string& warning : read.warnings) {
+    err << kProgram << ShownText(in) << ": warning: " << ShownText(warning) << "\n";
+  }
   if (!read.ok()) {
     err << kProgram << ShownText(read.error) << "\n";
     return kBatchDesignFailed;

@@ -1,8 +1,10 @@
-// qyx-batch --convert: one design file into the other kind, told by the
+// qyx-batch --convert: one design file into another kind, told by the
 // target's name: OUT.toml gets a TOML design, OUT.yag the fixed-column file
-// qyx reads. The design is read by ReadAnyDesign, whichever kind it is; a
+// qyx reads, OUT.maa a .maa file (formats/maa_file.h). The design is read by
+// ReadAnyDesign, whichever kind it is (a NEC-2 deck and a .maa file too); a
 // single-fed design, or one whose values do not fit the columns, cannot be
-// stored in the fixed-column file and is refused.
+// stored in the fixed-column file and is refused, and a phased one cannot
+// be stored in a .maa file.
 //
 // No design is ever overwritten: the target must not exist yet. The text is
 // written to a temporary file beside it and then linked into place, which
@@ -14,12 +16,15 @@
 #include <iosfwd>
 #include <string>
 
+#include "design/design_reader.h"
+
 namespace qyx {
 
 // Returns kBatchOk, kBatchDesignFailed (the design could not be read,
 // converted or written) or kBatchBadUsage (OUT's name gives no kind).
-// Messages and the design's warnings go to `err`.
-int ConvertDesign(const std::string& in, const std::string& out, std::ostream& err);
+// Messages, the reader's and the design's warnings go to `err`.
+int ConvertDesign(const std::string& in, const std::string& out, std::ostream& err,
+                  const DesignReadOptions& read = {});
 
 // qyx-batch --match KIND OUT: the design `in` with a match sized for it,
 // written to the new TOML file `out` (in the design's unit), and what was
@@ -31,6 +36,7 @@ struct MatchRequest {
   float z0 = 50.0f;
   std::string wire = "3mm";
   std::string spacing = "25mm";
+  DesignReadOptions read;  // --band and --ignore-ground
 };
 int MatchDesign(const std::string& in, const std::string& out, const MatchRequest& request,
                 std::ostream& report, std::ostream& err);

@@ -2,9 +2,11 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <locale>
 #include <optional>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "design/length_units.h"
+#include "model/band_values.h"
 #include "model/design_limits.h"
 #include "records/format.h"
 
@@ -148,13 +151,16 @@ void MustFit(const toml::node& node, float value, Columns c, const char* stored_
   Refuse(node, message + " in a phased design, so that the fixed-column design file can hold it");
 }
 
-// A frequency, diameter or length of a phased design: it must not print as
-// zero in its column.
+// A frequency, diameter, length, spacing or line impedance of a phased
+// design: it must not print as zero in its column. `how` words the least
+// size where it is not simply "at least" (a spacing to the rear, a line
+// impedance or none).
 void MustShowAboveZero(const toml::node& node, float value, Columns c, const char* stored_unit,
-                       const LengthUnit* unit, const std::string& name) {
+                       const LengthUnit* unit, const std::string& name,
+                       const std::string& how = "at least ") {
   if (!ShowsAsZero(value, c)) return;
   const double least = ShownAboveZero(c);
-  std::string message = name + " must be at least " + Shown(least) + " " + stored_unit;
+  std::string message = name + " must be " + how + Shown(least) + " " + stored_unit;
   if (unit != nullptr && unit->per_inch != 1.0) {
     message += " (" + Shown(least * unit->per_inch) + " " + unit->plural + ")";
   }
@@ -319,6 +325,9 @@ class Reader {
       given_.zo = value;
       d_.TransZo = static_cast<float>(value);
       MustFit(zo, d_.TransZo, kZoColumns, "ohms", nullptr, "zo");
+      if (d_.TransZo != 0.0f) {
+        MustShowAboveZero(zo, d_.TransZo, kZoColumns, "ohms", nullptr, "zo", "0 or at least ");
+      }
       return;
     }
     OnlyKeys(feed, {"kind", "element"}, "a single feed (it has no phasing line)");
@@ -435,26 +444,32 @@ class Reader {
     for (int i = 1; i < count; ++i) {
       // The spacing stands on element i, a position on element i + 1.
       at_element_ = with_position > 0 ? i + 1 : i;
-      if (phased_)
-        MustFit(*place_node[i + 1], d_.ElSpace(i), kSpaceColumns, "inches", unit_,
-                with_position > 0 ? "the step between two positions" : "spacing");
+      if (!phased_) continue;
+      const std::string name = with_position > 0 ? "the step between two positions" : "spacing";
+      MustFit(*place_node[i + 1], d_.ElSpace(i), kSpaceColumns, "inches", unit_, name);
+      if (d_.ElSpace(i) != 0.0f) {
+        MustShowAboveZero(*place_node[i + 1], d_.ElSpace(i), kSpaceColumns, "inches", unit_, name,
+                          d_.ElSpace(i) > 0 ? "at least " : "at most -");
+      }
     }
     // Two elements at one place would meet each other at distance zero,
-    // where the mutual impedance has no value. Compared in inches, as the
-    // model places them.
+    // where the mutual impedance has no value: compared in inches from the
+    // spacings as stored, and as the model places them (in single
+    // precision, at every sweep frequency), where a long boom can bring two
+    // elements together that the spacings keep apart.
     std::vector<double> inches(count + 1, 0.0);
-    for (int i = 2; i <= count; ++i) inches[i] = inches[i - 1] + d_.ElSpace(i - 1);
-    for (int i = 1; i <= count; ++i) {
-      for (int j = i + 1; j <= count; ++j) {
-        if (inches[i] == inches[j]) {
-          at_element_ = j;
-          Refuse(place_node[j] != nullptr ? place_node[j]->source() : elements->source(),
-                 "element " + std::to_string(j) +
-                     " stands at the same place on the boom as "
-                     "element " +
-                     std::to_string(i));
-        }
+    for (int k = 2; k <= count; ++k) inches[k] = inches[k - 1] + d_.ElSpace(k - 1);
+    int i = 0, j = 0;
+    for (int a = 1; a <= count && i == 0; ++a) {
+      for (int b = a + 1; b <= count && i == 0; ++b) {
+        if (inches[a] == inches[b]) i = a, j = b;
       }
+    }
+    if (i != 0 || ElementsAtOnePlace(d_, i, j)) {
+      at_element_ = j;
+      Refuse(place_node[j] != nullptr ? place_node[j]->source() : elements->source(),
+             "element " + std::to_string(j) + " stands at the same place on the boom as element " +
+                 std::to_string(i));
     }
   }
 
@@ -560,7 +575,16 @@ std::string LabelOf(const YagiDesign& d) {
 // comments, so the reader refuses them elsewhere itself, before the parser
 // sees the text, following the text as the parser does: keys, values and
 // the words it reads on (a quote within a word starts no string).
+//
+// toml++ also reads a dotted key or a table's name, and nested arrays and
+// inline tables, by recursion, a stack frame (or more) a level: a key of
+// tens of thousands of parts (an 80 KB file of "a.a.a... = 1") overflows
+// its stack. A design needs two parts and three levels; more than
+// kMostKeyParts and kMostNesting are refused here too.
 // `not_toml` is set when the text is not TOML at all.
+constexpr int kMostKeyParts = 64;
+constexpr int kMostNesting = 64;
+
 std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_toml) {
   enum class In {
     kKey,         // a key, a table's header, or nothing yet on the line
@@ -582,6 +606,8 @@ std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_to
   int line = 1;
   int column = 0;
   int continuations = 0;  // still to come in the character begun
+  int key_dots = 0;       // the dots of the key (or table name) in hand
+  int key_line = 0, key_column = 0;  // where it began; 0: none begun
   // The byte order mark the parser skips.
   std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   auto run = [&](char quote) {
@@ -645,6 +671,21 @@ std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_to
       column = 0;
     }
     const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    // A key ends at its "=" (a table's name at its line end); its parts are
+    // counted by the dots outside its quoted parts.
+    if (in == In::kKey && c == '\n') key_line = 0;
+    if (in != In::kKey && !in_string) key_line = 0, key_dots = 0;
+    if (in == In::kKey && !blank && c != '\n' && key_line == 0) {
+      key_line = line;
+      key_column = column;
+      key_dots = 0;
+    }
+    if (in == In::kKey && c == '.' && ++key_dots >= kMostKeyParts) {
+      not_toml = true;
+      return DesignFault{key_line, key_column,
+                         "a key or table name of more than " + std::to_string(kMostKeyParts) +
+                             " dotted parts: no design needs that"};
+    }
     // A line end outside strings: a new key at the top level, the next
     // element or the end within an array.
     const In next_line = open.empty() ? In::kKey : In::kAfterValue;
@@ -680,11 +721,15 @@ std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_to
           if (open.empty()) in = In::kKey;
         } else if (c == '"' || c == '\'') {
           open_string(static_cast<char>(c), In::kAfterValue);
-        } else if (c == '[') {
-          open += '[';
-        } else if (c == '{') {
-          open += '{';
-          in = In::kKey;
+        } else if (c == '[' || c == '{') {
+          open += static_cast<char>(c);
+          if (c == '{') in = In::kKey;
+          if (open.size() > kMostNesting) {
+            not_toml = true;
+            return DesignFault{line, column,
+                               "arrays and inline tables nested more than " +
+                                   std::to_string(kMostNesting) + " deep: no design needs that"};
+          }
         } else if (c == ']' && top() == '[') {
           open.pop_back();
           in = In::kAfterValue;
@@ -863,6 +908,19 @@ bool FixedColumnCanHold(const YagiDesign& d, std::string& why) {
         "the fixed-column design file holds " + RangeText(kMinElements, kMaxElements) + " elements";
     return false;
   }
+  // The fixed-column file holds the label's bytes raw, and qyx shows them
+  // as they are: a control character (other than a TAB) would reach the
+  // terminal of whoever loads the design as a command.
+  for (const char c : d.Label) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", byte);
+      why = std::string("the label holds the control character ") + code +
+            ", which the fixed-column design file would pass raw to the terminal";
+      return false;
+    }
+  }
   auto check = [&](float value, Columns c, const std::string& name) {
     if (Fits(value, c)) return true;
     why = name + " " + Shown(value) + " does not fit the fixed-column design file (" +
@@ -877,9 +935,13 @@ bool FixedColumnCanHold(const YagiDesign& d, std::string& why) {
           Shown(ShownAboveZero(c)) + ")";
     return false;
   };
+  // A line impedance of 0 is no line; a spacing of 0 is refused elsewhere.
+  auto nonzero = [&](float value, Columns c, const std::string& name) {
+    return value == 0.0f ? check(value, c, name) : measure(value, c, name);
+  };
   if (!measure(d.FreqLow, kFreqColumns, "FreqLow") ||
       !measure(d.FreqHigh, kFreqColumns, "FreqHigh") ||
-      !check(d.TransZo, kZoColumns, "TransZo")) {
+      !nonzero(d.TransZo, kZoColumns, "TransZo")) {
     return false;
   }
   for (int i = 1; i <= d.Numel; ++i) {
@@ -891,7 +953,7 @@ bool FixedColumnCanHold(const YagiDesign& d, std::string& why) {
         return false;
       }
     }
-    if (i < d.Numel && !check(d.ElSpace(i), kSpaceColumns, "ElSpace" + el + ")")) return false;
+    if (i < d.Numel && !nonzero(d.ElSpace(i), kSpaceColumns, "ElSpace" + el + ")")) return false;
   }
   return true;
 }

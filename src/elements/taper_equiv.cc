@@ -19,6 +19,8 @@
 // rounded to float; the rest of each formula is carried in double.
 #include "elements/taper_equiv.h"
 
+#include "model/band_values.h"
+
 #include <cmath>
 
 namespace qyx {
@@ -101,14 +103,7 @@ void TaperEquiv(int Numel, const SegmentMat& SegLen,
     EqLen(i) = static_cast<float>(static_cast<double>(kBothSides) * EqLen(i));
   }
 
-  if (Numel < 1) return;
-  ElPos(1) = 0.0f;
-  const float lambda =
-      static_cast<float>(static_cast<double>(kInchesPerWavelength) / f);
-  for (int i = 2; i <= Numel; ++i) {
-    ElPos(i) = static_cast<float>(static_cast<double>(ElSpace(i - 1)) / lambda +
-                                  ElPos(i - 1));
-  }
+  PlaceElements(Numel, ElSpace, f, ElPos);
 }
 
 }  // namespace qyx

@@ -127,14 +127,39 @@ std::string OutputClash(const std::vector<std::string>& inputs,
   return "";
 }
 
-std::optional<std::string> WriteOutputFile(const std::string& path, const std::string& text) {
-  // A symbolic link stays, and the file it names is replaced.
+namespace {
+
+// The file an output replaces: a symbolic link stays, and the file it names
+// is replaced.
+fs::path OutputTarget(const std::string& path) {
   std::error_code ec;
   fs::path target = path;
   if (fs::is_symlink(target, ec)) {
     const fs::path resolved = fs::canonical(target, ec);
     if (!ec) target = resolved;
   }
+  return target;
+}
+
+}  // namespace
+
+std::optional<std::string> OutputUnwritable(const std::string& path) {
+  const fs::path target = OutputTarget(path);
+  struct stat info;
+  if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (S_ISDIR(info.st_mode)) return ErrorText(EISDIR);
+    if (::access(target.c_str(), W_OK) != 0) return ErrorText(errno);
+    return std::nullopt;
+  }
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    return "its directory " + ShownText(dir.string()) + " cannot take it: " + ErrorText(errno);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> WriteOutputFile(const std::string& path, const std::string& text) {
+  const fs::path target = OutputTarget(path);
   struct stat info;
   const bool exists = ::stat(target.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {

@@ -35,6 +35,13 @@ struct NamedOutput {
 std::string OutputClash(const std::vector<std::string>& inputs,
                         const std::vector<NamedOutput>& outputs);
 
+// Why `path` cannot take an output, as far as can be told before anything
+// is written (a directory; a new or regular file whose directory is missing
+// or not writable, since it is replaced through a temporary file there; a
+// device or pipe that cannot be opened for writing); none when it can.
+// Run before a long piece of work, so that its result is not lost at the end.
+std::optional<std::string> OutputUnwritable(const std::string& path);
+
 // Writes `text` as the whole of the file `path` through a temporary file in
 // the same directory, renamed over it at the end (an existing file keeps its
 // permissions; a new one gets the usual 0666 less the umask). A name that

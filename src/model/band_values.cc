@@ -20,4 +20,33 @@ float BoomFtOf(const YagiDesign& design) {
   return static_cast<float>(static_cast<double>(s) / 12.0);
 }
 
+void PlaceElements(int Numel, const ElementVec& ElSpace, float f, ElementVec& ElPos) {
+  if (Numel < 1) return;
+  ElPos(1) = 0.0f;
+  const float lambda = static_cast<float>(static_cast<double>(kInchesPerWavelength) / f);
+  for (int i = 2; i <= Numel; ++i) {
+    ElPos(i) = static_cast<float>(static_cast<double>(ElSpace(i - 1)) / lambda + ElPos(i - 1));
+  }
+}
+
+bool ElementsAtOnePlace(const YagiDesign& design, int& first, int& second) {
+  const BandValues band = DeriveBandValues(design.FreqLow, design.FreqHigh);
+  ElementVec pos{};
+  // The sweep's frequencies, each the last plus the step.
+  float f = design.FreqLow;
+  for (int point = 1; point <= kSweepPoints; ++point, f = f + band.FreqStep) {
+    PlaceElements(design.Numel, design.ElSpace, f, pos);
+    for (int j = 2; j <= design.Numel; ++j) {
+      for (int i = 1; i < j; ++i) {
+        if (pos(i) == pos(j)) {
+          first = i;
+          second = j;
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace qyx

@@ -19,6 +19,17 @@ BandValues DeriveBandValues(float FreqLow, float FreqHigh);
 // Sum of ElSpace(1..Numel) / 12, the partial sums in single precision.
 float BoomFtOf(const YagiDesign& design);
 
+// The places of the elements along the boom at f MHz, in wavelengths, as the
+// model takes them: element 1 at 0, each next one the last plus its spacing
+// over the wavelength, every sum in single precision.
+void PlaceElements(int Numel, const ElementVec& ElSpace, float f, ElementVec& ElPos);
+
+// Two elements that the model puts at one place on the boom at some sweep
+// frequency (where their mutual impedance has no value), however far apart
+// the spacings put them in exact arithmetic: the later one's number in
+// `second` and the earlier one's in `first`; false when there are none.
+bool ElementsAtOnePlace(const YagiDesign& design, int& first, int& second);
+
 }  // namespace qyx
 
 #endif  // QYX_MODEL_BAND_VALUES_H_

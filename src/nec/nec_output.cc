@@ -161,9 +161,32 @@ NecRun ParseNecOutput(std::string_view text) {
   return reader.Finish();
 }
 
+bool NecLine(std::istream& in, std::string& line, bool& too_long) {
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  if (buffer == nullptr) return false;
+  bool any = false;
+  for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() == kMostNecLineBytes) {
+      too_long = true;
+      return false;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  return any;
+}
+
 NecRun ParseNecOutput(std::istream& in) {
   NecOutputReader reader;
-  for (std::string line; std::getline(in, line);) reader.Line(line);
+  bool too_long = false;
+  for (std::string line; NecLine(in, line, too_long);) reader.Line(line);
+  if (too_long) {
+    return NecFailure(NecFault::kBadOutput,
+                      "nec2c output: a line of more than " + std::to_string(kMostNecLineBytes) +
+                          " bytes, which nec2c never writes");
+  }
   return reader.Finish();
 }
 

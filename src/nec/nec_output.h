@@ -7,6 +7,7 @@
 #ifndef QYX_NEC_NEC_OUTPUT_H_
 #define QYX_NEC_NEC_OUTPUT_H_
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -59,6 +60,14 @@ NecRun NecFailure(NecFault fault, std::string message);
 NecRun ParseNecOutput(std::string_view text);
 // The same read line by line from `in`: the output of a large deck runs to
 // megabytes, and only a few numbers of each frequency are kept.
+// The longest line read from nec2c's files: its own are under 140 bytes,
+// so a longer one is not nec2c's output and is not held in memory.
+inline constexpr std::size_t kMostNecLineBytes = 4096;
+
+// The next line of `in` (without its LF) into `line`; false at the end, and
+// false with `too_long` set at a line longer than kMostNecLineBytes.
+bool NecLine(std::istream& in, std::string& line, bool& too_long);
+
 NecRun ParseNecOutput(std::istream& in);
 
 // nec2c's output taken one line at a time (without its line end), for

@@ -34,12 +34,14 @@ namespace {
 std::string LastLine(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::string last;
-  for (std::string line; std::getline(in, line);) {
+  bool too_long = false;
+  for (std::string line; NecLine(in, line, too_long);) {
     const std::size_t end = line.find_last_not_of(" \r");
     if (end == std::string::npos) continue;
     const std::size_t start = line.find_first_not_of(' ');
     last = line.substr(start, end + 1 - start);
   }
+  if (too_long) return "a line of more than " + std::to_string(kMostNecLineBytes) + " bytes";
   return ShownText(last);
 }
 
@@ -113,8 +115,9 @@ struct ChildEnd {
 
 // Starts `program` with `args` (argv[0] first), standard input from
 // /dev/null, standard output and error to `log`, with the signals in their
-// default state whatever this process blocks; waits for it to end, ending
-// it (SIGKILL) at `deadline` or when `stop` is raised.
+// default state whatever this process blocks, in a process group of its
+// own; waits for it to end, ending it and everything in its group (SIGKILL)
+// at `deadline` or when `stop` is raised.
 ChildEnd SpawnAndWait(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& log,
                       std::chrono::steady_clock::time_point deadline,
@@ -135,7 +138,10 @@ ChildEnd SpawnAndWait(const std::string& program, const std::vector<std::string>
   sigaddset(&stops, SIGTERM);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &stops);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A process group of its own, so that ending it ends whatever it started.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -168,6 +174,7 @@ ChildEnd SpawnAndWait(const std::string& program, const std::vector<std::string>
         end.ended = NecFault::kTimedOut;
       }
       if (end.ended != NecFault::kNone) {
+        ::kill(-pid, SIGKILL);
         ::kill(pid, SIGKILL);
         continue;  // reap it
       }

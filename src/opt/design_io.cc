@@ -1,27 +1,21 @@
 #include "opt/design_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <sstream>
+#include <optional>
 
-#include "io/output_files.h"
-#include "design/design_file.h"
 #include "design/design_reader.h"
 #include "design/toml_design.h"
-#include "records/units.h"
+#include "io/output_files.h"
+#include "io/shown_text.h"
 
 namespace qyx {
 
-std::string LoadDesign(const std::string& path, YagiDesign& design, DesignDetails* details) {
-  DesignRead read = ReadAnyDesign(path);
+std::string LoadDesign(const std::string& path, YagiDesign& design, DesignDetails* details,
+                       const DesignReadOptions& options, std::vector<std::string>* warnings) {
+  DesignRead read = ReadAnyDesign(path, options);
   design = read.design;
   if (details != nullptr) *details = read.details;
+  if (warnings != nullptr) *warnings = read.warnings;
   return read.error;
 }
 
@@ -45,35 +39,11 @@ bool SameDesign(const YagiDesign& a, const YagiDesign& b) {
   return true;
 }
 
-namespace {
-
-// A fresh temporary file beside `path`, made by mkstemp so that no existing
-// file is ever opened, with the mode a new file would get; its descriptor,
-// or -1 with `error` set.
-int TempBeside(const std::string& path, std::string& temp, std::string& error) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  if (fs::is_directory(target)) {
-    error = path + ": is a directory";
-    return -1;
-  }
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    error = path + ": cannot create a temporary file beside it: " + std::strerror(errno);
-    return -1;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  return fd;
-}
-
-}  // namespace
-
 std::string SaveText(const std::string& path, const std::string& bytes) {
-  return WriteOutputFile(path, bytes).value_or("");
+  if (const std::optional<std::string> why = WriteOutputFile(path, bytes)) {
+    return ShownText(path) + ": " + *why;
+  }
+  return "";
 }
 
 std::string CannotHold(const std::string& path, const YagiDesign& design) {
@@ -97,37 +67,17 @@ std::string SaveDesign(const std::string& path, const YagiDesign& design,
   }
   if (std::string e = CannotHold(path, design); !e.empty()) return e;
 
-  // The fixed-column records go through the units to a temporary file
-  // beside BEST, which is read back before it is renamed into place.
-  std::string temp, error;
-  const int fd = TempBeside(path, temp, error);
-  if (fd < 0) return error;
-  ::close(fd);
-  {
-    std::ostringstream screen;
-    Environment env;
-    env.screen = &screen;
-    Units units(env);
-    IoStatus s = units.Open(kDesignUnit, temp, OpenStatus::kOpenWrite);
-    if (s.ok()) s = WriteDesign(units, design);
-    const IoStatus closed = units.Close(kDesignUnit);
-    if (s.ok()) s = closed;
-    if (!s.ok()) error = path + ": cannot write the design (" + s.where + ")";
+  // The fixed-column records, read back before they are written out as
+  // every other output is (a device or pipe in place, a file through a
+  // temporary file beside it, its permissions kept).
+  std::string why;
+  YagiDesign back;
+  const std::string bytes = FixedColumnDesignBytes(design, why, &back);
+  if (bytes.empty()) return ShownText(path) + ": the written design does not read back: " + why;
+  if (!SameDesign(back, design)) {
+    return ShownText(path) + ": the written design reads back with other values";
   }
-  if (error.empty()) {
-    YagiDesign back;
-    const std::string read = LoadDesign(temp, back);
-    if (!read.empty()) {
-      error = path + ": the written design does not read back: " + read;
-    } else if (!SameDesign(back, design)) {
-      error = path + ": the written design reads back with other values";
-    }
-  }
-  if (error.empty() && std::rename(temp.c_str(), path.c_str()) != 0) {
-    error = path + ": cannot rename the temporary file into place: " + std::strerror(errno);
-  }
-  if (!error.empty()) std::remove(temp.c_str());
-  return error;
+  return SaveText(path, bytes);
 }
 
 }  // namespace qyx

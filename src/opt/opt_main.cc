@@ -3,8 +3,9 @@
 // format. The command line is parsed by CLI11.
 //
 // Exit status: 0 the goals are met, 1 no design found meets them (the best
-// found is written), 2 bad usage or input, 130 interrupted (the best so far
-// is written).
+// found is written), 2 bad usage or input, 3 the NEC check asked for could
+// not be made (the best in QYX's model is written), 130 interrupted (the
+// best so far is written).
 #include <signal.h>
 #include <unistd.h>
 
@@ -21,6 +22,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "analysis/design_analysis.h"
+#include "io/output_files.h"
+#include "io/shown_text.h"
 #include "nec/nec_runner.h"
 #include "opt/design_io.h"
 #include "opt/front.h"
@@ -35,6 +39,7 @@ namespace {
 constexpr int kExitMet = 0;
 constexpr int kExitNotMet = 1;
 constexpr int kExitBadInput = 2;
+constexpr int kExitNecFailed = 3;
 constexpr int kExitInterrupted = 130;
 
 std::atomic<bool> g_stop{false};
@@ -63,7 +68,8 @@ constexpr const char* kFooter =
     "  qyx-opt examples/35el-2m.yag -o best.yag --boom max 40 --matchable --no-nec\n"
     "\n"
     "Exit status: 0 goals met, 1 goals not met (best found written), 2 bad usage or input,\n"
-    "130 interrupted (best so far written).";
+    "3 the NEC check could not be made (best in QYX's model written), 130 interrupted (best\n"
+    "so far written).";
 
 void ProgressLine(const qyx::Progress& p) {
   std::string line = std::string("\r[") + p.stage + "] " + std::to_string(p.evaluations) +
@@ -76,58 +82,108 @@ void ProgressLine(const qyx::Progress& p) {
   std::fputs(line.c_str(), stderr);
 }
 
+// The F/B goals of a front: as given, or the start's worst F/B -4 to +10 dB
+// in steps of 2, from a run that moves nothing; empty, with `error` set,
+// when the start cannot be analysed.
+std::vector<double> FrontGoals(const qyx::YagiDesign& start, const qyx::OptimiseOptions& options,
+                               std::vector<double> goals, std::string& error) {
+  if (!goals.empty()) return goals;
+  qyx::OptimiseOptions probe = options;
+  probe.search.starts = 1;
+  probe.search.evaluations = 1;
+  probe.nec.enabled = false;
+  probe.progress = nullptr;
+  probe.stop = nullptr;
+  const qyx::OptimiseResult r = qyx::Optimise(start, probe);
+  if (!r.ok()) {
+    error = r.error;
+    return {};
+  }
+  const double fb = std::round(r.start_qyx.worst_fb);
+  for (double g = fb - 4; g <= fb + 10 + 1e-9; g += 2) goals.push_back(g);
+  return goals;
+}
+
+// The files of a front: each point's design, then the CSV and the chart.
+struct FrontFiles {
+  std::vector<std::string> designs;
+  std::string csv, svg;
+};
+
+FrontFiles FrontFilesOf(const std::string& prefix, const qyx::YagiDesign& start,
+                        const qyx::DesignDetails& details, std::size_t points) {
+  FrontFiles f;
+  // A design in another unit than inches, or with its boom mounting, stays
+  // TOML, in its unit; others go to the fixed-column file where it can hold
+  // them.
+  const bool inches = details.unit == &qyx::Inches() && !details.boom;
+  const char* kind =
+      inches && qyx::CannotHold(prefix + ".yag", start).empty() ? ".yag" : ".toml";
+  for (std::size_t k = 0; k < points; ++k) {
+    f.designs.push_back(prefix + "-" + std::to_string(k + 1) + kind);
+  }
+  f.csv = prefix + ".csv";
+  f.svg = prefix + ".svg";
+  return f;
+}
+
 template <typename Bad>
 int RunFront(const qyx::YagiDesign& start, const qyx::DesignDetails& details,
-             qyx::OptimiseOptions options, const std::string& input, const std::string& prefix,
-             std::vector<double> goals, bool terminal, Bad bad) {
-  if (goals.empty()) {
-    // The start's worst F/B, from a run that moves nothing.
-    qyx::OptimiseOptions probe = options;
-    probe.search.starts = 1;
-    probe.search.evaluations = 1;
-    probe.nec.enabled = false;
-    probe.progress = nullptr;
-    const qyx::OptimiseResult r = qyx::Optimise(start, probe);
-    if (!r.ok()) return bad(r.error);
-    const double fb = std::round(r.start_qyx.worst_fb);
-    for (double g = fb - 4; g <= fb + 10 + 1e-9; g += 2) goals.push_back(g);
-  }
+             qyx::OptimiseOptions options, const std::string& input, const FrontFiles& files,
+             const std::vector<double>& goals, bool terminal, Bad bad) {
   // Each point is checked in NEC; polished only when --nec-runs asks.
   if (options.nec.polish_runs == 0) options.nec.polish_runs = -1;
   const std::vector<qyx::FrontPoint> points = qyx::GainFbFront(start, options, goals);
   if (terminal) std::fputs("\r\033[K", stderr);
-  std::vector<std::string> files;
+  std::vector<std::string> written;
   int code = kExitMet;
+  bool nec_failed = false;
   for (std::size_t k = 0; k < points.size(); ++k) {
     const qyx::OptimiseResult& r = points[k].result;
     if (!r.ok()) return bad(r.error);
-    // A design in another unit than inches, or with its boom mounting, stays
-    // TOML, in its unit; others go to the fixed-column file where it can hold them.
-    const bool inches = details.unit == &qyx::Inches() && !details.boom;
-    files.push_back(prefix + "-" + std::to_string(k + 1) +
-                    (inches && qyx::CannotHold(prefix + ".yag", start).empty() ? ".yag" : ".toml"));
-    std::error_code ec;
-    if (std::filesystem::equivalent(input, files.back(), ec)) {
-      return bad(files.back() + " is the input design, which is never written");
-    }
-    if (const std::string e = qyx::SaveDesign(files.back(), r.design, details); !e.empty()) {
+    written.push_back(files.designs[k]);
+    if (const std::string e = qyx::SaveDesign(written.back(), r.design, details); !e.empty()) {
       return bad(e);
     }
+    nec_failed = nec_failed || r.nec_failed;
     if (!r.goals_met()) code = kExitNotMet;
   }
   for (const auto& [path, text] :
-       {std::pair{prefix + ".csv", qyx::FrontCsv(points, files)},
-        std::pair{prefix + ".svg", qyx::FrontSvg(points, "Gain against F/B: " + input)}}) {
+       {std::pair{files.csv, qyx::FrontCsv(points, written)},
+        std::pair{files.svg, qyx::FrontSvg(points, "Gain against F/B: " + input)}}) {
     if (const std::string e = qyx::SaveText(path, text); !e.empty()) return bad(e);
   }
-  std::cout << qyx::FrontCsv(points, files);
+  std::cout << qyx::FrontCsv(points, written);
   const bool interrupted = !points.empty() && points.back().result.interrupted;
   if (interrupted) {
     std::cerr << "qyx-opt: interrupted; the points done so far are written\n";
     return kExitInterrupted;
   }
+  if (nec_failed) {
+    std::cerr << "qyx-opt: the NEC check could not be made for some points (see their "
+                 "designs' NEC columns in the CSV, left empty)\n";
+    return kExitNecFailed;
+  }
   if (code != kExitMet) std::cerr << "qyx-opt: some F/B goals were not met (see the CSV)\n";
   return code;
+}
+
+// Why the outputs cannot be written, checked before the search so that its
+// result is not lost at the end: an output on the input design, on another
+// output or on standard output's file, or in a directory that cannot take
+// it. Empty when they can.
+std::string OutputsFault(const std::string& input, const std::vector<qyx::NamedOutput>& files) {
+  std::vector<qyx::NamedOutput> outputs{{"the report", qyx::kStandardOutputName}};
+  outputs.insert(outputs.end(), files.begin(), files.end());
+  if (const std::string clash = qyx::OutputClash({input}, outputs); !clash.empty()) {
+    return clash + "; nothing was written";
+  }
+  for (const qyx::NamedOutput& file : files) {
+    if (const std::optional<std::string> why = qyx::OutputUnwritable(file.path)) {
+      return qyx::ShownText(file.what) + " cannot be written: " + *why + "; nothing was written";
+    }
+  }
+  return "";
 }
 
 }  // namespace
@@ -155,7 +211,8 @@ int main(int argc, char** argv) {
                "nec2c.",
                "qyx-opt"};
   app.add_option("design", input, "The start design: a fixed-column file as qyx writes and "
-                                  "reads it, or a TOML design (never written to)")
+                                  "reads it, a TOML design, a NEC-2 deck or a .maa file "
+                                  "(never written to)")
       ->required()
       ->type_name("DESIGN");
   app.add_option("-o,--output", output, "Where the best design is written (whole, via a "
@@ -263,6 +320,16 @@ int main(int argc, char** argv) {
       ->type_name("LIST");
   app.footer(kFooter);
 
+  std::string band;
+  app.add_option("--band", band, "Improve over LOW to HIGH MHz instead of the start design's own "
+                                 "band (a NEC-2 deck's FR card, a .maa file's frequency 1 % "
+                                 "either side)")
+      ->type_name("LOW,HIGH");
+  qyx::DesignReadOptions read_options;
+  app.add_flag("--ignore-ground", read_options.ignore_ground,
+               "Read a NEC-2 deck's or .maa file's ground as free space, with a warning, instead "
+               "of refusing the start design");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -270,7 +337,7 @@ int main(int argc, char** argv) {
     return code == 0 ? kExitMet : kExitBadInput;
   }
   auto bad = [](const std::string& message) {
-    std::cerr << "qyx-opt: " << message << "\n";
+    std::cerr << "qyx-opt: " << qyx::ShownText(message) << "\n";
     return kExitBadInput;
   };
   if (output.empty() && front.empty()) return bad("--output BEST is required");
@@ -295,6 +362,7 @@ int main(int argc, char** argv) {
   if (evaluations_option->count() > 0) request.evaluations = evaluations;
   if (jobs_option->count() > 0) request.jobs = jobs;
   request.front = !front.empty();
+  request.front_fb = front_fb;
   options.nec.enabled = !no_nec;
   options.geometry.keep_order = keep_order;
   if (const std::string e = qyx::CheckOptimiseRequest(request, qyx::OptionSpelling::kCommandLine);
@@ -306,49 +374,71 @@ int main(int argc, char** argv) {
     return bad(e);
   }
 
+  if (!band.empty()) {
+    std::string why;
+    read_options.band = qyx::ParseBand(band, why);
+    if (!read_options.band) return bad("--band: '" + band + "' " + why);
+  }
   qyx::YagiDesign start;
   qyx::DesignDetails details;
-  if (const std::string e = qyx::LoadDesign(input, start, &details); !e.empty()) return bad(e);
+  std::vector<std::string> read_warnings;
+  const std::string load_error =
+      qyx::LoadDesign(input, start, &details, read_options, &read_warnings);
+  for (const std::string& w : read_warnings) {
+    std::cerr << "qyx-opt: " << input << ": warning: " << w << "\n";
+  }
+  if (!load_error.empty()) return bad(load_error);
   // The result is written, and the report given, in the start's own unit.
   options.geometry.unit = details.unit;
   options.goals.network = details.match;
   if (!output.empty()) {
     if (const std::string e = qyx::CannotHold(output, start); !e.empty()) return bad(e);
-    std::error_code ec;
-    if (std::filesystem::equivalent(input, output, ec)) {
-      return bad("BEST must not be the input design (" + output + "): the input is never written");
-    }
   }
-  if (!svg.empty()) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(input, svg, ec) ||
-        std::filesystem::absolute(svg, ec) == std::filesystem::absolute(output, ec)) {
-      return bad("--svg " + svg + " must be neither the input design nor BEST");
+  // The outputs as qyx-batch's are held: never on the input (compared as
+  // files, not as names), nor one on another, each where it can be written.
+  std::vector<qyx::NamedOutput> files;
+  FrontFiles front_files;
+  if (!front.empty()) {
+    std::string error;
+    front_fb = FrontGoals(start, options, front_fb, error);
+    if (!error.empty()) return bad(error);
+    front_files = FrontFilesOf(front, start, details, front_fb.size());
+    for (const std::string& design : front_files.designs) {
+      files.push_back({"the point's design " + design + " (--front)", design});
     }
+    files.push_back({"the front's CSV " + front_files.csv + " (--front)", front_files.csv});
+    files.push_back({"the front's chart " + front_files.svg + " (--front)", front_files.svg});
+  } else {
+    files.push_back({"BEST " + output + " (-o)", output});
+    if (!svg.empty()) files.push_back({"the plot " + svg + " (--svg)", svg});
   }
+  if (const std::string e = OutputsFault(input, files); !e.empty()) return bad(e);
 
   options.stop = &g_stop;
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   if (terminal) options.progress = ProgressLine;
 
-  if (!front.empty()) return RunFront(start, details, options, input, front, front_fb, terminal, bad);
+  if (!front.empty()) {
+    return RunFront(start, details, options, input, front_files, front_fb, terminal, bad);
+  }
 
   const qyx::OptimiseResult result = qyx::Optimise(start, options);
   if (terminal) std::fputs("\r\033[K", stderr);
   if (!result.ok()) return bad(result.error);
 
   if (const std::string e = qyx::SaveDesign(output, result.design, details); !e.empty()) {
-    std::cerr << "qyx-opt: " << e << "\n";
-    return kExitBadInput;
+    return bad(e);
   }
-  std::cout << qyx::OptimiseReport(result, input, output, *details.unit);
+  // The report goes out before the plot and the tolerance run, which take
+  // their time.
+  std::cout << qyx::OptimiseReport(result, input, output, *details.unit) << std::flush;
   bool plot_failed = false;
   if (!svg.empty()) {
     std::string e;
     const std::string picture = qyx::StartAndResultSvg(input, output, result, &e);
     if (e.empty()) e = qyx::SaveText(svg, picture);
     if (!e.empty()) {
-      std::cerr << "qyx-opt: the plot could not be written: " << e << "\n";
+      std::cerr << "qyx-opt: the plot could not be written: " << qyx::ShownText(e) << "\n";
       plot_failed = true;
     }
   }
@@ -356,25 +446,37 @@ int main(int argc, char** argv) {
     const int threads = options.search.threads > 0
                             ? options.search.threads
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    std::cout << "\n"
-              << qyx::ToleranceReport(qyx::Tolerance(result.design, request.tolerance_mm,
-                                                     request.tolerance_trials, options.search.seed,
-                                                     options.goals.Z0, threads));
+    const qyx::ToleranceResult tolerance =
+        qyx::Tolerance(result.design, request.tolerance_mm, request.tolerance_trials,
+                       options.search.seed, options.goals.Z0, threads, &g_stop);
+    if (!tolerance.interrupted) std::cout << "\n" << qyx::ToleranceReport(tolerance);
     if (request.tolerance_nec > 0 && !g_stop) {
       std::cout.flush();
       const qyx::ToleranceResult nec =
           qyx::ToleranceNec(result.design, request.tolerance_mm, request.tolerance_nec,
                             options.search.seed, options.goals.Z0, threads, &g_stop);
-      if (!g_stop) std::cout << "\n" << qyx::ToleranceReport(nec);
+      if (!nec.interrupted) std::cout << "\n" << qyx::ToleranceReport(nec);
     }
   }
   std::cout.flush();
-  if (result.interrupted) {
-    std::cerr << "qyx-opt: interrupted; the best design found so far is in " << output << "\n";
+  const std::string shown_output = qyx::ShownText(output);
+  if (g_stop && !result.interrupted) {
+    std::cerr << "qyx-opt: interrupted during the tolerance run; the result is in "
+              << shown_output << "\n";
     return kExitInterrupted;
   }
+  if (result.interrupted) {
+    std::cerr << "qyx-opt: interrupted; the best design found so far is in " << shown_output
+              << "\n";
+    return kExitInterrupted;
+  }
+  if (result.nec_failed) {
+    std::cerr << "qyx-opt: the NEC check could not be made (" << qyx::ShownText(result.nec_note)
+              << "); the best design in QYX's model is in " << shown_output << "\n";
+    return kExitNecFailed;
+  }
   if (!result.goals_met()) {
-    std::cerr << "qyx-opt: no design found meets the goals; the best found is in " << output
+    std::cerr << "qyx-opt: no design found meets the goals; the best found is in " << shown_output
               << "\n";
     return kExitNotMet;
   }

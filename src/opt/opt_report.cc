@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "io/shown_text.h"
+
 namespace qyx {
 namespace {
 
@@ -42,12 +44,12 @@ std::string FiguresLine(const BandFigures& f) {
 
 std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
                            const std::string& output, const LengthUnit& unit) {
-  std::string s = "qyx-opt: " + input + " -> " + output + "\n";
+  std::string s = "qyx-opt: " + ShownText(input) + " -> " + ShownText(output) + "\n";
   if (r.interrupted) s += "Interrupted: the best design found so far was written.\n";
   s += "Goals in QYX's model: " + GoalsLine(r.goals) + "\n";
   if (r.start_nec) s += "Goals in NEC:         " + GoalsLine(r.nec_goals) + "\n";
   s += "(a goal left unset is the start's own figure in that model)\n";
-  if (!r.nec_note.empty()) s += r.nec_note + "\n";
+  if (!r.nec_note.empty()) s += ShownText(r.nec_note) + "\n";
   s += "\n";
   const std::optional<BandFigures> sq = r.start_qyx, rq = r.result_qyx;
   s += "                      start               result\n";
@@ -126,6 +128,10 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
   } else {
     s += std::string("Goals met in QYX's model: ") + (r.qyx_goals_met ? "yes" : "NO") +
          " (not checked in NEC)\n";
+  }
+  if (r.nec_failed) {
+    s += "The NEC check asked for could not be made (see above): the result is not known to "
+         "meet its goals.\n";
   }
   return s;
 }

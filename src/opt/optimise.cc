@@ -290,7 +290,12 @@ class StartSearch {
   Candidate Search() {
     const Layout& layout = run_.layout();
     const int n = static_cast<int>(layout.vars.size());
-    Evaluate(ToUnit(run_.layout(), x0_));
+    try {
+      Evaluate(ToUnit(run_.layout(), x0_));
+    } catch (const nlopt::forced_stop&) {
+      // Stopped before this start began: it has found nothing.
+      return best_;
+    }
     if (n >= 1) {
       nlopt::algorithm local_kind =
           n >= 2 && n <= kBobyqaLimit ? nlopt::LN_BOBYQA : nlopt::LN_SBPLX;
@@ -730,6 +735,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     if (!result.start_nec || !result.start_nec->ok) {
       result.start_nec.reset();
       result.nec_note = "NEC check skipped: " + message;
+      result.nec_failed = !run.stopped();
       nec = false;
     } else {
       std::optional<BandFigures> origin_nec = result.start_nec;
@@ -739,6 +745,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
       } else {
         result.start_nec.reset();
         result.nec_note = "NEC check skipped: " + message;
+        result.nec_failed = !run.stopped();
         nec = false;
       }
     }
@@ -765,7 +772,13 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     StartSearch search(run, result.goals, starts[s], budget, options.search.local);
     found[s] = search.Search();
   });
+  // A stop may come before a start has scored even its first point; the
+  // start design itself then stands.
   Candidate best = found[0];
+  if (best.x.empty()) {
+    best = {x0, ScoreOf(result.start_qyx, result.goals, GeometryExcess(layout, x0), run.wl()),
+            result.start_qyx};
+  }
   for (const Candidate& c : found) {
     if (!c.x.empty() && Better(c.score, best.score)) best = c;
   }
@@ -805,8 +818,9 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
       std::optional<BandFigures> checked;  // on all 19 points
       std::vector<NecPoint> checked_points;
       Score checked_score;
+      std::string message;  // why the check failed
     };
-    std::vector<From> from{{best.x, "the search's answer", {}, {}, {}, {}}};
+    std::vector<From> from{{best.x, "the search's answer", {}, {}, {}, {}, {}}};
     if (budget > 0) {
       // As many polishes as have room for their first simplex and ten
       // steps each in the first round, two at least and four at most.
@@ -816,11 +830,11 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
       const long first = static_cast<long>(kFirstRoundShare * budget);
       int polishes = kMostPolishes;
       while (polishes > 2 && first / polishes < n + 11) --polishes;
-      std::vector<From> others{{OnGrid(layout, x0), "the start", {}, {}, {}, {}}};
+      std::vector<From> others{{OnGrid(layout, x0), "the start", {}, {}, {}, {}, {}}};
       for (std::size_t s = 0; s < found.size(); ++s) {
         if (found[s].x.empty()) continue;
         others.push_back({OnGrid(layout, found[s].x),
-                          "the answer of search start " + std::to_string(s + 1), {}, {}, {}, {}});
+                          "the answer of search start " + std::to_string(s + 1), {}, {}, {}, {}, {}});
       }
       // Told apart by their grid points; the first name of a point stands.
       std::vector<From> distinct;
@@ -865,7 +879,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     }
     // Every answer on all 19 points, as the start was checked.
     auto check = [&](From& f) {
-      f.checked = run.Nec(DesignAt(layout, f.polished.x), nullptr, &f.checked_points);
+      f.checked = run.Nec(DesignAt(layout, f.polished.x), &f.message, &f.checked_points);
       if (f.checked) {
         f.checked_score = ScoreOf(*f.checked, result.nec_goals,
                                   SpacingExcess(layout, f.polished.x), run.wl());
@@ -913,7 +927,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
       goals.r_low += r_low + kRepairMargin;
       goals.r_high -= r_high + kRepairMargin;
       goals.x_max -= x + kRepairMargin;
-      From again{from[again_from].polished.x, from[again_from].name, {}, {}, {}, {}};
+      From again{from[again_from].polished.x, from[again_from].name, {}, {}, {}, {}, {}};
       NecPolish polish(run, points, goals, again.x, left - 1);
       again.polished = polish.Polish();
       if (again.polished.x.empty()) again.polished.x = again.x;
@@ -934,8 +948,9 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     if (run.stopped()) {
       result.nec_note =
           "NEC polish interrupted: the result is its best so far, not checked on all 19 points";
-    } else if (!from[chosen].checked) {
-      result.nec_note = "NEC check of the result failed";
+    } else if (!from[chosen].checked || !from[chosen].checked->ok) {
+      result.nec_note = "NEC check of the result failed: " + from[chosen].message;
+      result.nec_failed = true;
     } else {
       result.result_nec = from[chosen].checked;
       result.result_nec_points = from[chosen].checked_points;

@@ -148,6 +148,9 @@ struct OptimiseResult {
   bool qyx_goals_met = false;
   bool nec_goals_met = false;
   bool interrupted = false;
+  // The NEC check was asked for but nec2c failed on the start or the result
+  // (not through a stop): the goals are then not known to hold.
+  bool nec_failed = false;
   std::string nec_note;  // why NEC was not used, or what failed there
   // The NEC polish: how many ran at once, and where the kept one started
   // ("the search's answer", "the start", "the answer of search start 3").
@@ -160,8 +163,12 @@ struct OptimiseResult {
   double seconds = 0;
 
   bool ok() const { return error.empty(); }
-  // The goals held where they are judged: in NEC when it was run.
-  bool goals_met() const { return result_nec ? nec_goals_met : qyx_goals_met; }
+  // The goals held where they are judged: in NEC when it was run; never
+  // when the NEC check asked for could not run.
+  bool goals_met() const {
+    if (nec_failed) return false;
+    return result_nec ? nec_goals_met : qyx_goals_met;
+  }
 };
 
 OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options);

@@ -22,6 +22,7 @@ std::string Named(std::string_view keyword, OptionSpelling spelling) {
       {"boom max", "--boom max", "boom (\"max\", FEET)"},
       {"front", "--front", "optimise_front"},
       {"no nec", "--no-nec", "nec=False"},
+      {"front_fb", "--front-fb", "fb_goals"},
   };
   for (const Special& s : kSpecial) {
     if (s.keyword == keyword) {
@@ -84,6 +85,9 @@ std::string CheckOptimiseRequest(OptimiseRequest& request, OptionSpelling spelli
   if (o.goals.min_fb) {
     if (request.front) return name("front") + " sets the F/B goals: drop " + name("fb");
     if (!std::isfinite(*o.goals.min_fb)) return name("fb") + " must be a number of dB";
+  }
+  for (const double goal : request.front_fb) {
+    if (!std::isfinite(goal)) return name("front_fb") + " must be numbers of dB";
   }
   if (o.goals.min_fr && !std::isfinite(*o.goals.min_fr)) {
     return name("fr") + " must be a number of dB";

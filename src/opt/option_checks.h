@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "opt/optimise.h"
 
@@ -32,6 +33,7 @@ struct OptimiseRequest {
   std::optional<int> evaluations;     // sweeps per start; unset: by the variable count
   std::optional<int> jobs;            // threads; unset: every core
   bool front = false;                 // a gain / F/B front, which sets the F/B goals itself
+  std::vector<double> front_fb;       // the front's F/B goals, dB (empty: from the start)
   double tolerance_mm = 0;            // 0: no tolerance run
   int tolerance_trials = kToleranceTrials;
   int tolerance_nec = 0;              // builds of the tolerance run also run in nec2c

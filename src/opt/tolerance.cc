@@ -68,12 +68,17 @@ YagiDesign BuiltWithErrors(const YagiDesign& design, double sd_mm, std::uint64_t
 
 namespace {
 
-// The spread of `figures`, a failed one counted apart.
-ToleranceResult SpreadOfBuilds(const std::vector<BandFigures>& figures, double sd_mm) {
+// The spread of the builds made (`made`), a failed one counted apart.
+ToleranceResult SpreadOfBuilds(const std::vector<BandFigures>& figures,
+                               const std::vector<char>& made, double sd_mm,
+                               const std::atomic<bool>* stop) {
   ToleranceResult r;
   r.sd_mm = sd_mm;
+  r.interrupted = stop != nullptr && stop->load();
   std::vector<double> gain, fb, fr, swr;
-  for (const BandFigures& f : figures) {
+  for (std::size_t t = 0; t < figures.size(); ++t) {
+    if (!made[t]) continue;
+    const BandFigures& f = figures[t];
     if (!f.ok) {
       ++r.failed;
       continue;
@@ -106,22 +111,26 @@ void ForEachBuild(int builds, int threads, Fn fn) {
 }  // namespace
 
 ToleranceResult Tolerance(const YagiDesign& design, double sd_mm, int trials, std::uint64_t seed,
-                          float Z0, int threads) {
+                          float Z0, int threads, const std::atomic<bool>* stop) {
   std::vector<BandFigures> figures(trials);
+  std::vector<char> made(trials, 0);
   ForEachBuild(trials, threads, [&](std::atomic<int>& next) {
     auto sweep = std::make_unique<SweepState>();
     BuildAngleTables(sweep->common.tables);
     for (int t = next++; t < trials; t = next++) {
+      if (stop != nullptr && stop->load()) return;
       figures[t] = SweepBandFigures(BuiltWithErrors(design, sd_mm, seed, t), Z0, *sweep);
+      made[t] = 1;
     }
   });
-  return SpreadOfBuilds(figures, sd_mm);
+  return SpreadOfBuilds(figures, made, sd_mm, stop);
 }
 
 ToleranceResult ToleranceNec(const YagiDesign& design, double sd_mm, int builds,
                              std::uint64_t seed, float Z0, int threads,
                              const std::atomic<bool>* stop) {
   std::vector<BandFigures> figures(builds);
+  std::vector<char> made(builds, 0);
   const char* path = std::getenv("PATH");
   NecLimits limits;
   limits.stop = stop;
@@ -132,10 +141,12 @@ ToleranceResult ToleranceNec(const YagiDesign& design, double sd_mm, int builds,
           RunNec2c(NecDeck(BuiltWithErrors(design, sd_mm, seed, t), NecModel::kStepped,
                            NecPattern::kCuts),
                    path == nullptr ? "" : path, kSweepPoints, limits);
+      if (run.fault == NecFault::kInterrupted) return;
       if (run.ok()) figures[t] = NecBandFigures(run.points, Z0);
+      made[t] = 1;
     }
   });
-  ToleranceResult r = SpreadOfBuilds(figures, sd_mm);
+  ToleranceResult r = SpreadOfBuilds(figures, made, sd_mm, stop);
   r.nec = true;
   return r;
 }

@@ -28,6 +28,7 @@ struct ToleranceResult {
   int trials = 0;    // trials whose sweep succeeded
   int failed = 0;    // trials whose sweep failed
   double sd_mm = 0;
+  bool interrupted = false;  // stopped before every trial was swept
   Spread min_gain, worst_fb, worst_fr, worst_swr;
   bool nec = false;  // nec2c's figures, not QYX's
 };
@@ -39,14 +40,15 @@ YagiDesign BuiltWithErrors(const YagiDesign& design, double sd_mm, std::uint64_t
 
 // `trials` designs with errors of `sd_mm` millimetres (standard deviation)
 // on each element's outer tube (both halves alike, as the model has them)
-// and on each element's position; repeatable for a seed.
+// and on each element's position; repeatable for a seed. A raised `stop`
+// ends it early (the trials not swept are left out, `interrupted` set).
 ToleranceResult Tolerance(const YagiDesign& design, double sd_mm, int trials, std::uint64_t seed,
-                          float Z0, int threads);
+                          float Z0, int threads, const std::atomic<bool>* stop = nullptr);
 
 // The same in nec2c: the first `builds` builds of the same seed, each run
 // on all 19 points of the stepped-tube deck (the figures the polish judges
-// by). A raised `stop` ends the runs in hand; the builds not run count as
-// failed.
+// by). A raised `stop` ends the runs in hand (the builds not run are left
+// out, `interrupted` set).
 ToleranceResult ToleranceNec(const YagiDesign& design, double sd_mm, int builds,
                              std::uint64_t seed, float Z0, int threads,
                              const std::atomic<bool>* stop);

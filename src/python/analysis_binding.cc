@@ -15,7 +15,10 @@
 #include <atomic>
 #include <cmath>
 #include <complex>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -145,29 +148,87 @@ PyResult Analyse(const PyDesign& design, double z0) {
   return ResultOf(a, design);
 }
 
+// The designs are analysed on worker threads and converted here in their
+// order as they arrive: at most a few analyses per worker wait to be
+// converted at any time, and a Ctrl-C ends the batch within kSignalPoll
+// (the designs in hand are finished, no other is begun).
 std::vector<PyResult> AnalyseMany(const std::vector<PyDesign>& designs, double z0,
                                   std::optional<int> jobs) {
   const AnalysisOptions options = OptionsOf(z0);
   if (jobs && *jobs < 1) throw py::value_error("jobs must be at least 1");
   const std::size_t count = designs.size();
-  std::vector<DesignAnalysis> analyses(count);
-  {
-    py::gil_scoped_release unlocked;
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers =
-        std::clamp<std::size_t>(jobs ? static_cast<std::size_t>(*jobs) : cores, 1,
-                                std::max<std::size_t>(count, 1));
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      for (std::size_t i = next++; i < count; i = next++) analyses[i] = Analysed(designs[i], options);
-    };
-    std::vector<std::jthread> pool;
-    for (std::size_t w = 1; w < workers; ++w) pool.emplace_back(work);
-    work();
-  }
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t workers = std::clamp<std::size_t>(jobs ? static_cast<std::size_t>(*jobs) : cores,
+                                                      1, std::max<std::size_t>(count, 1));
+  constexpr std::size_t kAheadPerWorker = 4;
+  const std::size_t ahead = workers * kAheadPerWorker;
+
+  std::vector<std::optional<DesignAnalysis>> slots(count);
+  std::mutex lock;
+  std::condition_variable ready, room;
+  std::size_t taken = 0;
+  bool stop = false;
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++) {
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        room.wait(hold, [&] { return stop || i < taken + ahead; });
+        if (stop) return;
+      }
+      DesignAnalysis a = Analysed(designs[i], options);
+      {
+        const std::lock_guard<std::mutex> hold(lock);
+        slots[i] = std::move(a);
+      }
+      ready.notify_all();
+    }
+  };
+
   std::vector<PyResult> results;
   results.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) results.push_back(ResultOf(analyses[i], designs[i]));
+  std::vector<std::jthread> pool;
+  // Declared after the pool, so ended first: however this function is left,
+  // the workers are told to stop before they are joined.
+  struct Ending {
+    std::mutex& lock;
+    std::condition_variable& room;
+    bool& stop;
+    ~Ending() {
+      {
+        const std::lock_guard<std::mutex> hold(lock);
+        stop = true;
+      }
+      room.notify_all();
+    }
+  } ending{lock, room, stop};
+  for (std::size_t w = 0; w < workers; ++w) pool.emplace_back(work);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::optional<DesignAnalysis> a;
+    bool interrupted = false;
+    {
+      py::gil_scoped_release unlocked;
+      std::unique_lock<std::mutex> hold(lock);
+      while (!slots[i].has_value()) {
+        if (ready.wait_for(hold, kSignalPoll) != std::cv_status::timeout) continue;
+        hold.unlock();
+        {
+          py::gil_scoped_acquire locked;
+          interrupted = PyErr_CheckSignals() != 0;
+        }
+        hold.lock();
+        if (interrupted) break;
+      }
+      if (!interrupted) {
+        a = std::move(slots[i]);
+        slots[i].reset();
+        taken = i + 1;
+      }
+    }
+    if (interrupted) throw py::error_already_set();
+    room.notify_all();
+    results.push_back(ResultOf(*a, designs[i]));
+  }
   return results;
 }
 

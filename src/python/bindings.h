@@ -7,6 +7,8 @@
 #define QYX_PYTHON_BINDINGS_H_
 
 #include <atomic>
+#include <cstddef>
+#include <type_traits>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -57,9 +59,11 @@ inline constexpr std::chrono::milliseconds kSignalPoll{100};
 // Runs `work` on a thread of its own with the GIL released, the calling
 // thread looking for a Ctrl-C (a pending KeyboardInterrupt) meanwhile; on
 // one it raises `stop`, which the work watches, waits for the work to end
-// and raises the KeyboardInterrupt. Called with the GIL held.
-template <typename Work>
-auto Interruptible(Work work, std::atomic<bool>& stop) {
+// and raises the KeyboardInterrupt, with what the work returned as its
+// `result` (the best found so far, say) when `keep` turns it into a Python
+// object. Called with the GIL held.
+template <typename Work, typename Keep = std::nullptr_t>
+auto Interruptible(Work work, std::atomic<bool>& stop, Keep keep = nullptr) {
   bool interrupted = false;
   decltype(work()) result;
   {
@@ -75,7 +79,28 @@ auto Interruptible(Work work, std::atomic<bool>& stop) {
     }
     result = running.get();
   }
-  if (interrupted) throw pybind11::error_already_set();
+  if (interrupted) {
+    pybind11::error_already_set raised;
+    if constexpr (!std::is_same_v<Keep, std::nullptr_t>) {
+      // The error is set again before it is thrown, so that the value is
+      // reachable from Python's except clause.
+      raised.restore();
+      PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
+      PyErr_Fetch(&type, &value, &trace);
+      PyErr_NormalizeException(&type, &value, &trace);
+      if (value != nullptr) {
+        try {
+          pybind11::object kept = keep(result);
+          PyObject_SetAttrString(value, "result", kept.ptr());
+        } catch (...) {
+          // Without the result the interrupt stands as it is.
+        }
+      }
+      PyErr_Restore(type, value, trace);
+      throw pybind11::error_already_set();
+    }
+    throw raised;
+  }
   return result;
 }
 

@@ -65,10 +65,11 @@ void SetLabel(YagiDesign& d, const std::string& label) {
     throw Failure("Label must be at most " + std::to_string(d.Label.size()) + " bytes of text",
                   "Label");
   }
-  for (const unsigned char c : label) {
-    if (c < ' ' || c == 0x7f) {
-      throw Failure("Label must be one line of printable text", "Label");
-    }
+  // The readers' rule: one line, any other bytes (a TAB of a fixed-column
+  // file, an escape of a TOML string); the writers and the outputs see to
+  // what they may show.
+  for (const char c : label) {
+    if (c == '\n' || c == '\r') throw Failure("Label must be one line", "Label");
   }
   d.Label.fill(' ');
   std::memcpy(d.Label.data(), label.data(), label.size());
@@ -229,14 +230,32 @@ DesignFailure ReadFailure(const std::string& path, const std::string& message) {
 // A design file's kind, by its name as qyx-batch --convert tells it.
 DesignKind KindOf(const std::string& path) {
   constexpr std::string_view kToml = ".toml";
+  constexpr std::string_view kMaa = ".maa";
+  if (std::string_view(path).ends_with(kMaa)) return DesignKind::kMaa;
   return std::string_view(path).ends_with(kToml) ? DesignKind::kToml : DesignKind::kFixedColumn;
 }
 
-PyDesign Read(const std::string& path) {
+PyDesign Read(const std::string& path, std::optional<std::pair<double, double>> band,
+              bool ignore_ground) {
+  DesignReadOptions options;
+  options.ignore_ground = ignore_ground;
+  if (band) {
+    const float low = static_cast<float>(band->first);
+    const float high = static_cast<float>(band->second);
+    if (!(band->first > 0) || !std::isfinite(high) || !(low > 0) || !(high > low)) {
+      throw py::value_error("band must be (low, high) in MHz with 0 < low < high");
+    }
+    options.band = Band{low, high};
+  }
   DesignRead r;
   {
     py::gil_scoped_release unlocked;
-    r = ReadAnyDesign(path);
+    r = ReadAnyDesign(path, options);
+  }
+  // What the file holds that QYX models differently: Python warnings.
+  for (const std::string& w : r.warnings) {
+    const std::string text = path + ": " + w;
+    if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) throw py::error_already_set();
   }
   if (!r.ok()) throw ReadFailure(path, r.error);
   return PyDesign{r.design, path, r.details};
@@ -331,13 +350,19 @@ void BindDesign(py::module_& m) {
            py::kw_only(), py::arg("label") = "", py::arg("freq_low"), py::arg("freq_high"),
            py::arg("feed") = kPhased, py::arg("line_zo") = py::none(),
            py::arg("driven") = py::none(), py::arg("elements"), py::arg("units") = "in")
-      .def_static("read", &Read, py::arg("path"),
-                  "Reads a design file, fixed-column or TOML (told by its content); "
-                  "qyx.DesignError gives the programs' message and names the file, line, "
-                  "column and field of a fault.")
+      .def_static("read", &Read, py::arg("path"), py::kw_only(), py::arg("band") = py::none(),
+                  py::arg("ignore_ground") = false,
+                  "Reads a design file, fixed-column, TOML, a NEC-2 deck or a .maa file (told\n"
+                  "by its content); qyx.DesignError gives the programs' message and names the\n"
+                  "file, line, column and field of a fault. band=(low, high) in MHz sweeps that\n"
+                  "band instead of the file's own (a NEC-2 deck's FR card; a .maa file's\n"
+                  "frequency, 1 % either side); ignore_ground=True reads a deck's or .maa\n"
+                  "file's ground as free space instead of refusing it. What the file holds\n"
+                  "that QYX models differently (a wire conductivity, say) is a UserWarning.")
       .def("write", &Write, py::arg("path"), py::arg("overwrite") = false,
            "Writes the design file qyx-batch --convert writes for this design: a TOML\n"
-           "design when path ends in .toml, the fixed-column file qyx reads otherwise\n"
+           "design when path ends in .toml, a .maa file when it ends in .maa (single-fed\n"
+           "designs only), the fixed-column file qyx reads otherwise\n"
            "(which holds only phased designs whose values fit its columns, rounded to\n"
            "their decimals). Through a temporary file renamed into place; an existing\n"
            "file (the one it was read from included) is replaced only with\n"

@@ -17,6 +17,7 @@
 #include "io/output_files.h"
 #include "design/design_reader.h"
 #include "design/toml_design.h"
+#include "formats/maa_file.h"
 #include "model/design_limits.h"
 #include "records/byte_sink.h"
 
@@ -40,30 +41,8 @@ DesignRefusal InMemoryRefusal(const YagiDesign& d) {
 std::string DesignFileBytes(const YagiDesign& design, DesignKind kind, std::string& why,
                             const DesignDetails& details) {
   if (kind == DesignKind::kToml) return TomlDesignText(design, why, details);
-  if (!FixedColumnCanHold(design, why)) return {};
-  std::error_code ec;
-  std::string dir = (std::filesystem::temp_directory_path(ec) / "qyx-design-XXXXXX").string();
-  if (ec || ::mkdtemp(dir.data()) == nullptr) {
-    why = "no private temporary directory could be made: " + std::string(std::strerror(errno));
-    return {};
-  }
-  const std::string file = dir + "/design.yag";
-  std::string bytes;
-  if (WriteFixedColumnDesign(design, file, why)) {
-    // The columns may show a measure above 0 as ".000", which the reader
-    // then refuses; the file must read back.
-    const DesignRead back = ReadAnyDesign(file);
-    if (!back.ok()) {
-      why = "it would not read back (" + back.error.substr(file.size() + 2) + ")";
-    } else {
-      std::ifstream in(file, std::ios::binary);
-      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      if (in.bad()) why = "the design file written could not be read back";
-    }
-  }
-  std::filesystem::remove_all(dir, ec);
-  if (!why.empty()) return {};
-  return bytes;
+  if (kind == DesignKind::kMaa) return MaaText(design, why);
+  return FixedColumnDesignBytes(design, why);
 }
 
 namespace {

@@ -23,10 +23,10 @@ namespace qyx {
 // refused() is false when there is none. `line` stays 0.
 DesignRefusal InMemoryRefusal(const YagiDesign& design);
 
-enum class DesignKind { kFixedColumn, kToml };
+enum class DesignKind { kFixedColumn, kToml, kMaa };
 
-// The bytes of `design` as a design file of `kind`: the TOML text, or the
-// fixed-column file as the record engine writes it (into a private
+// The bytes of `design` as a design file of `kind`: the TOML text, the .maa
+// text (single-fed designs only), or the fixed-column file as the record engine writes it (into a private
 // temporary directory, so that the target's own name never has to pass as
 // a unit's file name). Empty, with `why` set, when the design cannot be
 // stored so.

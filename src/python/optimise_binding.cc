@@ -2,7 +2,8 @@
 // (opt/optimise.h, opt/front.h) with its options as keyword arguments under
 // the names of its command line (--no-nec is nec=False), checked as it
 // checks them, every default that of OptimiseOptions. The search runs with
-// the GIL released; Ctrl-C ends it and raises KeyboardInterrupt.
+// the GIL released; Ctrl-C ends it and raises KeyboardInterrupt, whose
+// `result` is the best found so far (for optimise_front, the points done).
 #include <pybind11/stl.h>
 
 #include <algorithm>
@@ -74,7 +75,8 @@ void Require(bool holds, const std::string& message) {
 
 // The keyword arguments gathered into a request and checked as qyx-opt
 // checks its command line (opt/option_checks.h).
-OptimiseRequest RequestOf(const py::kwargs& kw, bool front) {
+OptimiseRequest RequestOf(const py::kwargs& kw, bool front,
+                          const std::vector<double>& front_fb = {}) {
   static const std::set<std::string> kNames = {
       "gain",  "fb",           "fr",           "swr",          "z0",    "matchable",
       "r_range", "x_max",      "boom",         "min_spacing",  "driven_range",
@@ -91,6 +93,7 @@ OptimiseRequest RequestOf(const py::kwargs& kw, bool front) {
   };
   OptimiseRequest request;
   request.front = front;
+  request.front_fb = front_fb;
   OptimiseOptions& o = request.options;
   if (auto v = get("gain")) request.gain = v->cast<std::string>();
   if (auto v = get("local")) request.local = v->cast<std::string>();
@@ -203,7 +206,7 @@ PyOptimiseResult OptimiseFromPython(const PyDesign& start, const py::kwargs& kw)
         Run r{Optimise(start.design, o), std::nullopt, std::nullopt};
         if (r.result.ok() && request.tolerance_mm > 0 && r.result.result_qyx.ok && !stop) {
           r.tolerance = Tolerance(r.result.design, request.tolerance_mm, request.tolerance_trials,
-                                  o.search.seed, o.goals.Z0, Threads(o));
+                                  o.search.seed, o.goals.Z0, Threads(o), &stop);
           if (request.tolerance_nec > 0 && !stop) {
             r.tolerance_nec = ToleranceNec(r.result.design, request.tolerance_mm,
                                            request.tolerance_nec, o.search.seed, o.goals.Z0,
@@ -212,7 +215,7 @@ PyOptimiseResult OptimiseFromPython(const PyDesign& start, const py::kwargs& kw)
         }
         return r;
       },
-      stop);
+      stop, [&](const Run& r) { return py::cast(ResultOf(start, r.result)); });
   PyOptimiseResult p = ResultOf(start, run.result);
   for (auto [spread, field] : {std::pair{&run.tolerance, &p.tolerance},
                                 std::pair{&run.tolerance_nec, &p.tolerance_nec}}) {
@@ -236,7 +239,7 @@ std::vector<PyOptimiseResult> FrontFromPython(const PyDesign& start,
                                               const std::vector<double>& fb_goals,
                                             const py::kwargs& kw) {
   Require(!fb_goals.empty(), "fb_goals must name at least one F/B goal");
-  OptimiseOptions o = RequestOf(kw, true).options;
+  OptimiseOptions o = RequestOf(kw, true, fb_goals).options;
   o.geometry.unit = start.details.unit;
   o.goals.network = start.details.match;
   // Each point is checked in NEC; polished only when nec_runs asks, as
@@ -244,14 +247,18 @@ std::vector<PyOptimiseResult> FrontFromPython(const PyDesign& start,
   if (!kw.contains("nec_runs")) o.nec.polish_runs = -1;
   std::atomic<bool> stop{false};
   o.stop = &stop;
-  const std::vector<FrontPoint> points =
-      Interruptible([&] { return GainFbFront(start.design, o, fb_goals); }, stop);
-  std::vector<PyOptimiseResult> results;
-  for (const FrontPoint& point : points) {
-    results.push_back(ResultOf(start, point.result));
-    results.back().fb_goal = py::float_(point.fb_goal);
-  }
-  return results;
+  auto results_of = [&](const std::vector<FrontPoint>& points) {
+    std::vector<PyOptimiseResult> results;
+    for (const FrontPoint& point : points) {
+      results.push_back(ResultOf(start, point.result));
+      results.back().fb_goal = py::float_(point.fb_goal);
+    }
+    return results;
+  };
+  const std::vector<FrontPoint> points = Interruptible(
+      [&] { return GainFbFront(start.design, o, fb_goals); }, stop,
+      [&](const std::vector<FrontPoint>& done) { return py::cast(results_of(done)); });
+  return results_of(points);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -24,8 +25,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/file_tree.h"
-#include "../support/program_run.h"
+#include "../support/binary_run.h"
+#include "../support/hostile_run.h"
 #include "../support/nec2c.h"
 #include "export/json_report.h"
 #include "nec/nec_runner.h"
@@ -38,108 +39,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDirectory = "<directory>";
-constexpr const char* kSymlink = "<symlink>";
 constexpr const char* kUsageHint = "Run with --help for more information.\n";
 
-struct Ran {
-  int status = -1;  // the exit status, or 128 + the signal that ended it
-  std::string out;
-  std::string err;
-};
+using Ran = HostileRan;
 
-class BatchBadInput : public InTempDir {
+class BatchBadInput : public HostileDir {
  protected:
-
-  void SetUp() override {
-    InTempDir::SetUp();
-    work_ = dir_ / "work";
-    fs::create_directories(work_);
-    fs::create_directories(dir_ / "tmp");
-    fs::create_directories(dir_ / "bin");
-  }
-
-  // Every file, directory and link under the working directory.
-  Tree Snapshot() const {
-    Tree tree;
-    for (const auto& entry : fs::recursive_directory_iterator(work_)) {
-      const std::string name = fs::relative(entry.path(), work_).string();
-      tree[name] = entry.is_symlink() ? kSymlink
-                   : entry.is_directory() ? kDirectory
-                                          : FileBytes(entry.path());
-    }
-    return tree;
-  }
-
-  void Put(const std::string& name, const std::string& bytes) const {
-    WriteFileBytes(work_ / name, bytes);
-  }
-  std::string Got(const std::string& name) const { return FileBytes(work_ / name); }
-
-  // Runs `shell_line` (qyx-batch is $QB) in the working directory with the
-  // test's bin directory first on PATH and TMPDIR private; standard output
-  // and error are captured outside the working directory unless the line
-  // redirects them itself. Checks that no file but `named` changed.
-  Ran Shell(const std::string& shell_line, const std::vector<std::string>& named = {}) {
-    const Tree before = Snapshot();
-    const std::string line = "cd '" + work_.string() + "' && export QB='" + QYX_BATCH_BINARY +
-                             "' PATH='" + (dir_ / "bin").string() + ":" + ProcessPath() +
-                             "' TMPDIR='" + (dir_ / "tmp").string() + "' && { " + shell_line +
-                             "; } </dev/null >'" + (dir_ / "out.txt").string() + "' 2>'" +
-                             (dir_ / "err.txt").string() + "'";
-    const int raw = std::system(line.c_str());
-    Ran ran;
-    ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    ran.out = FileBytes(dir_ / "out.txt");
-    ran.err = FileBytes(dir_ / "err.txt");
-    ExpectOnlyNamedChanged(before, Snapshot(), named);
-    EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "nec2c's directory is left behind";
-    return ran;
-  }
   Ran Batch(const std::string& arguments, const std::vector<std::string>& named = {}) {
     return Shell("$QB " + arguments, named);
   }
-
-  // A stand-in for nec2c on the test's PATH: a shell script.
-  void FakeNec2c(const std::string& body) const {
-    const fs::path path = dir_ / "bin" / "nec2c";
-    WriteFileBytes(path, "#!/bin/sh\n" + body);
-    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
-  }
-
-  // Starts qyx-batch with `args` in the working directory, standard output
-  // to `out_fd` (or /dev/null), standard error to err.txt.
   pid_t Start(const std::vector<std::string>& args, int out_fd = -1) {
-    std::vector<std::string> env = {
-        "PATH=" + (dir_ / "bin").string() + ":" + ProcessPath(),
-        "TMPDIR=" + (dir_ / "tmp").string()};
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_text = {QYX_BATCH_BINARY};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (out_fd >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    const std::string err = (dir_ / "err.txt").string();
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return HostileDir::Start(QYX_BATCH_BINARY, args, out_fd);
   }
-
-  fs::path work_;
 };
 
 std::string Example(const std::string& name) {
@@ -152,18 +63,6 @@ std::string WithLabel(std::string label) {
   const std::string design = Example("3el-20m");
   return label + design.substr(design.find("\r\n"));
 }
-
-// Waits up to 20 s for `path` to hold a line; its number.
-pid_t PidIn(const fs::path& path) {
-  for (int tries = 0; tries < 2000; ++tries) {
-    const std::string text = FileBytes(path);
-    if (text != "<missing>" && text.find('\n') != std::string::npos) return std::stoi(text);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return -1;
-}
-
-bool ProcessGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // --- Outputs that would be an input or another output -----------------------
 
@@ -536,6 +435,116 @@ TEST_F(BatchBadInput, SlowReaderHoldsBackTheWorkers) {
   ASSERT_EQ(::waitpid(batch, &status, 0), batch);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(Json::parse(out)["designs"].size(), static_cast<std::size_t>(kDesigns));
+}
+
+// --- Files that are no design, designs nothing can be computed of -----------
+
+// A TOML key of `parts` dotted parts, as a key of a value or as a table.
+std::string DeepKey(int parts, bool header) {
+  std::string key = "a";
+  for (int k = 1; k < parts; ++k) key += ".a";
+  return header ? "[" + key + "]\n" : key + " = 1\n";
+}
+
+TEST_F(BatchBadInput, WhatIsNoDesignFileIsRefusedAndTheOtherDesignsAreStillAnalysed) {
+  Put("a.yag", Example("3el-20m"));
+  fs::create_directory(work_ / "somedir");
+  // A key of 40,000 parts, 80 KB: the depth that overflowed the parser.
+  Put("deep.toml", DeepKey(40000, false));
+  Put("table.toml", DeepKey(40000, true));
+  // Larger than any design, kept outside the working directory (a sparse
+  // file of 4 GiB takes no room; the snapshot would read it whole).
+  const fs::path big = dir_ / "big.toml";
+  WriteFileBytes(big, "");
+  fs::resize_file(big, std::uintmax_t{4} << 30);
+  struct Case {
+    std::string design;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"somedir", "somedir: is a directory, not a design file"},
+      {"deep.toml",
+       "deep.toml: line 1, column 1: a key or table name of more than 64 dotted parts: no design "
+       "needs that"},
+      {"table.toml",
+       "table.toml: line 1, column 1: a key or table name of more than 64 dotted parts: no "
+       "design needs that"},
+      {big.string(), big.string() + ": 4294967296 bytes is larger than any design file (1 MiB)"},
+      {"/dev/zero", "/dev/zero: more than 1 MiB, larger than any design file"},
+  };
+  const std::string header_and_rows =
+      Batch("a.yag --csv").out;  // the good design alone: a header and 19 rows
+  ASSERT_EQ(std::count(header_and_rows.begin(), header_and_rows.end(), '\n'), 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.design);
+    const Ran ran = Batch("a.yag " + c.design + " --csv");
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, header_and_rows);
+    EXPECT_EQ(ran.err, "qyx-batch: " + c.err + "\n");
+    const Ran converted = Batch("--convert out.toml " + c.design);
+    EXPECT_EQ(converted.status, 1);
+    EXPECT_EQ(converted.err, "qyx-batch: " + c.err + "\n");
+  }
+}
+
+TEST_F(BatchBadInput, ADesignOfWhichNothingCouldBeComputedFailsWhateverTheOutput) {
+  // A diameter of 1e-44 inches: every point's matrix is singular.
+  Put("tiny.toml",
+      "[band]\nlow = 14.0\nhigh = 14.35\n[feed]\nkind = \"single\"\nelement = 1\n"
+      "[[element]]\ntubes = [ { diameter = 1e-44, length = 100 } ]\n");
+  for (const char* output : {"", " --csv", " --json", " --table"}) {
+    SCOPED_TRACE(output);
+    const Ran ran = Batch(std::string("tiny.toml") + output);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_NE(ran.out, "") << "the output still shows the design";
+    EXPECT_EQ(ran.err, "qyx-batch: tiny.toml: no sweep point could be computed\n");
+  }
+}
+
+TEST_F(BatchBadInput, ConversionKeepsTheUmaskAndPassesNoControlCharacterIntoAFixedColumnFile) {
+  Put("a.yag", Example("3el-20m"));
+  for (const auto& [umask, mode] : {std::pair{"022", 0644}, std::pair{"027", 0640}}) {
+    SCOPED_TRACE(umask);
+    const Ran ran = Shell(std::string("umask ") + umask + "; $QB --convert out.toml a.yag",
+                          {"out.toml"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    struct stat info;
+    ASSERT_EQ(::stat((work_ / "out.toml").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(mode));
+    fs::remove(work_ / "out.toml");
+  }
+  // A TOML label may spell an escape, which the fixed-column file would
+  // hold raw for qyx to print.
+  std::string toml = FileBytes(SourceDir() / "examples" / "3el-20m.toml");
+  const std::size_t label = toml.find("\nlabel = ");
+  ASSERT_NE(label, std::string::npos);
+  const std::size_t end = toml.find('\n', label + 1);
+  toml.replace(label + 1, end - label - 1, "label = \"beam \\u001B]0;owned\\u0007\"");
+  Put("esc.toml", toml);
+  const Ran ran = Batch("--convert out.yag esc.toml");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err,
+            "qyx-batch: esc.toml: cannot be converted to out.yag: the label holds the control "
+            "character \\x1B, which the fixed-column design file would pass raw to the terminal\n");
+}
+
+TEST_F(BatchBadInput, Nec2cThatWritesEndlesslyOrLeavesAChildBehindIsEndedWhole) {
+  Put("a.yag", Example("3el-20m"));
+  // One line of 5000 bytes where nec2c writes lines of about 100.
+  FakeNec2c("head -c 5000 /dev/zero | tr '\\000' x >\"$4\"\n");
+  const Ran long_line = Batch("a.yag --check-nec");
+  EXPECT_EQ(long_line.status, 1);
+  EXPECT_EQ(long_line.err,
+            "qyx-batch: a.yag: nec2c output: a line of more than 4096 bytes, which nec2c never "
+            "writes\n");
+  // A child of nec2c's own outlives nothing.
+  const fs::path pid_file = dir_ / "child.pid";
+  FakeNec2c("sleep 600 &\necho $! >'" + pid_file.string() + "'\nwait\n");
+  const Ran hung = Batch("a.yag --check-nec --nec-timeout 0.5");
+  EXPECT_EQ(hung.status, 1);
+  const pid_t child = PidIn(pid_file);
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(ChildProgram::WaitFor([&] { return ProcessEnded(child); }));
 }
 
 }  // namespace

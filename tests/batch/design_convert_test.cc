@@ -38,17 +38,7 @@ TEST_F(TomlBatch, PhasedDesignThereAndBackIsByteIdenticalWithTheSameFigures) {
   const Ran toml = Batch("--csv 5el.toml");
   ASSERT_EQ(fixed.status, 0);
   ASSERT_EQ(toml.status, 0);
-  auto figures = [](std::string csv) {
-    std::string out;
-    for (std::size_t at = 0; at < csv.size();) {
-      const std::size_t end = csv.find('\n', at);
-      const std::string row = csv.substr(at, end - at);
-      out += row.substr(row.find(',')) + "\n";
-      at = end + 1;
-    }
-    return out;
-  };
-  EXPECT_EQ(figures(toml.out), figures(fixed.out));
+  EXPECT_EQ(CsvFigures(toml.out), CsvFigures(fixed.out));
 }
 
 TEST_F(TomlBatch, RefusesWhatCannotOrMustNotBeWritten) {
@@ -76,7 +66,7 @@ TEST_F(TomlBatch, RefusesWhatCannotOrMustNotBeWritten) {
   EXPECT_EQ(suffix.status, 2);
   EXPECT_EQ(suffix.err,
             "qyx-batch: out.txt: the converted design's name must end in .toml (a "
-            "TOML design) or .yag (the fixed-column file)\n");
+            "TOML design), .yag (the fixed-column file) or .maa (a .maa file)\n");
   EXPECT_EQ(Batch("--convert two.toml in.yag in.yag").status, 2);
   EXPECT_EQ(Batch("--convert csv.toml --csv in.yag").status, 2);
   // Nothing but the files the test made.

@@ -121,6 +121,11 @@ tubes = [ { diameter = 1, length = 198 } ]
 TEST(TomlDesign, RefusesFaultsNamingLineAndColumn) {
   const std::string one_tube = "tubes = [ { diameter = 1, length = 100 } ]\n";
   const std::string metre_tube = "tubes = [ { diameter = 0.025, length = 2.5 } ]\n";
+  auto dotted = [](int parts) {
+    std::string key = "a";
+    for (int n = 1; n < parts; ++n) key += ".a";
+    return key;
+  };
   const std::string three = "[[element]]\nspacing = 100\n" + one_tube +
                             "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" + one_tube;
   struct Case {
@@ -217,6 +222,38 @@ zo = 50
        4, 8,
        "high must be at most 999.999 MHz in a phased design, so that the fixed-column design "
        "file can hold it"},
+      // A spacing or a line impedance above 0 that its column shows as 0:
+      // the file would put two elements at one place, or have no line.
+      {std::string(kPhasedHead) + "[[element]]\nspacing = 100\n" + one_tube +
+           "[[element]]\nspacing = 0.0004\n" + one_tube + "[[element]]\n" + one_tube,
+       12, 11,
+       "spacing must be at least 0.0005 inches in a phased design, so that the fixed-column "
+       "design file does not show it as 0"},
+      {std::string(kPhasedHead) + "[[element]]\nspacing = 100\n" + one_tube +
+           "[[element]]\nspacing = -0.0004\n" + one_tube + "[[element]]\n" + one_tube,
+       12, 11,
+       "spacing must be at most -0.0005 inches in a phased design, so that the fixed-column "
+       "design file does not show it as 0"},
+      {std::string(kPhasedHead).replace(std::string(kPhasedHead).find("zo = 50"), 7,
+                                        "zo = 0.04") +
+           three,
+       7, 6,
+       "zo must be 0 or at least 0.05 ohms in a phased design, so that the fixed-column design "
+       "file does not show it as 0"},
+      // 1e8 inches is 118,600 wavelengths, where a float steps by 1/128 of
+      // one: the model puts 0.001 inches further at the same place.
+      {std::string(kSingleHead) + "[[element]]\nposition = 0\n" + one_tube +
+           "[[element]]\nposition = 100000000\n" + one_tube +
+           "[[element]]\nposition = 100000000.001\n" + one_tube,
+       14, 12, "element 3 stands at the same place on the boom as element 2"},
+      // Keys and nesting deeper than any design, measured before the parser
+      // (whose recursion a key of 40,000 parts overflowed).
+      {dotted(65) + " = 1\n", 1, 1,
+       "a key or table name of more than 64 dotted parts: no design needs that"},
+      {"[" + dotted(65) + "]\n", 1, 1,
+       "a key or table name of more than 64 dotted parts: no design needs that"},
+      {"x = " + std::string(65, '[') + std::string(65, ']') + "\n", 1, 69,
+       "arrays and inline tables nested more than 64 deep: no design needs that"},
       {std::string("label = \"") + std::string(51, 'x') + "\"\n" + kSingleHead + three, 1, 9,
        "label must be at most 50 characters (bytes), this one has 51"},
   };
@@ -228,6 +265,12 @@ zo = 50
     EXPECT_EQ(r.fault->line, c.line);
     EXPECT_EQ(r.fault->column, c.column);
   }
+  // A key of 64 parts is left to the parser (and then refused as a key no
+  // design has).
+  const TomlRead at_limit = Read(dotted(64) + " = 1\n");
+  ASSERT_FALSE(at_limit.ok());
+  EXPECT_EQ(at_limit.fault->message.find("dotted parts"), std::string::npos);
+  EXPECT_NE(at_limit.fault->message.find("unknown key 'a'"), std::string::npos);
 }
 
 // A refusal the reader must give: the place it names and the whole message.

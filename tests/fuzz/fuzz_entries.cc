@@ -11,6 +11,8 @@
 
 #include "design/design_file.h"
 #include "design/toml_design.h"
+#include "formats/maa_file.h"
+#include "formats/nec_reader.h"
 #include "model/design_limits.h"
 #include "nec/nec_output.h"
 #include "driver/program.h"
@@ -345,6 +347,53 @@ std::string ReadOneTomlDesign(std::string_view input) {
   return {};
 }
 
+namespace {
+
+// What every reading of another modeller's file keeps to.
+std::string CheckFormatRead(const FormatRead& read, std::string_view input) {
+  const int lines = Count(input, "\n") + 1;
+  auto line_of = [](const std::string& text) {
+    return text.starts_with("line ") ? std::atoi(text.c_str() + 5) : 0;
+  };
+  for (const std::string& w : read.warnings) {
+    if (line_of(w) < 1 || line_of(w) > lines) return "a warning names no line of the input: " + w;
+  }
+  if (!read.ok()) {
+    if (read.error.starts_with("line ") && (line_of(read.error) < 1 || line_of(read.error) > lines)) {
+      return "a refusal names line " + std::to_string(line_of(read.error));
+    }
+    return {};
+  }
+  if (!CheckDesignLimits(read.design).ok()) return "the reader accepts a design outside the limits";
+  std::string why;
+  const std::string text = TomlDesignText(read.design, why);
+  if (text.empty()) return "an accepted design cannot be written as TOML: " + why;
+  const TomlRead again = ReadTomlDesign(text, "again.toml");
+  if (!again.ok()) return "its TOML does not read back: " + again.fault->message;
+  if (TomlDesignText(again.design, why) != text) return "its TOML reads back otherwise";
+  return {};
+}
+
+}  // namespace
+
+std::string ReadOneNecDeck(std::string_view input) {
+  for (bool ignore : {false, true}) {
+    FormatOptions options;
+    options.ignore_ground = ignore;
+    FormatRead read = ReadNecDeck(input, options);
+    // ReadAnyDesign refuses a phased design the fixed-column file cannot
+    // hold, as the TOML reader does.
+    std::string why;
+    if (read.ok() && read.design.Feed.kind == FeedKind::kPhased &&
+        !FixedColumnCanHold(read.design, why)) {
+      continue;
+    }
+    const std::string fault = CheckFormatRead(read, input);
+    if (!fault.empty()) return fault;
+  }
+  return {};
+}
+
 std::string ReadOneNecOutput(std::string_view input) {
   const NecRun whole = ParseNecOutput(input);
   std::istringstream in{std::string(input)};
@@ -383,6 +432,22 @@ std::string ReadOneNecOutput(std::string_view input) {
       return "F/B is not the forward over the rear gain";
     }
   }
+  return {};
+}
+
+std::string ReadOneMaaFile(std::string_view input) {
+  FormatOptions options;
+  options.ignore_ground = true;
+  const FormatRead read = ReadMaaFile(input, options);
+  std::string fault = CheckFormatRead(read, input);
+  if (!fault.empty() || !read.ok()) return fault;
+  std::string why;
+  const std::string text = MaaText(read.design, why);
+  if (text.empty()) return "an accepted .maa design cannot be written: " + why;
+  const FormatRead again = ReadMaaFile(text, {});
+  if (!again.ok()) return "a written .maa file does not read back: " + again.error;
+  std::string a = TomlDesignText(read.design, why), b = TomlDesignText(again.design, why);
+  if (a != b) return "a written .maa file reads back as another design";
   return {};
 }
 

@@ -35,6 +35,15 @@ std::string ReadOneDesign(std::string_view input);
 // input and a column of at least 1.
 std::string ReadOneTomlDesign(std::string_view input);
 
+// The input is a NEC-2 deck, read as a design, the ground refused and then
+// ignored. A refusal names a line of the input; a design the reader accepts
+// lies within the limits and its TOML text reads back as the same text.
+std::string ReadOneNecDeck(std::string_view input);
+
+// The input is a .maa file, read as a design as for ReadOneNecDeck; a
+// design it accepts, written as a .maa file, reads back as the same design.
+std::string ReadOneMaaFile(std::string_view input);
+
 // The input is nec2c's output, read whole and as a stream: both give the
 // same points or the same fault, a fault is bad output told in one line,
 // and every point read holds finite figures, its F/B the forward gain over

@@ -23,6 +23,8 @@ const Target kTargets[] = {
     {"field_conversion", fuzz::ConvertOneField},
     {"design_reader", fuzz::ReadOneDesign},
     {"toml_reader", fuzz::ReadOneTomlDesign},
+    {"nec_reader", fuzz::ReadOneNecDeck},
+    {"maa_reader", fuzz::ReadOneMaaFile},
     {"nec_output", fuzz::ReadOneNecOutput},
     {"whole_run", fuzz::RunWithDesignFile},
     {"keyboard_run", fuzz::RunFromKeyboard},

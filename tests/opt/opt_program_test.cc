@@ -297,7 +297,9 @@ TEST_F(OptProgram, SvgDrawsTheStartBesideTheResult) {
 
   const Ran clash = Opt(Example("3el-20m.yag") + " -o b.yag --svg b.yag" + kQuick);
   EXPECT_EQ(clash.status, 2);
-  EXPECT_EQ(clash.err, "qyx-opt: --svg b.yag must be neither the input design nor BEST\n");
+  EXPECT_EQ(clash.err,
+            "qyx-opt: BEST b.yag (-o) and the plot b.yag (--svg) are one file; nothing was "
+            "written\n");
   EXPECT_EQ(File("b.yag"), "<missing>");
 }
 

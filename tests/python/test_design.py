@@ -5,7 +5,7 @@ import os
 import pytest
 
 import qyx
-from conftest import example, run_batch
+from conftest import SOURCE_DIR, example, run_batch
 
 TAPER = [(1.25, 48.0), (1.125, 48.0), (1.0, 48.0)]
 
@@ -268,7 +268,7 @@ GOOD = [element((1.0, 100.0)), element((1.0, 98.0), spacing=60.0), element((1.0,
     (lambda: qyx.Design(label="x" * 51, freq_low=14, freq_high=14.35, line_zo=50,
                         elements=GOOD), "Label", "Label must be at most 50 bytes of text"),
     (lambda: qyx.Design(label="two\nlines", freq_low=14, freq_high=14.35, line_zo=50,
-                        elements=GOOD), "Label", "Label must be one line of printable text"),
+                        elements=GOOD), "Label", "Label must be one line"),
 ])
 def test_a_design_built_in_code_is_refused_with_the_readers_text(make, field, message):
     with pytest.raises(qyx.DesignError) as refused:
@@ -306,6 +306,37 @@ def test_replace_checks_the_changed_design():
         d.replace(freq_low=-14.0)
     with pytest.raises(TypeError, match="no field 'colour'"):
         d.replace(colour="red")
+
+
+def test_a_label_of_any_one_line_survives_copies_pickles_and_replace(tmp_path):
+    import copy
+    import pickle
+    # A TAB typed into a fixed-column file, an escape spelt in a TOML string.
+    yag = (SOURCE_DIR / "examples" / "3el-20m.yag").read_bytes()
+    (tmp_path / "tab.yag").write_bytes(b"tab\there".ljust(50) + yag[yag.index(b"\r\n"):])
+    toml = (SOURCE_DIR / "examples" / "3el-20m.toml").read_text()
+    start = toml.index("\nlabel = ")
+    end = toml.index("\n", start + 1)
+    (tmp_path / "esc.toml").write_text(toml[:start] + '\nlabel = "esc \\u001B[31m"' + toml[end:])
+    for name, label in (("tab.yag", "tab\there"), ("esc.toml", "esc \x1b[31m")):
+        design = qyx.Design.read(str(tmp_path / name))
+        assert design.label == label
+        assert copy.deepcopy(design) == design
+        assert pickle.loads(pickle.dumps(design)) == design
+        assert design.replace(freq_high=14.3).label == label
+    # The fixed-column file never takes an escape, which qyx would print raw.
+    with pytest.raises(qyx.DesignError, match="control character"):
+        qyx.Design.read(str(tmp_path / "esc.toml")).write(str(tmp_path / "esc.yag"))
+    assert not (tmp_path / "esc.yag").exists()
+
+
+def test_what_is_no_design_file_is_a_design_error(tmp_path):
+    (tmp_path / "deep.toml").write_text("a" + ".a" * 40000 + " = 1\n")
+    for path, text in ((tmp_path, "is a directory, not a design file"),
+                       (tmp_path / "deep.toml", "line 1, column 1: a key or table name of more "
+                                                "than 64 dotted parts")):
+        with pytest.raises(qyx.DesignError, match=text):
+            qyx.Design.read(str(path))
 
 
 def test_a_design_in_millimetres_gives_its_lengths_in_millimetres(tmp_path):

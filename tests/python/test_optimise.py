@@ -120,3 +120,52 @@ def test_the_front_gives_qyx_opts_designs(tmp_path):
 def test_options_qyx_opt_refuses_are_refused(options, error, text):
     with pytest.raises(error, match=text):
         qyx.optimise(qyx.Design.read(str(example("5el-20m.yag"))), nec=False, **options)
+
+
+@pytest.mark.parametrize("goals", [[float("nan")], [5.0, float("nan")], [float("inf")]])
+def test_front_goals_that_are_no_number_are_refused(goals):
+    with pytest.raises(ValueError, match="fb_goals must be numbers of dB"):
+        qyx.optimise_front(qyx.Design.read(str(example("3el-20m.yag"))), goals, nec=False)
+
+
+# A child interpreter that optimises until it is interrupted, and tells what
+# the KeyboardInterrupt carried.
+INTERRUPTED = """
+import os
+import sys
+import qyx
+design = qyx.Design.read(sys.argv[1])
+print(len(os.listdir("/proc/self/task")), flush=True)
+try:
+    qyx.optimise(design, nec=False, starts=100, jobs=2, evaluations=100000000)
+    print("ended without an interrupt")
+except KeyboardInterrupt as stop:
+    best = stop.result
+    print("interrupted", len(best.design))
+"""
+
+
+def threads_of(pid):
+    try:
+        return len(os.listdir(f"/proc/{pid}/task"))
+    except FileNotFoundError:
+        return 0
+
+
+def test_ctrl_c_raises_keyboard_interrupt_with_the_best_so_far():
+    import signal
+    import sys
+    import time
+    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED, str(example("35el-2m.yag"))],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    # The optimiser's own threads (its waiting thread and two workers) show
+    # that the search is under way: wait for them, not for a time.
+    before = int(child.stdout.readline())
+    deadline = time.monotonic() + 60
+    while (threads_of(child.pid) < before + 3 and child.poll() is None
+           and time.monotonic() < deadline):
+        time.sleep(0.01)
+    child.send_signal(signal.SIGINT)
+    out, err = child.communicate(timeout=120)
+    assert child.returncode == 0, err
+    assert out == "interrupted 35\n"

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +18,31 @@ namespace qyx::testing {
 
 // Relative name to contents (or a marker for a directory or a link).
 using Tree = std::map<std::string, std::string>;
+
+inline constexpr const char* kDirectoryEntry = "<directory>";
+inline constexpr const char* kSymlinkEntry = "<symlink>";
+inline constexpr const char* kOtherEntry = "<not a regular file>";
+
+// Every file, directory and link under `root`, by its name relative to it
+// (the bytes of regular files; a pipe or device is never opened).
+inline Tree SnapshotOf(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  Tree tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    if (entry.is_symlink()) {
+      tree[name] = kSymlinkEntry;
+    } else if (entry.is_directory()) {
+      tree[name] = kDirectoryEntry;
+    } else if (!entry.is_regular_file()) {
+      tree[name] = kOtherEntry;
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      tree[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return tree;
+}
 
 // Fails the test for every file of `before` or `after`, other than those
 // `named`, that was created, changed or removed.

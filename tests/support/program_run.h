@@ -30,6 +30,19 @@ inline std::string FileBytes(const std::filesystem::path& path) {
   return bytes.str();
 }
 
+// qyx-batch's CSV rows without their first column, the design's name: the
+// figures of two designs compared whatever their files are called.
+inline std::string CsvFigures(const std::string& csv) {
+  std::string out;
+  for (std::size_t at = 0; at < csv.size();) {
+    const std::size_t end = csv.find('\n', at);
+    const std::string row = csv.substr(at, end - at);
+    out += row.substr(row.find(',')) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
 inline void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;

@@ -1,0 +1,58 @@
+#include "formats/format_read.h"
+
+#include <cmath>
+#include <limits>
+
+#include "formats/decimal_number.h"
+#include "model/design_limits.h"
+
+namespace qyx {
+
+bool FormatReader::Fail(int line, const std::string& message) {
+  if (read_.error.empty()) read_.error = "line " + std::to_string(line) + ": " + message;
+  return false;
+}
+
+void FormatReader::Warn(int line, const std::string& message) {
+  read_.warnings.push_back("line " + std::to_string(line) + ": " + message);
+}
+
+void FormatReader::FinishDesign(const FormatOptions& options, Band own) {
+  const Band band = options.band ? *options.band : own;
+  read_.design.FreqLow = band.low;
+  read_.design.FreqHigh = band.high;
+  const LimitViolation v = CheckDesignLimits(read_.design);
+  if (!v.ok()) {
+    read_.error = v.field == DesignField::kFreqLow || v.field == DesignField::kFreqHigh
+                      ? "the band's frequencies must be above 0 MHz"
+                      : "a measure of element " + std::to_string(v.element) +
+                            " is too small to be stored";
+  }
+}
+
+Band BandAround(double mhz) {
+  return {static_cast<float>(mhz * (1 - kDefaultBandShare / 2)),
+          static_cast<float>(mhz * (1 + kDefaultBandShare / 2))};
+}
+
+std::optional<Band> ParseBand(std::string_view text, std::string& why) {
+  const std::size_t comma = text.find(',');
+  std::optional<double> low, high;
+  if (comma != std::string_view::npos) {
+    low = ParseDecimal(text.substr(0, comma));
+    high = ParseDecimal(text.substr(comma + 1));
+  }
+  constexpr double kMost = std::numeric_limits<float>::max();
+  if (!low || !high) {
+    why = "must be two numbers of MHz, LOW,HIGH";
+    return std::nullopt;
+  }
+  if (!(*low > 0) || !(*high > *low) || *high > kMost ||
+      !(static_cast<float>(*high) > static_cast<float>(*low))) {
+    why = "must be LOW,HIGH with 0 < LOW < HIGH (MHz)";
+    return std::nullopt;
+  }
+  return Band{static_cast<float>(*low), static_cast<float>(*high)};
+}
+
+}  // namespace qyx

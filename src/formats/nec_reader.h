@@ -1,0 +1,48 @@
+// A NEC-2 card deck read as a design, when it describes a Yagi QYX can
+// model (formats/wire_yagi.h).
+//
+// The cards are those of NEC-2's user guide, free-field: a two-letter name,
+// then numbers separated by blanks, tabs or commas; missing numbers at the
+// end of a card are zero. Metres throughout.
+//
+//   CM, CE      comments; the first one that is not a banner of dashes is
+//               the label ("CM QYX design: LABEL", as --nec writes it, gives
+//               LABEL)
+//   GW          a straight wire; GC gives the radius of a GW of radius 0
+//               (one radius along the wire only)
+//   GM          moves, turns and copies wires; GX reflects them; GS scales
+//               everything built so far
+//   GE          the end of the geometry; a ground flag is refused
+//   GN, GD      a ground: refused, or ignored with a warning when asked
+//               (a GN of -1, no ground, is free space)
+//   EX          the source: one voltage source (type 0 or 5)
+//   TL          the phasing line: from the source to the centre of the
+//               element behind it, crossed (negative impedance), straight
+//               (length 0 or the spacing), without shunt admittances
+//   LD          loads are refused; a wire conductivity (type 5) is left out
+//               with a warning
+//   FR          the band: the first and last frequency of the sweep (one
+//               frequency: kDefaultBandShare around it)
+//   RP, XQ, NE, NH, PQ, PT, KH, NX, EK, WG, CP, PL and ZO ask for output
+//               or change NEC's computation only, and are passed over
+//   EN          the end; anything after it is not read
+//
+// Other cards (arcs, helices, patches, networks) are refused by name.
+#ifndef QYX_FORMATS_NEC_READER_H_
+#define QYX_FORMATS_NEC_READER_H_
+
+#include <string_view>
+
+#include "formats/format_read.h"
+
+namespace qyx {
+
+// Whether `text` is a NEC-2 deck by its content: its first line that is not
+// blank starts with a CM, CE or GW card.
+bool LooksNecDeck(std::string_view text);
+
+FormatRead ReadNecDeck(std::string_view text, const FormatOptions& options);
+
+}  // namespace qyx
+
+#endif  // QYX_FORMATS_NEC_READER_H_

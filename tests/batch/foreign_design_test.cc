@@ -1,0 +1,116 @@
+// qyx-batch and qyx-opt on NEC-2 decks and .maa files, run as programs: a
+// deck qyx-batch writes converts back to the same fixed-column file byte for
+// byte, a .maa file there and back gives the same TOML, --band and
+// --ignore-ground do what they say, and what cannot be is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../support/program_run.h"
+
+namespace qyx::testing {
+namespace {
+
+Ran Batch(const std::string& arguments) {
+  return RunCommand(std::string(QYX_BATCH_BINARY) + " " + arguments);
+}
+
+Ran Opt(const std::string& arguments) {
+  return RunCommand(std::string(QYX_OPT_BINARY) + " " + arguments);
+}
+
+std::string Example(const std::string& name) { return (SourceDir() / "examples" / name).string(); }
+
+// Three elements along Y on a boom along X, fed at the middle one, and a
+// ground the reader refuses unless told to ignore it.
+constexpr const char* kGroundDeck =
+    "CM three elements over ground\n"
+    "GW 1 11 0 -0.55 0 0 0.55 0 0.005\n"
+    "GW 2 11 0.3 -0.5 0 0.3 0.5 0 0.005\n"
+    "GW 3 11 0.6 -0.45 0 0.6 0.45 0 0.005\n"
+    "GE 0\n"
+    "GN 1\n"
+    "EX 0 2 6 0 1 0\n"
+    "FR 0 3 0 0 140 5\n"
+    "EN\n";
+
+using ForeignDesigns = InTempDir;
+
+TEST_F(ForeignDesigns, ADeckQyxWroteConvertsBackToTheSameDesignFile) {
+  for (const char* name : {"3el-20m.yag", "5el-20m.yag", "6el-10m.yag", "12el-2m.yag", "35el-2m.yag"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Batch("--nec deck.nec '" + Example(name) + "'").status, 0);
+    const Ran back = Batch("--convert back.yag deck.nec");
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(File("back.yag"), FileBytes(Example(name)));
+    std::filesystem::remove("deck.nec");
+    std::filesystem::remove("back.yag");
+  }
+}
+
+TEST_F(ForeignDesigns, MaaThereAndBackGivesTheSameFiguresAndMetres) {
+  const std::string single = Example("3el-20m-single.toml");
+  const Ran to_maa = Batch("--convert a.maa '" + single + "'");
+  ASSERT_EQ(to_maa.status, 0) << to_maa.err;
+  // Every figure at full float precision: the same design, bit for bit.
+  const Ran original = Batch("--csv '" + single + "'");
+  const Ran maa = Batch("--csv a.maa");
+  ASSERT_EQ(maa.status, 0) << maa.err;
+  EXPECT_EQ(CsvFigures(maa.out), CsvFigures(original.out));
+  // Converted to TOML, a .maa file (or a deck) keeps its metres.
+  const Ran back = Batch("--convert b.toml a.maa");
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_NE(File("b.toml").find("units = \"m\"\n"), std::string::npos) << File("b.toml");
+  EXPECT_NE(File("b.toml").find("{ diameter = 0.0254, length = 5.266944 }"), std::string::npos);
+
+  const Ran phased = Batch("--convert p.maa '" + Example("5el-20m.yag") + "'");
+  EXPECT_EQ(phased.status, 1);
+  EXPECT_EQ(phased.err, "qyx-batch: " + Example("5el-20m.yag") +
+                            ": cannot be converted to p.maa: a phased design: the .maa layout has "
+                            "no phasing line (a single-fed design converts)\n");
+  EXPECT_EQ(File("p.maa"), "<missing>");
+}
+
+TEST_F(ForeignDesigns, BandAndGroundOptions) {
+  PutFile("ground.nec", kGroundDeck);
+  const Ran refused = Batch("--csv ground.nec");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "qyx-batch: ground.nec: line 6: GN card: a ground; QYX models free space only "
+            "(--ignore-ground reads it as free space)\n");
+
+  const Ran ignored = Batch("--csv --ignore-ground --band 144,146 ground.nec");
+  ASSERT_EQ(ignored.status, 0) << ignored.err;
+  EXPECT_EQ(ignored.err, "qyx-batch: ground.nec: warning: line 6: GN card: the ground is "
+                         "ignored; the design is in free space\n");
+  // The sweep runs over the band asked for: 144 MHz first, 146 MHz last (as
+  // the sweep sums its float steps).
+  EXPECT_NE(ignored.out.find("\nground.nec,1,144,"), std::string::npos) << ignored.out;
+  EXPECT_NE(ignored.out.find("\nground.nec,19,146.0"), std::string::npos) << ignored.out;
+
+  for (const char* bad : {"146,144", "144", "0,10", "1e40,2e40", "a,b", "144,146,148"}) {
+    const Ran ran = Batch(std::string("--csv --band ") + bad + " ground.nec");
+    EXPECT_EQ(ran.status, 2) << bad;
+    EXPECT_NE(ran.err.find("--band"), std::string::npos) << ran.err;
+  }
+  const Ran opt = Opt("ground.nec -o best.toml --no-nec --band 146,144");
+  EXPECT_EQ(opt.status, 2);
+  EXPECT_EQ(opt.err, "qyx-opt: --band: '146,144' must be LOW,HIGH with 0 < LOW < HIGH (MHz)\n");
+  const Ran opt_ground = Opt("ground.nec -o best.toml --no-nec");
+  EXPECT_EQ(opt_ground.status, 2);
+  EXPECT_EQ(opt_ground.err, "qyx-opt: ground.nec: line 6: GN card: a ground; QYX models free "
+                            "space only (--ignore-ground reads it as free space)\n");
+}
+
+TEST_F(ForeignDesigns, OptImprovesADeckAndWritesToml) {
+  PutFile("ground.nec", kGroundDeck);
+  const Ran ran = Opt("ground.nec -o best.toml --ignore-ground --no-nec --evaluations 60 --starts 1");
+  ASSERT_LE(ran.status, 1) << ran.err;
+  EXPECT_NE(ran.err.find("qyx-opt: ground.nec: warning: line 6: GN card: the ground is ignored"),
+            std::string::npos)
+      << ran.err;
+  EXPECT_NE(File("best.toml").find("kind = \"single\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qyx::testing
