@@ -88,8 +88,10 @@ float kHairpinStubOhms(const MatchNetwork& m) {
 constexpr int kGridStepDeg = 5;
 constexpr int kThetaSteps = 180 / kGridStepDeg + 1;
 constexpr int kPhiSteps = 360 / kGridStepDeg;
-// The cuts' pattern: theta 0..90 and phi 0..180 in steps of 10 degrees.
-constexpr int kCutsStepDeg = 10;
+// The cuts' pattern: theta 0..90 and phi 0..180 on the grid's own 5-degree
+// steps, so that its figures are the whole grid's (the rest of the sphere
+// repeats this quarter).
+constexpr int kCutsStepDeg = kGridStepDeg;
 constexpr int kCutsThetaSteps = 90 / kCutsStepDeg + 1;
 constexpr int kCutsPhiSteps = 180 / kCutsStepDeg + 1;
 

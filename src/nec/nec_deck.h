@@ -58,11 +58,12 @@ inline int NecCentreSegment(int segments) { return (segments + 1) / 2; }
 
 // The far field the deck asks for:
 // - kGrid: theta 0..180 and phi 0..355 in 5-degree steps, the whole sphere.
-// - kCuts: theta 0..90 and phi 0..180 in 10-degree steps, the quarter of the
-//   sphere that the symmetry of a horizontal beam in free space repeats; it
-//   holds the forward and rear directions and both rear half-cuts (E plane
-//   theta 90, H plane phi 180). nec2c spends most of a run on the far field,
-//   so this deck runs several times faster, for NEC in a search loop.
+// - kCuts: theta 0..90 and phi 0..180 in the same 5-degree steps, the quarter
+//   of the sphere that the symmetry of a horizontal beam in free space
+//   repeats; it holds the forward and rear directions and both rear
+//   half-cuts (E plane theta 90, H plane phi 180), so its gain, F/B and F/R
+//   are kGrid's. A quarter of the far field makes a run nearly twice as
+//   fast, for NEC in a search loop.
 enum class NecPattern { kGrid, kCuts };
 
 // The whole deck, one card per line ended by LF. The design must lie within

@@ -26,9 +26,9 @@
 #include "io/output_files.h"
 #include "io/shown_text.h"
 #include "nec/nec_runner.h"
-#include "plot/svg_plot.h"
 #include "opt/design_io.h"
 #include "opt/front.h"
+#include "opt/opt_plot.h"
 #include "opt/opt_report.h"
 #include "opt/option_checks.h"
 #include "opt/optimise.h"
@@ -80,23 +80,6 @@ void ProgressLine(const qyx::Progress& p) {
   if (p.have_best) line += "; best: " + qyx::FiguresLine(p.best);
   line += "\033[K";
   std::fputs(line.c_str(), stderr);
-}
-
-// The start and the written result in one picture, each analysed from its
-// file as qyx-batch would analyse it; empty on success.
-std::string DrawStartAndResult(const std::string& input, const std::string& output,
-                               const std::string& svg, float Z0) {
-  qyx::AnalysisOptions analysis;
-  analysis.Z0 = Z0;
-  analysis.keep_levels = true;
-  const qyx::DesignAnalysis start = qyx::AnalyseDesign(input, analysis);
-  const qyx::DesignAnalysis result = qyx::AnalyseDesign(output, analysis);
-  if (!start.ok()) return start.error;
-  if (!result.ok()) return result.error;
-  const qyx::PlottedDesign designs[] = {{&start, "start"}, {&result, "result"}};
-  qyx::PlotOptions plot;
-  plot.Z0 = Z0;
-  return qyx::SaveText(svg, qyx::DrawPlots(designs, plot).svg);
 }
 
 // The F/B goals of a front: as given, or the start's worst F/B -4 to +10 dB
@@ -308,8 +291,8 @@ int main(int argc, char** argv) {
                "is most trustworthy (the NEC polish is not held to it)");
   app.add_flag("--no-nec", no_nec, "Skip the check and the polish in nec2c");
   app.add_option("--nec-runs", options.nec.polish_runs,
-                 "nec2c runs of the polish (default: 4 per variable + 30, at most 200; -1: "
-                 "check only)");
+                 "nec2c runs of the polishes, which also stop by themselves when they no "
+                 "longer gain (default 280; -1: check only)");
   std::string tolerance;
   app.add_option("--tolerance", tolerance,
                  "Rerun the result under random build errors of MM millimetres (or a length "
@@ -318,6 +301,10 @@ int main(int argc, char** argv) {
       ->type_name("MM");
   app.add_option("--tolerance-trials", request.tolerance_trials, "Builds of the tolerance run")
       ->capture_default_str();
+  app.add_option("--tolerance-nec", request.tolerance_nec,
+                 "Run the first N builds of the tolerance run in nec2c as well (all 19 points "
+                 "each), and report that spread too")
+      ->type_name("N");
   app.add_option("--front", front,
                  "The gain / F/B trade-off: one run per F/B goal of --front-fb, each from the "
                  "last; writes PREFIX.csv, PREFIX.svg and each point's design PREFIX-N.yag (.toml "
@@ -325,7 +312,7 @@ int main(int argc, char** argv) {
       ->type_name("PREFIX");
   app.add_option("--svg", svg,
                  "Draws the start and the result in one set of plots (patterns, gain, F/B, SWR, "
-                 "feed impedance, Smith chart), one colour each");
+                 "feed impedance, Smith chart), each as QYX's model and as nec2c see it");
   app.add_option("--front-fb", front_fb,
                  "The F/B goals of --front, dB (default: the start's worst F/B -4 to +10 in "
                  "steps of 2)")
@@ -447,8 +434,10 @@ int main(int argc, char** argv) {
   std::cout << qyx::OptimiseReport(result, input, output, *details.unit) << std::flush;
   bool plot_failed = false;
   if (!svg.empty()) {
-    if (const std::string e = DrawStartAndResult(input, output, svg, options.goals.Z0);
-        !e.empty()) {
+    std::string e;
+    const std::string picture = qyx::StartAndResultSvg(input, output, result, &e);
+    if (e.empty()) e = qyx::SaveText(svg, picture);
+    if (!e.empty()) {
       std::cerr << "qyx-opt: the plot could not be written: " << qyx::ShownText(e) << "\n";
       plot_failed = true;
     }
@@ -461,6 +450,13 @@ int main(int argc, char** argv) {
         qyx::Tolerance(result.design, request.tolerance_mm, request.tolerance_trials,
                        options.search.seed, options.goals.Z0, threads, &g_stop);
     if (!tolerance.interrupted) std::cout << "\n" << qyx::ToleranceReport(tolerance);
+    if (request.tolerance_nec > 0 && !g_stop) {
+      std::cout.flush();
+      const qyx::ToleranceResult nec =
+          qyx::ToleranceNec(result.design, request.tolerance_mm, request.tolerance_nec,
+                            options.search.seed, options.goals.Z0, threads, &g_stop);
+      if (!nec.interrupted) std::cout << "\n" << qyx::ToleranceReport(nec);
+    }
   }
   std::cout.flush();
   const std::string shown_output = qyx::ShownText(output);

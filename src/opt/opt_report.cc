@@ -74,7 +74,8 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
          Cell(r.start_nec, row.field, row.format) + "  " + Cell(rq, row.field, row.format) +
          Cell(r.result_nec, row.field, row.format) + "\n";
   }
-  s += Printf("(SWR at %.1f ohms; NEC: nec2c on the stepped-tube deck)\n", r.goals.Z0);
+  s += Printf("(SWR at %.1f ohms; NEC: nec2c on the stepped-tube deck, ", r.goals.Z0) +
+       "all 19 points, F/R on the written deck's 5-degree grid)\n";
   s += "\n";
   // Inches to three decimals as the design file holds them; other units to
   // about the same fineness.
@@ -111,6 +112,16 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
   s += "\n";
   s += Printf("%.0f variables, ", r.variables) + Printf("%.0f QYX sweeps, ", r.evaluations) +
        Printf("%.0f nec2c runs, ", r.nec_runs) + Printf("%.1f s\n", r.seconds);
+  if (r.polishes > 0) {
+    s += Printf("NEC polish: %.0f from different points at once; ", r.polishes) +
+         "the result is the polish of " + r.polished_from +
+         (r.polish_rounds == 1  ? std::string(", then polished again once")
+          : r.polish_rounds > 1 ? Printf(", then polished again %.0f times", r.polish_rounds)
+                                : std::string()) +
+         "\n";
+  } else if (r.result_nec) {
+    s += "NEC polish: none (checked only)\n";
+  }
   if (r.result_nec) {
     s += std::string("Goals met in NEC: ") + (r.nec_goals_met ? "yes" : "NO") +
          "; in QYX's model: " + (r.qyx_goals_met ? "yes" : "no") + "\n";

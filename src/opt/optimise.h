@@ -110,7 +110,7 @@ struct SearchOptions {
 
 struct NecOptions {
   bool enabled = true;            // check and polish in nec2c
-  int polish_runs = 0;            // nec2c runs of the polish; 0: by the variable count, -1: none
+  int polish_runs = 0;            // nec2c runs of the polishes; 0: the default (280), -1: none
 };
 
 // What the optimiser tells while it works (from any of its threads, one
@@ -143,6 +143,8 @@ struct OptimiseResult {
   Goals nec_goals;      // on NEC's (the start's NEC figures where unset)
   BandFigures start_qyx, result_qyx;
   std::optional<BandFigures> start_nec, result_nec;
+  // nec2c's 19 points of each, on the 5-degree grid (empty without NEC).
+  std::vector<NecPoint> start_nec_points, result_nec_points;
   bool qyx_goals_met = false;
   bool nec_goals_met = false;
   bool interrupted = false;
@@ -150,6 +152,11 @@ struct OptimiseResult {
   // (not through a stop): the goals are then not known to hold.
   bool nec_failed = false;
   std::string nec_note;  // why NEC was not used, or what failed there
+  // The NEC polish: how many ran at once, and where the kept one started
+  // ("the search's answer", "the start", "the answer of search start 3").
+  int polishes = 0;
+  std::string polished_from;
+  int polish_rounds = 0;  // further polishes of the kept answer that were kept
   int variables = 0;
   long evaluations = 0;  // QYX sweeps of 19 points
   long nec_runs = 0;
@@ -165,6 +172,15 @@ struct OptimiseResult {
 };
 
 OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options);
+
+// The goals as constraints on each of nec2c's points, each <= 0 when met,
+// in the scaled units of the search (a dB of F/B or F/R weighs as 0.1 of
+// SWR and as 5 ohms of feed impedance): per point, with `level`, the level
+// less the point's gain, then its F/B, its F/R and its match (the SWR of the
+// line through `match` when there is one).
+std::vector<double> NecShortfalls(const std::vector<NecPoint>& points, const Goals& goals,
+                                  std::optional<double> level,
+                                  const MatchNetwork* match = nullptr);
 
 // True when `f` meets `goals` (a failed sweep never does).
 bool MeetsGoals(const BandFigures& f, const Goals& goals);

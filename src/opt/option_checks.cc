@@ -21,6 +21,7 @@ std::string Named(std::string_view keyword, OptionSpelling spelling) {
       {"matchable on", "--matchable", "matchable=True"},
       {"boom max", "--boom max", "boom (\"max\", FEET)"},
       {"front", "--front", "optimise_front"},
+      {"no nec", "--no-nec", "nec=False"},
       {"front_fb", "--front-fb", "fb_goals"},
   };
   for (const Special& s : kSpecial) {
@@ -145,6 +146,15 @@ std::string CheckOptimiseRequest(OptimiseRequest& request, OptionSpelling spelli
   }
   if (!Within(request.tolerance_trials, 2, 1000000)) {
     return name("tolerance_trials") + " must be 2 to 1000000";
+  }
+  if (request.tolerance_nec != 0) {
+    if (!Within(request.tolerance_nec, 2, 100000)) {
+      return name("tolerance_nec") + " must be 2 to 100000 builds";
+    }
+    if (request.tolerance_mm == 0) return name("tolerance_nec") + " needs " + name("tolerance");
+    if (!o.nec.enabled) {
+      return name("tolerance_nec") + " runs nec2c: it cannot go with " + name("no nec");
+    }
   }
   return "";
 }

@@ -36,6 +36,7 @@ struct OptimiseRequest {
   std::vector<double> front_fb;       // the front's F/B goals, dB (empty: from the start)
   double tolerance_mm = 0;            // 0: no tolerance run
   int tolerance_trials = kToleranceTrials;
+  int tolerance_nec = 0;              // builds of the tolerance run also run in nec2c
   // Lengths as typed, each a number with its unit ("1mm", "2m") or a bare
   // number in the option's own unit: the build step in inches, the boom's
   // cap in feet, the tolerance in millimetres. Set, they replace the

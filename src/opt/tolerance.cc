@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -11,6 +12,8 @@
 
 #include "array/angle_tables.h"
 #include "array/sweep_point.h"
+#include "nec/nec_deck.h"
+#include "nec/nec_runner.h"
 #include "opt/optimise.h"
 
 namespace qyx {
@@ -47,44 +50,34 @@ Spread SpreadOf(std::vector<double> v, bool high_is_worse) {
 
 }  // namespace
 
-ToleranceResult Tolerance(const YagiDesign& design, double sd_mm, int trials, std::uint64_t seed,
-                          float Z0, int threads, const std::atomic<bool>* stop) {
+YagiDesign BuiltWithErrors(const YagiDesign& design, double sd_mm, std::uint64_t seed, int build) {
   const double sd = sd_mm / kMmPerInch;
-  std::vector<BandFigures> figures(trials);
-  std::vector<char> swept(trials, 0);
-  std::atomic<int> next{0};
-  auto work = [&] {
-    auto sweep = std::make_unique<SweepState>();
-    BuildAngleTables(sweep->common.tables);
-    for (int t = next++; t < trials; t = next++) {
-      if (stop != nullptr && stop->load()) break;
-      std::mt19937_64 rng(seed * 0xD1B54A32D192ED03ULL + static_cast<unsigned>(t));
-      YagiDesign d = design;
-      std::vector<double> shift(d.Numel + 1, 0.0);
-      for (int i = 1; i <= d.Numel; ++i) {
-        const int m = d.MaxSeg(i);
-        d.SegLen(i, m) = static_cast<float>(std::max(0.01, d.SegLen(i, m) + sd * Normal(rng)));
-        shift[i] = sd * Normal(rng);
-      }
-      for (int i = 1; i < d.Numel; ++i) {
-        d.ElSpace(i) = static_cast<float>(
-            std::max(0.01, d.ElSpace(i) + shift[i + 1] - shift[i]));
-      }
-      figures[t] = SweepBandFigures(d, Z0, *sweep);
-      swept[t] = 1;
-    }
-  };
-  threads = std::max(1, std::min(threads, trials));
-  std::vector<std::thread> pool;
-  for (int w = 0; w < threads; ++w) pool.emplace_back(work);
-  for (std::thread& t : pool) t.join();
+  std::mt19937_64 rng(seed * 0xD1B54A32D192ED03ULL + static_cast<unsigned>(build));
+  YagiDesign d = design;
+  std::vector<double> shift(d.Numel + 1, 0.0);
+  for (int i = 1; i <= d.Numel; ++i) {
+    const int m = d.MaxSeg(i);
+    d.SegLen(i, m) = static_cast<float>(std::max(0.01, d.SegLen(i, m) + sd * Normal(rng)));
+    shift[i] = sd * Normal(rng);
+  }
+  for (int i = 1; i < d.Numel; ++i) {
+    d.ElSpace(i) = static_cast<float>(std::max(0.01, d.ElSpace(i) + shift[i + 1] - shift[i]));
+  }
+  return d;
+}
 
+namespace {
+
+// The spread of the builds made (`made`), a failed one counted apart.
+ToleranceResult SpreadOfBuilds(const std::vector<BandFigures>& figures,
+                               const std::vector<char>& made, double sd_mm,
+                               const std::atomic<bool>* stop) {
   ToleranceResult r;
   r.sd_mm = sd_mm;
   r.interrupted = stop != nullptr && stop->load();
   std::vector<double> gain, fb, fr, swr;
-  for (int t = 0; t < trials; ++t) {
-    if (!swept[t]) continue;
+  for (std::size_t t = 0; t < figures.size(); ++t) {
+    if (!made[t]) continue;
     const BandFigures& f = figures[t];
     if (!f.ok) {
       ++r.failed;
@@ -103,14 +96,72 @@ ToleranceResult Tolerance(const YagiDesign& design, double sd_mm, int trials, st
   return r;
 }
 
+// fn(build) for every build, on up to `threads` threads.
+template <typename Fn>
+void ForEachBuild(int builds, int threads, Fn fn) {
+  std::atomic<int> next{0};
+  threads = std::max(1, std::min(threads, builds));
+  std::vector<std::thread> pool;
+  for (int w = 0; w < threads; ++w) {
+    pool.emplace_back([&] { fn(next); });
+  }
+  for (std::thread& t : pool) t.join();
+}
+
+}  // namespace
+
+ToleranceResult Tolerance(const YagiDesign& design, double sd_mm, int trials, std::uint64_t seed,
+                          float Z0, int threads, const std::atomic<bool>* stop) {
+  std::vector<BandFigures> figures(trials);
+  std::vector<char> made(trials, 0);
+  ForEachBuild(trials, threads, [&](std::atomic<int>& next) {
+    auto sweep = std::make_unique<SweepState>();
+    BuildAngleTables(sweep->common.tables);
+    for (int t = next++; t < trials; t = next++) {
+      if (stop != nullptr && stop->load()) return;
+      figures[t] = SweepBandFigures(BuiltWithErrors(design, sd_mm, seed, t), Z0, *sweep);
+      made[t] = 1;
+    }
+  });
+  return SpreadOfBuilds(figures, made, sd_mm, stop);
+}
+
+ToleranceResult ToleranceNec(const YagiDesign& design, double sd_mm, int builds,
+                             std::uint64_t seed, float Z0, int threads,
+                             const std::atomic<bool>* stop) {
+  std::vector<BandFigures> figures(builds);
+  std::vector<char> made(builds, 0);
+  const char* path = std::getenv("PATH");
+  NecLimits limits;
+  limits.stop = stop;
+  ForEachBuild(builds, threads, [&](std::atomic<int>& next) {
+    for (int t = next++; t < builds; t = next++) {
+      if (stop != nullptr && stop->load()) return;
+      const NecRun run =
+          RunNec2c(NecDeck(BuiltWithErrors(design, sd_mm, seed, t), NecModel::kStepped,
+                           NecPattern::kCuts),
+                   path == nullptr ? "" : path, kSweepPoints, limits);
+      if (run.fault == NecFault::kInterrupted) return;
+      if (run.ok()) figures[t] = NecBandFigures(run.points, Z0);
+      made[t] = 1;
+    }
+  });
+  ToleranceResult r = SpreadOfBuilds(figures, made, sd_mm, stop);
+  r.nec = true;
+  return r;
+}
+
 std::string ToleranceReport(const ToleranceResult& t) {
   char line[160];
   std::string s;
   std::snprintf(line, sizeof line,
                 "Tolerance: %d builds with errors of %.2f mm (standard deviation) on every outer "
-                "tube and element position, in QYX's model%s\n",
-                t.trials, t.sd_mm, t.failed > 0 ? " (some sweeps failed)" : "");
+                "tube and element position, ",
+                t.trials, t.sd_mm);
   s += line;
+  s += t.nec ? "in nec2c (the first builds of the same seed, all 19 points)" : "in QYX's model";
+  if (t.failed > 0) s += t.nec ? " (some nec2c runs failed)" : " (some sweeps failed)";
+  s += "\n";
   s += "                   mean     sd    5 %     95 %    worst\n";
   auto row = [&](const char* name, const Spread& sp) {
     std::snprintf(line, sizeof line, "%-15s %7.2f %6.2f %7.2f %7.2f %8.2f\n", name, sp.mean, sp.sd,

@@ -1,7 +1,8 @@
 // How a design's figures spread under random build errors: every element's
 // outer tube length and every element's place on the boom taken off by a
 // normal error of a given standard deviation, the design swept again in
-// QYX's model, many times (Monte Carlo).
+// QYX's model, many times (Monte Carlo), or run in nec2c for a smaller
+// sample of the same builds.
 #ifndef QYX_OPT_TOLERANCE_H_
 #define QYX_OPT_TOLERANCE_H_
 
@@ -29,7 +30,13 @@ struct ToleranceResult {
   double sd_mm = 0;
   bool interrupted = false;  // stopped before every trial was swept
   Spread min_gain, worst_fb, worst_fr, worst_swr;
+  bool nec = false;  // nec2c's figures, not QYX's
 };
+
+// Build number `build` of `design` with errors of `sd_mm` millimetres
+// (standard deviation) on each element's outer tube (both halves alike) and
+// on each element's position; the same for the same seed and build.
+YagiDesign BuiltWithErrors(const YagiDesign& design, double sd_mm, std::uint64_t seed, int build);
 
 // `trials` designs with errors of `sd_mm` millimetres (standard deviation)
 // on each element's outer tube (both halves alike, as the model has them)
@@ -37,6 +44,14 @@ struct ToleranceResult {
 // ends it early (the trials not swept are left out, `interrupted` set).
 ToleranceResult Tolerance(const YagiDesign& design, double sd_mm, int trials, std::uint64_t seed,
                           float Z0, int threads, const std::atomic<bool>* stop = nullptr);
+
+// The same in nec2c: the first `builds` builds of the same seed, each run
+// on all 19 points of the stepped-tube deck (the figures the polish judges
+// by). A raised `stop` ends the runs in hand (the builds not run are left
+// out, `interrupted` set).
+ToleranceResult ToleranceNec(const YagiDesign& design, double sd_mm, int builds,
+                             std::uint64_t seed, float Z0, int threads,
+                             const std::atomic<bool>* stop);
 
 // The spread as text lines, each ended by LF.
 std::string ToleranceReport(const ToleranceResult& t);

@@ -33,7 +33,9 @@ struct PyOptimiseResult {
   py::object start_qyx, result_qyx, start_nec, result_nec;  // dicts, or None
   bool goals_met = false, qyx_goals_met = false, nec_goals_met = false;
   std::string nec_note, report;
-  py::object tolerance;  // a dict, or None
+  py::object tolerance;      // a dict, or None
+  py::object tolerance_nec;  // the same of the builds run in nec2c, or None
+  std::string polished_from;  // where the kept NEC polish started; empty without one
   int variables = 0;
   long evaluations = 0, nec_runs = 0;
   double seconds = 0;
@@ -80,7 +82,7 @@ OptimiseRequest RequestOf(const py::kwargs& kw, bool front,
       "r_range", "x_max",      "boom",         "min_spacing",  "driven_range",
       "length_range", "freeze", "step",        "starts",       "evaluations",
       "seed",  "jobs",         "nec",          "nec_runs",     "tolerance",
-      "tolerance_trials", "keep_order", "local"};
+      "tolerance_trials", "tolerance_nec", "keep_order", "local"};
   for (const auto& [key, value] : kw) {
     const std::string name = py::str(key);
     if (!kNames.contains(name)) throw py::type_error("optimise() has no option " + name);
@@ -148,6 +150,7 @@ OptimiseRequest RequestOf(const py::kwargs& kw, bool front,
     }
   }
   if (auto v = get("tolerance_trials")) request.tolerance_trials = v->cast<int>();
+  if (auto v = get("tolerance_nec")) request.tolerance_nec = v->cast<int>();
   if (const std::string e = CheckOptimiseRequest(request, OptionSpelling::kPython); !e.empty()) {
     throw py::value_error(e);
   }
@@ -172,6 +175,8 @@ PyOptimiseResult ResultOf(const PyDesign& start, const OptimiseResult& r) {
   p.nec_goals_met = r.nec_goals_met;
   p.nec_note = r.nec_note;
   p.tolerance = py::none();
+  p.tolerance_nec = py::none();
+  p.polished_from = r.polished_from;
   p.variables = r.variables;
   p.evaluations = r.evaluations;
   p.nec_runs = r.nec_runs;
@@ -194,21 +199,28 @@ PyOptimiseResult OptimiseFromPython(const PyDesign& start, const py::kwargs& kw)
   o.stop = &stop;
   struct Run {
     OptimiseResult result;
-    std::optional<ToleranceResult> tolerance;
+    std::optional<ToleranceResult> tolerance, tolerance_nec;
   };
   const Run run = Interruptible(
       [&] {
-        Run r{Optimise(start.design, o), std::nullopt};
+        Run r{Optimise(start.design, o), std::nullopt, std::nullopt};
         if (r.result.ok() && request.tolerance_mm > 0 && r.result.result_qyx.ok && !stop) {
           r.tolerance = Tolerance(r.result.design, request.tolerance_mm, request.tolerance_trials,
                                   o.search.seed, o.goals.Z0, Threads(o), &stop);
+          if (request.tolerance_nec > 0 && !stop) {
+            r.tolerance_nec = ToleranceNec(r.result.design, request.tolerance_mm,
+                                           request.tolerance_nec, o.search.seed, o.goals.Z0,
+                                           Threads(o), &stop);
+          }
         }
         return r;
       },
       stop, [&](const Run& r) { return py::cast(ResultOf(start, r.result)); });
   PyOptimiseResult p = ResultOf(start, run.result);
-  if (run.tolerance) {
-    const ToleranceResult& t = *run.tolerance;
+  for (auto [spread, field] : {std::pair{&run.tolerance, &p.tolerance},
+                                std::pair{&run.tolerance_nec, &p.tolerance_nec}}) {
+    if (!*spread) continue;
+    const ToleranceResult& t = **spread;
     py::dict d;
     d["sd_mm"] = t.sd_mm;
     d["trials"] = t.trials;
@@ -217,7 +229,7 @@ PyOptimiseResult OptimiseFromPython(const PyDesign& start, const py::kwargs& kw)
     d["worst_fb_db"] = SpreadDict(t.worst_fb);
     d["worst_fr_db"] = SpreadDict(t.worst_fr);
     d["worst_swr"] = SpreadDict(t.worst_swr);
-    p.tolerance = d;
+    *field = d;
     p.report += "\n" + ToleranceReport(t);
   }
   return p;
@@ -269,6 +281,8 @@ void BindOptimise(py::module_& m) {
       .def_readonly("nec_goals_met", &PyOptimiseResult::nec_goals_met)
       .def_readonly("nec_note", &PyOptimiseResult::nec_note)
       .def_readonly("tolerance", &PyOptimiseResult::tolerance)
+      .def_readonly("tolerance_nec", &PyOptimiseResult::tolerance_nec)
+      .def_readonly("polished_from", &PyOptimiseResult::polished_from)
       .def_readonly("variables", &PyOptimiseResult::variables)
       .def_readonly("evaluations", &PyOptimiseResult::evaluations)
       .def_readonly("nec_runs", &PyOptimiseResult::nec_runs)
@@ -281,7 +295,7 @@ void BindOptimise(py::module_& m) {
         "boom=\"keep\"|\"free\"|(\"max\", FEET), min_spacing, driven_range, length_range, "
         "freeze=[elements], step, keep_order, local (\"auto\", \"bobyqa\", \"sbplx\", "
         "\"cobyla\"), starts, evaluations, seed, jobs, nec (False for --no-nec), nec_runs, "
-        "tolerance (mm), tolerance_trials. Returns an OptimiseResult.");
+        "tolerance (mm), tolerance_trials, tolerance_nec (builds also run in nec2c). Returns an OptimiseResult.");
   m.def("optimise_front", &FrontFromPython, py::arg("design"), py::arg("fb_goals"),
         "qyx-opt --front: one optimise() run per F/B goal of fb_goals, each started from the "
         "last, with the other options of optimise(); the results in the goals' order.");

@@ -76,6 +76,38 @@ QyxSweep RunQyxOn(const std::string& design) {
   return s;
 }
 
+bool Nec2cInstalled() {
+  const char* path = std::getenv("PATH");
+  return FindOnPath(kNec2cName, path == nullptr ? "" : path).has_value();
+}
+
+// nec2c's forward gain at each of the 19 points of `design`, from
+// qyx-batch's check (its deck of the whole sphere).
+std::vector<double> NecGains(const std::string& design) {
+  const Ran check = RunCommand(std::string(QYX_BATCH_BINARY) + " " + design +
+                               " --check-nec --nec-model stepped --csv");
+  EXPECT_EQ(check.status, 0) << check.err;
+  std::istringstream in(check.out);
+  std::string header;
+  std::getline(in, header);
+  std::vector<std::string> names;
+  {
+    std::istringstream h(header);
+    for (std::string f; std::getline(h, f, ',');) names.push_back(f);
+  }
+  const auto column = std::find(names.begin(), names.end(), "nec_gain_dbi");
+  EXPECT_NE(column, names.end()) << header;
+  std::vector<double> gains;
+  if (column == names.end()) return gains;
+  for (std::string row; std::getline(in, row);) {
+    std::istringstream r(row);
+    std::string f;
+    for (int c = 0; c <= column - names.begin(); ++c) std::getline(r, f, ',');
+    gains.push_back(std::stod(f));
+  }
+  return gains;
+}
+
 class OptProgram : public InTempDir {};
 
 TEST_F(OptProgram, TheWrittenDesignLoadsInQyxWithTheReportedFigures) {
@@ -233,14 +265,35 @@ TEST_F(OptProgram, TheFrontWritesEachPointsDesignTheCsvAndTheSvg) {
 }
 
 // The start and the result drawn in one picture that rsvg renders, each
-// named in the legend; the picture may not take the place of BEST.
+// named in the legend by design and model: as NEC sees them too when NEC
+// ran, and only as QYX does without it; the picture may not take the place
+// of BEST.
 TEST_F(OptProgram, SvgDrawsTheStartBesideTheResult) {
   const Ran ran = Opt(Example("3el-20m.yag") + " -o best.yag --svg cmp.svg --starts 2" + kQuick);
   ASSERT_LE(ran.status, 1) << ran.err;
   const std::string svg = File("cmp.svg");
-  EXPECT_NE(svg.find(">start<"), std::string::npos);
-  EXPECT_NE(svg.find(">result<"), std::string::npos);
+  EXPECT_NE(svg.find(">start, QYX<"), std::string::npos);
+  EXPECT_NE(svg.find(">result, QYX<"), std::string::npos);
+  EXPECT_EQ(svg.find(", NEC<"), std::string::npos);
   EXPECT_EQ(std::system((std::string(RSVG_CONVERT) + " cmp.svg -o cmp.png").c_str()), 0);
+
+  if (Nec2cInstalled()) {
+    const Ran nec = Opt(Example("3el-20m.yag") +
+                        " -o nec.yag --svg nec.svg --starts 1 --evaluations 60 --nec-runs 4");
+    ASSERT_LE(nec.status, 1) << nec.err;
+    const std::string both = File("nec.svg");
+    for (const char* name : {">start, QYX<", ">start, NEC<", ">result, QYX<", ">result, NEC<"}) {
+      EXPECT_NE(both.find(name), std::string::npos) << name;
+    }
+    // NEC's mid-band gain of the start, as the report prints it, beside
+    // its trace under the E-plane plot.
+    char gain[96];
+    const std::vector<double> gains = NecGains(Example("3el-20m.yag"));
+    ASSERT_EQ(gains.size(), 19u);
+    std::snprintf(gain, sizeof gain, "start, NEC, 14.175 MHz: %.2f dBi", gains[9]);
+    EXPECT_NE(both.find(gain), std::string::npos) << gain;
+    EXPECT_EQ(std::system((std::string(RSVG_CONVERT) + " nec.svg -o nec.png").c_str()), 0);
+  }
 
   const Ran clash = Opt(Example("3el-20m.yag") + " -o b.yag --svg b.yag" + kQuick);
   EXPECT_EQ(clash.status, 2);
@@ -271,26 +324,9 @@ TEST_F(OptProgram, TheStartsNecFiguresAreNec2csOwn) {
   ASSERT_LE(ran.status, 1) << ran.err;
   // The forward gain of the start beside nec2c's, through qyx-batch's own
   // deck of the whole sphere: its band minimum is the report's.
-  const Ran check = RunCommand(std::string(QYX_BATCH_BINARY) + " " + Example("3el-20m.yag") +
-                               " --check-nec --nec-model stepped --csv");
-  ASSERT_EQ(check.status, 0) << check.err;
-  std::istringstream in(check.out);
-  std::string header;
-  std::getline(in, header);
-  std::vector<std::string> names;
-  {
-    std::istringstream h(header);
-    for (std::string f; std::getline(h, f, ',');) names.push_back(f);
-  }
-  const auto column = std::find(names.begin(), names.end(), "nec_gain_dbi");
-  ASSERT_NE(column, names.end()) << header;
-  double least = 1e9;
-  for (std::string row; std::getline(in, row);) {
-    std::istringstream r(row);
-    std::string f;
-    for (int c = 0; c <= column - names.begin(); ++c) std::getline(r, f, ',');
-    least = std::min(least, std::stod(f));
-  }
+  const std::vector<double> gains = NecGains(Example("3el-20m.yag"));
+  ASSERT_EQ(gains.size(), 19u);
+  const double least = *std::min_element(gains.begin(), gains.end());
   EXPECT_NEAR(ReportFigure(ran.out, "min gain", 1), least, 0.0051);
   EXPECT_FALSE(std::isnan(ReportFigure(ran.out, "min gain", 3)));
 }

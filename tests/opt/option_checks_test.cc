@@ -73,6 +73,13 @@ TEST(OptionChecks, EachFaultIsNamedAsItsCallerSpellsIt) {
        "--front sets the F/B goals: drop --fb", "optimise_front sets the F/B goals: drop fb"},
       {[](auto& r) { r.front = true; r.tolerance_mm = 1; }, "--front takes no --tolerance",
        "optimise_front takes no tolerance"},
+      {[](auto& r) { r.tolerance_mm = 1; r.tolerance_nec = 1; },
+       "--tolerance-nec must be 2 to 100000 builds", "tolerance_nec must be 2 to 100000 builds"},
+      {[](auto& r) { r.tolerance_nec = 20; }, "--tolerance-nec needs --tolerance",
+       "tolerance_nec needs tolerance"},
+      {[](auto& r) { r.tolerance_mm = 1; r.tolerance_nec = 20; r.options.nec.enabled = false; },
+       "--tolerance-nec runs nec2c: it cannot go with --no-nec",
+       "tolerance_nec runs nec2c: it cannot go with nec=False"},
   };
   for (const Case& c : cases) {
     OptimiseRequest program, python;

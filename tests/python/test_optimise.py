@@ -79,6 +79,18 @@ def test_the_tolerance_run_is_qyx_opts(tmp_path):
     assert result.tolerance["trials"] + result.tolerance["failed"] == 20
 
 
+@needs_nec2c
+def test_the_tolerance_run_in_nec2c_and_the_polish_are_qyx_opts(tmp_path):
+    start = example("3el-20m.yag")
+    options = dict(seed=1, starts=1, evaluations=60, jobs=2, nec_runs=8, tolerance=1.0,
+                   tolerance_trials=10, tolerance_nec=3)
+    printed = run_opt(start, "-o", tmp_path / "best.yag", *cli(options))
+    result = qyx.optimise(qyx.Design.read(str(start)), **options)
+    assert report_body(result.report) == report_body(printed)
+    assert result.tolerance_nec["trials"] + result.tolerance_nec["failed"] == 3
+    assert "the result is the polish of " + result.polished_from in result.report
+
+
 def test_the_front_gives_qyx_opts_designs(tmp_path):
     start = example("5el-20m.yag")
     options = dict(seed=2, starts=1, evaluations=100, jobs=2, nec=False)
@@ -102,6 +114,8 @@ def test_the_front_gives_qyx_opts_designs(tmp_path):
     (dict(swr=float("nan")), ValueError, "swr must be 1 to 1000000"),
     (dict(gain="best"), ValueError, 'gain must be "min" or "mean"'),
     (dict(local="newton"), ValueError, 'local must be "auto", "bobyqa", "sbplx" or "cobyla"'),
+    (dict(tolerance=1.0, tolerance_nec=5), ValueError,
+     "tolerance_nec runs nec2c: it cannot go with nec=False"),
 ])
 def test_options_qyx_opt_refuses_are_refused(options, error, text):
     with pytest.raises(error, match=text):
