@@ -1,38 +1,12 @@
 #include "construction/cut_sheet.h"
 
-#include <array>
-#include <cstdio>
-
-#include "chars/number_chars.h"
 #include "construction/boom_correction.h"
+#include "io/float_text.h"
 #include "io/label_text.h"
 #include "io/shown_text.h"
 #include "model/band_values.h"
 
 namespace qyx {
-namespace {
-
-// Decimals a builder reads a length to in each unit.
-int DecimalsOf(const LengthUnit& unit) {
-  if (unit.key == "mm") return 1;
-  if (unit.key == "cm") return 2;
-  if (unit.key == "in") return 3;
-  return 4;  // m, ft
-}
-
-std::string Fixed(double value, int decimals) {
-  std::array<char, 64> buffer;
-  const std::to_chars_result r =
-      ToCharsFixed(buffer.data(), buffer.data() + buffer.size(), value, decimals);
-  return std::string(buffer.data(), r.ptr);
-}
-
-std::string Right(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-}  // namespace
-
 CutSheet MakeCutSheet(const YagiDesign& d, const DesignDetails& details) {
   CutSheet sheet;
   const BandValues band = DeriveBandValues(d.FreqLow, d.FreqHigh);
@@ -43,9 +17,9 @@ CutSheet MakeCutSheet(const YagiDesign& d, const DesignDetails& details) {
     sheet.boom_wavelengths = double{boom->diameter} / band.WaveLen;
     const std::optional<double> c = BoomCorrectionOnce(boom->diameter, band.WaveLen);
     if (!c) {
-      sheet.error = "the boom is " + Fixed(sheet.boom_wavelengths, 3) +
+      sheet.error = "the boom is " + FixedText(sheet.boom_wavelengths, 3) +
                     " wavelength across at the band centre; the published boom correction holds "
-                    "below " + Fixed(kWidestCorrectedBoomWl, 3) +
+                    "below " + FixedText(kWidestCorrectedBoomWl, 3) +
                     " wavelength only: measure the correction for this boom";
       return sheet;
     }
@@ -72,7 +46,7 @@ CutSheet MakeCutSheet(const YagiDesign& d, const DesignDetails& details) {
       } else {
         sheet.notes.push_back("element " + std::to_string(i) +
                               ": no boom correction, which is published for elements of 4 to 10 "
-                              "mm only (this one is " + Fixed(d.SegDia(i, 1) * 25.4, 1) + " mm)");
+                              "mm only (this one is " + FixedText(d.SegDia(i, 1) * 25.4, 1) + " mm)");
       }
     }
     sheet.elements.push_back(e);
@@ -85,8 +59,8 @@ CutSheet MakeCutSheet(const YagiDesign& d, const DesignDetails& details) {
 std::string CutSheetText(const CutSheet& sheet, const YagiDesign& d, const DesignDetails& details,
                          const std::string& name) {
   const LengthUnit& unit = *details.unit;
-  const int decimals = DecimalsOf(unit);
-  auto length = [&](double inches) { return Fixed(inches * unit.per_inch, decimals); };
+  const int decimals = BuilderDecimals(unit);
+  auto length = [&](double inches) { return FixedText(inches * unit.per_inch, decimals); };
   const std::string key(unit.key);
   std::string t = ShownText(name) + ": " + ShownText(LabelOf(d)) + "\n";
   t += "Cut sheet, lengths in " + std::string(unit.plural) + ": " + std::to_string(d.Numel) +
@@ -97,7 +71,7 @@ std::string CutSheetText(const CutSheet& sheet, const YagiDesign& d, const Desig
          (details.boom->mounting == BoomMounting::kBonded ? "bonded to it" : "insulated from it") +
          ": boom correction " + length(sheet.correction_once) + " " + key +
          (sheet.corrections == 2 ? " twice" : " once") + " per element (at " +
-         Fixed(sheet.centre_mhz, 3) + " MHz, boom " + Fixed(sheet.boom_wavelengths, 4) +
+         FixedText(sheet.centre_mhz, 3) + " MHz, boom " + FixedText(sheet.boom_wavelengths, 4) +
          " wavelength)\n";
   }
   for (const std::string& note : sheet.notes) t += "Note: " + note + "\n";
@@ -106,14 +80,14 @@ std::string CutSheetText(const CutSheet& sheet, const YagiDesign& d, const Desig
   for (const CutElement& e : sheet.elements) {
     for (int j = 1; j <= d.MaxSeg(e.number); ++j) {
       if (j == 1) {
-        t += Right(std::to_string(e.number), 8) + Right(length(e.position), 10) +
-             Right(length(e.full_length), 13) +
-             Right(e.correction ? length(*e.correction) : sheet.corrections > 0 ? "n/a" : "-", 12);
+        t += RightAligned(std::to_string(e.number), 8) + RightAligned(length(e.position), 10) +
+             RightAligned(length(e.full_length), 13) +
+             RightAligned(e.correction ? length(*e.correction) : sheet.corrections > 0 ? "n/a" : "-", 12);
       } else {
         t += std::string(8 + 10 + 13 + 12, ' ');
       }
-      t += Right(std::to_string(j), 6) + Right(length(d.SegDia(e.number, j)), 10) +
-           Right(length(d.SegLen(e.number, j)), 10) + "\n";
+      t += RightAligned(std::to_string(j), 6) + RightAligned(length(d.SegDia(e.number, j)), 10) +
+           RightAligned(length(d.SegLen(e.number, j)), 10) + "\n";
     }
   }
   t += "\nFull length: tip to tip, the boom correction included. Tube lengths: one side of the\n";

@@ -85,6 +85,13 @@ std::string LengthText(float inches, const LengthUnit& unit) {
   return std::string(buffer.data(), r.ptr);
 }
 
+int BuilderDecimals(const LengthUnit& unit) {
+  if (unit.key == "mm") return 1;
+  if (unit.key == "cm") return 2;
+  if (unit.key == "in") return 3;
+  return 4;  // m, ft
+}
+
 std::string ShownLength(double inches, const LengthUnit& unit) {
   const int decimals = unit.key == "mm" ? 0 : unit.key == "m" ? 2 : 1;
   std::array<char, 400> buffer;

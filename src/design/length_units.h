@@ -45,6 +45,11 @@ std::string ShortestFloatText(float value);
 // In inches it is the shortest text that reads back as the same float.
 std::string LengthText(float inches, const LengthUnit& unit);
 
+// The decimals a builder reads a length to in `unit`, as the cut sheet and
+// the optimiser's report give it: inches 3 (as the design file holds them),
+// millimetres 1, centimetres 2, metres and feet 4.
+int BuilderDecimals(const LengthUnit& unit);
+
 // A length for a person to read, in `unit` with the unit's name after it
 // and as many decimals as a builder measures in it: "75.6 in", "1921 mm",
 // "192.1 cm", "1.92 m", "6.3 ft".

@@ -77,9 +77,7 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
   s += Printf("(SWR at %.1f ohms; NEC: nec2c on the stepped-tube deck, ", r.goals.Z0) +
        "all 19 points, F/R on the written deck's 5-degree grid)\n";
   s += "\n";
-  // Inches to three decimals as the design file holds them; other units to
-  // about the same fineness.
-  const int decimals = unit.key == "mm" ? 1 : unit.key == "cm" ? 2 : unit.per_inch < 0.1 ? 4 : 3;
+  const int decimals = BuilderDecimals(unit);
   const std::string cell = "%8." + std::to_string(decimals) + "f";
   auto length = [&](const char* format, float inches) {
     return Printf(format, InUnit(inches, unit));

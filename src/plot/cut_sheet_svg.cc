@@ -1,9 +1,8 @@
 #include "plot/cut_sheet_svg.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 
+#include "io/float_text.h"
 #include "io/label_text.h"
 
 namespace qyx {
@@ -21,20 +20,6 @@ const TextStyle kTableText{12, Anchor::kStart};
 const Stroke kBoom{"#808080", 6};
 const char* kElementColour = "#1f4e9a";
 
-std::string Fixed(double value, int decimals) {
-  std::array<char, 64> buffer;
-  const std::to_chars_result r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                               std::chars_format::fixed, decimals);
-  return std::string(buffer.data(), r.ptr);
-}
-
-int DecimalsOf(const LengthUnit& unit) {
-  if (unit.key == "mm") return 1;
-  if (unit.key == "cm") return 2;
-  if (unit.key == "in") return 3;
-  return 4;
-}
-
 }  // namespace
 
 CutSheetDrawing DrawCutSheet(const CutSheet& sheet, const YagiDesign& d,
@@ -42,9 +27,9 @@ CutSheetDrawing DrawCutSheet(const CutSheet& sheet, const YagiDesign& d,
   CutSheetDrawing out;
   PlotCanvas& canvas = out.canvas;
   const LengthUnit& unit = *details.unit;
-  const int decimals = DecimalsOf(unit);
+  const int decimals = BuilderDecimals(unit);
   const std::string key(unit.key);
-  auto length = [&](double inches) { return Fixed(inches * unit.per_inch, decimals); };
+  auto length = [&](double inches) { return FixedText(inches * unit.per_inch, decimals); };
 
   canvas.Text(kMargin, 34, canvas.Fitted(LabelOf(d), kTitle, kWidth - 2 * kMargin), kTitle);
   TextStyle caption = kTableText;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/millimetre_beam.h"
 #include "../support/program_run.h"
 #include "model/model.h"
 
@@ -217,31 +218,8 @@ namespace {
 
 class CutSheetProgram : public InTempDir {};
 
-// Three elements of 6 mm rod on a 20 mm boom, elements insulated from it.
-constexpr const char* kTwoMetreBeam = R"(label = "3-element 2 m"
-units = "mm"
-[band]
-low = 144
-high = 146
-[feed]
-kind = "single"
-element = 2
-[boom]
-diameter = 20
-mounting = "insulated"
-[[element]]
-position = 0
-tubes = [ { diameter = 6, length = 520 } ]
-[[element]]
-position = 420
-tubes = [ { diameter = 6, length = 495 } ]
-[[element]]
-position = 830
-tubes = [ { diameter = 6, length = 470 } ]
-)";
-
 TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
-  WriteFileBytes("beam.toml", kTwoMetreBeam);
+  WriteFileBytes("beam.toml", kMillimetreBeam);
   const Ran text = Batch("--cut-sheet beam.toml");
   ASSERT_EQ(text.status, 0) << text.err;
   // C = 2.2229 mm (20 mm boom at 144.997 MHz), added once: 1040 + 2.2 mm.
@@ -258,7 +236,7 @@ TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
   EXPECT_NE(csv.out.find(",2.22"), std::string::npos) << csv.out;
 
   // A boom too thick for the published correction: refused, no sheet.
-  std::string thick = kTwoMetreBeam;
+  std::string thick = kMillimetreBeam;
   thick.replace(thick.find("diameter = 20"), 13, "diameter = 150");
   WriteFileBytes("thick.toml", thick);
   const Ran refused = Batch("--cut-sheet thick.toml");

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "../support/millimetre_beam.h"
 #include "../support/program_run.h"
 #include "design/design_reader.h"
 
@@ -635,43 +636,19 @@ TEST_F(TomlTwins, EveryExampleTwinIsTheSameDesignAsItsFixedColumnFile) {
 namespace qyx::testing {
 namespace {
 
-// A three-element design in millimetres on a 25 mm boom, elements through
-// it and insulated.
-constexpr const char* kMillimetreDesign = R"(label = "2 m test"
-units = "mm"
-[band]
-low = 144
-high = 146
-[feed]
-kind = "single"
-element = 2
-[boom]
-diameter = 25
-mounting = "insulated"
-[[element]]
-position = 0
-tubes = [ { diameter = 6, length = 510 } ]
-[[element]]
-position = 410
-tubes = [ { diameter = 6, length = 490 } ]
-[[element]]
-position = 1150.5
-tubes = [ { diameter = 6, length = 462.5 } ]
-)";
-
 TEST(TomlDesign, ADesignInMillimetresIsWrittenInMillimetresWithItsBoom) {
-  const TomlRead read = Read(kMillimetreDesign);
+  const TomlRead read = Read(kMillimetreBeam);
   ASSERT_TRUE(read.ok()) << read.fault->message;
   EXPECT_EQ(read.details.unit->key, "mm");
   ASSERT_TRUE(read.details.boom.has_value());
   EXPECT_EQ(read.details.boom->mounting, BoomMounting::kInsulated);
-  EXPECT_TRUE(SameBits(read.details.boom->diameter, static_cast<float>(25 / 25.4)));
+  EXPECT_TRUE(SameBits(read.details.boom->diameter, static_cast<float>(20 / 25.4)));
   std::string why;
   const std::string text = TomlDesignText(read.design, why, read.details);
   ASSERT_FALSE(text.empty()) << why;
   // The numbers as the builder typed them, the positions become spacings.
-  for (const char* line : {"units = \"mm\"", "[boom]", "diameter = 25", "mounting = \"insulated\"",
-                           "spacing = 410", "spacing = 740.5", "{ diameter = 6, length = 462.5 }"}) {
+  for (const char* line : {"units = \"mm\"", "[boom]", "diameter = 20", "mounting = \"insulated\"",
+                           "spacing = 420", "spacing = 410", "{ diameter = 6, length = 470 }"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
   const TomlRead back = Read(text);

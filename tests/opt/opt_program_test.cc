@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/millimetre_beam.h"
 #include "../support/program_run.h"
 #include "../support/nec2c.h"
 #include "nec/nec_runner.h"
@@ -336,29 +337,6 @@ TEST_F(OptProgram, TheStartsNecFiguresAreNec2csOwn) {
 
 namespace qyx::testing {
 namespace {
-
-// A three-element 2 m beam in millimetres, one rod per element.
-constexpr const char* kMillimetreBeam = R"(label = "3-element 2 m, mm"
-units = "mm"
-[band]
-low = 144
-high = 146
-[feed]
-kind = "single"
-element = 2
-[boom]
-diameter = 20
-mounting = "insulated"
-[[element]]
-position = 0
-tubes = [ { diameter = 6, length = 520 } ]
-[[element]]
-position = 420
-tubes = [ { diameter = 6, length = 495 } ]
-[[element]]
-position = 830
-tubes = [ { diameter = 6, length = 470 } ]
-)";
 
 TEST_F(OptProgram, ADesignInMillimetresComesBackInMillimetresOnItsGrid) {
   WriteFileBytes("start.toml", kMillimetreBeam);
