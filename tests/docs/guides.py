@@ -37,7 +37,15 @@ PROGRAMS = ("qyx-batch", "qyx-opt")
 
 # Files the guides already name that other work of the project is adding; each is checked as
 # soon as it exists.
-PENDING_PATHS = {"docs/studio.md", "web", "web/", "scripts/web"}
+
+def built_paths(source_dir):
+    """What the build makes and git ignores (the page's built scripts, say): a guide may name
+    such a file before a clean clone has built it. The rooted entries of .gitignore."""
+    ignore = source_dir / ".gitignore"
+    if not ignore.exists():
+        return set()
+    return {line.strip().strip("/") for line in ignore.read_text().splitlines()
+            if line.strip().startswith("/")}
 
 # The budget of a slow block's optimiser runs: one start, a few sweeps, a short NEC polish.
 # The run still reads the design, checks every option and writes its files; it may then fall
@@ -254,7 +262,7 @@ def link_problems(guide, text, source_dir):
         path, _, anchor = target.partition("#")
         file = (guide.parent / path).resolve() if path else guide.resolve()
         relative = os.path.relpath(file, source_dir)
-        if relative in PENDING_PATHS and not file.exists():
+        if relative in built_paths(source_dir) and not file.exists():
             continue
         if not file.exists():
             problems.append(f"{guide.name}: link to {target}: no file {relative}")
@@ -263,7 +271,7 @@ def link_problems(guide, text, source_dir):
     for span in code_spans(text):
         if not re.match(r"^(%s)/[\w./*-]*$" % "|".join(map(re.escape, REPO_TOP)), span):
             continue
-        if span in PENDING_PATHS and not (source_dir / span).exists():
+        if span in built_paths(source_dir) and not (source_dir / span).exists():
             continue
         if not glob.glob(str(source_dir / span)):
             problems.append(f"{guide.name}: `{span}`: no such path in the source tree")
