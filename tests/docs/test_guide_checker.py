@@ -162,7 +162,7 @@ def test_links_and_paths_that_lead_nowhere_are_caught(tmp_path):
 
         See [the other](other.md), [a heading](other.md#a-heading-with-code),
         [the second](other.md#twice-1), [here](#guide), [the web](https://example.org/x.md),
-        [coming](studio.md), `docs/other.md`, `docs/*.md`, `src/` and `tests/`.
+        `web/built.js` (made by the build), `docs/other.md`, `docs/*.md`, `src/` and `tests/`.
 
         ```sh
         cat docs/no-such-file.md     # commands in blocks are not paths to check
@@ -170,12 +170,13 @@ def test_links_and_paths_that_lead_nowhere_are_caught(tmp_path):
         """)
     for folder in ("src", "tests"):
         (tmp_path / folder).mkdir()
+    (tmp_path / ".gitignore").write_text("/build*/\n/web/built.js\n")
     assert guides.link_problems(good, good.read_text(), tmp_path) == []
     bad = guide(tmp_path, """\
         # Guide
 
         [gone](gone.md), [no heading](other.md#a-heading), [not here](#nowhere),
-        `src/batch/svg_plot.h`, `examples/*.toml`.
+        `src/batch/svg_plot.h`, `examples/*.toml`, `web/not-built.js`.
         """, name="bad.md")
     problems = guides.link_problems(bad, bad.read_text(), tmp_path)
     assert [p.split(": ", 1)[1] for p in problems] == [
@@ -184,4 +185,5 @@ def test_links_and_paths_that_lead_nowhere_are_caught(tmp_path):
         "link to #nowhere: no heading #nowhere in docs/bad.md",
         "`src/batch/svg_plot.h`: no such path in the source tree",
         "`examples/*.toml`: no such path in the source tree",
+        "`web/not-built.js`: no such path in the source tree",
     ]
