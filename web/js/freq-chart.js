@@ -6,19 +6,19 @@ import { el, text, ticks, pathOf, runsOf, startChart } from './svg.js';
 const W = 440, H = 230;
 const M = { left: 52, right: 52, top: 36, bottom: 34 };
 
-// spec: { title, yLabel, right?: { label, of: v => v' }, series: [{ name, colour, dash, points:
+// chart: { title, yLabel, right?: { label, of: v => v' }, series: [{ name, colour, dash, points:
 //         [[mhz, value or null]] }], bands?: [{ lo, hi, colour, label }], levels?: [{ value, label }],
 //         floor?: number (lowest value the axis must show), ceiling?: number }
-export function drawFreqChart(svg, spec) {
-  const place = startChart(svg, W, H, spec.title);
-  const all = spec.series.flatMap(s => s.points).filter(p => p[1] !== null && Number.isFinite(p[1]));
-  const xs = spec.series.flatMap(s => s.points.map(p => p[0]));
+export function drawFreqChart(svg, chart) {
+  const place = startChart(svg, W, H, chart.title);
+  const all = chart.series.flatMap(s => s.points).filter(p => p[1] !== null && Number.isFinite(p[1]));
+  const xs = chart.series.flatMap(s => s.points.map(p => p[0]));
   let xlo = Math.min(...xs), xhi = Math.max(...xs);
   if (!(xhi > xlo)) { xlo -= 0.5; xhi += 0.5; }
-  let ylo = Math.min(...all.map(p => p[1]), ...(spec.levels ?? []).map(l => l.value));
-  let yhi = Math.max(...all.map(p => p[1]), ...(spec.levels ?? []).map(l => l.value));
-  if (spec.floor !== undefined) ylo = Math.min(ylo, spec.floor);
-  if (spec.ceiling !== undefined) yhi = Math.min(yhi, spec.ceiling);
+  let ylo = Math.min(...all.map(p => p[1]), ...(chart.levels ?? []).map(l => l.value));
+  let yhi = Math.max(...all.map(p => p[1]), ...(chart.levels ?? []).map(l => l.value));
+  if (chart.floor !== undefined) ylo = Math.min(ylo, chart.floor);
+  if (chart.ceiling !== undefined) yhi = Math.min(yhi, chart.ceiling);
   if (!all.length) { ylo = 0; yhi = 1; }
   const yt = ticks(ylo, yhi, 4);
   const xt = ticks(xlo, xhi, 4);
@@ -28,14 +28,14 @@ export function drawFreqChart(svg, spec) {
 
   const g = el('g', { class: 'frame' }, svg);
   const x0 = M.left, x1 = W - M.right, y0 = M.top, y1 = H - M.bottom;
-  for (const band of spec.bands ?? []) {
+  for (const band of chart.bands ?? []) {
     el('rect', { x: px(band.lo), y: y0, width: Math.max(1, px(band.hi) - px(band.lo)), height: y1 - y0,
                  fill: band.colour, class: 'band' }, g);
   }
   for (const v of yt.values) el('line', { x1: x0, x2: x1, y1: py(v), y2: py(v), class: 'grid' }, g);
   for (const v of xt.values) if (v >= xlo - 1e-9 && v <= xhi + 1e-9) el('line', { x1: px(v), x2: px(v), y1: y0, y2: y1, class: 'grid' }, g);
   el('rect', { x: x0, y: y0, width: x1 - x0, height: y1 - y0, class: 'axes' }, g);
-  for (const level of spec.levels ?? []) {
+  for (const level of chart.levels ?? []) {
     el('line', { x1: x0, x2: x1, y1: py(level.value), y2: py(level.value), class: 'level' }, g);
   }
 
@@ -44,8 +44,8 @@ export function drawFreqChart(svg, spec) {
   for (const v of yt.values) {
     const t = text(labels, x0 - 4, py(v) + 4, v.toFixed(yt.digits), { 'text-anchor': 'end' });
     place.place(t, [{ x: x0 - 4, y: py(v) + 4 }]);
-    if (spec.right) {
-      const r = text(labels, x1 + 4, py(v) + 4, spec.right.of(v).toFixed(Math.max(yt.digits, 2)), { 'text-anchor': 'start' });
+    if (chart.right) {
+      const r = text(labels, x1 + 4, py(v) + 4, chart.right.of(v).toFixed(Math.max(yt.digits, 2)), { 'text-anchor': 'start' });
       place.place(r, [{ x: x1 + 4, y: py(v) + 4 }]);
     }
   }
@@ -56,16 +56,16 @@ export function drawFreqChart(svg, spec) {
   }
   const unit = text(labels, x1, H - 4, 'MHz', { 'text-anchor': 'end', class: 'axis-name' });
   place.place(unit, [{ x: x1, y: H - 4 }, { x: W - 2, y: H - 4 }]);
-  const yName = text(labels, x0 - 4, y0 - 8, spec.yLabel, { 'text-anchor': 'end', class: 'axis-name' });
+  const yName = text(labels, x0 - 4, y0 - 8, chart.yLabel, { 'text-anchor': 'end', class: 'axis-name' });
   place.place(yName, [{ x: x0, y: y0 - 8, anchor: 'middle' }, { x: 2, y: y0 - 8, anchor: 'start' }]);
-  if (spec.right) {
-    const rName = text(labels, x1, y0 - 8, spec.right.label, { 'text-anchor': 'middle', class: 'axis-name' });
+  if (chart.right) {
+    const rName = text(labels, x1, y0 - 8, chart.right.label, { 'text-anchor': 'middle', class: 'axis-name' });
     place.place(rName, [{ x: x1, y: y0 - 8, anchor: 'middle' }, { x: W - 2, y: y0 - 8, anchor: 'end' }]);
   }
 
   // traces, clipped to the axis range
   const traces = el('g', { class: 'traces' }, svg);
-  for (const s of spec.series) {
+  for (const s of chart.series) {
     const pts = s.points.map(([x, y]) => (y === null || !Number.isFinite(y)) ? null : [px(x), py(clip(y))]);
     el('path', { d: pathOf(pts), stroke: s.colour, 'stroke-dasharray': s.dash, class: 'trace',
                  'data-series': s.name }, traces);
