@@ -35,6 +35,15 @@ Band BandAround(double mhz) {
           static_cast<float>(mhz * (1 + kDefaultBandShare / 2))};
 }
 
+std::optional<Band> BandOf(double low, double high) {
+  constexpr double kMost = std::numeric_limits<float>::max();
+  const Band band{static_cast<float>(low), static_cast<float>(high)};
+  if (!(low > 0) || !(high > low) || high > kMost || !(band.low > 0) || !(band.high > band.low)) {
+    return std::nullopt;
+  }
+  return band;
+}
+
 std::optional<Band> ParseBand(std::string_view text, std::string& why) {
   const std::size_t comma = text.find(',');
   std::optional<double> low, high;
@@ -42,17 +51,13 @@ std::optional<Band> ParseBand(std::string_view text, std::string& why) {
     low = ParseDecimal(text.substr(0, comma));
     high = ParseDecimal(text.substr(comma + 1));
   }
-  constexpr double kMost = std::numeric_limits<float>::max();
   if (!low || !high) {
     why = "must be two numbers of MHz, LOW,HIGH";
     return std::nullopt;
   }
-  if (!(*low > 0) || !(*high > *low) || *high > kMost ||
-      !(static_cast<float>(*high) > static_cast<float>(*low))) {
-    why = "must be LOW,HIGH with 0 < LOW < HIGH (MHz)";
-    return std::nullopt;
-  }
-  return Band{static_cast<float>(*low), static_cast<float>(*high)};
+  const std::optional<Band> band = BandOf(*low, *high);
+  if (!band) why = "must be LOW,HIGH with 0 < LOW < HIGH (MHz)";
+  return band;
 }
 
 }  // namespace qyx

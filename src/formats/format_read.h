@@ -56,6 +56,10 @@ class FormatReader {
 // The band of a file with one design frequency: kDefaultBandShare around it.
 Band BandAround(double mhz);
 
+// The band from `low` to `high` MHz as it is stored, in single precision:
+// empty unless 0 < low < high still holds once both are floats.
+std::optional<Band> BandOf(double low, double high);
+
 // The band of a command line's "LOW,HIGH" (MHz, plain numbers, 0 < LOW <
 // HIGH); empty, with `why` set, when it is not one.
 std::optional<Band> ParseBand(std::string_view text, std::string& why);

@@ -18,6 +18,7 @@
 #include "io/label_text.h"
 #include "design/design_file.h"
 #include "design/design_reader.h"
+#include "formats/format_read.h"
 #include "model/band_values.h"
 #include "python/bindings.h"
 #include "python/design_files.h"
@@ -240,12 +241,8 @@ PyDesign Read(const std::string& path, std::optional<std::pair<double, double>> 
   DesignReadOptions options;
   options.ignore_ground = ignore_ground;
   if (band) {
-    const float low = static_cast<float>(band->first);
-    const float high = static_cast<float>(band->second);
-    if (!(band->first > 0) || !std::isfinite(high) || !(low > 0) || !(high > low)) {
-      throw py::value_error("band must be (low, high) in MHz with 0 < low < high");
-    }
-    options.band = Band{low, high};
+    options.band = BandOf(band->first, band->second);
+    if (!options.band) throw py::value_error("band must be (low, high) in MHz with 0 < low < high");
   }
   DesignRead r;
   {

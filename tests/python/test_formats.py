@@ -51,7 +51,9 @@ def test_a_maa_file_reads(tmp_path):
     assert design.freq_low == pytest.approx(14.0085)
 
 
-@pytest.mark.parametrize("band", [(146.0, 144.0), (0.0, 1.0), (float("nan"), 2.0), (1.0, float("inf"))])
+# The last two hold 0 < low < high only before they are single precision.
+@pytest.mark.parametrize("band", [(146.0, 144.0), (0.0, 1.0), (float("nan"), 2.0),
+                                  (1.0, float("inf")), (1e-50, 1.0), (144.0, 144.000001)])
 def test_a_band_that_is_none_is_refused(band):
     path = SOURCE_DIR / "examples" / "3el-20m.yag"
     with pytest.raises(ValueError, match="band must be"):
