@@ -368,11 +368,11 @@ void BindDesign(py::module_& m) {
            [](const PyDesign& p, const py::kwargs& changes) {
              py::dict fields = FieldsDict(FieldsOf(p.design, *p.details.unit));
              for (const auto& [key, value] : changes) {
-               if (!fields.contains(key) || py::str(key).cast<std::string>() == "units") {
-                 throw py::type_error("replace() has no field " + py::repr(key).cast<std::string>() +
-                                      (py::str(key).cast<std::string>() == "units"
-                                           ? "; in_units() gives the design in another unit"
-                                           : ""));
+               const bool units = py::str(key).cast<std::string>() == "units";
+               if (!fields.contains(key) || units) {
+                 throw py::type_error(
+                     "replace() has no field " + py::repr(key).cast<std::string>() +
+                     (units ? "; in_units() gives the design in another unit" : ""));
                }
                fields[key] = value;
              }
