@@ -98,14 +98,4 @@ PointOutcome SweepRun::Point(int p) {
   return FarField(design_, sweep_);
 }
 
-SweepFrequencies SweepFrequenciesOf(float FreqLow, float FreqStep) {
-  SweepFrequencies freq;
-  float f = FreqLow;
-  for (int point = 1; point <= kSweepPoints; ++point) {
-    freq(point) = f;
-    f = f + FreqStep;
-  }
-  return freq;
-}
-
 }  // namespace qyx

@@ -9,6 +9,7 @@
 
 #include "array/current_solver.h"
 #include "elements/mutual_impedance.h"
+#include "model/band_values.h"
 #include "model/model.h"
 
 namespace qyx {
@@ -46,11 +47,6 @@ enum class PointOutcome {
 // matrix has no line term and SolveCurrentsSingle drives its one element. The design must lie within the
 // limits of CheckDesignLimits.
 PointOutcome RunSweepPoint(const YagiDesign& design, float Freq, SweepState& sweep);
-
-// The frequency of every sweep point: FreqLow, then FreqStep added once per
-// point in single precision (never recomputed from the point number).
-using SweepFrequencies = Vec<float, 1, kSweepPoints>;
-SweepFrequencies SweepFrequenciesOf(float FreqLow, float FreqStep);
 
 // The points of one sweep of `design`: Point(p) does what
 // RunSweepPoint(design, freq(p), sweep) does and leaves every record the same,

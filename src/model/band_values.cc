@@ -14,6 +14,16 @@ BandValues DeriveBandValues(float FreqLow, float FreqHigh) {
   return band;
 }
 
+SweepFrequencies SweepFrequenciesOf(float FreqLow, float FreqStep) {
+  SweepFrequencies freq;
+  float f = FreqLow;
+  for (int point = 1; point <= kSweepPoints; ++point) {
+    freq(point) = f;
+    f = f + FreqStep;
+  }
+  return freq;
+}
+
 float BoomFtOf(const YagiDesign& design) {
   float s = 0;
   for (int i = 1; i <= design.Numel; ++i) s = s + design.ElSpace(i);
@@ -31,11 +41,10 @@ void PlaceElements(int Numel, const ElementVec& ElSpace, float f, ElementVec& El
 
 bool ElementsAtOnePlace(const YagiDesign& design, int& first, int& second) {
   const BandValues band = DeriveBandValues(design.FreqLow, design.FreqHigh);
+  const SweepFrequencies freq = SweepFrequenciesOf(design.FreqLow, band.FreqStep);
   ElementVec pos{};
-  // The sweep's frequencies, each the last plus the step.
-  float f = design.FreqLow;
-  for (int point = 1; point <= kSweepPoints; ++point, f = f + band.FreqStep) {
-    PlaceElements(design.Numel, design.ElSpace, f, pos);
+  for (int point = 1; point <= kSweepPoints; ++point) {
+    PlaceElements(design.Numel, design.ElSpace, freq(point), pos);
     for (int j = 2; j <= design.Numel; ++j) {
       for (int i = 1; i < j; ++i) {
         if (pos(i) == pos(j)) {

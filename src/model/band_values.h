@@ -16,6 +16,11 @@ struct BandValues {
 
 BandValues DeriveBandValues(float FreqLow, float FreqHigh);
 
+// The frequency of every sweep point: FreqLow, then FreqStep added once per
+// point in single precision (never recomputed from the point number).
+using SweepFrequencies = Vec<float, 1, kSweepPoints>;
+SweepFrequencies SweepFrequenciesOf(float FreqLow, float FreqStep);
+
 // Sum of ElSpace(1..Numel) / 12, the partial sums in single precision.
 float BoomFtOf(const YagiDesign& design);
 

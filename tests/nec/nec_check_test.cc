@@ -22,11 +22,10 @@
 #include "../support/program_run.h"
 #include "../support/nec2c.h"
 #include "model/band_values.h"
-#include "design/design_file.h"
+#include "design/design_reader.h"
 #include "array/angle_tables.h"
 #include "array/sweep_point.h"
 #include "nec/nec_deck.h"
-#include "records/units.h"
 
 namespace qyx::testing {
 namespace {
@@ -47,24 +46,12 @@ constexpr int kMidBandPoint = 10;
 
 std::filesystem::path FixtureDir() { return SourceDir() / "tests" / "nec" / "nec2c_fixture"; }
 
-// A design file read as the program reads it.
+// A bundled example design file, read as the program reads it.
 YagiDesign ReadExample(const std::string& name) {
-  std::istringstream keyboard;
-  std::ostringstream screen;
-  std::ostringstream err;
-  Environment env;
-  env.keyboard = &keyboard;
-  env.screen = &screen;
-  env.error_output = &err;
-  Units units(env);
-  YagiDesign design;
-  DesignRefusal refusal;
   const std::string path = (SourceDir() / "examples" / (name + ".yag")).string();
-  IoStatus status = units.Open(kDesignUnit, path, OpenStatus::kOpenExisting);
-  if (status.ok()) status = ReadDesign(units, design, refusal);
-  EXPECT_TRUE(status.ok()) << path << ": " << status.where;
-  EXPECT_FALSE(refusal.refused()) << path << ": " << refusal.field;
-  return design;
+  const DesignRead read = ReadAnyDesign(path);
+  EXPECT_TRUE(read.ok()) << read.error;
+  return read.design;
 }
 
 // The program's forward gain of every sweep point, from the sweep routines.
