@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +15,7 @@
 
 #include "batch/batch.h"
 #include "analysis/design_warnings.h"
+#include "io/float_text.h"
 #include "io/shown_text.h"
 #include "design/design_reader.h"
 #include "construction/feed_match.h"
@@ -79,14 +79,8 @@ std::string PlaceNewFile(const std::filesystem::path& target,
   return written ? std::string() : why;
 }
 
-std::string Figure(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 std::string ImpedanceText(const Complex& z) {
-  return Figure("%.2f", z.re) + (z.im < 0 ? " - j" : " + j") + Figure("%.2f", std::fabs(z.im));
+  return FixedText(z.re, 2) + (z.im < 0 ? " - j" : " + j") + FixedText(std::fabs(z.im), 2);
 }
 
 // What the match is, for the builder: the feed before and after, and the
@@ -96,25 +90,25 @@ std::string MatchSizingText(const MatchSizing& s, const std::string& in, const s
   const MatchNetwork& m = *s.details.match;
   auto length = [&](double inches) { return ShownLength(inches, unit); };
   std::string t = in + " -> " + out + "\n";
-  t += "At the band centre, " + Figure("%.3f", s.centre_mhz) + " MHz, feed at element " +
+  t += "At the band centre, " + FixedText(s.centre_mhz, 3) + " MHz, feed at element " +
        std::to_string(s.driven) + ": " + ImpedanceText(s.feed_before) + " ohms\n";
   if (m.kind == MatchKind::kBalun) {
     t += "4:1 balun: the line sees 4 times the feed, " +
          ImpedanceText(Complex{4 * s.feed_before.re, 4 * s.feed_before.im}) + " ohms on a " +
-         Figure("%.1f", m.z0) + " ohm line\n";
+         FixedText(m.z0, 1) + " ohm line\n";
     return t;
   }
   t += "Driven element's outer tube " + length(s.old_length) + " -> " + length(s.new_length) +
        " (one side), for a feed of " + ImpedanceText(s.feed_after) + " ohms (X needed " +
-       Figure("%.2f", s.needed_reactance) + ")\n";
-  t += "Hairpin across the feed: " + Figure("%.2f", s.hairpin_reactance) + " ohms inductive, " +
-       Figure("%.1f", s.inductance_nh) + " nH; as a shorted stub of " + length(m.wire_diameter) +
+       FixedText(s.needed_reactance, 2) + ")\n";
+  t += "Hairpin across the feed: " + FixedText(s.hairpin_reactance, 2) + " ohms inductive, " +
+       FixedText(s.inductance_nh, 1) + " nH; as a shorted stub of " + length(m.wire_diameter) +
        " wire at " + length(m.spacing) + " centres (" +
-       Figure("%.0f", ParallelWireImpedance(m.wire_diameter, m.spacing)) + " ohms): " +
+       FixedText(ParallelWireImpedance(m.wire_diameter, m.spacing), 0) + " ohms): " +
        length(m.length) + " from the feed to the short\n";
   const std::optional<Complex> line = AtTheLine(s.feed_after, m, s.centre_mhz);
   if (line) {
-    t += "The line of " + Figure("%.1f", m.z0) + " ohms then sees " + ImpedanceText(*line) +
+    t += "The line of " + FixedText(m.z0, 1) + " ohms then sees " + ImpedanceText(*line) +
          " ohms at the band centre\n";
   }
   return t;

@@ -345,4 +345,13 @@ std::from_chars_result FromChars(const char* first, const char* last, double& va
 
 #endif
 
+std::string TrimmedFixed(std::string text) {
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
 }  // namespace qyx

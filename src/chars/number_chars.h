@@ -9,6 +9,7 @@
 #define QYX_CHARS_NUMBER_CHARS_H_
 
 #include <charconv>
+#include <string>
 
 namespace qyx {
 
@@ -28,6 +29,11 @@ std::to_chars_result ToCharsFixed(char* first, char* last, double value, int pre
 // beyond the type's range, leaving `value` as it was.
 std::from_chars_result FromChars(const char* first, const char* last, float& value);
 std::from_chars_result FromChars(const char* first, const char* last, double& value);
+
+// Fixed-notation text as ToCharsFixed writes it, with the trailing zeros
+// after the point and a trailing point dropped, never "-0": "0.2500" gives
+// "0.25", "12.000" "12", "-0.000" "0".
+std::string TrimmedFixed(std::string text);
 
 // The portable versions, built on snprintf and strtod; compiled everywhere so
 // that they are tested against the library's own conversions.

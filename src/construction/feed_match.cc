@@ -43,6 +43,8 @@ double NeededFeedReactance(double r, double z0) { return -std::sqrt(r * (z0 - r)
 
 double NeededHairpinReactance(double r, double z0) { return z0 * std::sqrt(r / (z0 - r)); }
 
+double InductanceNh(double reactance, double mhz) { return reactance / (2 * kPi * mhz * 1e6) * 1e9; }
+
 double HairpinLength(double wire_diameter, double spacing, double reactance, double mhz) {
   const double zs = ParallelWireImpedance(wire_diameter, spacing);
   return std::atan(reactance / zs) * WavelengthInches(mhz) / (2 * kPi);

@@ -35,6 +35,9 @@ std::optional<Complex> AtTheLine(const Complex& feed, const MatchNetwork& match,
 double NeededFeedReactance(double r, double z0);
 double NeededHairpinReactance(double r, double z0);
 
+// The inductance of a reactance of `reactance` ohms at `mhz`, nanohenries.
+double InductanceNh(double reactance, double mhz);
+
 // The length of a hairpin of `wire_diameter` at `spacing` (inches) whose
 // reactance at `mhz` is `reactance` ohms, inches.
 double HairpinLength(double wire_diameter, double spacing, double reactance, double mhz);

@@ -2,31 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 #include "array/angle_tables.h"
 #include "array/feed_impedance.h"
 #include "array/sweep_point.h"
 #include "construction/feed_match.h"
+#include "io/float_text.h"
 #include "model/band_values.h"
 
 namespace qyx {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // The feed reactance is met to this many ohms, or as near as the outer
 // tube's float allows.
 constexpr double kReactanceTolerance = 0.01;
 constexpr int kMostSteps = 60;
 // The outer tube may shrink to this share of its start, no further.
 constexpr double kShortestShare = 0.3;
-
-std::string Ohms(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
 
 int DrivenOf(const YagiDesign& d) { return d.Feed.kind == FeedKind::kSingle ? d.Feed.DrivenEl : 3; }
 
@@ -74,8 +67,8 @@ MatchSizing SizeHairpin(const YagiDesign& d, const DesignDetails& details, float
   // How far the feed reactance is from what the L network needs.
   auto miss = [&](const Complex& z) { return z.im - NeededFeedReactance(z.re, z0); };
   if (!(before->re < z0)) {
-    s.error = "the feed resistance at the band centre is " + Ohms(before->re) +
-              " ohms, not below the line's " + Ohms(z0) +
+    s.error = "the feed resistance at the band centre is " + FixedText(before->re, 2) +
+              " ohms, not below the line's " + FixedText(z0, 2) +
               ": a hairpin cannot match it (it matches a lower resistance up to the line's)";
     return s;
   }
@@ -105,7 +98,7 @@ MatchSizing SizeHairpin(const YagiDesign& d, const DesignDetails& details, float
   s.feed_after = *zb;
   s.needed_reactance = NeededFeedReactance(zb->re, z0);
   s.hairpin_reactance = NeededHairpinReactance(zb->re, z0);
-  s.inductance_nh = s.hairpin_reactance / (2 * kPi * s.centre_mhz * 1e6) * 1e9;
+  s.inductance_nh = InductanceNh(s.hairpin_reactance, s.centre_mhz);
   MatchNetwork match;
   match.kind = MatchKind::kHairpin;
   match.z0 = z0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "chars/number_chars.h"
 
@@ -96,12 +97,7 @@ std::string TrimmedDecimalText(double value, int decimals) {
   std::string text(320 + static_cast<std::size_t>(decimals), '\0');
   const std::to_chars_result r = ToCharsFixed(text.data(), text.data() + text.size(), value, decimals);
   text.resize(r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - text.data()) : 0);
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-  }
-  if (text == "-0") text = "0";
-  return text;
+  return TrimmedFixed(std::move(text));
 }
 
 }  // namespace qyx

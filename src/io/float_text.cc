@@ -37,13 +37,7 @@ std::string FixedText(double value, int decimals) {
 }
 
 std::string TrimmedFixedText(double value, int decimals) {
-  std::string text = FixedText(value, decimals);
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-  }
-  if (text == "-0") text = "0";
-  return text;
+  return TrimmedFixed(FixedText(value, decimals));
 }
 
 std::string RightAligned(std::string text, std::size_t width) {

@@ -157,5 +157,16 @@ TEST(NumberCharsTest, ReadingIsTheLibrarys) {
   }
 }
 
+TEST(TrimmedFixed, DropsTheZerosAfterThePointAndNegativeZero) {
+  const struct {
+    const char* fixed;
+    const char* trimmed;
+  } cases[] = {
+      {"0.2500", "0.25"}, {"12.000", "12"}, {"-0.000", "0"}, {"-0", "0"},
+      {"100", "100"},     {"-1.50", "-1.5"}, {"0.0", "0"},   {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrimmedFixed(c.fixed), c.trimmed) << c.fixed;
+}
+
 }  // namespace
 }  // namespace qyx

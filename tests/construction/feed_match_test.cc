@@ -18,8 +18,6 @@
 namespace qyx::testing {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 TEST(FeedMatch, TheLNetworkWorkedByHand) {
   // 25 - j25 ohms on a 50 ohm line: X needed -sqrt(25 x 25) = -25, the
   // hairpin 50 sqrt(25 / 25) = 50 ohms; in parallel they make 50 + j0.
@@ -36,6 +34,8 @@ TEST(FeedMatch, TheLNetworkWorkedByHand) {
   // of a wavelength: of 2067.5 mm at 145 MHz, 48.44 mm.
   EXPECT_NEAR(m.length * 25.4, 48.44, 0.01);
   EXPECT_NEAR(HairpinReactance(m, 145), 50, 1e-3);
+  // L = X / (2 pi f): 50 / (2 pi 145e6) = 54.88 nH.
+  EXPECT_NEAR(InductanceNh(50, 145), 54.88, 0.005);
   const std::optional<Complex> line = AtTheLine(Complex{25, -25}, m, 145);
   ASSERT_TRUE(line.has_value());
   EXPECT_NEAR(line->re, 50, 1e-3);
@@ -71,8 +71,7 @@ TEST(FeedMatch, TheHairpinSizedForADesignBringsItsFeedToTheLine) {
   ASSERT_TRUE(line.has_value());
   EXPECT_NEAR(line->re, 50, 0.1);
   EXPECT_NEAR(line->im, 0, 0.1);
-  // L = X / (2 pi f).
-  EXPECT_NEAR(s.inductance_nh, s.hairpin_reactance / (2 * kPi * s.centre_mhz * 1e6) * 1e9, 1e-9);
+  EXPECT_DOUBLE_EQ(s.inductance_nh, InductanceNh(s.hairpin_reactance, s.centre_mhz));
   // A line below the feed resistance cannot be reached with a hairpin.
   EXPECT_FALSE(SizeHairpin(read.design, read.details, 10, 0.25f, 3.0f).ok());
 }
