@@ -437,3 +437,19 @@ test('a design matched by qyx-batch --match: what the line sees has qyx-batch --
     assert.equal(moved, 19, kind);
   }
 });
+
+test('the boom\'s length is given in the design\'s own units', async () => {
+  // Three elements 2000 mm and 2500 mm apart: a boom of 4500 mm; in feet, 10 ft and 12 ft: 22 ft.
+  const web = await inPage(() => {
+    const beam = (units, spacings, length, diameter) => ({
+      label: 'boom', units, band: { low: 14, high: 14.35 }, feed: { kind: 'phased', zo: 50 },
+      elements: [{ spacing: spacings[0], tubes: [{ diameter, length }] },
+                 { spacing: spacings[1], tubes: [{ diameter, length: length * 0.97 }] },
+                 { tubes: [{ diameter, length: length * 0.94 }] }],
+    });
+    return [engine.analyse(beam('mm', [2000, 2500], 5200, 25), { levels: false }).boomLength,
+            engine.analyse(beam('ft', [10, 12], 17, 0.08), { levels: false }).boomLength];
+  });
+  assert.ok(Math.abs(web[0] - 4500) < 0.01, `${web[0]} mm`);
+  assert.ok(Math.abs(web[1] - 22) < 1e-5, `${web[1]} ft`);
+});

@@ -292,14 +292,13 @@ function makeEngine(core) {
         }
         return point;
       });
-      const perInch = kPerInch[design.units] || 1;
       return {
         points,
         table: result.table,
         warnings: result.warnings,
         boomFt: floatOf(result.boomFt),
         // In the design's units.
-        boomLength: floatOf(result.boomFt) * 12 * perInch,
+        boomLength: floatOf(result.boomFt) * 12 * result.perInch,
         bandCentreMHz: floatOf(result.bandCentreMHz),
         z0: reference,
       };

@@ -113,15 +113,9 @@ export class Placement {
   }
 }
 
+// The path through the points, the pen lifted over each point not defined.
 export function pathOf(points) {
-  let d = '';
-  let pen = false;
-  for (const p of points) {
-    if (!p || !Number.isFinite(p[0]) || !Number.isFinite(p[1])) { pen = false; continue; }
-    d += `${pen ? 'L' : 'M'}${p[0].toFixed(2)},${p[1].toFixed(2)}`;
-    pen = true;
-  }
-  return d;
+  return runsOf(points).map(run => run.map((p, i) => `${i ? 'L' : 'M'}${p[0].toFixed(2)},${p[1].toFixed(2)}`).join('')).join('');
 }
 
 // Splits a list of points (null where undefined) into the runs the path draws, for the placement.

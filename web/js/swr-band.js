@@ -5,8 +5,8 @@
 export function swrBand(points, limit) {
   let best = null;
   let i = 0;
-  const ok = k => points[k][1] !== null && Number.isFinite(points[k][1]) && points[k][1] <= limit;
   const has = k => k >= 0 && k < points.length && points[k][1] !== null && Number.isFinite(points[k][1]);
+  const ok = k => has(k) && points[k][1] <= limit;
   const cross = (inside, outside) => {
     const [f0, s0] = points[inside], [f1, s1] = points[outside];
     return f0 + (f1 - f0) * (limit - s0) / (s1 - s0);
