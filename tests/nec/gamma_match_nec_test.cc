@@ -254,7 +254,10 @@ struct Beam {
 TEST(GammaAgainstNec, ThePublishedSizingMissesTheLineByFar) {
   SKIP_WITHOUT_NEC2C();
   constexpr double kZ0 = 50;
-  constexpr double kLeastNecSwr = 2.5;
+  // What the refusal says of the published form, and a little below the
+  // least measured for the other.
+  constexpr double kLeastPublishedSwr = 3.0;
+  constexpr double kLeastNotHalvedSwr = 2.5;
   const Beam beams[] = {
       {"3el-20m-single.toml", 0.5, 6},
       {"3el-20m-single.toml", 0.375, 4},
@@ -281,7 +284,7 @@ TEST(GammaAgainstNec, ThePublishedSizingMissesTheLineByFar) {
       const NecRun matched = RunNec2c(GammaDeck(bare, driven, *g), ProcessPath(), 3);
       ASSERT_TRUE(matched.ok()) << matched.message;
       const Cx nec(matched.points[1].Zin.re, matched.points[1].Zin.im);
-      EXPECT_GT(Swr(nec, kZ0), kLeastNecSwr)
+      EXPECT_GT(Swr(nec, kZ0), halves == 2 ? kLeastPublishedSwr : kLeastNotHalvedSwr)
           << "nec2c " << nec << ", rod " << g->l << " m, " << g->farads * 1e12 << " pF";
     }
   }
