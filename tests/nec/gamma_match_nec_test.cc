@@ -28,6 +28,7 @@
 // on both an HF and a UHF beam.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <optional>
@@ -75,7 +76,7 @@ double TwoWireOhms(double d1, double d2, double s) {
 
 Cx Parallel(Cx a, Cx b) { return a * b / (a + b); }
 
-// The gamma section before its capacitor, by the published model.
+// The gamma section before its capacitor.
 Cx GammaSection(Cx za, const Gamma& g, double mhz) {
   const double x = TwoWireOhms(g.d1, g.d2, g.s) * std::tan(2 * kPi * g.l / Lambda(mhz));
   return Parallel(GammaStepUp(g.d1, g.d2, g.s) * za / g.halves, Cx(0, x));
@@ -150,6 +151,7 @@ std::string GammaDeck(const std::string& deck, int tag, const Gamma& g) {
   std::string out;
   for (std::string card; std::getline(in, card);) {
     const std::vector<std::string> f = Fields(card);
+    if (f.empty()) continue;
     if (f[0] == "GW" && f[1] == std::to_string(tag)) {
       const double x = std::stod(f[3]), half = std::stod(f[7]), r1 = std::stod(f[9]);
       // A quarter of the deck's segment, no shorter than NEC-2's thin-wire
