@@ -187,6 +187,10 @@ int MatchDesign(const std::string& in, const std::string& out, const MatchReques
            "match): name it .toml\n";
     return kBatchBadUsage;
   }
+  if (request.kind == "gamma") {
+    err << kProgram << "--match gamma: " << kGammaNotOffered << "\n";
+    return kBatchBadUsage;
+  }
   if (request.kind != "hairpin" && request.kind != "balun") {
     err << kProgram << "--match takes hairpin or balun, not '" << ShownText(request.kind) << "'\n";
     return kBatchBadUsage;

@@ -42,6 +42,14 @@ struct MatchNetwork {
   float ratio = 4;           // balun: the line sees ratio times the feed impedance
 };
 
+// Why there is no gamma match: the gamma that the published design
+// equations (Healey, QST April 1969, as in the ARRL Antenna Book) size for
+// the line is, in NEC-2 given its wires, far from it (the suite holds the
+// figures: tests/nec/gamma_match_nec_test.cc).
+inline constexpr const char* kGammaNotOffered =
+    "a gamma match is not offered: sized by its published equations (Healey 1969), it leaves "
+    "the line at an SWR above 3 in NEC-2; use \"hairpin\" or \"balun\"";
+
 // "hairpin", "balun", and back.
 const char* MatchKindName(MatchKind kind);
 std::optional<MatchKind> MatchKindNamed(std::string_view name);

@@ -248,6 +248,7 @@ class Reader {
         Required(table, "kind", "the match", "give kind = \"hairpin\" or \"balun\"");
     const std::optional<std::string_view> name = kind_node.value<std::string_view>();
     const std::optional<MatchKind> kind = name ? MatchKindNamed(*name) : std::nullopt;
+    if (name && *name == "gamma") Refuse(kind_node, kGammaNotOffered);
     if (!kind) Refuse(kind_node, "kind must be \"hairpin\" or \"balun\"");
     MatchNetwork match;
     match.kind = *kind;

@@ -289,6 +289,14 @@ TEST_F(MatchProgram, AHairpinIsSizedWrittenAndTakenAtTheLine) {
   EXPECT_EQ(low.status, 1);
   EXPECT_NE(low.err.find("a hairpin cannot match it"), std::string::npos) << low.err;
   EXPECT_EQ(File("low.toml"), "<missing>");
+  // No gamma: its published sizing is refused, and nothing is written.
+  const Ran gamma = Batch("--match gamma gamma.toml " + start);
+  EXPECT_EQ(gamma.status, 2);
+  EXPECT_EQ(gamma.err,
+            "qyx-batch: --match gamma: a gamma match is not offered: sized by its published "
+            "equations (Healey 1969), it leaves the line at an SWR above 3 in NEC-2; use "
+            "\"hairpin\" or \"balun\"\n");
+  EXPECT_EQ(File("gamma.toml"), "<missing>");
 }
 
 }  // namespace

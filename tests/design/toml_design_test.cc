@@ -369,6 +369,9 @@ TEST(TomlDesign, RefusesValuesThatCannotBeTaken) {
        "its spacing to the next"},
       {single + "[[element]]\nspacing = 1e39\n" + tube + "[[element]]\n" + tube, 8, 11,
        "spacing is too large"},
+      {single + "[match]\nkind = \"gamma\"\nz0 = 50\n[[element]]\n" + tube, 8, 8,
+       "a gamma match is not offered: sized by its published equations (Healey 1969), it leaves "
+       "the line at an SWR above 3 in NEC-2; use \"hairpin\" or \"balun\""},
       {single + "[[element]]\nposition = -1e39\n" + tube + "[[element]]\nposition = 1e39\n" +
            tube,
        11, 12, "position is too large"},
