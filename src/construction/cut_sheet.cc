@@ -1,6 +1,7 @@
 #include "construction/cut_sheet.h"
 
 #include "construction/boom_correction.h"
+#include "design/length_units.h"
 #include "io/float_text.h"
 #include "io/label_text.h"
 #include "io/shown_text.h"
@@ -53,6 +54,24 @@ CutSheet MakeCutSheet(const YagiDesign& d, const DesignDetails& details) {
     if (i < d.Numel) position += d.ElSpace(i);
   }
   sheet.boom_length = position;
+  // A fed element is split at its centre for the feed, so it cannot pass
+  // through the boom in contact with it: builders insulate it or mount it
+  // apart. The sheet keeps the design's word and says so.
+  if (boom && boom->mounting == BoomMounting::kBonded) {
+    const LengthUnit& unit = details.unit ? *details.unit : *LengthUnitNamed("in");
+    const bool single = d.Feed.kind == FeedKind::kSingle;
+    for (int i = single ? d.Feed.DrivenEl : 2; i <= (single ? d.Feed.DrivenEl : 3); ++i) {
+      const CutElement& e = sheet.elements[static_cast<std::size_t>(i - 1)];
+      if (!e.correction) continue;
+      sheet.notes.push_back("element " + std::to_string(i) +
+                            " is fed at its centre and so split there: it cannot be bonded to the "
+                            "boom; insulated through it, it takes the correction once (full "
+                            "length " +
+                            FixedText((e.full_length - sheet.correction_once) * unit.per_inch,
+                                      BuilderDecimals(unit)) +
+                            " " + std::string(unit.key) + ")");
+    }
+  }
   return sheet;
 }
 

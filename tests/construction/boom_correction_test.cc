@@ -90,6 +90,14 @@ TEST(CutSheet, TheCorrectionIsAddedOnceInsulatedTwiceBondedNeverOffTheBoom) {
               "element,position,full_length,boom_correction,tube,diameter,length");
     EXPECT_NE(csv.find("\n2,400,"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",1,6,450\n"), std::string::npos) << csv;
+    // The fed element is split at its centre: bonded, the sheet says it cannot
+    // be, and gives its length insulated, 1000 + 2.2229 mm.
+    const std::string split =
+        "element 1 is fed at its centre and so split there: it cannot be bonded to the boom; "
+        "insulated through it, it takes the correction once (full length 1002.2 mm)";
+    int splits = 0;
+    for (const std::string& note : sheet.notes) splits += note == split;
+    EXPECT_EQ(splits, c.mounting == BoomMounting::kBonded ? 1 : 0);
   }
 }
 
