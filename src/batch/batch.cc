@@ -326,10 +326,16 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       err << kProgram << "--match takes exactly one design to match\n";
       return kBatchBadUsage;
     }
-    return MatchDesign(options.designs.front(), options.match_out,
-                       {options.match_kind, options.Z0, options.hairpin_wire, options.hairpin_spacing,
-                        options.read},
-                       out, err);
+    MatchRequest request;
+    request.kind = options.match_kind;
+    request.z0 = options.Z0;
+    request.wire = options.hairpin_wire;
+    request.spacing = options.hairpin_spacing;
+    request.read = options.read;
+    request.size_in_nec = options.match_in_nec;
+    request.nec_model = options.nec_model;
+    request.nec_timeout = options.nec_timeout;
+    return MatchDesign(options.designs.front(), options.match_out, request, out, err);
   }
   const std::size_t count = options.designs.size();
   if (options.overlay && (options.svg.empty() || count > kMaxOverlaidDesigns)) {

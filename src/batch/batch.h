@@ -51,6 +51,7 @@ struct BatchOptions {
   std::string match_kind;   // not empty: size a match ("hairpin" or "balun") instead
   std::string match_out;    // the matched design's new TOML file
   std::string hairpin_wire = "3mm", hairpin_spacing = "25mm";
+  bool match_in_nec = false;  // the match sized on nec2c's feed impedance
   bool cut_sheet = false;  // each design's cut sheet instead (as CSV with kCsv)
   std::string version;    // for the JSON head
 };

@@ -223,6 +223,14 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->type_name("LENGTH")
       ->needs(match_option);
+  std::string size_in = "qyx";
+  app.add_option("--size-in", size_in,
+                 "Size the match on the feed impedance of qyx (QYX's model) or nec (nec2c, "
+                 "--nec-model's deck); the other's figures through the match are shown beside")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"qyx", "nec"}))
+      ->type_name("ENGINE")
+      ->needs(match_option);
   app.add_flag("--cut-sheet", options.cut_sheet,
                "Print each design's cut sheet instead of analysing it: every element's "
                "position, full length as cut (the boom correction of a [boom] table included) "
@@ -251,11 +259,13 @@ int main(int argc, char** argv) {
                                  "has no effect here: only --csv (without --check-nec), --json, "
                                  "--table, --svg, --s1p and --match use the SWR's reference");
     }
-    if (nec_model_option->count() > 0 && nec_option->count() == 0 && check_nec_flag->count() == 0) {
-      throw CLI::ValidationError("--nec-model", "has no effect without --nec or --check-nec");
+    const bool match_runs_nec = match_option->count() > 0;
+    if (nec_model_option->count() > 0 && nec_option->count() == 0 && check_nec_flag->count() == 0 &&
+        !match_runs_nec) {
+      throw CLI::ValidationError("--nec-model", "has no effect without --nec, --check-nec or --match");
     }
-    if (nec_timeout_option->count() > 0 && check_nec_flag->count() == 0) {
-      throw CLI::ValidationError("--nec-timeout", "has no effect without --check-nec");
+    if (nec_timeout_option->count() > 0 && check_nec_flag->count() == 0 && !match_runs_nec) {
+      throw CLI::ValidationError("--nec-timeout", "has no effect without --check-nec or --match");
     }
     for (CLI::Option* file : {svg_option, nec_option, s1p_option}) {
       const std::string& name =
@@ -279,6 +289,7 @@ int main(int argc, char** argv) {
   if (match.size() == 2) {
     options.match_kind = match[0];
     options.match_out = match[1];
+    options.match_in_nec = size_in == "nec";
   }
   options.nec_model = *qyx::NecModelNamed(nec_model);
   if (!band.empty()) {

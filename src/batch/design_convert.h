@@ -14,9 +14,11 @@
 #define QYX_BATCH_DESIGN_CONVERT_H_
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "design/design_reader.h"
+#include "nec/nec_deck.h"
 
 namespace qyx {
 
@@ -37,6 +39,11 @@ struct MatchRequest {
   std::string wire = "3mm";
   std::string spacing = "25mm";
   DesignReadOptions read;  // --band and --ignore-ground
+  // Sized on nec2c's feed impedance instead of QYX's; either way nec2c's
+  // figures through the match are shown beside QYX's when it is installed.
+  bool size_in_nec = false;
+  NecModel nec_model = kDefaultNecModel;
+  std::optional<double> nec_timeout;  // seconds; empty: as long as the deck needs
 };
 int MatchDesign(const std::string& in, const std::string& out, const MatchRequest& request,
                 std::ostream& report, std::ostream& err);

@@ -23,44 +23,62 @@ constexpr double kShortestShare = 0.3;
 
 int DrivenOf(const YagiDesign& d) { return d.Feed.kind == FeedKind::kSingle ? d.Feed.DrivenEl : 3; }
 
-// The feed impedance at `mhz` with the driven element's outer tube `length`.
+// The feed impedance at the band centre with the driven element's outer
+// tube `length`: in QYX's model, or from another engine's probe.
 struct Probe {
   YagiDesign design;
   int driven;
   float mhz;
+  const FeedProbe* other = nullptr;
+  std::string why;  // the other engine's reason for a feed it could not give
   std::unique_ptr<SweepState> sweep = std::make_unique<SweepState>();
+
+  Probe(const YagiDesign& d, int driven, float mhz, const FeedProbe* other)
+      : design(d), driven(driven), mhz(mhz), other(other) {
+    if (!other) BuildAngleTables(sweep->common.tables);
+  }
 
   std::optional<Complex> At(double length) {
     design.SegLen(driven, design.MaxSeg(driven)) = static_cast<float>(length);
+    if (other) return other->at(design, why);
     if (RunSweepPoint(design, mhz, *sweep) == PointOutcome::kFailed) return std::nullopt;
     return DesignFeedImpedance(design, sweep->Z, sweep->model.PhaseLen);
   }
+
+  std::string NoFeed() const {
+    return why.empty() ? "the design has no feed impedance at the band centre" : why;
+  }
 };
 
-MatchSizing Start(const YagiDesign& d, const DesignDetails& details) {
+MatchSizing Start(const YagiDesign& d, const DesignDetails& details, const FeedProbe* probe) {
   MatchSizing s;
   s.design = d;
   s.details = details;
   s.driven = DrivenOf(d);
-  s.centre_mhz = DeriveBandValues(d.FreqLow, d.FreqHigh).FreqMid;
+  s.centre_mhz = probe ? probe->mhz : DeriveBandValues(d.FreqLow, d.FreqHigh).FreqMid;
   s.old_length = s.new_length = d.SegLen(s.driven, d.MaxSeg(s.driven));
   return s;
 }
 
 }  // namespace
 
+std::optional<Complex> FeedAtCentre(const YagiDesign& d) {
+  const int driven = DrivenOf(d);
+  Probe probe(d, driven, DeriveBandValues(d.FreqLow, d.FreqHigh).FreqMid, nullptr);
+  return probe.At(d.SegLen(driven, d.MaxSeg(driven)));
+}
+
 MatchSizing SizeHairpin(const YagiDesign& d, const DesignDetails& details, float z0,
-                        float wire_diameter, float spacing) {
-  MatchSizing s = Start(d, details);
+                        float wire_diameter, float spacing, const FeedProbe* other) {
+  MatchSizing s = Start(d, details, other);
   if (!(spacing > wire_diameter && wire_diameter > 0)) {
     s.error = "the hairpin's spacing must be more than its wire's diameter";
     return s;
   }
-  Probe probe{d, s.driven, static_cast<float>(s.centre_mhz)};
-  BuildAngleTables(probe.sweep->common.tables);
+  Probe probe(d, s.driven, static_cast<float>(s.centre_mhz), other);
   const std::optional<Complex> before = probe.At(s.old_length);
   if (!before) {
-    s.error = "the design has no feed impedance at the band centre";
+    s.error = probe.NoFeed();
     return s;
   }
   s.feed_before = *before;
@@ -88,6 +106,10 @@ MatchSizing SizeHairpin(const YagiDesign& d, const DesignDetails& details, float
     b = c;
     zb = probe.At(b);
   }
+  if (!zb && !probe.why.empty()) {
+    s.error = probe.why;
+    return s;
+  }
   if (!zb || !(zb->re < z0) || !(std::fabs(miss(*zb)) < 1.0)) {
     s.error = "no length of the driven element's outer tube gives the reactance the hairpin "
               "needs";
@@ -110,13 +132,13 @@ MatchSizing SizeHairpin(const YagiDesign& d, const DesignDetails& details, float
   return s;
 }
 
-MatchSizing AddBalun(const YagiDesign& d, const DesignDetails& details, float z0, float ratio) {
-  MatchSizing s = Start(d, details);
-  Probe probe{d, s.driven, static_cast<float>(s.centre_mhz)};
-  BuildAngleTables(probe.sweep->common.tables);
+MatchSizing AddBalun(const YagiDesign& d, const DesignDetails& details, float z0, float ratio,
+                     const FeedProbe* other) {
+  MatchSizing s = Start(d, details, other);
+  Probe probe(d, s.driven, static_cast<float>(s.centre_mhz), other);
   const std::optional<Complex> feed = probe.At(s.old_length);
   if (!feed) {
-    s.error = "the design has no feed impedance at the band centre";
+    s.error = probe.NoFeed();
     return s;
   }
   s.feed_before = s.feed_after = *feed;

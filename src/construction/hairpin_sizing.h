@@ -9,6 +9,8 @@
 #ifndef QYX_CONSTRUCTION_HAIRPIN_SIZING_H_
 #define QYX_CONSTRUCTION_HAIRPIN_SIZING_H_
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "design/design_details.h"
@@ -31,12 +33,27 @@ struct MatchSizing {
   bool ok() const { return error.empty(); }
 };
 
-// A hairpin of `wire_diameter` at `spacing` (inches) onto a line of `z0`.
-MatchSizing SizeHairpin(const YagiDesign& design, const DesignDetails& details, float z0,
-                        float wire_diameter, float spacing);
+// The feed impedance of `design` at its band centre in QYX's model; empty
+// where it has none.
+std::optional<Complex> FeedAtCentre(const YagiDesign& design);
 
-// A balun of `ratio` (the line sees ratio times the feed) onto `z0`.
-MatchSizing AddBalun(const YagiDesign& design, const DesignDetails& details, float z0, float ratio);
+// Another engine's feed impedance to size the match on, in place of QYX's
+// own model: `at` gives the feed of a design (empty where it has none, with
+// the reason in `why`), at `mhz`, the band centre as that engine runs it.
+struct FeedProbe {
+  double mhz = 0;
+  std::function<std::optional<Complex>(const YagiDesign& design, std::string& why)> at;
+};
+
+// A hairpin of `wire_diameter` at `spacing` (inches) onto a line of `z0`,
+// on QYX's feed impedance or on `probe`'s.
+MatchSizing SizeHairpin(const YagiDesign& design, const DesignDetails& details, float z0,
+                        float wire_diameter, float spacing, const FeedProbe* probe = nullptr);
+
+// A balun of `ratio` (the line sees ratio times the feed) onto `z0`, on
+// QYX's feed impedance or on `probe`'s.
+MatchSizing AddBalun(const YagiDesign& design, const DesignDetails& details, float z0, float ratio,
+                     const FeedProbe* probe = nullptr);
 
 }  // namespace qyx
 

@@ -80,6 +80,21 @@ std::string NecDifferentDriveNote(const YagiDesign& design);
 // the program does not have at that point.
 std::string NecCheckTable(const std::vector<NecCheckRow>& rows);
 
+// nec2c's feed at the band centre, the middle point of the sweep: the
+// impedance at the source of the design's deck in `model`, through the
+// match when one is given (a hairpin in the deck, a balun's ratio applied).
+struct NecCentreFeed {
+  std::string error;  // not empty: nec2c gave no figure, and why
+  double mhz = 0;     // the frequency nec2c ran
+  Complex z{};        // ohms
+
+  bool ok() const { return error.empty(); }
+};
+// The band centre as nec2c runs it there, MHz.
+double NecCentreMhz(const YagiDesign& design);
+NecCentreFeed NecFeedAtCentre(const YagiDesign& design, NecModel model, const MatchNetwork* match,
+                              const NecLimits& limits = {});
+
 }  // namespace qyx
 
 #endif  // QYX_NEC_NEC_CHECK_H_

@@ -3,6 +3,9 @@
 // be started.
 #include "nec/nec_check.h"
 
+#include <cstdlib>
+
+#include "model/band_values.h"
 #include "nec/nec_deck.h"
 #include "nec/nec_runner.h"
 
@@ -12,6 +15,38 @@ NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model, const N
   const MatchNetwork* match = analysis.details.match ? &*analysis.details.match : nullptr;
   return CompareWithNec(analysis, model,
                         RunNec2c(NecDeck(analysis.design, model, NecPattern::kGrid, 1, match), limits));
+}
+
+namespace {
+
+// Every ninth sweep point: the band's ends and its middle, the one wanted,
+// in the deck the sweep writes; the two ends cost little.
+constexpr int kCentreStride = (kSweepPoints - 1) / 2;
+
+}  // namespace
+
+double NecCentreMhz(const YagiDesign& design) {
+  // The deck's step, as it writes it: nec2c adds it to the low end.
+  const BandValues band = DeriveBandValues(design.FreqLow, design.FreqHigh);
+  return double{design.FreqLow} + double{static_cast<float>(double{band.FreqStep} * kCentreStride)};
+}
+
+NecCentreFeed NecFeedAtCentre(const YagiDesign& design, NecModel model, const MatchNetwork* match,
+                              const NecLimits& limits) {
+  const char* path = std::getenv("PATH");
+  const NecRun run = RunNec2c(NecDeck(design, model, NecPattern::kCuts, kCentreStride, match),
+                              path == nullptr ? "" : path, NecDeckPoints(kCentreStride), limits);
+  NecCentreFeed feed;
+  if (!run.ok()) {
+    feed.error = run.message;
+    return feed;
+  }
+  feed.mhz = NecCentreMhz(design);
+  feed.z = run.points[1].Zin;
+  if (match && match->kind == MatchKind::kBalun) {
+    feed.z = Complex{feed.z.re * match->ratio, feed.z.im * match->ratio};
+  }
+  return feed;
 }
 
 }  // namespace qyx

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/millimetre_beam.h"
+#include "../support/nec2c.h"
 #include "../support/program_run.h"
 #include "model/model.h"
 
@@ -297,6 +298,68 @@ TEST_F(MatchProgram, AHairpinIsSizedWrittenAndTakenAtTheLine) {
             "equations (Healey 1969), it leaves the line at an SWR above 3 in NEC-2; use "
             "\"hairpin\" or \"balun\"\n");
   EXPECT_EQ(File("gamma.toml"), "<missing>");
+}
+
+// nec2c's impedance at the band's middle point in `--check-nec`'s report of
+// `design`, as the sizing prints one: "29.34 + j2.32".
+std::string NecLineAtMiddle(const std::string& design) {
+  const Ran check = Batch("--check-nec " + design);
+  EXPECT_EQ(check.status, 0) << check.err;
+  for (const std::string& line : Split(check.out, '\n')) {
+    const std::vector<std::string> w = Words(line);
+    if (w.size() < 3 || w[0] != "10") continue;
+    const std::string& sign = w[w.size() - 2];
+    return w[w.size() - 3] + (sign == "-j" ? " - j" : " + j") + w.back();
+  }
+  ADD_FAILURE() << check.out;
+  return "";
+}
+
+TEST_F(MatchProgram, NecStandsBesideTheSizingAndCanSizeTheMatchItself) {
+  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
+  const std::string start = (SourceDir() / "examples" / "3el-20m-single.toml").string();
+  // Sized on QYX's feed: beside it, what nec2c's own run of the matched
+  // design gives the line (QYX's feed resistance is some way from nec2c's).
+  const Ran qyx = Batch("--match hairpin q.toml " + start);
+  ASSERT_EQ(qyx.status, 0) << qyx.err;
+  const std::string nec_line = NecLineAtMiddle("q.toml");
+  EXPECT_NE(qyx.out.find("In nec2c (stepped deck) at 14.175 MHz: feed "), std::string::npos)
+      << qyx.out;
+  EXPECT_NE(qyx.out.find("through the match the line sees " + nec_line + " ohms, SWR "),
+            std::string::npos)
+      << nec_line << "\n" << qyx.out;
+
+  // Sized on nec2c's feed: nec2c's run of the matched design, the hairpin
+  // in the deck, sees the line's 50 ohms at the band's middle point.
+  const Ran nec = Batch("--match hairpin n.toml --size-in nec " + start);
+  ASSERT_EQ(nec.status, 0) << nec.err;
+  EXPECT_NE(nec.out.find("14.175 MHz, in nec2c (stepped deck), feed at element 2"), std::string::npos)
+      << nec.out;
+  EXPECT_NE(nec.out.find("QYX's model at 14.174 MHz: feed "), std::string::npos) << nec.out;
+  const std::vector<std::string> z = Words(NecLineAtMiddle("n.toml"));
+  ASSERT_EQ(z.size(), 3u);
+  const double r = std::stod(z[0]);
+  const double x = std::stod(z[2].substr(1)) * (z[1] == "-" ? -1 : 1);
+  EXPECT_LT(std::hypot(r - 50, x), 0.5) << r << " " << x;
+  EXPECT_NE(FileBytes("n.toml"), FileBytes("q.toml"));
+}
+
+TEST_F(MatchProgram, WithoutNec2cTheSizingInQyxStandsAloneAndTheOneInNecIsRefused) {
+  const std::string start = (SourceDir() / "examples" / "3el-20m-single.toml").string();
+  const std::string no_nec = "PATH=/nonexistent " + std::string(QYX_BATCH_BINARY) + " ";
+  const Ran qyx = RunCommand(no_nec + "--match hairpin q.toml " + start);
+  ASSERT_EQ(qyx.status, 0) << qyx.err;
+  EXPECT_NE(qyx.out.find("No nec2c figures beside: nec2c is not installed"), std::string::npos)
+      << qyx.out;
+  EXPECT_NE(File("q.toml"), "<missing>");
+  const Ran nec = RunCommand(no_nec + "--match hairpin n.toml --size-in nec " + start);
+  EXPECT_EQ(nec.status, 1);
+  EXPECT_NE(nec.err.find("no hairpin match: nec2c: nec2c is not installed"), std::string::npos)
+      << nec.err;
+  EXPECT_EQ(File("n.toml"), "<missing>");
+  EXPECT_EQ(Batch("--size-in nec " + start).status, 2);
+  EXPECT_EQ(Batch("--match hairpin m.toml --size-in neck " + start).status, 2);
+  EXPECT_EQ(File("m.toml"), "<missing>");
 }
 
 }  // namespace
