@@ -182,8 +182,8 @@ TEST_F(BatchBadInput, BadOrIneffectiveOptionsAreBadUsageWithAClearMessage) {
       {"--z0 50 --csv --check-nec a.yag",
        "--z0: has no effect here: only --csv (without --check-nec), --json, --table, --svg, "
        "--s1p and --match use the SWR's reference"},
-      {"--nec-model stepped a.yag", "--nec-model: has no effect without --nec or --check-nec"},
-      {"--nec-timeout 5 a.yag", "--nec-timeout: has no effect without --check-nec"},
+      {"--nec-model stepped a.yag", "--nec-model: has no effect without --nec, --check-nec or --match"},
+      {"--nec-timeout 5 a.yag", "--nec-timeout: has no effect without --check-nec or --match"},
       {"--check-nec --nec-timeout 0 a.yag", "--nec-timeout: '0' is not a number of seconds above 0"},
       {"--check-nec --nec-timeout nan a.yag",
        "--nec-timeout: 'nan' is not a number of seconds above 0"},
