@@ -431,7 +431,7 @@ int main(int argc, char** argv) {
   }
   // The report goes out before the plot and the tolerance run, which take
   // their time.
-  std::cout << qyx::OptimiseReport(result, input, output, *details.unit) << std::flush;
+  std::cout << qyx::OptimiseReport(result, input, output, *details.unit, details.boom) << std::flush;
   bool plot_failed = false;
   if (!svg.empty()) {
     std::string e;

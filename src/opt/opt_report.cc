@@ -43,7 +43,8 @@ std::string FiguresLine(const BandFigures& f) {
 }
 
 std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
-                           const std::string& output, const LengthUnit& unit) {
+                           const std::string& output, const LengthUnit& unit,
+                           const std::optional<BoomMount>& boom) {
   std::string s = "qyx-opt: " + ShownText(input) + " -> " + ShownText(output) + "\n";
   if (r.interrupted) s += "Interrupted: the best design found so far was written.\n";
   s += "Goals in QYX's model: " + GoalsLine(r.goals) + "\n";
@@ -106,6 +107,12 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
     const std::string figure = "%." + std::to_string(decimals) + "f";
     s += "boom " + Printf(figure.c_str(), b0 * unit.per_inch) + " -> " +
          Printf(figure.c_str(), b1 * unit.per_inch) + " " + key + "\n";
+  }
+  if (boom && boom->mounting != BoomMounting::kNone) {
+    s += std::string("(lengths in free space, as the design holds them; its elements pass "
+                     "through a metal boom, ") +
+         (boom->mounting == BoomMounting::kBonded ? "bonded to it" : "insulated from it") +
+         ": qyx-batch --cut-sheet gives the lengths to cut, the boom correction added)\n";
   }
   s += "\n";
   s += Printf("%.0f variables, ", r.variables) + Printf("%.0f QYX sweeps, ", r.evaluations) +

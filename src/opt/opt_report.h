@@ -4,6 +4,7 @@
 #ifndef QYX_OPT_OPT_REPORT_H_
 #define QYX_OPT_OPT_REPORT_H_
 
+#include <optional>
 #include <string>
 
 #include "opt/optimise.h"
@@ -14,8 +15,11 @@ namespace qyx {
 std::string FiguresLine(const BandFigures& f);
 
 // The whole report, lines ended by LF; lengths in `unit`, the design's own.
+// With a `boom` the elements pass through, the report says its lengths are
+// the design's, in free space, and where the cut lengths are.
 std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
-                           const std::string& output, const LengthUnit& unit = Inches());
+                           const std::string& output, const LengthUnit& unit = Inches(),
+                           const std::optional<BoomMount>& boom = std::nullopt);
 
 }  // namespace qyx
 

@@ -181,7 +181,8 @@ PyOptimiseResult ResultOf(const PyDesign& start, const OptimiseResult& r) {
   p.evaluations = r.evaluations;
   p.nec_runs = r.nec_runs;
   p.seconds = r.seconds;
-  p.report = OptimiseReport(r, NameOf(start), "(not written)", *start.details.unit);
+  p.report = OptimiseReport(r, NameOf(start), "(not written)", *start.details.unit,
+                            start.details.boom);
   return p;
 }
 

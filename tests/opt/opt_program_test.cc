@@ -350,6 +350,12 @@ TEST_F(OptProgram, ADesignInMillimetresComesBackInMillimetresOnItsGrid) {
   EXPECT_NE(best.find("\ndiameter = 20\nmounting = \"insulated\"\n"), std::string::npos) << best;
   EXPECT_NE(ran.out.find("outer tube, mm"), std::string::npos) << ran.out;
   EXPECT_NE(ran.out.find(" mm\n"), std::string::npos) << ran.out;  // the boom line
+  // The lengths are the design's, not those to cut through the boom.
+  EXPECT_NE(ran.out.find("(lengths in free space, as the design holds them; its elements pass "
+                         "through a metal boom, insulated from it: qyx-batch --cut-sheet gives "
+                         "the lengths to cut, the boom correction added)\n"),
+            std::string::npos)
+      << ran.out;
   // Every length and spacing the search moved lies on the 1 mm grid, so it is
   // written as a whole number of millimetres; the diameters stay 6 mm.
   YagiDesign design;
