@@ -130,8 +130,18 @@ test('the mounting set in the page adds the correction once (insulated) or twice
     assert.ok(near(Number(cuts.bonded[i].correction), 2 * c), `${at} bonded: ${cuts.bonded[i].correction}`);
     assert.ok(near(cuts.bonded[i].full - free.full, 2 * c), `${at} bonded: ${cuts.bonded[i].full} from ${free.full}`);
   });
+  // a fixed-column file leaves the boom out, so saving one does not count as saved
+  await setField('boom.mounting::', 'insulated');
+  await download('[data-save="yag"]');
+  assert.match(await page.textContent('#status'), /no place for the boom mounting/);
+  assert.equal(await page.evaluate(() => window.qyxStudio.store.dirty), true);
+  // the boom's diameter follows the units: 1 in is 25.4 mm
+  await redrawn(page, () => page.selectOption('[data-key="units::"]', 'mm'));
+  assert.equal(await page.inputValue('[data-key="boom.diameter::"]'), '25.4');
+  await redrawn(page, () => page.click('#undo'));
+  assert.equal(await page.inputValue('[data-key="boom.diameter::"]'), '1');
   // each step is one step of the history: back to no boom at all, the TOML as it was
-  for (const back of ['insulated', 'none']) {
+  for (const back of ['bonded', 'insulated', 'none']) {
     await redrawn(page, () => page.click('#undo'));
     assert.equal(await page.inputValue('[data-key="boom.mounting::"]'), back);
   }

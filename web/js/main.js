@@ -256,6 +256,12 @@ function save(kind) {
   try {
     const [name, text] = makers[kind]();
     download(name, text, kind.endsWith('csv') ? 'text/csv' : 'text/plain');
+    // The fixed-column file has no place for the boom: the design is not all saved until a TOML
+    // file holds it.
+    if (kind === 'yag' && d.boom) {
+      say(`Saved ${name}; the fixed-column file has no place for the boom mounting and leaves it out: save as TOML to keep it.`);
+      return;
+    }
     if (kind === 'toml' || kind === 'yag') { studio.store.dirty = false; persist(); }
     say(`Saved ${name}.`);
   } catch (err) {
