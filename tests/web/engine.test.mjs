@@ -8,6 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { engineSession, repoRoot } from './harness.mjs';
+import { boomAcross } from './boom-size.mjs';
 
 const batch = process.env.QYX_BATCH_BINARY;
 const examplesDir = join(repoRoot, 'examples');
@@ -454,16 +455,6 @@ test('the boom\'s length is given in the design\'s own units', async () => {
   assert.ok(Math.abs(web[1] - 22) < 1e-5, `${web[1]} ft`);
 });
 
-// A boom a fiftieth of a wavelength across at the band centre, in the
-// design's unit, three figures: inside the published correction's range, so
-// that the VHF and UHF examples' elements of 4 to 10 mm get one.
-const kInchesPerWave = 11802.85;
-const kPerInch = { in: 1, mm: 25.4, cm: 2.54, m: 0.0254, ft: 1 / 12 };
-function boomFor(band, units, wavelengths) {
-  const wave = kInchesPerWave / ((band.low + band.high) / 2);
-  return Number((wavelengths * wave * kPerInch[units]).toPrecision(3));
-}
-
 test('every example with a [boom]: the cut sheet and its CSV are qyx-batch --cut-sheet\'s bytes', async () => {
   const dir = mkdtempSync(join(session.scratch, 'cut-'));
   for (const name of examples) {
@@ -474,7 +465,7 @@ test('every example with a [boom]: the cut sheet and its CSV are qyx-batch --cut
     }, { bytes: bytesOf(name), name });
     assert.deepEqual(utf8(plain.text), qyxBatch(['--cut-sheet', name]).stdout, `${name} cut sheet`);
     assert.deepEqual(utf8(plain.csv), qyxBatch(['--cut-sheet', '--csv', name]).stdout, `${name} cut sheet CSV`);
-    const diameter = boomFor(plain.band, plain.units, 0.02);
+    const diameter = boomAcross(plain.band, plain.units, 0.02);
     for (const mounting of ['insulated', 'bonded', 'none']) {
       const boomed = `${name.replace(/\.\w+$/, '')}-${mounting}.toml`;
       let source;
@@ -512,7 +503,7 @@ test('a boom too thick for the published correction: qyx-batch\'s refusal, at th
   const name = 'thick.toml';
   // 12el-2m: 144 to 146 MHz, inches. A boom 0.1 wavelength across, nearly
   // twice what the correction holds for.
-  const diameter = boomFor({ low: 144, high: 146 }, 'in', 0.1);
+  const diameter = boomAcross({ low: 144, high: 146 }, 'in', 0.1);
   const source = readFileSync(join(examplesDir, '12el-2m.toml'), 'utf8')
     .replace('[band]', `[boom]\nmounting = "bonded"\ndiameter = ${diameter}\n\n[band]`);
   writeFileSync(join(dir, name), source);

@@ -8,6 +8,7 @@ import { readFileSync, readdirSync, mkdtempSync, rmSync, writeFileSync } from 'n
 import { join, resolve } from 'node:path';
 import { tmpdir } from 'node:os';
 import { spawnSync } from 'node:child_process';
+import { boomAcross } from './boom-size.mjs';
 import { launch, openStudio, loadExample, redrawn, tomlOf, designOf, root } from './studio-page.mjs';
 
 let browser;
@@ -29,13 +30,6 @@ const batch = resolve(process.env.QYX_BATCH_BINARY ?? join(root, 'build', 'qyx-b
 function qyxBatch(args, cwd) {
   const run = spawnSync(batch, args, { cwd });
   return { stdout: run.stdout, stderr: run.stderr.toString('utf8'), status: run.status };
-}
-
-// A boom `wavelengths` across at the band centre, in the design's unit, three figures.
-const kPerInch = { in: 1, mm: 25.4, cm: 2.54, m: 0.0254, ft: 1 / 12 };
-function boomFor(design, wavelengths) {
-  const wave = 11802.85 / ((design.band.low + design.band.high) / 2);
-  return String(Number((wavelengths * wave * kPerInch[design.units]).toPrecision(3)));
 }
 
 async function download(selector) {
@@ -85,7 +79,8 @@ test('every example, a boom set in the page: the cut sheet and its CSV are qyx-b
     await loadExample(page, name);
     const dir = mkdtempSync(join(scratch, 'every-'));
     const mounting = n % 2 ? 'bonded' : 'insulated';
-    await setField('boom.diameter::', boomFor(await designOf(page), 0.02));
+    const { band, units } = await designOf(page);
+    await setField('boom.diameter::', String(boomAcross(band, units, 0.02)));
     await setField('boom.mounting::', mounting);
     const native = await nativeOfSaved(dir);
     assert.match(native.toml, new RegExp(`^mounting = "${mounting}"$`, 'm'), name);
