@@ -290,9 +290,10 @@ int main(int argc, char** argv) {
                "driven element and every reflector longer than the shortest, where that model "
                "is most trustworthy (the NEC polish is not held to it)");
   app.add_flag("--no-nec", no_nec, "Skip the check and the polish in nec2c");
-  app.add_option("--nec-runs", options.nec.polish_runs,
-                 "nec2c runs of the polishes, which also stop by themselves when they no "
-                 "longer gain (default 280; -1: check only)");
+  CLI::Option* nec_runs_option =
+      app.add_option("--nec-runs", options.nec.polish_runs,
+                     "nec2c runs of the polishes, which also stop by themselves when they no "
+                     "longer gain (default 280; 0 or -1: check only)");
   std::string tolerance;
   app.add_option("--tolerance", tolerance,
                  "Rerun the result under random build errors of MM millimetres (or a length "
@@ -336,6 +337,9 @@ int main(int argc, char** argv) {
     const int code = app.exit(e);
     return code == 0 ? kExitMet : kExitBadInput;
   }
+  // No polish runs asked for is the check alone, as -1 says; 0 left as it
+  // is means the default budget.
+  if (nec_runs_option->count() > 0 && options.nec.polish_runs == 0) options.nec.polish_runs = -1;
   auto bad = [](const std::string& message) {
     std::cerr << "qyx-opt: " << qyx::ShownText(message) << "\n";
     return kExitBadInput;

@@ -61,13 +61,17 @@ def test_the_same_options_give_qyx_opts_design_and_report(tmp_path):
 
 
 @needs_nec2c
-def test_the_check_in_nec2c_gives_qyx_opts_figures(tmp_path):
+@pytest.mark.parametrize("nec_runs", [-1, 0])
+def test_the_check_in_nec2c_gives_qyx_opts_figures(tmp_path, nec_runs):
+    # No polish runs, asked either way, is the check alone: the start and
+    # the result, one nec2c run each.
     start = example("3el-20m.yag")
-    options = dict(seed=1, starts=1, evaluations=60, jobs=2, nec_runs=-1)
+    options = dict(seed=1, starts=1, evaluations=60, jobs=2, nec_runs=nec_runs)
     printed = run_opt(start, "-o", tmp_path / "best.yag", *cli(options))
     result = qyx.optimise(qyx.Design.read(str(start)), **options)
     assert report_body(result.report) == report_body(printed)
     assert result.start_nec["ok"] and result.result_nec["ok"]
+    assert result.nec_runs == 2
 
 
 def test_the_tolerance_run_is_qyx_opts(tmp_path):
