@@ -26,6 +26,7 @@
 #include "analysis/design_analysis.h"
 #include "analysis/design_warnings.h"
 #include "chars/number_chars.h"
+#include "construction/cut_sheet.h"
 #include "design/design_details.h"
 #include "design/design_reader.h"
 #include "design/length_units.h"
@@ -491,6 +492,14 @@ const char* qyx_text(int what, const char* toml, int size, float z0, const char*
       const std::optional<MatchNetwork>& match = g.read.details.match;
       return Return(TextJson(NecDeck(d, NecModel::kStepped, NecPattern::kGrid, 1,
                                      match ? &*match : nullptr)));
+    }
+    case kTextCutSheet:
+    case kTextCutSheetCsv: {
+      const CutSheet sheet = MakeCutSheet(d, g.read.details);
+      // A boom too thick for the published correction is the boom's fault.
+      if (!sheet.ok()) return Return(ErrorJson(sheet.error, "boom.diameter"));
+      return Return(TextJson(what == kTextCutSheet ? CutSheetText(sheet, d, g.read.details, name)
+                                                   : CutSheetCsv(sheet, d, g.read.details)));
     }
     default:
       break;

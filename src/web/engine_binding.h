@@ -13,6 +13,8 @@ enum WebText {
   kTextTouchstone = 3,   // --s1p, on z0
   kTextCsv = 4,          // --csv, on z0, the design named `name`
   kTextTable = 5,        // --table, on z0
+  kTextCutSheet = 6,     // --cut-sheet, the design named `name`
+  kTextCutSheetCsv = 7,  // --cut-sheet --csv
 };
 
 extern "C" {

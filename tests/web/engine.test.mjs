@@ -8,6 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { engineSession, repoRoot } from './harness.mjs';
+import { boomAcross } from './boom-size.mjs';
 
 const batch = process.env.QYX_BATCH_BINARY;
 const examplesDir = join(repoRoot, 'examples');
@@ -452,4 +453,81 @@ test('the boom\'s length is given in the design\'s own units', async () => {
   });
   assert.ok(Math.abs(web[0] - 4500) < 0.01, `${web[0]} mm`);
   assert.ok(Math.abs(web[1] - 22) < 1e-5, `${web[1]} ft`);
+});
+
+test('every example with a [boom]: the cut sheet and its CSV are qyx-batch --cut-sheet\'s bytes', async () => {
+  const dir = mkdtempSync(join(session.scratch, 'cut-'));
+  for (const name of examples) {
+    // Without a boom, each file as it is.
+    const plain = await inPage(({ bytes, name }) => {
+      const { design } = engine.read(new Uint8Array(bytes), name);
+      return { text: engine.cutSheet(design), csv: engine.cutSheetCsv(design), band: design.band, units: design.units };
+    }, { bytes: bytesOf(name), name });
+    assert.deepEqual(utf8(plain.text), qyxBatch(['--cut-sheet', name]).stdout, `${name} cut sheet`);
+    assert.deepEqual(utf8(plain.csv), qyxBatch(['--cut-sheet', '--csv', name]).stdout, `${name} cut sheet CSV`);
+    const diameter = boomAcross(plain.band, plain.units, 0.02);
+    for (const mounting of ['insulated', 'bonded', 'none']) {
+      const boomed = `${name.replace(/\.\w+$/, '')}-${mounting}.toml`;
+      let source;
+      if (name.endsWith('.toml')) {
+        // The file itself with the table added, read by both.
+        source = readFileSync(join(examplesDir, name), 'utf8')
+          .replace('[band]', `[boom]\nmounting = "${mounting}"\ndiameter = ${diameter}\n\n[band]`);
+      } else {
+        // A fixed-column file holds no boom: the boom is set in the page and
+        // the design saved as TOML, which qyx-batch then reads.
+        source = await inPage(({ bytes, name, boom }) => {
+          const { design } = engine.read(new Uint8Array(bytes), name);
+          design.boom = boom;
+          return engine.toToml(design);
+        }, { bytes: bytesOf(name), name, boom: { mounting, diameter } });
+      }
+      writeFileSync(join(dir, boomed), source);
+      const web = await inPage(({ text, boomed }) => {
+        const { design } = engine.read(text, boomed);
+        return { text: engine.cutSheet(design), csv: engine.cutSheetCsv(design) };
+      }, { text: source, boomed });
+      const at = `${name} ${mounting}`;
+      const native = qyxBatch(['--cut-sheet', boomed], dir);
+      assert.equal(native.status, 0, `${at}: ${native.stderr}`);
+      assert.deepEqual(utf8(web.text), native.stdout, `${at} cut sheet`);
+      assert.deepEqual(utf8(web.csv), qyxBatch(['--cut-sheet', '--csv', boomed], dir).stdout, `${at} CSV`);
+      const times = { insulated: 'once', bonded: 'twice' }[mounting];
+      if (times) assert.match(web.text, new RegExp(`boom correction [0-9.]+ \\w+ ${times} per element`), at);
+    }
+  }
+});
+
+test('a boom too thick for the published correction: qyx-batch\'s refusal, at the boom\'s diameter', async () => {
+  const dir = mkdtempSync(join(session.scratch, 'thick-'));
+  const name = 'thick.toml';
+  // 12el-2m: 144 to 146 MHz, inches. A boom 0.1 wavelength across, nearly
+  // twice what the correction holds for.
+  const diameter = boomAcross({ low: 144, high: 146 }, 'in', 0.1);
+  const source = readFileSync(join(examplesDir, '12el-2m.toml'), 'utf8')
+    .replace('[band]', `[boom]\nmounting = "bonded"\ndiameter = ${diameter}\n\n[band]`);
+  writeFileSync(join(dir, name), source);
+  const web = await inPage(({ text, name }) => {
+    const { design } = engine.read(text, name);
+    const refusal = (f) => {
+      try {
+        f();
+        return null;
+      } catch (error) {
+        return { name: error.name, field: error.field, message: error.message };
+      }
+    };
+    return { text: refusal(() => engine.cutSheet(design)), csv: refusal(() => engine.cutSheetCsv(design)),
+             band: design.band, analysed: engine.analyse(design, { levels: false }).points.length };
+  }, { text: source, name });
+  assert.deepEqual(web.band, { low: 144, high: 146 });
+  const native = qyxBatch(['--cut-sheet', name], dir);
+  assert.notEqual(native.status, 0);
+  assert.equal(native.stdout.length, 0);
+  assert.deepEqual(messagesOf(native.stderr, name), [`no cut sheet: ${web.text.message}`]);
+  assert.deepEqual(web.csv, web.text);
+  assert.deepEqual([web.text.name, web.text.field], ['DesignError', 'boom.diameter']);
+  assert.match(web.text.message, /measure the correction/);
+  // Only the cut sheet is refused: the free-space analysis stands.
+  assert.equal(web.analysed, 19);
 });

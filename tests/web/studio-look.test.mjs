@@ -121,6 +121,10 @@ test('Tab reaches every control of the page, and the boom drawing\'s elements', 
   const missed = await page.evaluate(r => [...document.querySelectorAll('[data-tab-probe]')]
     .filter(c => !r.includes(c.dataset.tabProbe)).map(c => c.outerHTML.slice(0, 80)), [...reached]);
   assert.deepEqual(missed, []);
+  // among them the boom's mounting and diameter, the cut sheet and its download
+  const boomAndCut = await page.evaluate(() => ['[data-key="boom.mounting::"]', '[data-key="boom.diameter::"]', '#cut-csv', '#cut-sheet']
+    .map(s => document.querySelector(s)?.dataset.tabProbe ?? null));
+  assert.ok(boomAndCut.every(p => p !== null && reached.has(p)), `${boomAndCut}`);
 
   // the new-design form, by keyboard alone
   await page.focus('#new-open');

@@ -23,7 +23,7 @@
 const kAngleSteps = 180;
 
 // What the C++ side calls each text (web/engine_binding.h).
-const Text = { toml: 0, fixedColumn: 1, necDeck: 2, touchstone: 3, csv: 4, table: 5 };
+const Text = { toml: 0, fixedColumn: 1, necDeck: 2, touchstone: 3, csv: 4, table: 5, cutSheet: 6, cutSheetCsv: 7 };
 
 // A design the readers refuse, or a value that cannot stand: the reader's
 // message, and where it lies (element and tube 1-based, the field by the
@@ -335,6 +335,21 @@ function makeEngine(core) {
     // The table qyx-batch --table prints on z0.
     table(design, z0, name) {
       return onDesign(design, (toml) => textCall(Text.table, toml, z0Of(z0), nameOf(design, name))).text;
+    },
+
+    // The cut sheet qyx-batch --cut-sheet prints (headed by the design's
+    // fileName, or `name`): each element's position, its full length as cut
+    // with the boom correction, and its tubes, in the design's units. A boom
+    // too thick for the published correction is a DesignError at
+    // boom.diameter, in qyx-batch's words.
+    cutSheet(design, name) {
+      return onDesign(design, (toml) => textCall(Text.cutSheet, toml, 50, nameOf(design, name))).text;
+    },
+
+    // The cut sheet's CSV, one row per tube, as qyx-batch --cut-sheet --csv
+    // writes it.
+    cutSheetCsv(design) {
+      return onDesign(design, (toml) => textCall(Text.cutSheetCsv, toml, 50, nameOf(design))).text;
     },
 
     // The design with its numbers in `units`, each the shortest number that

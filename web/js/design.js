@@ -7,6 +7,9 @@ export const UNITS = ['in', 'mm', 'cm', 'm', 'ft'];
 export const UNIT_NAMES = { in: 'inches', mm: 'millimetres', cm: 'centimetres', m: 'metres', ft: 'feet' };
 // the arrow keys' step on the drawing, in each unit
 export const KEY_STEP = { in: 0.5, mm: 10, cm: 1, m: 0.01, ft: 0.05 };
+// how the elements may be mounted on the boom, as a TOML design names it
+export const MOUNTINGS = [['none', 'not through a metal boom'], ['insulated', 'through it, insulated'],
+                          ['bonded', 'through it, bonded']];
 
 export const clone = d => structuredClone(d);
 export const float = Math.fround;
@@ -61,6 +64,8 @@ export function setValue(design, where, value) {
                                 : { kind: 'phased', zo: design.feed.zo ?? 50 };
   } else if (field === 'position' || field === 'spacing') d.elements[element - 1][field] = value;
   else if (field === 'diameter' || field === 'length') d.elements[element - 1].tubes[tube - 1][field] = value;
+  else if (field === 'boom.mounting') d.boom = { ...d.boom, mounting: value };
+  else if (field === 'boom.diameter') d.boom = { mounting: 'none', ...d.boom, diameter: value };
   else throw new Error(`no such field ${field}`);
   return d;
 }

@@ -2,7 +2,7 @@
 // focus; the page checks it and either takes it or shows why not beside the field, leaving the
 // design as it was. Escape puts back the design's value.
 
-import { usesPositions, shortest, UNITS, UNIT_NAMES } from './design.js';
+import { usesPositions, shortest, UNITS, UNIT_NAMES, MOUNTINGS } from './design.js';
 
 const keyOf = w => [w.field, w.element ?? '', w.tube ?? ''].join(':');
 
@@ -77,7 +77,7 @@ export class Editor {
 
   // warnings: [{ message, element?, tube?, field? }] marked at the fields they name
   show(design, warnings = []) {
-    const shape = JSON.stringify([design.feed.kind, usesPositions(design), design.elements.map(e => e.tubes.length)]);
+    const shape = JSON.stringify([design.feed.kind, design.units, usesPositions(design), design.elements.map(e => e.tubes.length)]);
     if (shape !== this.shape) { this.build(design); this.shape = shape; }
     this.fill(design);
     for (const node of [...this.form.querySelectorAll('.warned'), ...this.table.querySelectorAll('.warned')]) {
@@ -105,6 +105,8 @@ export class Editor {
       field('Feed', select('kind', [['phased', 'phased pair (elements 2 and 3)'], ['single', 'single driven element']])),
       design.feed.kind === 'phased' ? field('Phasing line Zo, ohm', input('zo', { inputmode: 'decimal', size: 6 }))
                                     : field('Driven element', input('driven', { inputmode: 'numeric', size: 4 })),
+      field('Elements on the boom', select('boom.mounting', MOUNTINGS)),
+      field(`Boom diameter, ${design.units}`, input('boom.diameter', { inputmode: 'decimal', size: 6 })),
     );
     const pos = usesPositions(design);
     const t = this.table;
@@ -153,6 +155,8 @@ export class Editor {
       ['high::', shortest(design.band.high)], ['kind::', design.feed.kind],
       ['zo::', design.feed.zo !== undefined ? shortest(design.feed.zo) : ''],
       ['driven::', design.feed.element !== undefined ? String(design.feed.element) : ''],
+      ['boom.mounting::', design.boom?.mounting ?? 'none'],
+      ['boom.diameter::', design.boom?.diameter !== undefined ? shortest(design.boom.diameter) : ''],
     ]);
     design.elements.forEach((e, i) => {
       if ('position' in e) values.set(`position:${i + 1}:`, shortest(e.position));

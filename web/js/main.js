@@ -107,6 +107,7 @@ function update(kind) {
   $('point-figures').replaceChildren(...figuresRows(at));
   $('legend').replaceChildren(...legendItems(shown, id => { studio.snapshots.remove(id); persist(); update('change'); }));
   $('band-table').textContent = a?.table ?? '';
+  showCutSheet(design);
   const warnings = a?.warnings ?? [];
   $('warnings').hidden = warnings.length === 0;
   $('warning-list').replaceChildren(...warningItems(warnings));
@@ -122,6 +123,25 @@ function update(kind) {
   studio.lastTimings = { analyse: t1 - t0, table: t2 - t1, boom: t3 - t2, charts: t5 - t4, rest: studio.lastUpdateMs - (t5 - t4) - (t3 - t0) };
   studio.updates += 1;
   document.dispatchEvent(new CustomEvent('studio-updated', { detail: { kind, ms: studio.lastUpdateMs } }));
+}
+
+// The cut sheet as qyx-batch --cut-sheet prints it, or why there is none; and above the element
+// table, where the elements pass through a metal boom, that its lengths are the free-space ones.
+function showCutSheet(design) {
+  const sheet = $('cut-sheet');
+  try {
+    sheet.textContent = studio.engine.cutSheet(design);
+    sheet.classList.remove('refused');
+  } catch (e) {
+    sheet.textContent = `No cut sheet: ${messageOf(e)}`;
+    sheet.classList.add('refused');
+  }
+  $('cut-csv').disabled = sheet.classList.contains('refused');
+  const mounting = design.boom?.mounting ?? 'none';
+  const note = $('free-space-note');
+  note.hidden = mounting === 'none';
+  note.textContent = mounting === 'none' ? ''
+    : `The lengths in this table are in free space. The elements pass through a metal boom, ${mounting === 'bonded' ? 'bonded to it' : 'insulated from it'}: the cut sheet adds the boom correction to each element's full length, ${mounting === 'bonded' ? 'twice' : 'once'}.`;
 }
 
 function boomCaption(a) {
@@ -153,7 +173,7 @@ function edit(where, text, input) {
   try {
     if (where.field === 'units') {
       candidate = studio.engine.withUnits(design, text);
-    } else if (where.field === 'label' || where.field === 'kind') {
+    } else if (where.field === 'label' || where.field === 'kind' || where.field === 'boom.mounting') {
       candidate = setValue(design, where, text);
     } else {
       const n = parseNumber(text);
@@ -162,6 +182,9 @@ function edit(where, text, input) {
       candidate = setValue(design, where, n.value);
     }
     candidate = checked(candidate);
+    // A boom the published correction does not cover is refused at the boom, not left for the
+    // cut sheet to find.
+    if (where.field.startsWith('boom.')) studio.engine.cutSheet(candidate);
   } catch (e) {
     studio.editor.showError(input, messageOf(e));
     const named = e?.field ? studio.editor.fieldFor(fieldOf(e)) : null;
@@ -228,14 +251,21 @@ function save(kind) {
     nec: () => [`${stem}.nec`, e.necDeck(d)],
     s1p: () => [`${stem}.s1p`, e.touchstone(d, studio.z0)],
     csv: () => [`${stem}.csv`, e.csv(d, studio.z0)],
+    'cut-csv': () => [`${stem}-cut-sheet.csv`, e.cutSheetCsv(d)],
   };
   try {
     const [name, text] = makers[kind]();
-    download(name, text, kind === 'csv' ? 'text/csv' : 'text/plain');
+    download(name, text, kind.endsWith('csv') ? 'text/csv' : 'text/plain');
+    // The fixed-column file has no place for the boom: the design is not all saved until a TOML
+    // file holds it.
+    if (kind === 'yag' && d.boom) {
+      say(`Saved ${name}; the fixed-column file has no place for the boom mounting and leaves it out: save as TOML to keep it.`);
+      return;
+    }
     if (kind === 'toml' || kind === 'yag') { studio.store.dirty = false; persist(); }
     say(`Saved ${name}.`);
   } catch (err) {
-    say(`Cannot save as ${kind}: ${messageOf(err)}`, true);
+    say(`Cannot save ${kind === 'cut-csv' ? 'the cut sheet' : `as ${kind}`}: ${messageOf(err)}`, true);
   }
 }
 
@@ -285,6 +315,7 @@ async function start() {
   $('undo').addEventListener('click', () => studio.store.undo());
   $('redo').addEventListener('click', () => studio.store.redo());
   for (const b of document.querySelectorAll('[data-save]')) b.addEventListener('click', () => save(b.dataset.save));
+  $('cut-csv').addEventListener('click', () => save('cut-csv'));
   $('discard').addEventListener('click', async () => {
     if (!await ask('Discard the working design and its snapshots? What is not saved to a file is lost.', 'Discard', 'Keep')) return;
     discardWorking();

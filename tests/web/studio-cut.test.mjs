@@ -1,0 +1,177 @@
+// The boom and the cut sheet in the page: the mounting and the boom's diameter set at their
+// fields, undone like any edit and saved in the TOML; the cut sheet shown and its CSV downloaded
+// exactly as qyx-batch --cut-sheet gives them for the saved design; a boom too thick for the
+// published correction refused at its field.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync, readdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { tmpdir } from 'node:os';
+import { spawnSync } from 'node:child_process';
+import { boomAcross } from './boom-size.mjs';
+import { launch, openStudio, loadExample, redrawn, tomlOf, designOf, root } from './studio-page.mjs';
+
+let browser;
+let page;
+let scratch;
+before(async () => {
+  browser = await launch();
+  page = await openStudio(browser);
+  scratch = mkdtempSync(join(tmpdir(), 'qyx-studio-cut-'));
+});
+after(async () => {
+  await browser?.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+const examples = readdirSync(join(root, 'examples')).filter(n => /\.(toml|yag)$/.test(n)).sort();
+const batch = resolve(process.env.QYX_BATCH_BINARY ?? join(root, 'build', 'qyx-batch'));
+
+function qyxBatch(args, cwd) {
+  const run = spawnSync(batch, args, { cwd });
+  return { stdout: run.stdout, stderr: run.stderr.toString('utf8'), status: run.status };
+}
+
+async function download(selector) {
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  const path = join(scratch, `download-${file.suggestedFilename()}`);
+  await file.saveAs(path);
+  return { name: file.suggestedFilename(), bytes: readFileSync(path) };
+}
+
+// The design as the page saves it, written where qyx-batch reads it under the name the page's
+// outputs give it; qyx-batch's cut sheet and CSV of it.
+async function nativeOfSaved(dir) {
+  const saved = await download('[data-save="toml"]');
+  const name = (await designOf(page)).fileName ?? 'design.toml';
+  writeFileSync(join(dir, name), saved.bytes);
+  const text = qyxBatch(['--cut-sheet', name], dir);
+  assert.equal(text.status, 0, text.stderr);
+  return { toml: saved.bytes.toString('utf8'), text: text.stdout, csv: qyxBatch(['--cut-sheet', '--csv', name], dir).stdout };
+}
+
+async function setField(key, value) {
+  const sel = `[data-key="${key}"]`;
+  if (key === 'boom.mounting::') {
+    await redrawn(page, () => page.selectOption(sel, value));
+  } else {
+    await page.fill(sel, value);
+    await redrawn(page, () => page.press(sel, 'Enter'));
+  }
+}
+
+// Each element's full length as cut and its boom correction, from the cut sheet's CSV (one row
+// per tube, so each element's first row).
+function cutsOf(csv) {
+  const [head, ...rows] = csv.toString('utf8').trim().split('\n').map(l => l.split(','));
+  const col = k => head.indexOf(k);
+  const seen = new Map();
+  for (const r of rows) {
+    if (!seen.has(r[col('element')])) {
+      seen.set(r[col('element')], { full: Number(r[col('full_length')]), correction: r[col('boom_correction')] });
+    }
+  }
+  return [...seen.values()];
+}
+
+test('every example, a boom set in the page: the cut sheet and its CSV are qyx-batch\'s for the saved design', async () => {
+  for (const [n, name] of examples.entries()) {
+    await loadExample(page, name);
+    const dir = mkdtempSync(join(scratch, 'every-'));
+    const mounting = n % 2 ? 'bonded' : 'insulated';
+    const { band, units } = await designOf(page);
+    await setField('boom.diameter::', String(boomAcross(band, units, 0.02)));
+    await setField('boom.mounting::', mounting);
+    const native = await nativeOfSaved(dir);
+    assert.match(native.toml, new RegExp(`^mounting = "${mounting}"$`, 'm'), name);
+    assert.equal(await page.textContent('#cut-sheet'), native.text.toString('utf8'), name);
+    const csv = await download('#cut-csv');
+    assert.equal(csv.name, `${name.replace(/\.\w+$/, '')}-cut-sheet.csv`);
+    assert.deepEqual(csv.bytes, native.csv, `${name} CSV`);
+  }
+  assert.deepEqual(page.errors, []);
+});
+
+test('the mounting set in the page adds the correction once (insulated) or twice (bonded); undo takes it back', async () => {
+  await loadExample(page, '12el-2m.toml');
+  const dir = mkdtempSync(join(scratch, 'mounting-'));
+  const toml0 = await tomlOf(page);
+  const note = () => page.evaluate(() => { const p = document.getElementById('free-space-note'); return p.hidden ? null : p.textContent; });
+  assert.equal(await note(), null);
+  // 144 to 146 MHz: a 1 in boom is 0.012 wavelength, well inside the correction's range.
+  await setField('boom.diameter::', '1');
+  const none = await nativeOfSaved(dir);
+  assert.match(none.toml, /^\[boom\][^\n]*\ndiameter = 1\nmounting = "none"$/m);
+  assert.equal(await note(), null);
+  const cuts = { none: cutsOf(none.csv) };
+  for (const [mounting, times] of [['insulated', 'once'], ['bonded', 'twice']]) {
+    await setField('boom.mounting::', mounting);
+    const native = await nativeOfSaved(dir);
+    assert.equal(await page.textContent('#cut-sheet'), native.text.toString('utf8'), mounting);
+    assert.match(await note(), new RegExp(`free space.*${times}`), mounting);
+    cuts[mounting] = cutsOf(native.csv);
+  }
+  assert.equal(cuts.none.length, 12);
+  // C as qyx-batch gives it for the insulated boom; the lengths are written as floats, so each
+  // difference holds to a few of their last places (a float's step near 40 in is 4e-6 in).
+  const c = Number(cuts.insulated[0].correction);
+  assert.ok(c > 0.1 && c < 1, `the correction of a 1 in boom at 2 m: ${c} in`);
+  const near = (a, b) => Math.abs(a - b) < 2e-5;
+  cuts.none.forEach((free, i) => {
+    const at = `element ${i + 1}`;
+    assert.equal(free.correction, '', at);
+    assert.ok(near(Number(cuts.insulated[i].correction), c), `${at} insulated: ${cuts.insulated[i].correction}`);
+    assert.ok(near(cuts.insulated[i].full - free.full, c), `${at} insulated: ${cuts.insulated[i].full} from ${free.full}`);
+    assert.ok(near(Number(cuts.bonded[i].correction), 2 * c), `${at} bonded: ${cuts.bonded[i].correction}`);
+    assert.ok(near(cuts.bonded[i].full - free.full, 2 * c), `${at} bonded: ${cuts.bonded[i].full} from ${free.full}`);
+  });
+  // a fixed-column file leaves the boom out, so saving one does not count as saved
+  await setField('boom.mounting::', 'insulated');
+  await download('[data-save="yag"]');
+  assert.match(await page.textContent('#status'), /no place for the boom mounting/);
+  assert.equal(await page.evaluate(() => window.qyxStudio.store.dirty), true);
+  // the boom's diameter follows the units: 1 in is 25.4 mm
+  await redrawn(page, () => page.selectOption('[data-key="units::"]', 'mm'));
+  assert.equal(await page.inputValue('[data-key="boom.diameter::"]'), '25.4');
+  await redrawn(page, () => page.click('#undo'));
+  assert.equal(await page.inputValue('[data-key="boom.diameter::"]'), '1');
+  // each step is one step of the history: back to no boom at all, the TOML as it was
+  for (const back of ['bonded', 'insulated', 'none']) {
+    await redrawn(page, () => page.click('#undo'));
+    assert.equal(await page.inputValue('[data-key="boom.mounting::"]'), back);
+  }
+  await redrawn(page, () => page.click('#undo'));
+  assert.equal(await tomlOf(page), toml0);
+  assert.equal(await page.inputValue('[data-key="boom.diameter::"]'), '');
+  assert.deepEqual(page.errors, []);
+});
+
+test('a boom the correction does not cover, or of no width, is refused at its field and changes nothing', async () => {
+  await loadExample(page, '12el-2m.toml');
+  await setField('boom.diameter::', '1');
+  await setField('boom.mounting::', 'insulated');
+  const before = { toml: await tomlOf(page), sheet: await page.textContent('#cut-sheet') };
+  const dir = mkdtempSync(join(scratch, 'thick-'));
+  // 8 in is 0.098 wavelength at 145 MHz; the published correction holds below 0.055.
+  for (const [value, what] of [['8', 'too thick'], ['0', 'no width']]) {
+    const sel = '[data-key="boom.diameter::"]';
+    await page.fill(sel, value);
+    await page.press(sel, 'Enter');
+    const shown = await page.evaluate(s => {
+      const input = document.querySelector(s);
+      return { invalid: input.getAttribute('aria-invalid'), note: document.getElementById(input.getAttribute('aria-describedby')).textContent };
+    }, sel);
+    // qyx-batch's words for the same boom, without its file name and place in the file
+    writeFileSync(join(dir, 'b.toml'), before.toml.replace(/^diameter = 1$/m, `diameter = ${value}`));
+    const native = qyxBatch(['--cut-sheet', 'b.toml'], dir);
+    assert.notEqual(native.status, 0, what);
+    const words = native.stderr.trim().replace(/^qyx-batch: b\.toml: (no cut sheet: |line \d+, column \d+: )?/, '');
+    assert.equal(shown.invalid, 'true', what);
+    assert.equal(shown.note, words, what);
+    assert.equal(await tomlOf(page), before.toml, what);
+    assert.equal(await page.textContent('#cut-sheet'), before.sheet, what);
+    await page.press(sel, 'Escape');
+    assert.equal(await page.inputValue(sel), '1');
+  }
+  assert.deepEqual(page.errors, []);
+});
