@@ -10,7 +10,7 @@ qyx_sources(QYX_WEB_NUMERIC_SOURCES chars model elements array)
 qyx_sources(QYX_WEB_SOURCES records formats design report io construction analysis nec export web)
 # What starts processes, writes the user's files or needs nlohmann-json.
 list(FILTER QYX_WEB_SOURCES EXCLUDE REGEX
-  ".*/(json_report|nec_runner|nec_check_run|output_files|stop_signals)\\.cc$")
+  ".*/(json_report|nec_runner|nec_check_run|match_sizing_run|output_files|stop_signals)\\.cc$")
 
 # toml++ is header-only: its headers alone, from the machine's own package,
 # without the rest of the host's include folder.

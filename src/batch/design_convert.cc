@@ -18,12 +18,8 @@
 #include "io/float_text.h"
 #include "io/shown_text.h"
 #include "design/design_reader.h"
-#include "construction/feed_match.h"
-#include "construction/hairpin_sizing.h"
-#include "array/feed_impedance.h"
 #include "io/stop_signals.h"
-#include "model/band_values.h"
-#include "nec/nec_check.h"
+#include "nec/match_sizing.h"
 #include "design/length_units.h"
 #include "design/toml_design.h"
 #include "formats/maa_file.h"
@@ -83,56 +79,6 @@ std::string PlaceNewFile(const std::filesystem::path& target,
   return written ? std::string() : why;
 }
 
-std::string ImpedanceText(const Complex& z) {
-  return FixedText(z.re, 2) + (z.im < 0 ? " - j" : " + j") + FixedText(std::fabs(z.im), 2);
-}
-
-// What the match is, for the builder: the feed before and after, and the
-// match's own figures.
-std::string MatchSizingText(const MatchSizing& s, const std::string& in, const std::string& out,
-                            const std::string& engine) {
-  const LengthUnit& unit = *s.details.unit;
-  const MatchNetwork& m = *s.details.match;
-  auto length = [&](double inches) { return ShownLength(inches, unit); };
-  std::string t = in + " -> " + out + "\n";
-  t += "At the band centre, " + FixedText(s.centre_mhz, 3) + " MHz" + engine + ", feed at element " +
-       std::to_string(s.driven) + ": " + ImpedanceText(s.feed_before) + " ohms\n";
-  if (m.kind == MatchKind::kBalun) {
-    t += "4:1 balun: the line sees 4 times the feed, " +
-         ImpedanceText(Complex{4 * s.feed_before.re, 4 * s.feed_before.im}) + " ohms on a " +
-         FixedText(m.z0, 1) + " ohm line\n";
-    return t;
-  }
-  t += "Driven element's outer tube " + length(s.old_length) + " -> " + length(s.new_length) +
-       " (one side), for a feed of " + ImpedanceText(s.feed_after) + " ohms (X needed " +
-       FixedText(s.needed_reactance, 2) + ")\n";
-  t += "Hairpin across the feed: " + FixedText(s.hairpin_reactance, 2) + " ohms inductive, " +
-       FixedText(s.inductance_nh, 1) + " nH; as a shorted stub of " + length(m.wire_diameter) +
-       " wire at " + length(m.spacing) + " centres (" +
-       FixedText(ParallelWireImpedance(m.wire_diameter, m.spacing), 0) + " ohms): " +
-       length(m.length) + " from the feed to the short\n";
-  const std::optional<Complex> line = AtTheLine(s.feed_after, m, s.centre_mhz);
-  if (line) {
-    t += "The line of " + FixedText(m.z0, 1) + " ohms then sees " + ImpedanceText(*line) +
-         " ohms at the band centre\n";
-  }
-  return t;
-}
-
-// The matched design as the other engine sees it at the band centre: its
-// own feed, and the line through the match.
-std::string BesideText(const std::string& engine, double mhz, const Complex& feed,
-                       const std::optional<Complex>& line, float z0) {
-  std::string t = engine + " at " + FixedText(mhz, 3) + " MHz: feed " + ImpedanceText(feed) + " ohms";
-  if (!line) return t + "; the line sees no impedance through the match\n";
-  const std::optional<float> swr = StandingWaveRatio(*line, z0);
-  return t + "; through the match the line sees " + ImpedanceText(*line) + " ohms, SWR " +
-         (swr ? FixedText(*swr, 2) : std::string("-")) + "\n";
-}
-
-std::string NecName(NecModel model) {
-  return std::string("nec2c (") + NecModelName(model) + " deck)";
-}
 
 }  // namespace
 
@@ -229,28 +175,9 @@ int MatchDesign(const std::string& in, const std::string& out, const MatchReques
     return kBatchDesignFailed;
   }
   const LengthUnit& unit = *read.details.unit;
-  // nec2c ends, its directory removed, on Ctrl-C; nothing is written then.
-  StopSignals signals;
-  signals.Begin();
-  struct EndWork {
-    StopSignals& signals;
-    ~EndWork() { signals.End(); }
-  } end_work{signals};
-  NecLimits limits;
-  limits.timeout_seconds = request.nec_timeout;
-  limits.stop = &signals.stop();
-  FeedProbe nec_probe;
-  nec_probe.mhz = NecCentreMhz(read.design);
-  nec_probe.at = [&](const YagiDesign& design, std::string& why) -> std::optional<Complex> {
-    const NecCentreFeed feed = NecFeedAtCentre(design, request.nec_model, nullptr, limits);
-    if (!feed.ok()) {
-      why = "nec2c: " + feed.error;
-      return std::nullopt;
-    }
-    return feed.z;
-  };
-  const FeedProbe* probe = request.size_in_nec ? &nec_probe : nullptr;
-  MatchSizing sizing;
+  MatchAsked asked;
+  asked.kind = request.kind;
+  asked.z0 = request.z0;
   if (request.kind == "hairpin") {
     const std::optional<double> wire = ParseLength(request.wire, unit);
     const std::optional<double> spacing = ParseLength(request.spacing, unit);
@@ -260,34 +187,27 @@ int MatchDesign(const std::string& in, const std::string& out, const MatchReques
           << unit.plural << ")\n";
       return kBatchBadUsage;
     }
-    sizing = SizeHairpin(read.design, read.details, request.z0, static_cast<float>(*wire),
-                         static_cast<float>(*spacing), probe);
-  } else {
-    sizing = AddBalun(read.design, read.details, request.z0, 4.0f, probe);
+    asked.wire = static_cast<float>(*wire);
+    asked.spacing = static_cast<float>(*spacing);
   }
+  asked.size_in_nec = request.size_in_nec;
+  asked.nec_model = request.nec_model;
+  asked.nec_hint = "--size-in nec";
+  // nec2c ends, its directory removed, on Ctrl-C; nothing is written then.
+  StopSignals signals;
+  signals.Begin();
+  struct EndWork {
+    StopSignals& signals;
+    ~EndWork() { signals.End(); }
+  } end_work{signals};
+  asked.limits.timeout_seconds = request.nec_timeout;
+  asked.limits.stop = &signals.stop();
+  const SizedMatch sized = SizeMatch(read.design, read.details, asked);
+  const MatchSizing& sizing = sized.sizing;
   if (!sizing.ok()) {
     err << kProgram << ShownText(in) << ": no " << request.kind << " match: " << sizing.error
         << "\n";
     return kBatchDesignFailed;
-  }
-  // The other engine's view of the matched design, beside the sizing's.
-  const MatchNetwork& match = *sizing.details.match;
-  std::string beside;
-  if (request.size_in_nec) {
-    const std::optional<Complex> feed = FeedAtCentre(sizing.design);
-    const double mhz = DeriveBandValues(sizing.design.FreqLow, sizing.design.FreqHigh).FreqMid;
-    beside = feed ? BesideText("QYX's model", mhz, *feed, AtTheLine(*feed, match, mhz), match.z0)
-                  : "QYX's model has no feed impedance at the band centre\n";
-  } else {
-    const NecCentreFeed feed = NecFeedAtCentre(sizing.design, request.nec_model, nullptr, limits);
-    const NecCentreFeed line = feed.ok()
-        ? NecFeedAtCentre(sizing.design, request.nec_model, &match, limits) : feed;
-    if (line.ok()) {
-      beside = BesideText("In " + NecName(request.nec_model), line.mhz, feed.z, line.z, match.z0) +
-               "(--size-in nec sizes the match on nec2c's feed instead)\n";
-    } else {
-      beside = "No nec2c figures beside: " + ShownText(line.error) + "\n";
-    }
   }
   if (signals.stop()) return kBatchDesignFailed;  // ended by the signal once the work is done
 
@@ -304,9 +224,7 @@ int MatchDesign(const std::string& in, const std::string& out, const MatchReques
     err << kProgram << ShownText(out) << ": could not be written: " << error << "\n";
     return kBatchDesignFailed;
   }
-  report << MatchSizingText(sizing, ShownText(in), ShownText(out),
-                           request.size_in_nec ? ", in " + NecName(request.nec_model) : "")
-         << beside;
+  report << sized.Report(ShownText(in), ShownText(out));
   return kBatchOk;
 }
 

@@ -1,0 +1,55 @@
+#include "construction/match_text.h"
+
+#include <cmath>
+
+#include "array/feed_impedance.h"
+#include "construction/feed_match.h"
+#include "design/length_units.h"
+#include "io/float_text.h"
+
+namespace qyx {
+
+std::string ImpedanceText(const Complex& z) {
+  return FixedText(z.re, 2) + (z.im < 0 ? " - j" : " + j") + FixedText(std::fabs(z.im), 2);
+}
+
+std::string MatchSizingText(const MatchSizing& s, const std::string& in, const std::string& out,
+                            const std::string& engine) {
+  const LengthUnit& unit = *s.details.unit;
+  const MatchNetwork& m = *s.details.match;
+  auto length = [&](double inches) { return ShownLength(inches, unit); };
+  std::string t = in + " -> " + out + "\n";
+  t += "At the band centre, " + FixedText(s.centre_mhz, 3) + " MHz" + engine + ", feed at element " +
+       std::to_string(s.driven) + ": " + ImpedanceText(s.feed_before) + " ohms\n";
+  if (m.kind == MatchKind::kBalun) {
+    t += "4:1 balun: the line sees 4 times the feed, " +
+         ImpedanceText(Complex{4 * s.feed_before.re, 4 * s.feed_before.im}) + " ohms on a " +
+         FixedText(m.z0, 1) + " ohm line\n";
+    return t;
+  }
+  t += "Driven element's outer tube " + length(s.old_length) + " -> " + length(s.new_length) +
+       " (one side), for a feed of " + ImpedanceText(s.feed_after) + " ohms (X needed " +
+       FixedText(s.needed_reactance, 2) + ")\n";
+  t += "Hairpin across the feed: " + FixedText(s.hairpin_reactance, 2) + " ohms inductive, " +
+       FixedText(s.inductance_nh, 1) + " nH; as a shorted stub of " + length(m.wire_diameter) +
+       " wire at " + length(m.spacing) + " centres (" +
+       FixedText(ParallelWireImpedance(m.wire_diameter, m.spacing), 0) + " ohms): " +
+       length(m.length) + " from the feed to the short\n";
+  const std::optional<Complex> line = AtTheLine(s.feed_after, m, s.centre_mhz);
+  if (line) {
+    t += "The line of " + FixedText(m.z0, 1) + " ohms then sees " + ImpedanceText(*line) +
+         " ohms at the band centre\n";
+  }
+  return t;
+}
+
+std::string BesideText(const std::string& engine, double mhz, const Complex& feed,
+                       const std::optional<Complex>& line, float z0) {
+  std::string t = engine + " at " + FixedText(mhz, 3) + " MHz: feed " + ImpedanceText(feed) + " ohms";
+  if (!line) return t + "; the line sees no impedance through the match\n";
+  const std::optional<float> swr = StandingWaveRatio(*line, z0);
+  return t + "; through the match the line sees " + ImpedanceText(*line) + " ohms, SWR " +
+         (swr ? FixedText(*swr, 2) : std::string("-")) + "\n";
+}
+
+}  // namespace qyx

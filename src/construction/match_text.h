@@ -1,0 +1,33 @@
+// The sizing of a match as the builder reads it: the feed before and after,
+// the match's own figures, and another engine's view of the result beside.
+// The same lines wherever a match is sized (qyx-batch --match, Python, the
+// page).
+#ifndef QYX_CONSTRUCTION_MATCH_TEXT_H_
+#define QYX_CONSTRUCTION_MATCH_TEXT_H_
+
+#include <optional>
+#include <string>
+
+#include "construction/hairpin_sizing.h"
+#include "model/model.h"
+
+namespace qyx {
+
+// "28.42 - j14.01": ohms to two decimals.
+std::string ImpedanceText(const Complex& z);
+
+// The sizing's lines, ended by LF, headed "IN -> OUT"; `engine` follows
+// the band centre's frequency (", in nec2c (stepped deck)"; empty for QYX's
+// model).
+std::string MatchSizingText(const MatchSizing& sizing, const std::string& in,
+                            const std::string& out, const std::string& engine);
+
+// One line: how `engine` sees the matched design at `mhz`, its own `feed`
+// and the `line` through the match (empty where there is none), with the
+// SWR on `z0`.
+std::string BesideText(const std::string& engine, double mhz, const Complex& feed,
+                       const std::optional<Complex>& line, float z0);
+
+}  // namespace qyx
+
+#endif  // QYX_CONSTRUCTION_MATCH_TEXT_H_

@@ -1,0 +1,73 @@
+#include "nec/match_sizing.h"
+
+#include <optional>
+
+#include "construction/feed_match.h"
+#include "construction/match_text.h"
+#include "io/shown_text.h"
+#include "model/band_values.h"
+#include "nec/nec_check.h"
+
+namespace qyx {
+
+std::string NecEngineName(NecModel model) {
+  return std::string("nec2c (") + NecModelName(model) + " deck)";
+}
+
+std::string SizedMatch::Report(const std::string& in, const std::string& out) const {
+  return MatchSizingText(sizing, in, out, engine) + beside;
+}
+
+SizedMatch SizeMatch(const YagiDesign& design, const DesignDetails& details, const MatchAsked& asked) {
+  SizedMatch sized;
+  if (asked.kind == "gamma") {
+    sized.sizing.error = kGammaNotOffered;
+    return sized;
+  }
+  if (asked.kind != "hairpin" && asked.kind != "balun") {
+    sized.sizing.error = "a match is \"hairpin\" or \"balun\"";
+    return sized;
+  }
+  FeedProbe nec_probe;
+  nec_probe.mhz = NecCentreMhz(design);
+  nec_probe.at = [&](const YagiDesign& d, std::string& why) -> std::optional<Complex> {
+    const NecCentreFeed feed = NecFeedAtCentre(d, asked.nec_model, nullptr, asked.limits);
+    if (!feed.ok()) {
+      why = "nec2c: " + feed.error;
+      return std::nullopt;
+    }
+    return feed.z;
+  };
+  const FeedProbe* probe = asked.size_in_nec ? &nec_probe : nullptr;
+  sized.sizing = asked.kind == "hairpin"
+                     ? SizeHairpin(design, details, asked.z0, asked.wire, asked.spacing, probe)
+                     : AddBalun(design, details, asked.z0, 4.0f, probe);
+  if (!sized.ok()) return sized;
+
+  // The other engine's view of the matched design, beside the sizing's.
+  const YagiDesign& matched = sized.sizing.design;
+  const MatchNetwork& match = *sized.sizing.details.match;
+  if (asked.size_in_nec) {
+    sized.engine = ", in " + NecEngineName(asked.nec_model);
+    const std::optional<Complex> feed = FeedAtCentre(matched);
+    const double mhz = DeriveBandValues(matched.FreqLow, matched.FreqHigh).FreqMid;
+    sized.beside = feed ? BesideText("QYX's model", mhz, *feed, AtTheLine(*feed, match, mhz), match.z0)
+                        : "QYX's model has no feed impedance at the band centre\n";
+    return sized;
+  }
+  const NecCentreFeed feed = NecFeedAtCentre(matched, asked.nec_model, nullptr, asked.limits);
+  const NecCentreFeed line =
+      feed.ok() ? NecFeedAtCentre(matched, asked.nec_model, &match, asked.limits) : feed;
+  if (line.ok()) {
+    sized.beside = BesideText("In " + NecEngineName(asked.nec_model), line.mhz, feed.z, line.z,
+                              match.z0);
+    if (!asked.nec_hint.empty()) {
+      sized.beside += "(" + asked.nec_hint + " sizes the match on nec2c's feed instead)\n";
+    }
+  } else {
+    sized.beside = "No nec2c figures beside: " + ShownText(line.error) + "\n";
+  }
+  return sized;
+}
+
+}  // namespace qyx
