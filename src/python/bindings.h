@@ -19,6 +19,7 @@
 
 #include "design/design_details.h"
 #include "model/model.h"
+#include "nec/nec_deck.h"
 
 namespace qyx {
 
@@ -103,6 +104,11 @@ auto Interruptible(Work work, std::atomic<bool>& stop, Keep keep = nullptr) {
   }
   return result;
 }
+
+// The NEC-2 deck a script names ("stepped"), and a timeout for nec2c in
+// seconds; ValueError otherwise.
+NecModel ModelNamed(const std::string& name);
+void CheckNecTimeout(const std::optional<double>& timeout);
 
 void BindDesign(pybind11::module_& m);
 void BindAnalysis(pybind11::module_& m);

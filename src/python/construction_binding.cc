@@ -57,9 +57,13 @@ float HairpinLengthOf(const py::object& given, const char* fallback, const Lengt
     inches = ParseLength(fallback, unit);
   } else if (py::isinstance<py::str>(given)) {
     inches = ParseLength(given.cast<std::string>(), unit);
-  } else if (py::isinstance<py::float_>(given) || py::isinstance<py::int_>(given)) {
-    const double value = given.cast<double>();
-    if (std::isfinite(value)) inches = value / unit.per_inch;
+  } else {
+    try {
+      const double value = given.cast<double>();
+      if (std::isfinite(value)) inches = value / unit.per_inch;
+    } catch (const py::cast_error&) {
+      // Neither a number nor a length: refused below.
+    }
   }
   if (!inches || !(*inches > 0)) {
     throw py::value_error(
@@ -85,16 +89,11 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
     throw py::value_error("size_in takes \"qyx\" (QYX's model) or \"nec\" (nec2c), not \"" +
                           ShownText(size_in) + "\"");
   }
-  const std::optional<NecModel> model = NecModelNamed(model_name);
-  if (!model) {
-    throw py::value_error("model must be \"equivalent\" or \"stepped\", not \"" + model_name + "\"");
-  }
+  const NecModel model = ModelNamed(model_name);
   if (!(std::isfinite(z0) && z0 > 0 && z0 <= std::numeric_limits<float>::max())) {
     throw py::value_error("z0 must be the line's impedance in ohms, above 0");
   }
-  if (timeout && !(std::isfinite(*timeout) && *timeout > 0)) {
-    throw py::value_error("timeout must be a number of seconds above 0");
-  }
+  CheckNecTimeout(timeout);
   const LengthUnit& unit = *design.details.unit;
   MatchAsked asked;
   asked.kind = kind;
@@ -106,7 +105,7 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
     throw py::value_error("wire and spacing are the hairpin's: a balun takes neither");
   }
   asked.size_in_nec = size_in == "nec";
-  asked.nec_model = *model;
+  asked.nec_model = model;
   asked.nec_hint = "size_in=\"nec\"";
   std::atomic<bool> stop{false};
   asked.limits.timeout_seconds = timeout;

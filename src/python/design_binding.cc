@@ -413,6 +413,28 @@ void BindDesign(py::module_& m) {
           "How the elements are mounted on the boom, as the TOML design's [boom] table gives "
           "it: {\"diameter\": in the design's units, \"mounting\": \"insulated\", \"bonded\" "
           "or \"none\"}; None when the design does not say.")
+      .def_property_readonly(
+          "match",
+          [](const PyDesign& p) -> py::object {
+            if (!p.details.match) return py::none();
+            const MatchNetwork& n = *p.details.match;
+            const LengthUnit& unit = *p.details.unit;
+            py::dict d;
+            d["kind"] = MatchKindName(n.kind);
+            d["z0"] = n.z0;
+            if (n.kind == MatchKind::kHairpin) {
+              d["wire"] = InUnit(n.wire_diameter, unit);
+              d["spacing"] = InUnit(n.spacing, unit);
+              d["length"] = InUnit(n.length, unit);
+            } else {
+              d["ratio"] = n.ratio;
+            }
+            return d;
+          },
+          "What brings the feed to the line, as the TOML design's [match] table gives it: "
+          "{\"kind\": \"hairpin\", \"z0\": ohms, \"wire\", \"spacing\", \"length\": in the "
+          "design's units} or {\"kind\": \"balun\", \"z0\", \"ratio\"}; None when it has none "
+          "(qyx.size_match sizes one).")
       .def_property_readonly("label", [](const PyDesign& p) { return LabelString(p.design); })
       .def_property_readonly("freq_low", [](const PyDesign& p) { return p.design.FreqLow; })
       .def_property_readonly("freq_high", [](const PyDesign& p) { return p.design.FreqHigh; })

@@ -3,6 +3,7 @@ writes, and the cut sheet of qyx-batch --cut-sheet, byte for byte."""
 import math
 import pickle
 
+import numpy as np
 import pytest
 
 import qyx
@@ -42,13 +43,20 @@ def test_the_match_is_the_one_qyx_batch_sizes_and_writes(tmp_path, name, keyword
         matched.write(str(tmp_path / written))
         assert (tmp_path / written).read_bytes() == out.read_bytes(), written
     assert match.units == design.units and match.kind == args[0]
-    assert match.design.units == design.units
+    assert match.design.units == design.units and design.match is None
+    # The match stays with the design through a changed copy.
+    relabelled = match.design.replace(label="relabelled")
+    assert relabelled.match == match.design.match and relabelled.match["kind"] == args[0]
+    assert relabelled.match["z0"] == keywords.get("z0", 50)
+    if args[0] == "hairpin":
+        assert relabelled.match["length"] == match.hairpin_length
 
 
 # (design, keywords, the hairpin's wire and spacing in the design's units)
 HAIRPINS = [
     ("3el-20m-single.toml", {}, 3 / 25.4, 25 / 25.4),
     ("3el-20m-single.toml", MATCHES[1][1], 0.25, 3.0),
+    ("3el-20m-single.toml", {"wire": np.float32(0.25), "spacing": np.int64(3)}, 0.25, 3.0),
     ("20el-70cm-single.toml", MATCHES[2][1], 2.0, 0.8 * 25.4),
 ]
 
@@ -74,6 +82,8 @@ def test_the_hairpin_completes_the_l_network(name, keywords, wire, spacing):
     wavelength = 299792458 / (match.centre_mhz * 1e6) / 0.0254 * per_inch
     assert match.hairpin_length == pytest.approx(
         math.atan(xh / zs) * wavelength / (2 * math.pi), rel=1e-4)
+    assert match.design.match["wire"] == pytest.approx(wire, rel=1e-6)
+    assert match.design.match["spacing"] == pytest.approx(spacing, rel=1e-6)
     # Only the driven element's outer tube changes.
     driven = match.driven
     assert driven == design.driven
