@@ -20,7 +20,6 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-
 struct PyNecCheck {
   std::string model;
   bool same_drive = true;
