@@ -5,24 +5,14 @@
 // line through the hairpin that qyx-batch --match shows beside its sizing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { readFileSync, mkdtempSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { tmpdir } from 'node:os';
 import { spawnSync } from 'node:child_process';
-import { launch, openStudio, loadExample, redrawn, tomlOf, root } from './studio-page.mjs';
+import { studioSession, loadExample, redrawn, tomlOf, root } from './studio-page.mjs';
 
-let browser;
 let page;
 let scratch;
-before(async () => {
-  browser = await launch();
-  page = await openStudio(browser);
-  scratch = mkdtempSync(join(tmpdir(), 'qyx-studio-match-'));
-});
-after(async () => {
-  await browser?.close();
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
-});
+studioSession(before, after, 'qyx-studio-match-', s => ({ page, scratch } = s));
 
 const batch = resolve(process.env.QYX_BATCH_BINARY ?? join(root, 'build', 'qyx-batch'));
 
