@@ -78,8 +78,10 @@ export class MatchPanel {
     if (!m) {
       state.textContent = 'This design has no match: the SWR and the charts are of the feed itself.';
     } else {
+      // lengths to four figures, as a builder reads them
+      const len = v => `${Number(v.toPrecision(4))} ${design.units}`;
       const what = m.kind === 'hairpin'
-        ? `a hairpin onto a ${shortest(m.z0)} Ω line, ${shortest(m.wire)} ${design.units} wire at ${shortest(m.spacing)} ${design.units} centres, ${shortest(m.length)} ${design.units} from the feed to the short`
+        ? `a hairpin onto a ${shortest(m.z0)} Ω line, ${len(m.wire)} wire at ${len(m.spacing)} centres, ${len(m.length)} from the feed to the short`
         : `a ${shortest(m.ratio)}:1 balun onto a ${shortest(m.z0)} Ω line`;
       const nec = m.kind === 'hairpin' ? 'with the hairpin in its deck' : 'through the balun\'s ratio';
       state.textContent = `This design has ${what}. The page sizes a match on QYX's feed impedance at the band centre; ` +
