@@ -150,4 +150,14 @@ MatchSizing AddBalun(const YagiDesign& d, const DesignDetails& details, float z0
   return s;
 }
 
+MatchSizing SizeMatchOfKind(std::string_view kind, const YagiDesign& design,
+                            const DesignDetails& details, float z0, float wire_diameter,
+                            float spacing, const FeedProbe* probe) {
+  if (kind == "hairpin") return SizeHairpin(design, details, z0, wire_diameter, spacing, probe);
+  if (kind == "balun") return AddBalun(design, details, z0, 4.0f, probe);
+  MatchSizing refused;
+  refused.error = kind == "gamma" ? kGammaNotOffered : "a match is \"hairpin\" or \"balun\"";
+  return refused;
+}
+
 }  // namespace qyx

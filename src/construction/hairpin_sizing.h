@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "design/design_details.h"
 #include "model/model.h"
@@ -54,6 +55,13 @@ MatchSizing SizeHairpin(const YagiDesign& design, const DesignDetails& details, 
 // QYX's feed impedance or on `probe`'s.
 MatchSizing AddBalun(const YagiDesign& design, const DesignDetails& details, float z0, float ratio,
                      const FeedProbe* probe = nullptr);
+
+// The match asked for by its kind's name: "hairpin" (SizeHairpin) or
+// "balun" (AddBalun, 4:1); any other kind is refused, a gamma with the
+// reason there is none.
+MatchSizing SizeMatchOfKind(std::string_view kind, const YagiDesign& design,
+                            const DesignDetails& details, float z0, float wire_diameter,
+                            float spacing, const FeedProbe* probe = nullptr);
 
 }  // namespace qyx
 

@@ -33,14 +33,6 @@ std::string SizedMatch::Report(const std::string& in, const std::string& out) co
 
 SizedMatch SizeMatch(const YagiDesign& design, const DesignDetails& details, const MatchAsked& asked) {
   SizedMatch sized;
-  if (asked.kind == "gamma") {
-    sized.sizing.error = kGammaNotOffered;
-    return sized;
-  }
-  if (asked.kind != "hairpin" && asked.kind != "balun") {
-    sized.sizing.error = "a match is \"hairpin\" or \"balun\"";
-    return sized;
-  }
   FeedProbe nec_probe;
   nec_probe.mhz = NecCentreMhz(design);
   nec_probe.at = [&](const YagiDesign& d, std::string& why) -> std::optional<Complex> {
@@ -52,9 +44,8 @@ SizedMatch SizeMatch(const YagiDesign& design, const DesignDetails& details, con
     return feed.z;
   };
   const FeedProbe* probe = asked.size_in_nec ? &nec_probe : nullptr;
-  sized.sizing = asked.kind == "hairpin"
-                     ? SizeHairpin(design, details, asked.z0, asked.wire, asked.spacing, probe)
-                     : AddBalun(design, details, asked.z0, 4.0f, probe);
+  sized.sizing =
+      SizeMatchOfKind(asked.kind, design, details, asked.z0, asked.wire, asked.spacing, probe);
   if (!sized.ok()) return sized;
 
   // The other engine's view of the matched design, beside the sizing's.

@@ -27,6 +27,8 @@
 #include "analysis/design_warnings.h"
 #include "chars/number_chars.h"
 #include "construction/cut_sheet.h"
+#include "construction/hairpin_sizing.h"
+#include "construction/match_text.h"
 #include "design/design_details.h"
 #include "design/design_reader.h"
 #include "design/length_units.h"
@@ -113,6 +115,18 @@ std::string LabelOf(const YagiDesign& d) {
   return label;
 }
 
+// A design's [match] table: its keys, the lengths in `unit`.
+std::string MatchJson(const MatchNetwork& m, const LengthUnit& unit) {
+  std::string j = "{\"kind\":" + JsonString(MatchKindName(m.kind)) + ",\"z0\":" + ShortestFloatText(m.z0);
+  if (m.kind == MatchKind::kHairpin) {
+    j += ",\"wire\":" + LengthText(m.wire_diameter, unit) + ",\"spacing\":" +
+         LengthText(m.spacing, unit) + ",\"length\":" + LengthText(m.length, unit);
+  } else {
+    j += ",\"ratio\":" + ShortestFloatText(m.ratio);
+  }
+  return j + "}";
+}
+
 // The page's design: the TOML design's keys, the numbers in `details`'
 // unit. `given` holds the numbers as a file wrote them, when it is that
 // file's design; otherwise each number is the shortest that reads back as
@@ -138,17 +152,7 @@ std::string DesignJson(const YagiDesign& d, const DesignDetails& details, const 
     if (details.boom->diameter > 0) j += ",\"diameter\":" + length(details.boom->diameter);
     j += "}";
   }
-  if (details.match) {
-    const MatchNetwork& m = *details.match;
-    j += ",\"match\":{\"kind\":" + JsonString(MatchKindName(m.kind)) + ",\"z0\":" + ShortestFloatText(m.z0);
-    if (m.kind == MatchKind::kHairpin) {
-      j += ",\"wire\":" + length(m.wire_diameter) + ",\"spacing\":" + length(m.spacing) +
-           ",\"length\":" + length(m.length);
-    } else {
-      j += ",\"ratio\":" + ShortestFloatText(m.ratio);
-    }
-    j += "}";
-  }
+  if (details.match) j += ",\"match\":" + MatchJson(*details.match, unit);
   j += ",\"elements\":[";
   const bool by_position = given ? given->positions : positions;
   double place = origin;
@@ -577,6 +581,54 @@ const char* qyx_nec_figures(const char* output, int output_size, const char* tom
   j += ",\"sameDrive\":" + std::string(check.same_drive ? "true" : "false");
   if (!check.same_drive) j += ",\"note\":" + JsonString(NecDifferentDriveNote(a.design));
   return Return(j + "}");
+}
+
+const char* qyx_size_match(const char* toml, int size, const char* kind, int kind_size,
+                           const char* wire, int wire_size, const char* spacing, int spacing_size,
+                           float z0) {
+  const GivenDesign g = ReadGiven(toml, size, "design");
+  if (!g.error_json.empty()) return Return(g.error_json);
+  const std::string_view asked(kind, static_cast<std::size_t>(kind_size));
+  const bool hairpin = asked == "hairpin";
+  if (!PositiveFinite(z0)) return Return(ErrorJson("z0 must be a number of ohms above 0", "match.z0"));
+  // The hairpin's wire and spacing as qyx-batch's --hairpin-wire and
+  // --hairpin-spacing take them: a bare number is in the design's units.
+  const LengthUnit& unit = *g.read.details.unit;
+  float lengths[2] = {0, 0};
+  if (hairpin) {
+    const std::string_view texts[2] = {std::string_view(wire, static_cast<std::size_t>(wire_size)),
+                                       std::string_view(spacing, static_cast<std::size_t>(spacing_size))};
+    for (int k = 0; k < 2; ++k) {
+      const std::optional<double> inches = ParseLength(texts[k], unit);
+      if (!inches || !(*inches > 0)) {
+        const std::string name = k == 0 ? "wire" : "spacing";
+        return Return(ErrorJson(name + " takes a length above 0 (3mm, 0.125in; a bare number in the design's " +
+                                    unit.plural + ")",
+                                "match." + name));
+      }
+      lengths[k] = static_cast<float>(*inches);
+    }
+  }
+  const MatchSizing s = SizeMatchOfKind(asked, g.read.design, g.read.details, z0, lengths[0], lengths[1]);
+  if (!s.ok()) {
+    // Where the refusal lies: the kind (no gamma), the line's impedance,
+    // the hairpin's wires, or the design itself.
+    if (!hairpin && asked != "balun") return Return(ErrorJson(s.error, "match.kind"));
+    std::string field;
+    if (s.error.starts_with("the feed resistance")) field = "match.z0";
+    else if (s.error.starts_with("the hairpin's spacing")) field = "match.spacing";
+    return Return(ErrorJson("no " + std::string(asked) + " match: " + s.error, field));
+  }
+  // The sizing's lines as qyx-batch prints them, without its heading of
+  // the files' names.
+  const std::string text = MatchSizingText(s, "", "", "");
+  const int tube = s.design.MaxSeg(s.driven);
+  const float cut = s.design.SegLen(s.driven, tube);
+  const bool changed = Bits(cut) != Bits(g.read.design.SegLen(s.driven, tube));
+  return Return("{\"match\":" + MatchJson(*s.details.match, unit) + ",\"element\":" +
+                std::to_string(s.driven) + ",\"tube\":" + std::to_string(tube) + ",\"length\":" +
+                LengthText(cut, unit) + ",\"lengthChanged\":" + (changed ? "true" : "false") +
+                ",\"figures\":" + JsonString(text.substr(text.find('\n') + 1)) + "}");
 }
 
 }  // extern "C"

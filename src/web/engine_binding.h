@@ -43,6 +43,16 @@ const char* qyx_with_units(const char* toml, int size, const char* units);
 // --check-nec reads it: {points, table, sameDrive, note?}.
 const char* qyx_nec_figures(const char* output, int output_size, const char* toml, int size);
 
+// A match sized for the design at its band centre in QYX's model, as
+// qyx-batch --match KIND sizes it: kind "hairpin" or "balun", onto a line
+// of z0 ohms, the hairpin's wire and spacing as length texts ("3mm"; a bare
+// number in the design's units). {match, element, tube, length,
+// lengthChanged, figures}: the [match] table, the driven element's outer
+// tube and its new length, and the sizing's lines.
+const char* qyx_size_match(const char* toml, int size, const char* kind, int kind_size,
+                           const char* wire, int wire_size, const char* spacing, int spacing_size,
+                           float z0);
+
 }  // extern "C"
 
 #endif  // QYX_WEB_ENGINE_BINDING_H_

@@ -4,25 +4,15 @@
 // published correction refused at its field.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, readdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { tmpdir } from 'node:os';
 import { spawnSync } from 'node:child_process';
 import { boomAcross } from './boom-size.mjs';
-import { launch, openStudio, loadExample, redrawn, tomlOf, designOf, root } from './studio-page.mjs';
+import { studioSession, loadExample, redrawn, tomlOf, designOf, root } from './studio-page.mjs';
 
-let browser;
 let page;
 let scratch;
-before(async () => {
-  browser = await launch();
-  page = await openStudio(browser);
-  scratch = mkdtempSync(join(tmpdir(), 'qyx-studio-cut-'));
-});
-after(async () => {
-  await browser?.close();
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
-});
+studioSession(before, after, 'qyx-studio-cut-', s => ({ page, scratch } = s));
 
 const examples = readdirSync(join(root, 'examples')).filter(n => /\.(toml|yag)$/.test(n)).sort();
 const batch = resolve(process.env.QYX_BATCH_BINARY ?? join(root, 'build', 'qyx-batch'));

@@ -75,6 +75,9 @@ for (const [size, viewport] of [['desktop', { width: 1400, height: 900 }], ['sma
     await redrawn(page, () => page.click('#pin'));
     await page.fill('[data-key="length:3:4"]', '64');
     await redrawn(page, () => page.press('[data-key="length:3:4"]', 'Enter'));
+    // a hairpin sized, so that the match's section shows its figures
+    await redrawn(page, () => page.click('#match-size'));
+    assert.equal(await page.isVisible('#match-figures'), true);
     await page.click('#nec-run');
     await page.waitForFunction(() => /done|failed/.test(document.getElementById('nec-status').textContent), null, { timeout: 120000 });
     assert.match(await page.textContent('#nec-status'), /done/);
@@ -125,6 +128,10 @@ test('Tab reaches every control of the page, and the boom drawing\'s elements', 
   const boomAndCut = await page.evaluate(() => ['[data-key="boom.mounting::"]', '[data-key="boom.diameter::"]', '#cut-csv', '#cut-sheet']
     .map(s => document.querySelector(s)?.dataset.tabProbe ?? null));
   assert.ok(boomAndCut.every(p => p !== null && reached.has(p)), `${boomAndCut}`);
+  // and the match's fields and its button
+  const match = await page.evaluate(() => ['#match-kind', '#match-z0', '#match-wire', '#match-spacing', '#match-size']
+    .map(s => document.querySelector(s)?.dataset.tabProbe ?? null));
+  assert.ok(match.every(p => p !== null && reached.has(p)), `${match}`);
 
   // the new-design form, by keyboard alone
   await page.focus('#new-open');

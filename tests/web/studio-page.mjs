@@ -1,7 +1,8 @@
 // Opens QYX Studio in headless chromium for the page's tests, through the harness (a loopback
 // static server of the checkout and a fresh browser profile per launch).
 import { join } from 'node:path';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { execFileSync } from 'node:child_process';
 import { start, repoRoot } from './harness.mjs';
 
@@ -49,6 +50,23 @@ export async function loadExample(page, name) {
   const asked = await page.waitForFunction(n => document.querySelector('#ask[open]') ? 'asked'
     : window.qyxStudio.updates > n ? 'loaded' : false, count);
   if (await asked.jsonValue() === 'asked') await redrawn(page, () => page.click('#ask-yes'));
+}
+
+// For a test file: the browser, one page of the studio and a scratch folder, made before its
+// tests (then handed to `ready`) and removed after them (node:test's before and after).
+export function studioSession(before, after, scratchPrefix, ready) {
+  const session = {};
+  before(async () => {
+    session.browser = await launch();
+    session.page = await openStudio(session.browser);
+    session.scratch = mkdtempSync(join(tmpdir(), scratchPrefix));
+    ready(session);
+  });
+  after(async () => {
+    await session.browser?.close();
+    if (session.scratch) rmSync(session.scratch, { recursive: true, force: true });
+  });
+  return session;
 }
 
 export const designOf = page => page.evaluate(() => structuredClone(window.qyxStudio.store.design));

@@ -352,6 +352,29 @@ function makeEngine(core) {
       return onDesign(design, (toml) => textCall(Text.cutSheetCsv, toml, 50, nameOf(design))).text;
     },
 
+    // A match sized for the design at its band centre on QYX's feed
+    // impedance, as qyx-batch --match KIND OUT sizes it (no nec2c: that
+    // runs apart, in "Check in NEC-2"): kind "hairpin" (the driven element's
+    // outer tube cut for an L network, a shorted stub across the feed) or
+    // "balun" (4:1), onto a line of z0 ohms (50 if not given); the hairpin's
+    // wire and spacing are length texts as --hairpin-wire and
+    // --hairpin-spacing take them ("3mm", "0.125in"; a bare number in the
+    // design's units). { design, figures }: a copy of the design with its
+    // `match` and the driven element's new outer tube, and the sizing's
+    // lines as qyx-batch prints them under its heading. A request that
+    // cannot be sized (a feed resistance above z0, no length that gives the
+    // reactance, a gamma) is a DesignError in qyx-batch's words, its field
+    // match.kind, match.z0, match.wire or match.spacing where it lies there.
+    sizeMatch(design, { kind = 'hairpin', z0, wire = '3mm', spacing = '25mm' } = {}) {
+      const result = onDesign(design, (toml) =>
+        call('qyx_size_match', [], [toml, String(kind), String(wire), String(spacing)], [z0Of(z0)]),
+      );
+      const matched = structuredClone(design);
+      matched.match = result.match;
+      if (result.lengthChanged) matched.elements[result.element - 1].tubes[result.tube - 1].length = result.length;
+      return { design: matched, figures: result.figures };
+    },
+
     // The design with its numbers in `units`, each the shortest number that
     // stores the same float: converting back gives the design's floats
     // again, bit for bit.

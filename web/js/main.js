@@ -5,9 +5,10 @@ import { loadEngine } from '../engine/engine.js';
 import { Store } from './store.js';
 import { Editor } from './editor.js';
 import { BoomView } from './boom.js';
-import { drawCharts } from './charts.js';
+import { drawCharts, swrOf } from './charts.js';
 import { Snapshots, CURRENT, NEC } from './snapshots.js';
 import { NecPanel } from './nec-panel.js';
+import { MatchPanel } from './match.js';
 import { saveWorking, loadWorking, discardWorking, onOtherTab } from './storage.js';
 import { onFiles, download, stemOf } from './files.js';
 import { ask } from './ask.js';
@@ -66,9 +67,11 @@ function traces() {
 }
 
 // NEC's figures as a trace: the engine gives its feed impedance where it is known and what the
-// line sees; the SWR follows from the line's.
+// line sees (through the design's match: with a hairpin in the deck, nec2c's input); the SWR on
+// the chosen Z0 is the line's.
 function necPoint(p) {
-  return { failed: false, ...p, zFeed: p.zFeed ?? null, gainDbd: p.gainDbd ?? null };
+  return { failed: false, ...p, zFeed: p.zFeed ?? null, gainDbd: p.gainDbd ?? null,
+           swr: p.zLine ? swrOf(p.zLine, studio.z0) : null };
 }
 
 function update(kind) {
@@ -108,6 +111,7 @@ function update(kind) {
   $('legend').replaceChildren(...legendItems(shown, id => { studio.snapshots.remove(id); persist(); update('change'); }));
   $('band-table').textContent = a?.table ?? '';
   showCutSheet(design);
+  studio.match.draw(design, kind);
   const warnings = a?.warnings ?? [];
   $('warnings').hidden = warnings.length === 0;
   $('warning-list').replaceChildren(...warningItems(warnings));
@@ -302,6 +306,12 @@ async function start() {
     deck: () => ({ text: studio.engine.necDeck(studio.store.design), design: studio.store.design, key: JSON.stringify(studio.store.design) }),
     figures: (output, design) => studio.engine.necFigures(output, design),
     result: (figures, key) => { studio.nec = { key, points: figures.points ?? figures }; update('nec'); },
+  });
+  studio.match = new MatchPanel({
+    design: () => studio.store.design,
+    size: (design, request) => studio.engine.sizeMatch(design, request),
+    change: design => { studio.editor.clearAllErrors(); studio.store.change(design); },
+    message: messageOf,
   });
   studio.examples = loadExamples($('example-select'));
   $('example-load').addEventListener('click', () => {

@@ -1,0 +1,115 @@
+// "Match to the line": a hairpin or a 4:1 balun sized by the engine for the working design, as
+// qyx-batch --match sizes it, applied as one step of the history; the sizing's lines shown while
+// the design is the one sized; and "Remove match". A request the engine refuses is shown at the
+// field it names (or under the buttons) and changes nothing.
+
+import { parseNumber, shortest } from './design.js';
+
+const $ = id => document.getElementById(id);
+
+export class MatchPanel {
+  // hooks: { design(), size(design, request) -> { design, figures }, change(design), message(e) }
+  constructor(hooks) {
+    this.hooks = hooks;
+    this.form = $('match-form');
+    this.fields = { 'match.kind': $('match-kind'), 'match.z0': $('match-z0'), 'match.wire': $('match-wire'),
+                    'match.spacing': $('match-spacing') };
+    this.general = $('match-error');
+    this.sized = null; // { key, figures }: the last sizing, shown while the design is the one it gave
+    this.form.addEventListener('submit', e => { e.preventDefault(); this.size(); });
+    $('match-remove').addEventListener('click', () => this.remove());
+    this.fields['match.kind'].addEventListener('change', () => this.showKind());
+    for (const input of Object.values(this.fields)) input.addEventListener('input', () => this.clear(input));
+    this.showKind();
+  }
+
+  showKind() {
+    const hairpin = this.fields['match.kind'].value === 'hairpin';
+    for (const k of ['match.wire', 'match.spacing']) this.fields[k].disabled = !hairpin;
+  }
+
+  size() {
+    this.clearAll();
+    const z0 = parseNumber(this.fields['match.z0'].value);
+    if (z0.error || !(z0.value > 0)) {
+      const text = this.fields['match.z0'].value.trim();
+      this.show(this.fields['match.z0'], z0.error ? (text === '' ? 'A value is needed' : `“${text}” ${z0.error}`) : 'must be above 0 ohms');
+      return;
+    }
+    const request = { kind: this.fields['match.kind'].value, z0: z0.value,
+                      wire: this.fields['match.wire'].value.trim(), spacing: this.fields['match.spacing'].value.trim() };
+    let result;
+    try {
+      result = this.hooks.size(this.hooks.design(), request);
+    } catch (e) {
+      this.show(this.fields[e?.field] ?? null, this.hooks.message(e));
+      return;
+    }
+    this.sized = { key: JSON.stringify(result.design), figures: result.figures };
+    this.hooks.change(result.design);
+  }
+
+  remove() {
+    this.clearAll();
+    const design = this.hooks.design();
+    if (!design.match) return;
+    const bare = structuredClone(design);
+    delete bare.match;
+    this.hooks.change(bare);
+  }
+
+  // After every change of the working design: its match, said plainly, and the sizing's figures
+  // while the design is the one sized. A design from outside that has a match gives the fields
+  // its values.
+  draw(design, kind) {
+    const m = design.match;
+    if (kind === 'load' && m) {
+      this.clearAll();
+      this.fields['match.kind'].value = m.kind;
+      this.fields['match.z0'].value = shortest(m.z0);
+      if (m.kind === 'hairpin') {
+        this.fields['match.wire'].value = `${shortest(m.wire)}${design.units}`;
+        this.fields['match.spacing'].value = `${shortest(m.spacing)}${design.units}`;
+      }
+      this.showKind();
+    }
+    $('match-remove').disabled = !m;
+    const state = $('match-state');
+    if (!m) {
+      state.textContent = 'This design has no match: the SWR and the charts are of the feed itself.';
+    } else {
+      // lengths to four figures, as a builder reads them
+      const len = v => `${Number(v.toPrecision(4))} ${design.units}`;
+      const what = m.kind === 'hairpin'
+        ? `a hairpin onto a ${shortest(m.z0)} Ω line, ${len(m.wire)} wire at ${len(m.spacing)} centres, ${len(m.length)} from the feed to the short`
+        : `a ${shortest(m.ratio)}:1 balun onto a ${shortest(m.z0)} Ω line`;
+      const nec = m.kind === 'hairpin' ? 'with the hairpin in its deck' : 'through the balun\'s ratio';
+      state.textContent = `This design has ${what}. The page sizes a match on QYX's feed impedance at the band centre; ` +
+        `“Check in NEC-2” shows the line nec2c sees through it, ${nec}: its SWR, R and X, which may stand away from QYX's.`;
+    }
+    const figures = $('match-figures');
+    const current = this.sized && this.sized.key === JSON.stringify(design);
+    figures.hidden = !current;
+    figures.textContent = current ? this.sized.figures : '';
+  }
+
+  show(input, message) {
+    const note = input ? $(input.getAttribute('aria-describedby')) : this.general;
+    if (input) input.setAttribute('aria-invalid', 'true');
+    note.textContent = message;
+    note.hidden = false;
+  }
+
+  clear(input) {
+    input.removeAttribute('aria-invalid');
+    const note = $(input.getAttribute('aria-describedby'));
+    note.textContent = '';
+    note.hidden = true;
+  }
+
+  clearAll() {
+    for (const input of Object.values(this.fields)) this.clear(input);
+    this.general.textContent = '';
+    this.general.hidden = true;
+  }
+}
