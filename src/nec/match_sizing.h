@@ -5,6 +5,7 @@
 #ifndef QYX_NEC_MATCH_SIZING_H_
 #define QYX_NEC_MATCH_SIZING_H_
 
+#include <optional>
 #include <string>
 
 #include "construction/hairpin_sizing.h"
@@ -27,10 +28,20 @@ struct MatchAsked {
   std::string nec_hint;
 };
 
+// How the other engine sees the matched design at its band centre.
+struct BesideFigures {
+  std::string engine;  // "nec2c (stepped deck)", or "QYX's model"
+  double mhz = 0;
+  Complex feed{};               // ohms, the feed's own
+  std::optional<Complex> line;  // ohms, the line through the match; empty: none
+  std::optional<float> swr;     // on the match's z0; empty: none
+};
+
 struct SizedMatch {
   MatchSizing sizing;  // its error not empty: no match could be sized
   std::string engine;  // where it was sized: empty for QYX's model, else ", in nec2c (... deck)"
   std::string beside;  // the other engine's lines, or why nec2c gave none
+  std::optional<BesideFigures> figures;  // what `beside` shows; empty where it gave none
 
   bool ok() const { return sizing.ok(); }
   // The whole report, headed "IN -> OUT", lines ended by LF.

@@ -1,8 +1,8 @@
-// The Python module qyx, in four parts: designs (read, built in code,
+// The Python module qyx, in five parts: designs (read, built in code,
 // written), the analysis (one design, or many on every core), the NEC-2
-// deck and cross-check, and the optimiser. Every float the module hands out
-// is the single-precision value the analysis stored; figures the model
-// cannot give are NaN.
+// deck and cross-check, the optimiser, and the match and cut sheet. Every
+// float the module hands out is the single-precision value the analysis
+// stored; figures the model cannot give are NaN.
 #ifndef QYX_PYTHON_BINDINGS_H_
 #define QYX_PYTHON_BINDINGS_H_
 
@@ -19,6 +19,7 @@
 
 #include "design/design_details.h"
 #include "model/model.h"
+#include "nec/nec_deck.h"
 
 namespace qyx {
 
@@ -27,7 +28,7 @@ namespace qyx {
 struct PyDesign {
   YagiDesign design{};
   std::string file;
-  DesignDetails details;  // the unit its lengths are given in, its boom mounting
+  DesignDetails details;  // the unit its lengths are given in, its boom mounting, its match
 };
 
 // The name a design goes by in the analysis and its errors: its file, or
@@ -104,10 +105,16 @@ auto Interruptible(Work work, std::atomic<bool>& stop, Keep keep = nullptr) {
   return result;
 }
 
+// The NEC-2 deck a script names ("stepped"), and a timeout for nec2c in
+// seconds; ValueError otherwise.
+NecModel ModelNamed(const std::string& name);
+void CheckNecTimeout(const std::optional<double>& timeout);
+
 void BindDesign(pybind11::module_& m);
 void BindAnalysis(pybind11::module_& m);
 void BindNec(pybind11::module_& m);
 void BindOptimise(pybind11::module_& m);
+void BindConstruction(pybind11::module_& m);
 
 }  // namespace qyx
 

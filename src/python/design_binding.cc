@@ -262,6 +262,12 @@ void Write(const PyDesign& p, const std::string& path, bool overwrite) {
   std::string why;
   std::string error;
   StoreOutcome outcome = StoreOutcome::kFailed;
+  if (p.details.match && KindOf(path) != DesignKind::kToml) {
+    // Only the TOML design holds a match; the matched design is never
+    // stored without it.
+    throw Failure(path + ": the design has a match, which only a TOML design holds: name it .toml",
+                  "", path);
+  }
   {
     py::gil_scoped_release unlocked;
     const std::string bytes = DesignFileBytes(p.design, KindOf(path), why, p.details);
@@ -378,6 +384,7 @@ void BindDesign(py::module_& m) {
              }
              PyDesign changed = py::type::of<PyDesign>()(**fields).cast<PyDesign>();
              changed.details.boom = p.details.boom;
+             changed.details.match = p.details.match;
              return changed;
            },
            "A copy with the given fields (label, freq_low, freq_high, feed, line_zo, driven, "
@@ -406,6 +413,28 @@ void BindDesign(py::module_& m) {
           "How the elements are mounted on the boom, as the TOML design's [boom] table gives "
           "it: {\"diameter\": in the design's units, \"mounting\": \"insulated\", \"bonded\" "
           "or \"none\"}; None when the design does not say.")
+      .def_property_readonly(
+          "match",
+          [](const PyDesign& p) -> py::object {
+            if (!p.details.match) return py::none();
+            const MatchNetwork& n = *p.details.match;
+            const LengthUnit& unit = *p.details.unit;
+            py::dict d;
+            d["kind"] = MatchKindName(n.kind);
+            d["z0"] = n.z0;
+            if (n.kind == MatchKind::kHairpin) {
+              d["wire"] = InUnit(n.wire_diameter, unit);
+              d["spacing"] = InUnit(n.spacing, unit);
+              d["length"] = InUnit(n.length, unit);
+            } else {
+              d["ratio"] = n.ratio;
+            }
+            return d;
+          },
+          "What brings the feed to the line, as the TOML design's [match] table gives it: "
+          "{\"kind\": \"hairpin\", \"z0\": ohms, \"wire\", \"spacing\", \"length\": in the "
+          "design's units} or {\"kind\": \"balun\", \"z0\", \"ratio\"}; None when it has none "
+          "(qyx.size_match sizes one).")
       .def_property_readonly("label", [](const PyDesign& p) { return LabelString(p.design); })
       .def_property_readonly("freq_low", [](const PyDesign& p) { return p.design.FreqLow; })
       .def_property_readonly("freq_high", [](const PyDesign& p) { return p.design.FreqHigh; })
@@ -434,11 +463,20 @@ void BindDesign(py::module_& m) {
               boom = py::make_tuple(p.details.boom->diameter,
                                     BoomMountingName(p.details.boom->mounting));
             }
+            py::object match = py::none();
+            if (p.details.match) {
+              const MatchNetwork& n = *p.details.match;
+              match = py::make_tuple(MatchKindName(n.kind), n.z0, n.wire_diameter, n.spacing,
+                                     n.length, n.ratio);
+            }
             return py::make_tuple(py::bytes(d.Label.data(), d.Label.size()),
-                                  FieldsDict(FieldsOf(d, *p.details.unit)), p.file, boom);
+                                  FieldsDict(FieldsOf(d, *p.details.unit)), p.file, boom, match);
           },
           [](const py::tuple& state) {
-            if (state.size() != 4) throw std::runtime_error("not the state of a qyx.Design");
+            // Four items before designs held a match.
+            if (state.size() != 4 && state.size() != 5) {
+              throw std::runtime_error("not the state of a qyx.Design");
+            }
             PyDesign p = py::type::of<PyDesign>()(**state[1].cast<py::dict>()).cast<PyDesign>();
             const std::string label = state[0].cast<std::string>();
             if (label.size() != p.design.Label.size()) {
@@ -451,6 +489,13 @@ void BindDesign(py::module_& m) {
               const std::optional<BoomMounting> kind = BoomMountingNamed(mounting);
               if (!kind) throw std::runtime_error("not the state of a qyx.Design");
               p.details.boom = BoomMount{diameter, *kind};
+            }
+            if (state.size() == 5 && !state[4].is_none()) {
+              const auto [kind, z0, wire, spacing, length, ratio] =
+                  state[4].cast<std::tuple<std::string, float, float, float, float, float>>();
+              const std::optional<MatchKind> named = MatchKindNamed(kind);
+              if (!named) throw std::runtime_error("not the state of a qyx.Design");
+              p.details.match = MatchNetwork{*named, z0, wire, spacing, length, ratio};
             }
             return p;
           }))

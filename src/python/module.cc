@@ -50,4 +50,5 @@ PYBIND11_MODULE(qyx, m) {
   qyx::BindAnalysis(m);
   qyx::BindNec(m);
   qyx::BindOptimise(m);
+  qyx::BindConstruction(m);
 }

@@ -20,12 +20,6 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-NecModel ModelNamed(const std::string& name) {
-  const std::optional<NecModel> model = NecModelNamed(name);
-  if (!model) throw py::value_error("model must be \"equivalent\" or \"stepped\", not \"" + name + "\"");
-  return *model;
-}
-
 struct PyNecCheck {
   std::string model;
   bool same_drive = true;
@@ -50,9 +44,7 @@ std::complex<float> ZOf(const Complex& z) { return {z.re, z.im}; }
 PyNecCheck CheckNec(const PyDesign& design, const std::string& model_name,
                     std::optional<double> timeout) {
   const NecModel model = ModelNamed(model_name);
-  if (timeout && !(std::isfinite(*timeout) && *timeout > 0)) {
-    throw py::value_error("timeout must be a number of seconds above 0");
-  }
+  CheckNecTimeout(timeout);
   std::atomic<bool> stop{false};
   NecLimits limits;
   limits.timeout_seconds = timeout;
@@ -86,6 +78,18 @@ PyNecCheck CheckNec(const PyDesign& design, const std::string& model_name,
 }
 
 }  // namespace
+
+NecModel ModelNamed(const std::string& name) {
+  const std::optional<NecModel> model = NecModelNamed(name);
+  if (!model) throw py::value_error("model must be \"equivalent\" or \"stepped\", not \"" + name + "\"");
+  return *model;
+}
+
+void CheckNecTimeout(const std::optional<double>& timeout) {
+  if (timeout && !(std::isfinite(*timeout) && *timeout > 0)) {
+    throw py::value_error("timeout must be a number of seconds above 0");
+  }
+}
 
 void BindNec(py::module_& m) {
   m.def(

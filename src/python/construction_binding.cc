@@ -1,0 +1,252 @@
+// qyx.size_match and qyx.cut_sheet: what the builder takes from a design,
+// the match to the line (sized as qyx-batch --match sizes it, nec2c's view
+// beside) and the cut sheet of qyx-batch --cut-sheet, lengths in the
+// design's own unit.
+#include <pybind11/complex.h>
+#include <pybind11/stl.h>
+
+#include <atomic>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "construction/cut_sheet.h"
+#include "design/length_units.h"
+#include "io/shown_text.h"
+#include "nec/match_sizing.h"
+#include "python/bindings.h"
+
+namespace py = pybind11;
+
+namespace qyx {
+namespace {
+
+struct PyMatch {
+  PyDesign design;
+  std::string kind;
+  std::string units;
+  std::string sized_in;  // "qyx" or "nec"
+  int driven = 0;
+  double centre_mhz = 0;
+  std::complex<double> feed_before, feed_after;
+  py::object needed_reactance, hairpin_reactance, inductance_nh, hairpin_length;
+  double old_length = 0, new_length = 0;
+  py::object beside;
+  std::string report;
+};
+
+struct PyCutSheet {
+  std::string units;
+  std::vector<py::dict> rows;
+  double boom_length = 0;
+  std::vector<std::string> notes;
+  std::string text, csv;
+};
+
+std::complex<double> ComplexOf(const Complex& z) { return {z.re, z.im}; }
+
+// A hairpin's wire or spacing: a number in the design's unit, or a length
+// with its unit ("3mm"); the default when None. Inches, as qyx-batch parses
+// --hairpin-wire.
+float HairpinLengthOf(const py::object& given, const char* fallback, const LengthUnit& unit) {
+  std::optional<double> inches;
+  if (given.is_none()) {
+    inches = ParseLength(fallback, unit);
+  } else if (py::isinstance<py::str>(given)) {
+    inches = ParseLength(given.cast<std::string>(), unit);
+  } else {
+    try {
+      const double value = given.cast<double>();
+      if (std::isfinite(value)) inches = value / unit.per_inch;
+    } catch (const py::cast_error&) {
+      // Neither a number nor a length: refused below.
+    }
+  }
+  if (!inches || !(*inches > 0)) {
+    throw py::value_error(
+        "wire and spacing take a length above 0 (3mm, 0.125in; a bare number in the design's " +
+        std::string(unit.plural) + ")");
+  }
+  return static_cast<float>(*inches);
+}
+
+py::object NumberOrNone(bool has, double value) {
+  return has ? py::object(py::float_(value)) : py::none();
+}
+
+PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
+                     const py::object& wire, const py::object& spacing, const std::string& size_in,
+                     const std::string& model_name, std::optional<double> timeout,
+                     const std::string& out) {
+  if (kind == "gamma") throw py::value_error("kind \"gamma\": " + std::string(kGammaNotOffered));
+  if (kind != "hairpin" && kind != "balun") {
+    throw py::value_error("kind takes \"hairpin\" or \"balun\", not \"" + ShownText(kind) + "\"");
+  }
+  if (size_in != "qyx" && size_in != "nec") {
+    throw py::value_error("size_in takes \"qyx\" (QYX's model) or \"nec\" (nec2c), not \"" +
+                          ShownText(size_in) + "\"");
+  }
+  const NecModel model = ModelNamed(model_name);
+  if (!(std::isfinite(z0) && z0 > 0 && z0 <= std::numeric_limits<float>::max())) {
+    throw py::value_error("z0 must be the line's impedance in ohms, above 0");
+  }
+  CheckNecTimeout(timeout);
+  const LengthUnit& unit = *design.details.unit;
+  MatchAsked asked;
+  asked.kind = kind;
+  asked.z0 = static_cast<float>(z0);
+  if (kind == "hairpin") {
+    asked.wire = HairpinLengthOf(wire, "3mm", unit);
+    asked.spacing = HairpinLengthOf(spacing, "25mm", unit);
+  } else if (!wire.is_none() || !spacing.is_none()) {
+    throw py::value_error("wire and spacing are the hairpin's: a balun takes neither");
+  }
+  asked.size_in_nec = size_in == "nec";
+  asked.nec_model = model;
+  asked.nec_hint = "size_in=\"nec\"";
+  std::atomic<bool> stop{false};
+  asked.limits.timeout_seconds = timeout;
+  asked.limits.stop = &stop;
+  const SizedMatch sized =
+      Interruptible([&] { return SizeMatch(design.design, design.details, asked); }, stop);
+  const MatchSizing& s = sized.sizing;
+  const std::string name = ShownText(NameOf(design));
+  if (!sized.ok()) {
+    const std::string message = name + ": no " + kind + " match: " + s.error;
+    // nec2c that could not run is the cross-check's RuntimeError; any
+    // other reason is the design's.
+    if (asked.size_in_nec && s.error.starts_with("nec2c: ")) throw std::runtime_error(message);
+    throw Failure(message, "", design.file);
+  }
+
+  PyMatch m;
+  m.design = PyDesign{s.design, "", s.details};
+  m.kind = kind;
+  m.units = std::string(unit.key);
+  m.sized_in = size_in;
+  m.driven = s.driven;
+  m.centre_mhz = s.centre_mhz;
+  m.feed_before = ComplexOf(s.feed_before);
+  m.feed_after = ComplexOf(s.feed_after);
+  const bool hairpin = kind == "hairpin";
+  m.needed_reactance = NumberOrNone(hairpin, s.needed_reactance);
+  m.hairpin_reactance = NumberOrNone(hairpin, s.hairpin_reactance);
+  m.inductance_nh = NumberOrNone(hairpin, s.inductance_nh);
+  m.hairpin_length = NumberOrNone(hairpin, InUnit(s.details.match->length, unit));
+  m.old_length = s.old_length * unit.per_inch;
+  m.new_length = s.new_length * unit.per_inch;
+  m.beside = py::none();
+  if (sized.figures) {
+    const BesideFigures& f = *sized.figures;
+    py::dict beside;
+    beside["engine"] = f.engine;
+    beside["freq_mhz"] = f.mhz;
+    beside["feed_z"] = ComplexOf(f.feed);
+    beside["line_z"] = f.line ? py::object(py::cast(ComplexOf(*f.line))) : py::none();
+    beside["swr"] = f.swr ? py::object(py::float_(*f.swr)) : py::none();
+    m.beside = beside;
+  }
+  m.report = sized.Report(name, ShownText(out));
+  return m;
+}
+
+PyCutSheet CutSheetFor(const PyDesign& design) {
+  const CutSheet sheet = MakeCutSheet(design.design, design.details);
+  if (!sheet.ok()) {
+    throw Failure(ShownText(NameOf(design)) + ": no cut sheet: " + sheet.error, "", design.file);
+  }
+  const YagiDesign& d = design.design;
+  const LengthUnit& unit = *design.details.unit;
+  PyCutSheet c;
+  c.units = std::string(unit.key);
+  for (const CutElement& e : sheet.elements) {
+    py::dict row;
+    row["element"] = e.number;
+    row["position"] = e.position * unit.per_inch;
+    row["full_length"] = e.full_length * unit.per_inch;
+    row["correction"] =
+        e.correction ? py::object(py::float_(*e.correction * unit.per_inch)) : py::none();
+    std::vector<std::pair<double, double>> tubes;
+    for (int j = 1; j <= d.MaxSeg(e.number); ++j) {
+      tubes.emplace_back(InUnit(d.SegDia(e.number, j), unit), InUnit(d.SegLen(e.number, j), unit));
+    }
+    row["tubes"] = tubes;
+    c.rows.push_back(std::move(row));
+  }
+  c.boom_length = sheet.boom_length * unit.per_inch;
+  c.notes = sheet.notes;
+  c.text = CutSheetText(sheet, d, design.details, NameOf(design));
+  c.csv = CutSheetCsv(sheet, d, design.details);
+  return c;
+}
+
+}  // namespace
+
+void BindConstruction(py::module_& m) {
+  py::class_<PyMatch>(m, "Match",
+      "A match sized for a design, as qyx-batch --match sizes it. design: the matched\n"
+      "design, with its [match] table (design.write(path) saves what --match writes).\n"
+      "Lengths in `units`, the design's; impedances complex, ohms; the hairpin's\n"
+      "figures None for a balun. beside: how the other engine (nec2c, or QYX's model\n"
+      "when sized in nec2c) sees the matched design at its band centre, a dict of\n"
+      "engine, freq_mhz, feed_z, line_z (through the match) and swr; None where it\n"
+      "gave none (the report says why). report: the text qyx-batch prints.")
+      .def_readonly("design", &PyMatch::design)
+      .def_readonly("kind", &PyMatch::kind)
+      .def_readonly("units", &PyMatch::units)
+      .def_readonly("sized_in", &PyMatch::sized_in)
+      .def_readonly("driven", &PyMatch::driven, "The element the match feeds.")
+      .def_readonly("centre_mhz", &PyMatch::centre_mhz,
+                    "The band centre the match is sized at, as the sizing engine runs it.")
+      .def_readonly("feed_before", &PyMatch::feed_before)
+      .def_readonly("feed_after", &PyMatch::feed_after,
+                    "The feed with the driven element cut for the match.")
+      .def_readonly("needed_reactance", &PyMatch::needed_reactance,
+                    "The feed reactance the hairpin's L network needs, ohms.")
+      .def_readonly("hairpin_reactance", &PyMatch::hairpin_reactance, "Ohms, inductive.")
+      .def_readonly("inductance_nh", &PyMatch::inductance_nh)
+      .def_readonly("hairpin_length", &PyMatch::hairpin_length,
+                    "The hairpin as a shorted stub, from the feed to the short.")
+      .def_readonly("old_length", &PyMatch::old_length,
+                    "The driven element's outer tube (one side), before.")
+      .def_readonly("new_length", &PyMatch::new_length, "The same tube cut for the match.")
+      .def_readonly("beside", &PyMatch::beside)
+      .def_readonly("report", &PyMatch::report);
+
+  m.def("size_match", &SizeMatchFor, py::arg("design"), py::kw_only(),
+        py::arg("kind") = "hairpin", py::arg("z0") = 50.0, py::arg("wire") = py::none(),
+        py::arg("spacing") = py::none(), py::arg("size_in") = "qyx",
+        py::arg("model") = NecModelName(kDefaultNecModel), py::arg("timeout") = py::none(),
+        py::arg("out") = "(matched design)",
+        "Sizes a match onto a line of z0 ohms at the band centre, as qyx-batch --match:\n"
+        "kind=\"hairpin\" cuts the driven element short and puts a hairpin of `wire` at\n"
+        "`spacing` centres across the feed (numbers in the design's units, or lengths\n"
+        "with a unit, \"3mm\"; 3 mm at 25 mm unless given), kind=\"balun\" a 4:1 balun.\n"
+        "size_in=\"nec\" sizes it on nec2c's feed (the deck of `model`) instead of\n"
+        "QYX's; timeout in seconds for each nec2c run. `out` is the name the report's\n"
+        "heading gives the matched design (nothing is written). ValueError for a\n"
+        "request qyx-batch refuses; qyx.DesignError when the design cannot be matched\n"
+        "so; RuntimeError when nec2c, asked to size it, cannot run.");
+
+  py::class_<PyCutSheet>(m, "CutSheet",
+      "A design's cut sheet, as qyx-batch --cut-sheet gives it. rows: one dict per\n"
+      "element from the rear, element, position (from element 1), full_length (tip to\n"
+      "tip as cut, the boom correction included), correction (None where none applies)\n"
+      "and tubes ((diameter, length of one side) from the boom out), in `units`, the\n"
+      "design's. text and csv: --cut-sheet's and --cut-sheet --csv's bytes.")
+      .def_readonly("units", &PyCutSheet::units)
+      .def_readonly("rows", &PyCutSheet::rows)
+      .def_readonly("boom_length", &PyCutSheet::boom_length)
+      .def_readonly("notes", &PyCutSheet::notes)
+      .def_readonly("text", &PyCutSheet::text)
+      .def_readonly("csv", &PyCutSheet::csv);
+
+  m.def("cut_sheet", &CutSheetFor, py::arg("design"),
+        "The design's cut sheet; qyx.DesignError when the boom is too thick for the "
+        "published correction.");
+}
+
+}  // namespace qyx

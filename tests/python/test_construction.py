@@ -1,0 +1,244 @@
+"""qyx.size_match and qyx.cut_sheet: the match qyx-batch --match sizes and
+writes, and the cut sheet of qyx-batch --cut-sheet, byte for byte."""
+import math
+import pickle
+
+import numpy as np
+import pytest
+
+import qyx
+from conftest import example, needs_nec2c, run_batch
+
+# What the report says where qyx-batch names its own option.
+CLI_HINT, PYTHON_HINT = "--size-in nec", 'size_in="nec"'
+
+# (design, size_match's keywords, the same request to qyx-batch)
+MATCHES = [
+    ("3el-20m-single.toml", {}, ["hairpin"]),
+    ("3el-20m-single.toml", {"wire": 0.25, "spacing": "3in"},
+     ["hairpin", "--hairpin-wire", "0.25", "--hairpin-spacing", "3in"]),
+    ("20el-70cm-single.toml", {"z0": 75, "wire": 2, "spacing": "0.8in"},
+     ["hairpin", "--z0", "75", "--hairpin-wire", "2", "--hairpin-spacing", "0.8in"]),
+    ("20el-70cm-single.toml", {"kind": "balun"}, ["balun"]),
+    ("3el-20m.yag", {"kind": "balun", "z0": 25}, ["balun", "--z0", "25"]),
+]
+
+
+def cli_match(tmp_path, name, args, *extra):
+    """qyx-batch --match on the example: its stdout and the file it wrote."""
+    out = tmp_path / "cli.toml"
+    kind, *options = args
+    printed = run_batch("--match", kind, out, *options, *extra, example(name)).stdout
+    return printed, out
+
+
+@pytest.mark.parametrize("name,keywords,args", MATCHES)
+def test_the_match_is_the_one_qyx_batch_sizes_and_writes(tmp_path, name, keywords, args):
+    printed, out = cli_match(tmp_path, name, args)
+    design = qyx.Design.read(str(example(name)))
+    match = qyx.size_match(design, out=str(out), **keywords)
+    assert match.report == printed.replace(CLI_HINT, PYTHON_HINT)
+    for written in ("py.toml", "pickled.toml"):
+        matched = match.design if written == "py.toml" else pickle.loads(pickle.dumps(match.design))
+        matched.write(str(tmp_path / written))
+        assert (tmp_path / written).read_bytes() == out.read_bytes(), written
+    assert match.units == design.units and match.kind == args[0]
+    assert match.design.units == design.units and design.match is None
+    # The match stays with the design through a changed copy.
+    relabelled = match.design.replace(label="relabelled")
+    assert relabelled.match == match.design.match and relabelled.match["kind"] == args[0]
+    assert relabelled.match["z0"] == keywords.get("z0", 50)
+    if args[0] == "hairpin":
+        assert relabelled.match["length"] == match.hairpin_length
+
+
+# (design, keywords, the hairpin's wire and spacing in the design's units)
+HAIRPINS = [
+    ("3el-20m-single.toml", {}, 3 / 25.4, 25 / 25.4),
+    ("3el-20m-single.toml", MATCHES[1][1], 0.25, 3.0),
+    ("3el-20m-single.toml", {"wire": np.float32(0.25), "spacing": np.int64(3)}, 0.25, 3.0),
+    ("20el-70cm-single.toml", MATCHES[2][1], 2.0, 0.8 * 25.4),
+]
+
+
+@pytest.mark.parametrize("name,keywords,wire,spacing", HAIRPINS)
+def test_the_hairpin_completes_the_l_network(name, keywords, wire, spacing):
+    design = qyx.Design.read(str(example(name)))
+    match = qyx.size_match(design, **keywords)
+    z0 = keywords.get("z0", 50)
+    r = match.feed_after.real
+    # X = -sqrt(R (Z0 - R)) at the feed, the hairpin Z0 sqrt(R / (Z0 - R)).
+    assert match.needed_reactance == pytest.approx(-math.sqrt(r * (z0 - r)), rel=1e-6)
+    assert match.feed_after.imag == pytest.approx(match.needed_reactance, abs=1.0)
+    xh = z0 * math.sqrt(r / (z0 - r))
+    assert match.hairpin_reactance == pytest.approx(xh, rel=1e-6)
+    assert match.inductance_nh == pytest.approx(xh / (2 * math.pi * match.centre_mhz) * 1e3, rel=1e-6)
+    # The feed in parallel with the hairpin is the line's impedance.
+    line = 1 / (1 / match.feed_after + 1 / complex(0, xh))
+    assert abs(line - z0) < 0.02 * z0
+    # A shorted stub of 120 acosh(S / d) ohms: X = Zs tan(2 pi l / wavelength).
+    zs = 120 * math.acosh(spacing / wire)
+    per_inch = {"in": 1.0, "mm": 25.4}[design.units]
+    wavelength = 299792458 / (match.centre_mhz * 1e6) / 0.0254 * per_inch
+    assert match.hairpin_length == pytest.approx(
+        math.atan(xh / zs) * wavelength / (2 * math.pi), rel=1e-4)
+    assert match.design.match["wire"] == pytest.approx(wire, rel=1e-6)
+    assert match.design.match["spacing"] == pytest.approx(spacing, rel=1e-6)
+    # Only the driven element's outer tube changes.
+    driven = match.driven
+    assert driven == design.driven
+    before, after = design.elements[driven - 1].tubes, match.design.elements[driven - 1].tubes
+    assert before[-1][1] == pytest.approx(match.old_length)
+    assert after[-1][1] == pytest.approx(match.new_length)
+    assert match.new_length < match.old_length
+    assert [e for i, e in enumerate(design.elements) if i != driven - 1] == \
+        [e for i, e in enumerate(match.design.elements) if i != driven - 1]
+
+
+def test_a_balun_has_no_hairpin_and_the_line_sees_four_times_the_feed():
+    match = qyx.size_match(qyx.Design.read(str(example("20el-70cm-single.toml"))), kind="balun")
+    assert match.feed_after == match.feed_before
+    assert (match.needed_reactance, match.hairpin_reactance, match.inductance_nh,
+            match.hairpin_length) == (None, None, None, None)
+    assert match.new_length == match.old_length
+    if match.beside is not None:
+        assert match.beside["line_z"] == pytest.approx(4 * match.beside["feed_z"], rel=1e-5)
+
+
+@needs_nec2c
+@pytest.mark.parametrize("name,keywords,args", MATCHES[:3])
+def test_sized_in_nec2c_as_qyx_batch_sizes_it(tmp_path, name, keywords, args):
+    printed, out = cli_match(tmp_path, name, args, "--size-in", "nec")
+    design = qyx.Design.read(str(example(name)))
+    match = qyx.size_match(design, size_in="nec", out=str(out), **keywords)
+    assert match.report == printed and CLI_HINT not in printed
+    match.design.write(str(tmp_path / "py.toml"))
+    assert (tmp_path / "py.toml").read_bytes() == out.read_bytes()
+    # Beside it, QYX's own feed of the matched design at the band centre,
+    # the middle of its sweep.
+    assert match.sized_in == "nec" and match.beside["engine"] == "QYX's model"
+    centre = qyx.analyse(match.design)
+    assert match.beside["feed_z"] == pytest.approx(complex(centre.feed_z[9]), rel=2e-3)
+    # nec2c's own sweep of the matched design sees the line near z0 at the centre.
+    z0 = keywords.get("z0", 50)
+    assert abs(complex(qyx.check_nec(match.design).nec_feed_z[9]) - z0) < 0.05 * z0
+
+
+@needs_nec2c
+def test_nec2c_figures_stand_beside_the_sizing():
+    match = qyx.size_match(qyx.Design.read(str(example("3el-20m-single.toml"))))
+    beside = match.beside
+    assert beside["engine"] == "nec2c (stepped deck)"
+    z = beside["line_z"]
+    gamma = abs((z - 50) / (z + 50))
+    assert beside["swr"] == pytest.approx((1 + gamma) / (1 - gamma), rel=1e-4)
+    assert PYTHON_HINT in match.report
+
+
+def cli_error(*args):
+    done = run_batch(*args, check=False)
+    assert done.returncode != 0 and done.stderr.startswith("qyx-batch: ")
+    return done.stderr.removeprefix("qyx-batch: ").rstrip("\n")
+
+
+@pytest.mark.parametrize("keywords,args", [
+    ({"z0": 25}, ["--z0", "25"]),                       # R above the line's
+    ({"wire": "10mm", "spacing": "5mm"}, ["--hairpin-wire", "10mm", "--hairpin-spacing", "5mm"]),
+])
+def test_a_design_that_cannot_be_matched_gives_qyx_batchs_reason(tmp_path, keywords, args):
+    path = example("3el-20m-single.toml")
+    said = cli_error("--match", "hairpin", tmp_path / "m.toml", *args, path)
+    with pytest.raises(qyx.DesignError) as raised:
+        qyx.size_match(qyx.Design.read(str(path)), **keywords)
+    assert str(raised.value) == said and raised.value.file == str(path)
+    assert not (tmp_path / "m.toml").exists()
+
+
+def test_gamma_and_unknown_requests_are_refused():
+    design = qyx.Design.read(str(example("3el-20m-single.toml")))
+    said = cli_error("--match", "gamma", "m.toml", example("3el-20m-single.toml"))
+    with pytest.raises(ValueError) as raised:
+        qyx.size_match(design, kind="gamma")
+    assert str(raised.value).split(": ", 1)[1] == said.split(": ", 1)[1]
+    for keywords, words in [({"kind": "loop"}, 'kind takes "hairpin" or "balun", not "loop"'),
+                            ({"size_in": "mininec"}, 'size_in takes "qyx"'),
+                            ({"z0": 0}, "z0 must be"),
+                            ({"z0": math.inf}, "z0 must be"),
+                            ({"wire": -1}, "take a length above 0"),
+                            ({"spacing": "3 furlongs"}, "take a length above 0"),
+                            ({"kind": "balun", "wire": 2}, "a balun takes neither"),
+                            ({"model": "wire"}, 'model must be "equivalent" or "stepped"')]:
+        with pytest.raises(ValueError, match=words):
+            qyx.size_match(design, **keywords)
+
+
+def test_without_nec2c_on_path(tmp_path, monkeypatch):
+    monkeypatch.setenv("PATH", str(tmp_path))
+    path = example("3el-20m-single.toml")
+    design = qyx.Design.read(str(path))
+    said = cli_error("--match", "hairpin", tmp_path / "m.toml", "--size-in", "nec", path)
+    with pytest.raises(RuntimeError) as raised:
+        qyx.size_match(design, size_in="nec")
+    assert str(raised.value) == said and "nec2c" in said
+    # Sized in QYX's model, the report says why nec2c's figures are missing.
+    printed = run_batch("--match", "hairpin", tmp_path / "m.toml", path).stdout
+    match = qyx.size_match(design, out=str(tmp_path / "m.toml"))
+    assert match.beside is None and "No nec2c figures beside" in printed
+    assert match.report == printed
+
+
+def test_a_matched_design_is_not_written_where_the_match_has_no_place(tmp_path):
+    match = qyx.size_match(qyx.Design.read(str(example("3el-20m.yag"))), kind="balun", z0=25)
+    for name in ("m.yag", "m.maa"):
+        with pytest.raises(qyx.DesignError, match="only a TOML design holds"):
+            match.design.write(str(tmp_path / name))
+        assert not (tmp_path / name).exists()
+
+
+def with_boom(tmp_path, name, mounting, diameter):
+    """The example with a [boom] table, as a new file."""
+    text = example(name).read_text()
+    path = tmp_path / f"{mounting}-{diameter}-{name}"
+    path.write_text(text.replace("[band]", f'[boom]\nmounting = "{mounting}"\n'
+                                 f"diameter = {diameter}\n\n[band]", 1))
+    return path
+
+
+# A 12 mm boom is 0.017 wavelength at 435 MHz, 2 in 0.0024 at 14 MHz: inside
+# the published correction.
+BOOMS = [("20el-70cm-single.toml", "insulated", 12), ("20el-70cm-single.toml", "bonded", 12),
+         ("3el-20m-single.toml", "insulated", 2), ("20el-70cm-single.toml", "none", 12)]
+
+
+@pytest.mark.parametrize("name,mounting,diameter", BOOMS + [("3el-20m.yag", None, None)])
+def test_the_cut_sheet_is_qyx_batchs(tmp_path, name, mounting, diameter):
+    path = example(name) if mounting is None else with_boom(tmp_path, name, mounting, diameter)
+    design = qyx.Design.read(str(path))
+    sheet = qyx.cut_sheet(design)
+    assert sheet.text == run_batch("--cut-sheet", path).stdout
+    assert sheet.csv == run_batch("--cut-sheet", "--csv", path).stdout
+    assert sheet.units == design.units and len(sheet.rows) == len(design)
+    position = 0.0
+    for row, element in zip(sheet.rows, design.elements):
+        assert row["tubes"] == element.tubes
+        assert row["position"] == pytest.approx(position)
+        half = sum(length for _, length in element.tubes)
+        assert row["full_length"] == pytest.approx(2 * half + (row["correction"] or 0))
+        position += element.spacing
+    assert sheet.boom_length == pytest.approx(position)
+
+
+def test_a_bonded_boom_takes_the_correction_twice(tmp_path):
+    rows = {m: qyx.cut_sheet(qyx.Design.read(str(with_boom(tmp_path, "20el-70cm-single.toml", m, 12)))).rows
+            for m in ("insulated", "bonded", "none")}
+    for insulated, bonded, none in zip(rows["insulated"], rows["bonded"], rows["none"]):
+        assert insulated["correction"] > 0 and none["correction"] is None
+        assert bonded["correction"] == pytest.approx(2 * insulated["correction"])
+
+
+def test_a_boom_too_thick_is_refused_with_qyx_batchs_words(tmp_path):
+    path = with_boom(tmp_path, "20el-70cm-single.toml", "insulated", 80)  # 0.12 wavelength
+    said = cli_error("--cut-sheet", path)
+    with pytest.raises(qyx.DesignError) as raised:
+        qyx.cut_sheet(qyx.Design.read(str(path)))
+    assert str(raised.value) == said and "measure the correction" in said
