@@ -16,6 +16,7 @@
 #include "design/toml_design.h"
 #include "formats/maa_file.h"
 #include "formats/nec_reader.h"
+#include "model/band_values.h"
 #include "model/design_limits.h"
 #include "records/units.h"
 
@@ -131,6 +132,12 @@ void ApplyBand(const std::string& path, const DesignReadOptions& options, Design
   read.design.FreqHigh = options.band->high;
   if (!CheckDesignLimits(read.design).ok()) {
     read.error = path + ": the band's frequencies must be above 0 MHz";
+    return;
+  }
+  // As the readers refuse it in a design's own band.
+  if (int first = 0, second = 0; ElementsAtOnePlace(read.design, first, second)) {
+    read.error = path + ": in the band asked for, element " + std::to_string(second) +
+                 " stands at the same place on the boom as element " + std::to_string(first);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "formats/decimal_number.h"
+#include "model/band_values.h"
 #include "model/design_limits.h"
 
 namespace qyx {
@@ -27,6 +28,14 @@ void FormatReader::FinishDesign(const FormatOptions& options, Band own) {
                       ? "the band's frequencies must be above 0 MHz"
                       : "a measure of element " + std::to_string(v.element) +
                             " is too small to be stored";
+    return;
+  }
+  // Two elements the model places together, at some sweep frequency, would
+  // meet at distance zero: a band of vanishing frequencies shrinks every
+  // spacing in wavelengths to nothing.
+  if (int first = 0, second = 0; ElementsAtOnePlace(read_.design, first, second)) {
+    read_.error = "element " + std::to_string(second) +
+                  " stands at the same place on the boom as element " + std::to_string(first);
   }
 }
 

@@ -93,6 +93,22 @@ TEST_F(ForeignDesigns, BandAndGroundOptions) {
     EXPECT_EQ(ran.status, 2) << bad;
     EXPECT_NE(ran.err.find("--band"), std::string::npos) << ran.err;
   }
+  // A band of frequencies so small that every spacing, in wavelengths,
+  // rounds to nothing in single precision: the elements would meet.
+  const Ran vanishing = Batch("--csv --ignore-ground --band 1e-44,2e-44 ground.nec");
+  EXPECT_EQ(vanishing.status, 1);
+  EXPECT_NE(vanishing.err.find("ground.nec: element 2 stands at the same place on the boom as "
+                               "element 1\n"),
+            std::string::npos)
+      << vanishing.err;
+  for (const char* design : {"3el-20m.toml", "3el-20m.yag"}) {
+    const Ran own = Batch("--csv --band 1e-44,2e-44 '" + Example(design) + "'");
+    EXPECT_EQ(own.status, 1) << design;
+    EXPECT_NE(own.err.find(": in the band asked for, element 2 stands at the same place on the "
+                           "boom as element 1\n"),
+              std::string::npos)
+        << own.err;
+  }
   const Ran opt = Opt("ground.nec -o best.toml --no-nec --band 146,144");
   EXPECT_EQ(opt.status, 2);
   EXPECT_EQ(opt.err, "qyx-opt: --band: '146,144' must be LOW,HIGH with 0 < LOW < HIGH (MHz)\n");
