@@ -73,6 +73,7 @@ MatchSizing SizeHairpin(const YagiDesign& d, const DesignDetails& details, float
   MatchSizing s = Start(d, details, other);
   if (!(spacing > wire_diameter && wire_diameter > 0)) {
     s.error = "the hairpin's spacing must be more than its wire's diameter";
+    s.fault = "spacing";
     return s;
   }
   Probe probe(d, s.driven, static_cast<float>(s.centre_mhz), other);
@@ -85,6 +86,7 @@ MatchSizing SizeHairpin(const YagiDesign& d, const DesignDetails& details, float
   // How far the feed reactance is from what the L network needs.
   auto miss = [&](const Complex& z) { return z.im - NeededFeedReactance(z.re, z0); };
   if (!(before->re < z0)) {
+    s.fault = "z0";
     s.error = "the feed resistance at the band centre is " + FixedText(before->re, 2) +
               " ohms, not below the line's " + FixedText(z0, 2) +
               ": a hairpin cannot match it (it matches a lower resistance up to the line's)";
@@ -157,6 +159,7 @@ MatchSizing SizeMatchOfKind(std::string_view kind, const YagiDesign& design,
   if (kind == "balun") return AddBalun(design, details, z0, 4.0f, probe);
   MatchSizing refused;
   refused.error = kind == "gamma" ? kGammaNotOffered : "a match is \"hairpin\" or \"balun\"";
+  refused.fault = "kind";
   return refused;
 }
 

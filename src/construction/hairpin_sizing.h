@@ -21,6 +21,9 @@ namespace qyx {
 
 struct MatchSizing {
   std::string error;  // not empty: the match cannot be sized (R above Z0, no solution)
+  // What the refusal lies with: "kind", "z0" (a feed resistance the line's
+  // cannot match), "spacing" (no wider than the wire); empty: the design.
+  std::string fault;
   YagiDesign design{};  // with the driven element cut for the match
   DesignDetails details;  // the start's, with the match
   int driven = 0;

@@ -1,6 +1,7 @@
 #include "construction/match_text.h"
 
 #include <cmath>
+#include <utility>
 
 #include "array/feed_impedance.h"
 #include "construction/feed_match.h"
@@ -43,13 +44,19 @@ std::string MatchSizingText(const MatchSizing& s, const std::string& in, const s
   return t;
 }
 
-std::string BesideText(const std::string& engine, double mhz, const Complex& feed,
-                       const std::optional<Complex>& line, float z0) {
-  std::string t = engine + " at " + FixedText(mhz, 3) + " MHz: feed " + ImpedanceText(feed) + " ohms";
-  if (!line) return t + "; the line sees no impedance through the match\n";
-  const std::optional<float> swr = StandingWaveRatio(*line, z0);
-  return t + "; through the match the line sees " + ImpedanceText(*line) + " ohms, SWR " +
-         (swr ? FixedText(*swr, 2) : std::string("-")) + "\n";
+BesideFigures BesideFiguresOf(std::string engine, double mhz, const Complex& feed,
+                              const std::optional<Complex>& line, float z0) {
+  BesideFigures f{std::move(engine), mhz, feed, line, std::nullopt};
+  if (line) f.swr = StandingWaveRatio(*line, z0);
+  return f;
+}
+
+std::string BesideText(const std::string& label, const BesideFigures& f) {
+  std::string t = label + " at " + FixedText(f.mhz, 3) + " MHz: feed " + ImpedanceText(f.feed) +
+                  " ohms";
+  if (!f.line) return t + "; the line sees no impedance through the match\n";
+  return t + "; through the match the line sees " + ImpedanceText(*f.line) + " ohms, SWR " +
+         (f.swr ? FixedText(*f.swr, 2) : std::string("-")) + "\n";
 }
 
 }  // namespace qyx

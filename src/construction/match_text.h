@@ -22,11 +22,22 @@ std::string ImpedanceText(const Complex& z);
 std::string MatchSizingText(const MatchSizing& sizing, const std::string& in,
                             const std::string& out, const std::string& engine);
 
-// One line: how `engine` sees the matched design at `mhz`, its own `feed`
-// and the `line` through the match (empty where there is none), with the
+// How another engine sees the matched design at its band centre.
+struct BesideFigures {
+  std::string engine;  // "nec2c (stepped deck)", or "QYX's model"
+  double mhz = 0;
+  Complex feed{};               // ohms, the feed's own
+  std::optional<Complex> line;  // ohms, the line through the match; empty: none
+  std::optional<float> swr;     // on the match's z0; empty: none
+};
+
+// The figures of `feed` and the `line` through the match, with the line's
 // SWR on `z0`.
-std::string BesideText(const std::string& engine, double mhz, const Complex& feed,
-                       const std::optional<Complex>& line, float z0);
+BesideFigures BesideFiguresOf(std::string engine, double mhz, const Complex& feed,
+                              const std::optional<Complex>& line, float z0);
+
+// One line: `figures` under the name `label` ("In nec2c (stepped deck)").
+std::string BesideText(const std::string& label, const BesideFigures& figures);
 
 }  // namespace qyx
 

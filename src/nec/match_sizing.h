@@ -9,6 +9,7 @@
 #include <string>
 
 #include "construction/hairpin_sizing.h"
+#include "construction/match_text.h"
 #include "design/design_details.h"
 #include "model/model.h"
 #include "nec/nec_deck.h"
@@ -26,15 +27,6 @@ struct MatchAsked {
   // After nec2c's figures beside QYX's: how to ask for the sizing in nec2c
   // instead, in the caller's words ("--size-in nec"); empty: nothing.
   std::string nec_hint;
-};
-
-// How the other engine sees the matched design at its band centre.
-struct BesideFigures {
-  std::string engine;  // "nec2c (stepped deck)", or "QYX's model"
-  double mhz = 0;
-  Complex feed{};               // ohms, the feed's own
-  std::optional<Complex> line;  // ohms, the line through the match; empty: none
-  std::optional<float> swr;     // on the match's z0; empty: none
 };
 
 struct SizedMatch {

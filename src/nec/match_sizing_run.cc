@@ -1,9 +1,7 @@
 #include "nec/match_sizing.h"
 
 #include <optional>
-#include <utility>
 
-#include "array/feed_impedance.h"
 #include "construction/feed_match.h"
 #include "construction/match_text.h"
 #include "io/shown_text.h"
@@ -15,17 +13,6 @@ namespace qyx {
 std::string NecEngineName(NecModel model) {
   return std::string("nec2c (") + NecModelName(model) + " deck)";
 }
-
-namespace {
-
-BesideFigures Beside(std::string engine, double mhz, const Complex& feed,
-                     const std::optional<Complex>& line, float z0) {
-  BesideFigures f{std::move(engine), mhz, feed, line, std::nullopt};
-  if (line) f.swr = StandingWaveRatio(*line, z0);
-  return f;
-}
-
-}  // namespace
 
 std::string SizedMatch::Report(const std::string& in, const std::string& out) const {
   return MatchSizingText(sizing, in, out, engine) + beside;
@@ -59,16 +46,18 @@ SizedMatch SizeMatch(const YagiDesign& design, const DesignDetails& details, con
       sized.beside = "QYX's model has no feed impedance at the band centre\n";
       return sized;
     }
-    sized.figures = Beside("QYX's model", mhz, *feed, AtTheLine(*feed, match, mhz), match.z0);
-    sized.beside = BesideText(sized.figures->engine, mhz, *feed, sized.figures->line, match.z0);
+    sized.figures =
+        BesideFiguresOf("QYX's model", mhz, *feed, AtTheLine(*feed, match, mhz), match.z0);
+    sized.beside = BesideText(sized.figures->engine, *sized.figures);
     return sized;
   }
   const NecCentreFeed feed = NecFeedAtCentre(matched, asked.nec_model, nullptr, asked.limits);
   const NecCentreFeed line =
       feed.ok() ? NecFeedAtCentre(matched, asked.nec_model, &match, asked.limits) : feed;
   if (line.ok()) {
-    sized.figures = Beside(NecEngineName(asked.nec_model), line.mhz, feed.z, line.z, match.z0);
-    sized.beside = BesideText("In " + sized.figures->engine, line.mhz, feed.z, line.z, match.z0);
+    sized.figures =
+        BesideFiguresOf(NecEngineName(asked.nec_model), line.mhz, feed.z, line.z, match.z0);
+    sized.beside = BesideText("In " + sized.figures->engine, *sized.figures);
     if (!asked.nec_hint.empty()) {
       sized.beside += "(" + asked.nec_hint + " sizes the match on nec2c's feed instead)\n";
     }

@@ -611,13 +611,12 @@ const char* qyx_size_match(const char* toml, int size, const char* kind, int kin
   }
   const MatchSizing s = SizeMatchOfKind(asked, g.read.design, g.read.details, z0, lengths[0], lengths[1]);
   if (!s.ok()) {
-    // Where the refusal lies: the kind (no gamma), the line's impedance,
-    // the hairpin's wires, or the design itself.
-    if (!hairpin && asked != "balun") return Return(ErrorJson(s.error, "match.kind"));
-    std::string field;
-    if (s.error.starts_with("the feed resistance")) field = "match.z0";
-    else if (s.error.starts_with("the hairpin's spacing")) field = "match.spacing";
-    return Return(ErrorJson("no " + std::string(asked) + " match: " + s.error, field));
+    // At the field the refusal lies with: the kind (no gamma) alone, the
+    // line's impedance or the hairpin's wires in qyx-batch's words, or the
+    // design itself.
+    if (s.fault == "kind") return Return(ErrorJson(s.error, "match.kind"));
+    return Return(ErrorJson("no " + std::string(asked) + " match: " + s.error,
+                            s.fault.empty() ? "" : "match." + s.fault));
   }
   // The sizing's lines as qyx-batch prints them, without its heading of
   // the files' names.
