@@ -136,8 +136,7 @@ void ApplyBand(const std::string& path, const DesignReadOptions& options, Design
   }
   // As the readers refuse it in a design's own band.
   if (int first = 0, second = 0; ElementsAtOnePlace(read.design, first, second)) {
-    read.error = path + ": in the band asked for, element " + std::to_string(second) +
-                 " stands at the same place on the boom as element " + std::to_string(first);
+    read.error = path + ": in the band asked for, " + AtOnePlaceText(first, second);
   }
 }
 

@@ -469,8 +469,7 @@ class Reader {
     if (i != 0 || ElementsAtOnePlace(d_, i, j)) {
       at_element_ = j;
       Refuse(place_node[j] != nullptr ? place_node[j]->source() : elements->source(),
-             "element " + std::to_string(j) + " stands at the same place on the boom as element " +
-                 std::to_string(i));
+             AtOnePlaceText(i, j));
     }
   }
 

@@ -34,8 +34,7 @@ void FormatReader::FinishDesign(const FormatOptions& options, Band own) {
   // meet at distance zero: a band of vanishing frequencies shrinks every
   // spacing in wavelengths to nothing.
   if (int first = 0, second = 0; ElementsAtOnePlace(read_.design, first, second)) {
-    read_.error = "element " + std::to_string(second) +
-                  " stands at the same place on the boom as element " + std::to_string(first);
+    read_.error = AtOnePlaceText(first, second);
   }
 }
 

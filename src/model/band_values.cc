@@ -58,4 +58,9 @@ bool ElementsAtOnePlace(const YagiDesign& design, int& first, int& second) {
   return false;
 }
 
+std::string AtOnePlaceText(int first, int second) {
+  return "element " + std::to_string(second) + " stands at the same place on the boom as element " +
+         std::to_string(first);
+}
+
 }  // namespace qyx

@@ -4,6 +4,8 @@
 #ifndef QYX_MODEL_BAND_VALUES_H_
 #define QYX_MODEL_BAND_VALUES_H_
 
+#include <string>
+
 #include "model/model.h"
 
 namespace qyx {
@@ -34,6 +36,8 @@ void PlaceElements(int Numel, const ElementVec& ElSpace, float f, ElementVec& El
 // the spacings put them in exact arithmetic: the later one's number in
 // `second` and the earlier one's in `first`; false when there are none.
 bool ElementsAtOnePlace(const YagiDesign& design, int& first, int& second);
+// The refusal of such a design, as every reader words it.
+std::string AtOnePlaceText(int first, int second);
 
 }  // namespace qyx
 
