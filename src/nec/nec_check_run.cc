@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 
-#include "model/band_values.h"
 #include "nec/nec_deck.h"
 #include "nec/nec_runner.h"
 
@@ -26,9 +25,7 @@ constexpr int kCentreStride = (kSweepPoints - 1) / 2;
 }  // namespace
 
 double NecCentreMhz(const YagiDesign& design) {
-  // The deck's step, as it writes it: nec2c adds it to the low end.
-  const BandValues band = DeriveBandValues(design.FreqLow, design.FreqHigh);
-  return double{design.FreqLow} + double{static_cast<float>(double{band.FreqStep} * kCentreStride)};
+  return double{design.FreqLow} + double{NecDeckStep(design, kCentreStride)};
 }
 
 NecCentreFeed NecFeedAtCentre(const YagiDesign& design, NecModel model, const MatchNetwork* match,

@@ -214,6 +214,11 @@ std::optional<NecModel> NecModelNamed(std::string_view name) {
   return std::nullopt;
 }
 
+float NecDeckStep(const YagiDesign& design, int stride) {
+  const float step = DeriveBandValues(design.FreqLow, design.FreqHigh).FreqStep;
+  return stride == 1 ? step : static_cast<float>(double{step} * stride);
+}
+
 std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern, int stride,
                     const MatchNetwork* match) {
   const bool hairpin = match != nullptr && match->kind == MatchKind::kHairpin;
@@ -258,8 +263,7 @@ std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern
                "ohms,", FloatText(static_cast<float>(match->length * kMetresPerInch)),
                "m, across the source; shorted on tag", std::to_string(kHairpinDummyTag)});
   }
-  const float step =
-      stride == 1 ? band.FreqStep : static_cast<float>(double{band.FreqStep} * stride);
+  const float step = NecDeckStep(design, stride);
   deck.Card({"CE sweep of", std::to_string(NecDeckPoints(stride)), "points from",
              FloatText(design.FreqLow), "MHz in steps of", FloatText(step), "MHz"});
 

@@ -82,6 +82,10 @@ std::string NecDeck(const YagiDesign& design, NecModel model,
 // The number of frequencies of a deck of that stride.
 inline int NecDeckPoints(int stride) { return (kSweepPoints - 1) / stride + 1; }
 
+// The FR card's step of a deck of that stride, MHz, as the deck writes it:
+// nec2c adds it to the band's low end once per point.
+float NecDeckStep(const YagiDesign& design, int stride);
+
 }  // namespace qyx
 
 #endif  // QYX_NEC_NEC_DECK_H_
