@@ -58,7 +58,7 @@ CutSheet MakeCutSheet(const YagiDesign& d, const DesignDetails& details) {
   // through the boom in contact with it: builders insulate it or mount it
   // apart. The sheet keeps the design's word and says so.
   if (boom && boom->mounting == BoomMounting::kBonded) {
-    const LengthUnit& unit = details.unit ? *details.unit : *LengthUnitNamed("in");
+    const LengthUnit& unit = *details.unit;
     const bool single = d.Feed.kind == FeedKind::kSingle;
     for (int i = single ? d.Feed.DrivenEl : 2; i <= (single ? d.Feed.DrivenEl : 3); ++i) {
       const CutElement& e = sheet.elements[static_cast<std::size_t>(i - 1)];
