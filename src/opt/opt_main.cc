@@ -131,8 +131,6 @@ template <typename Bad>
 int RunFront(const qyx::YagiDesign& start, const qyx::DesignDetails& details,
              qyx::OptimiseOptions options, const std::string& input, const FrontFiles& files,
              const std::vector<double>& goals, bool terminal, Bad bad) {
-  // Each point is checked in NEC; polished only when --nec-runs asks.
-  if (options.nec.polish_runs == 0) options.nec.polish_runs = -1;
   const std::vector<qyx::FrontPoint> points = qyx::GainFbFront(start, options, goals);
   if (terminal) std::fputs("\r\033[K", stderr);
   std::vector<std::string> written;
@@ -337,9 +335,6 @@ int main(int argc, char** argv) {
     const int code = app.exit(e);
     return code == 0 ? kExitMet : kExitBadInput;
   }
-  // No polish runs asked for is the check alone, as -1 says; 0 left as it
-  // is means the default budget.
-  if (nec_runs_option->count() > 0 && options.nec.polish_runs == 0) options.nec.polish_runs = -1;
   auto bad = [](const std::string& message) {
     std::cerr << "qyx-opt: " << qyx::ShownText(message) << "\n";
     return kExitBadInput;
@@ -423,6 +418,8 @@ int main(int argc, char** argv) {
   if (terminal) options.progress = ProgressLine;
 
   if (!front.empty()) {
+    // Each point is checked in NEC; polished only when --nec-runs asks.
+    if (nec_runs_option->count() == 0) options.nec.polish_runs = 0;
     return RunFront(start, details, options, input, front_files, front_fb, terminal, bad);
   }
 

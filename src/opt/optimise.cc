@@ -50,9 +50,6 @@ constexpr double kPolishFirstMove = 0.05;
 // edges and centre among them); each polish's answer is checked on all 19,
 // and that check decides.
 constexpr int kPolishStride = 3;
-// The nec2c runs of the polishes unless asked otherwise; the checks of the
-// answers come on top (some ten runs).
-constexpr int kDefaultPolishRuns = 280;
 // The share of the polish's runs for the polishes side by side; the rest
 // polishes the best of their answers further, or mends one that met the
 // goals on the polish's points but not on all 19.
@@ -806,9 +803,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
   // side by side; each answer is checked on all 19 points, and that check
   // decides.
   if (nec && !run.stopped()) {
-    const long budget = options.nec.polish_runs > 0   ? options.nec.polish_runs
-                        : options.nec.polish_runs == 0 ? kDefaultPolishRuns
-                                                       : 0;
+    const long budget = std::max(options.nec.polish_runs, 0);
     NecPoints points(run, threads);
     const long before = static_cast<long>(run.nec_runs());
     struct From {

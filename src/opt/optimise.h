@@ -108,9 +108,14 @@ struct SearchOptions {
   int threads = 0;                // 0: every core
 };
 
+// The nec2c runs of the polishes unless asked otherwise; the checks of the
+// answers come on top (some ten runs).
+inline constexpr int kDefaultPolishRuns = 280;
+
 struct NecOptions {
-  bool enabled = true;            // check and polish in nec2c
-  int polish_runs = 0;            // nec2c runs of the polishes; 0: the default (280), -1: none
+  bool enabled = true;  // check and polish in nec2c
+  // nec2c runs of the polishes; 0 or -1: none, the check alone.
+  int polish_runs = kDefaultPolishRuns;
 };
 
 // What the optimiser tells while it works (from any of its threads, one

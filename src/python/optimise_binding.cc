@@ -141,8 +141,7 @@ OptimiseRequest RequestOf(const py::kwargs& kw, bool front,
   if (auto v = get("seed")) o.search.seed = v->cast<std::uint64_t>();
   if (auto v = get("jobs")) request.jobs = v->cast<int>();
   if (auto v = get("nec")) o.nec.enabled = v->cast<bool>();
-  // No polish runs asked for is the check alone, as -1 says.
-  if (auto v = get("nec_runs")) o.nec.polish_runs = v->cast<int>() == 0 ? -1 : v->cast<int>();
+  if (auto v = get("nec_runs")) o.nec.polish_runs = v->cast<int>();
   if (auto v = get("tolerance")) {
     if (py::isinstance<py::str>(*v)) {
       request.tolerance_text = v->cast<std::string>();
