@@ -3,7 +3,9 @@
 // whole 19-point sweep in both, and every float either of them stores must
 // carry the same bits: the element model, the impedance matrix as the solver
 // leaves it, the currents, the field contributions, GainDb, FbDb and every
-// entry of both pattern planes.
+// entry of both pattern planes. The reference builds its angle tables from
+// its own copy of the stored weights, so that a fault in the program's
+// tables shows in every figure of the sweep.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -51,7 +53,7 @@ struct NamedDesign {
   tuned = SweepState{};
   reference = reference::SweepState{};
   BuildAngleTables(tuned.common.tables);
-  BuildAngleTables(reference.common.tables);
+  reference::BuildAngleTables(reference.common.tables);
 
   const float step = static_cast<float>(
       (static_cast<double>(design.FreqHigh) - design.FreqLow) / (kSweepPoints - 1));
@@ -176,7 +178,7 @@ TEST_P(SweepBitsOnPath, FailedPointAfterAFullOneMatchesTheReference) {
   tuned = SweepState{};
   reference = reference::SweepState{};
   BuildAngleTables(tuned.common.tables);
-  BuildAngleTables(reference.common.tables);
+  reference::BuildAngleTables(reference.common.tables);
   RunSweepPoint(design, design.FreqLow, tuned);
   reference::AnalysePoint(design, design.FreqLow, reference);
   reference::ComputePattern(design.Numel, reference.common);

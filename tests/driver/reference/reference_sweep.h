@@ -18,6 +18,9 @@ struct MutualArgs {
   float u2 = 0;
 };
 
+// CosTab, DipTab and WgtTab, from the stored weights of its own.
+void BuildAngleTables(AngleTables& tables);
+
 float Si(const float& x);
 float Ci(float& x);
 
