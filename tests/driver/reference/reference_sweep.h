@@ -6,6 +6,8 @@
 #ifndef QYX_TESTS_DRIVER_REFERENCE_REFERENCE_SWEEP_H_
 #define QYX_TESTS_DRIVER_REFERENCE_REFERENCE_SWEEP_H_
 
+#include <optional>
+
 #include "model/model.h"
 
 namespace qyx::reference {
@@ -43,6 +45,13 @@ void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
                  const int& N, CommonArea& common);
 void ComputePattern(const int& N, CommonArea& common);
 float RelativeLevel(float forward, float power);
+
+// The figures of a point beside GainDb and FbDb, read off its records.
+std::optional<Complex> FeedImpedance(const ImpedanceMatrix& Z, int N, float PhaseLen,
+                                     float TransZo);
+std::optional<float> StandingWaveRatio(const Complex& Zfeed, float Z0);
+std::optional<float> WorstRearRatioDb(const CommonArea& common);
+std::optional<float> BeamwidthDeg(const Vec<float, 0, kAngleSteps>& plane);
 
 struct SweepState {
   ElectricalModel model{};
