@@ -32,6 +32,7 @@
 #include "elements/mutual_impedance.h"
 #include "elements/sine_cosine_integrals.h"
 #include "reference/reference_sweep.h"
+#include "../support/lane_path_choice.h"
 #include "../support/sweep_comparison.h"
 #include "../support/varied_design.h"
 
@@ -150,12 +151,13 @@ std::vector<NamedDesign> ExampleDesigns() {
   return designs;
 }
 
-// The sweeps run on every lane path this processor has (scalar, AVX2,
-// AVX-512), each forced in turn.
+// The sweeps run on every lane path the build holds (scalar, AVX2,
+// AVX-512), each forced in turn; one this processor lacks is skipped, named.
 class SweepBitsOnPath : public ::testing::TestWithParam<LanePath> {
  protected:
   void SetUp() override {
     before_ = ActiveLanePath();
+    if (const std::string why = NotTestedHere(GetParam()); !why.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(UseLanePath(GetParam()));
   }
   void TearDown() override { UseLanePath(before_); }
@@ -168,7 +170,7 @@ std::string PathName(const ::testing::TestParamInfo<LanePath>& info) {
   return LanePathName(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPath, SweepBitsOnPath, ::testing::ValuesIn(AvailableLanePaths()),
+INSTANTIATE_TEST_SUITE_P(EveryPath, SweepBitsOnPath, ::testing::ValuesIn(BuiltLanePaths()),
                          PathName);
 
 TEST_P(SweepBitsOnPath, EveryExampleDesignMatchesTheReference) {
