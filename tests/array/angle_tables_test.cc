@@ -92,8 +92,9 @@ double RingRuleWeight(int k) {
 // The stored weights (WgtTab(k) / 0.997) lie above the ring rule by a share
 // that rises smoothly from 0.001 % at the axis to 1.01 % next to broadside:
 // each weight within that band, and no weight off the smooth curve, whose
-// second difference from step to step stays below 1e-5 but at k = 62 (8e-5,
-// the stored value itself): a change of 0.02 % to any one weight shows.
+// second difference from step to step stays below 1e-5 but around k = 62
+// (up to 8e-5, in the stored values themselves): a change of 0.02 % to any
+// one weight shows.
 TEST(AngleTablesTest, EveryWeightFollowsTheRingRuleSmoothly) {
   constexpr double kMostAbove = 0.0102;
   constexpr double kSecondDifference = 1.0e-4;
