@@ -2,7 +2,10 @@
 // as the yardstick of the bit-for-bit test: every float the program stores
 // must come out of the tuned routines exactly as it comes out of these. Each
 // .cc here is the routine as it stood before the tuning, moved into the
-// namespace qyx::reference and otherwise unchanged; do not tune these.
+// namespace qyx::reference and otherwise unchanged, but for angle_tables.cc
+// and point_figures.cc, written afresh from the rules their comments state,
+// so that the program's tables and figures have a yardstick of their own; do
+// not tune these.
 #ifndef QYX_TESTS_DRIVER_REFERENCE_REFERENCE_SWEEP_H_
 #define QYX_TESTS_DRIVER_REFERENCE_REFERENCE_SWEEP_H_
 
