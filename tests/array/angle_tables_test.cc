@@ -1,8 +1,12 @@
 #include "array/angle_tables.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <gtest/gtest.h>
+
+#include "../driver/reference/reference_sweep.h"
 
 namespace qyx {
 namespace {
@@ -46,6 +50,64 @@ TEST(AngleTablesTest, WeightsScaledOnceAndMirrored) {
   }
   for (int k = 1; k <= kAngleSteps; ++k) {
     EXPECT_EQ(t.WgtTab(k), t.WgtTab(181 - k)) << "k = " << k;
+  }
+}
+
+// All 180 entries of each table against the reference's, built from its own
+// copy of the 90 stored weights by the same steps: every weight, scaled
+// once and mirrored, carries the same bits.
+TEST(AngleTablesTest, EveryEntryIsTheReferencesBitForBit) {
+  const AngleTables t = Built();
+  AngleTables r;
+  reference::BuildAngleTables(r);
+  for (int k = 1; k <= kAngleSteps; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(t.WgtTab(k)), std::bit_cast<std::uint32_t>(r.WgtTab(k)))
+        << t.WgtTab(k) << " against " << r.WgtTab(k);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(t.CosTab(k)), std::bit_cast<std::uint32_t>(r.CosTab(k)));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(t.DipTab(k)), std::bit_cast<std::uint32_t>(r.DipTab(k)));
+  }
+}
+
+// The weight of step k by the rule the weights stand for: (180 / 4 pi) times
+// the solid angle of the ring of directions the step covers, 2 pi (cos(theta
+// - 0.5 deg) - cos(theta + 0.5 deg)), times the half-wave element's power
+// pattern (cos((pi/2) cos psi) / sin psi)^2 averaged around that ring, the
+// element lying across the boom: cos psi = sin theta cos phi, phi the
+// azimuth, averaged at 720 evenly spread azimuths.
+double RingRuleWeight(int k) {
+  constexpr int kAzimuths = 720;
+  const double theta = (k - 0.5) * kRadiansPerDegree;
+  const double half_step = 0.5 * kRadiansPerDegree;
+  const double ring = 2 * kPi * (std::cos(theta - half_step) - std::cos(theta + half_step));
+  double pattern = 0;
+  for (int j = 0; j < kAzimuths; ++j) {
+    const double cos_psi = std::sin(theta) * std::cos((j + 0.5) * 2 * kPi / kAzimuths);
+    const double a = std::cos(kPi / 2 * cos_psi);
+    pattern += a * a / (1 - cos_psi * cos_psi);
+  }
+  return 180 / (4 * kPi) * ring * pattern / kAzimuths;
+}
+
+// The stored weights (WgtTab(k) / 0.997) lie above the ring rule by a share
+// that rises smoothly from 0.001 % at the axis to 1.01 % next to broadside:
+// each weight within that band, and no weight off the smooth curve, whose
+// second difference from step to step stays below 1e-5 but around k = 62
+// (up to 8e-5, in the stored values themselves): a change of 0.02 % to any
+// one weight shows.
+TEST(AngleTablesTest, EveryWeightFollowsTheRingRuleSmoothly) {
+  constexpr double kMostAbove = 0.0102;
+  constexpr double kSecondDifference = 1.0e-4;
+  const AngleTables t = Built();
+  double share[kAngleSteps / 2 + 1] = {};
+  for (int k = 1; k <= kAngleSteps / 2; ++k) {
+    share[k] = t.WgtTab(k) / (0.997 * RingRuleWeight(k)) - 1;
+    EXPECT_GE(share[k], 0.0) << "k = " << k;
+    EXPECT_LE(share[k], kMostAbove) << "k = " << k;
+  }
+  for (int k = 2; k < kAngleSteps / 2; ++k) {
+    EXPECT_LE(std::fabs(share[k - 1] - 2 * share[k] + share[k + 1]), kSecondDifference)
+        << "k = " << k << ": " << share[k - 1] << ", " << share[k] << ", " << share[k + 1];
   }
 }
 

@@ -64,15 +64,22 @@ class SideBySide {
   std::unique_ptr<SweepState> vector_ = std::make_unique<SweepState>();
 };
 
-class VectorPathSweep : public ::testing::TestWithParam<LanePath> {};
+// Every vector path the build holds; one the processor lacks is skipped,
+// named.
+class VectorPathSweep : public ::testing::TestWithParam<LanePath> {
+ protected:
+  void SetUp() override {
+    if (const std::string why = NotTestedHere(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  }
+};
 
 std::string PathName(const ::testing::TestParamInfo<LanePath>& info) {
   return LanePathName(info.param);
 }
 
-// None on a processor or build without vector paths.
+// None in a build without vector paths.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(VectorPathSweep);
-INSTANTIATE_TEST_SUITE_P(EveryVectorPath, VectorPathSweep, ::testing::ValuesIn(VectorPaths()),
+INSTANTIATE_TEST_SUITE_P(EveryVectorPath, VectorPathSweep, ::testing::ValuesIn(BuiltVectorPaths()),
                          PathName);
 
 TEST_P(VectorPathSweep, LeavesTheScalarPathsFloatsOnThousandsOfDesigns) {

@@ -161,6 +161,11 @@ TEST(TomlDesign, RefusesFaultsNamingLineAndColumn) {
            "tubes = [ { diameter = 1, lenght = 100 } ]\n" +
            "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" + one_tube,
        10, 27, "unknown key 'lenght' in tube 1 of element 1 (expected diameter or length)"},
+      // A tube's key written in the element itself, beside its tubes.
+      {std::string(kPhasedHead) + "[[element]]\nspacing = 100\n" + one_tube +
+           "[[element]]\nspacing = 100\ndiameter = 1.25\n" + one_tube + "[[element]]\n" +
+           one_tube,
+       13, 1, "unknown key 'diameter' in element 2 (expected position, spacing or tubes)"},
       {std::string(kPhasedHead) + "colour = \"red\"\n" + three, 8, 1,
        "unknown key 'colour' in a phased feed (expected kind or zo)"},
       {"units = \"yd\"\n" + std::string(kPhasedHead) + three, 1, 9,

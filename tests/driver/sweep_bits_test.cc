@@ -2,8 +2,11 @@
 // every example design and a set of varied generated designs go through the
 // whole 19-point sweep in both, and every float either of them stores must
 // carry the same bits: the element model, the impedance matrix as the solver
-// leaves it, the currents, the field contributions, GainDb, FbDb and every
-// entry of both pattern planes.
+// leaves it, the currents, the field contributions, GainDb, FbDb, every
+// entry of both pattern planes and the figures read off them (the feed
+// impedance and its SWR, the worst rear ratio, the beamwidths). The
+// reference builds its angle tables from its own copy of the stored weights,
+// so that a fault in the program's tables shows in every figure of the sweep.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -20,6 +23,8 @@
 
 #include "array/current_solver.h"
 #include "array/far_field.h"
+#include "array/feed_impedance.h"
+#include "array/pattern_figures.h"
 #include "array/angle_tables.h"
 #include "model/design_limits.h"
 #include "array/sweep_point.h"
@@ -27,6 +32,7 @@
 #include "elements/mutual_impedance.h"
 #include "elements/sine_cosine_integrals.h"
 #include "reference/reference_sweep.h"
+#include "../support/lane_path_choice.h"
 #include "../support/sweep_comparison.h"
 #include "../support/varied_design.h"
 
@@ -37,6 +43,29 @@ struct NamedDesign {
   std::string name;
   YagiDesign design;
 };
+
+// The figures a point gives beside GainDb and FbDb, from the program's
+// routines and the reference's: the feed impedance (with the phasing line's
+// current) and its SWR on 50 ohms and on the line's own impedance, the worst
+// rear ratio and both beamwidths.
+void CompareFigures(BitDiff& diff, const YagiDesign& design, const SweepState& tuned,
+                    const reference::SweepState& reference) {
+  const std::optional<Complex> tuned_z = DesignFeedImpedance(design, tuned.Z, tuned.model.PhaseLen);
+  const std::optional<Complex> reference_z = reference::FeedImpedance(
+      reference.Z, design.Numel, reference.model.PhaseLen, design.TransZo);
+  diff.Check("Zfeed R", "Zfeed X", tuned_z, reference_z);
+  for (const float Z0 : {50.0f, design.TransZo}) {
+    if (tuned_z && reference_z) {
+      diff.Check(Z0 == 50.0f ? "SWR on 50 ohms" : "SWR on TransZo", StandingWaveRatio(*tuned_z, Z0),
+                 reference::StandingWaveRatio(*reference_z, Z0));
+    }
+  }
+  diff.Check("F/R", WorstRearRatioDb(tuned.common), reference::WorstRearRatioDb(reference.common));
+  diff.Check("beamwidth E", BeamwidthDeg(tuned.common.EPlane),
+             reference::BeamwidthDeg(reference.common.EPlane));
+  diff.Check("beamwidth H", BeamwidthDeg(tuned.common.HPlane),
+             reference::BeamwidthDeg(reference.common.HPlane));
+}
 
 // Runs both sweeps side by side, in the driver's order and as the programs
 // run them (SweepRun), and compares the whole state after every point. One
@@ -51,7 +80,7 @@ struct NamedDesign {
   tuned = SweepState{};
   reference = reference::SweepState{};
   BuildAngleTables(tuned.common.tables);
-  BuildAngleTables(reference.common.tables);
+  reference::BuildAngleTables(reference.common.tables);
 
   const float step = static_cast<float>(
       (static_cast<double>(design.FreqHigh) - design.FreqLow) / (kSweepPoints - 1));
@@ -66,6 +95,7 @@ struct NamedDesign {
     reference::AnalysePoint(design, reference_freq(point), reference);
     reference::ComputePattern(design.Numel, reference.common);
     CompareState(diff, tuned, reference, reference::RelativeLevel);
+    CompareFigures(diff, design, tuned, reference);
     const ::testing::AssertionResult result = diff.Result();
     if (!result) return ::testing::AssertionFailure() << "point " << point << ": " << result.message();
   }
@@ -121,12 +151,13 @@ std::vector<NamedDesign> ExampleDesigns() {
   return designs;
 }
 
-// The sweeps run on every lane path this processor has (scalar, AVX2,
-// AVX-512), each forced in turn.
+// The sweeps run on every lane path the build holds (scalar, AVX2,
+// AVX-512), each forced in turn; one this processor lacks is skipped, named.
 class SweepBitsOnPath : public ::testing::TestWithParam<LanePath> {
  protected:
   void SetUp() override {
     before_ = ActiveLanePath();
+    if (const std::string why = NotTestedHere(GetParam()); !why.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(UseLanePath(GetParam()));
   }
   void TearDown() override { UseLanePath(before_); }
@@ -139,7 +170,7 @@ std::string PathName(const ::testing::TestParamInfo<LanePath>& info) {
   return LanePathName(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPath, SweepBitsOnPath, ::testing::ValuesIn(AvailableLanePaths()),
+INSTANTIATE_TEST_SUITE_P(EveryPath, SweepBitsOnPath, ::testing::ValuesIn(BuiltLanePaths()),
                          PathName);
 
 TEST_P(SweepBitsOnPath, EveryExampleDesignMatchesTheReference) {
@@ -176,7 +207,7 @@ TEST_P(SweepBitsOnPath, FailedPointAfterAFullOneMatchesTheReference) {
   tuned = SweepState{};
   reference = reference::SweepState{};
   BuildAngleTables(tuned.common.tables);
-  BuildAngleTables(reference.common.tables);
+  reference::BuildAngleTables(reference.common.tables);
   RunSweepPoint(design, design.FreqLow, tuned);
   reference::AnalysePoint(design, design.FreqLow, reference);
   reference::ComputePattern(design.Numel, reference.common);

@@ -1,7 +1,8 @@
 // The vector sine and cosine of every lane path this processor has, against
 // the C library's, rounded to float as the core takes them: a large random
 // sample over the range the vector code serves, the arguments where its
-// reduction cancels most, and arguments it must hand to the C library.
+// reduction cancels most, and arguments it must hand to the C library. A
+// path the build holds but the processor lacks is a skipped test naming it.
 #include "elements/lane_paths.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <limits>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +103,50 @@ std::string Where(LanePath path, float x) {
   }
   if (differing == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << differing << " of " << n << " differ, first " << first;
+}
+
+// Whether the processor's flags, as Linux lists them in /proc/cpuinfo,
+// hold `flag`; none where there is no such list.
+std::optional<bool> CpuInfoLists(const std::string& flag) {
+  std::ifstream in("/proc/cpuinfo");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("flags", 0) != 0) continue;
+    std::istringstream words(line.substr(line.find(':') + 1));
+    for (std::string word; words >> word;) {
+      if (word == flag) return true;
+    }
+    return false;
+  }
+  return std::nullopt;
+}
+
+// Each vector path the build holds, once: taken where the processor has its
+// instructions (by the processor's own list of flags, where Linux gives
+// one), and otherwise skipped with the path's name, so that a green run on a
+// processor without it does not read as every path tested.
+class BuiltVectorPath : public ::testing::TestWithParam<LanePath> {};
+
+std::string PathName(const ::testing::TestParamInfo<LanePath>& info) {
+  return LanePathName(info.param);
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BuiltVectorPath);
+INSTANTIATE_TEST_SUITE_P(EveryBuiltPath, BuiltVectorPath, ::testing::ValuesIn(BuiltVectorPaths()),
+                         PathName);
+
+TEST_P(BuiltVectorPath, IsTestedWhereTheProcessorHasIt) {
+  const LanePath path = GetParam();
+  const std::string why = NotTestedHere(path);
+  if (const std::optional<bool> listed =
+          CpuInfoLists(path == LanePath::kAvx512 ? "avx512f" : "avx2")) {
+    EXPECT_EQ(why.empty(), *listed) << LanePathName(path) << ": " << (*listed ? "listed" : "not listed")
+                                    << " in /proc/cpuinfo; " << (why.empty() ? "available" : why);
+  }
+  if (!why.empty()) GTEST_SKIP() << why;
+  const KeepLanePath keep;
+  EXPECT_TRUE(UseLanePath(path));
+  EXPECT_EQ(ActiveLanePath(), path);
+  EXPECT_TRUE(LanePathPassesSample(path));
 }
 
 TEST(LanePaths, ScalarIsAlwaysAvailableAndListedFirst) {

@@ -1,5 +1,6 @@
 // Where things land on the rendered plots: known impedances on the Smith
-// chart, lobes at known angles on the polar plots, a known gain curve
+// chart, and one moving across the band traced point by point from its dot
+// to its square, lobes at known angles on the polar plots, a known gain curve
 // against the chart's own axis labels; and every line of text inked inside
 // the box the layout measured for it, so that text the layout
 // under-measures cannot hide behind its own bookkeeping.
@@ -151,6 +152,128 @@ TEST_F(PlotPositions, KnownImpedancesSitWhereTheirReflectionCoefficientPutsThem)
   EXPECT_NEAR(at[3].y, centre.y, kPlaceTolerance);
   EXPECT_NEAR(at[4].x, centre.x + 0.2 * radius, kPlaceTolerance);
   EXPECT_NEAR(at[4].y, centre.y - 0.4 * radius, kPlaceTolerance);
+}
+
+// How much of colour `c` the pixel at (x, y) carries over the white page,
+// 0 to 1, from the channel where the colour lies farthest from white; 0
+// where the other channels do not fit that share (a pixel of another
+// colour, or this one blended with another).
+double InkOf(const Picture& p, unsigned x, unsigned y, Rgb c) {
+  if (x >= p.width || y >= p.height) return 0;
+  const std::size_t at = (static_cast<std::size_t>(y) * p.width + x) * 3;
+  const int want[3] = {c.r, c.g, c.b};
+  int deepest = 0;
+  for (int ch = 1; ch < 3; ++ch) deepest = want[ch] < want[deepest] ? ch : deepest;
+  const double share = std::clamp((255.0 - p.rgb[at + deepest]) / (255.0 - want[deepest]), 0.0, 1.0);
+  for (int ch = 0; ch < 3; ++ch) {
+    if (std::fabs(255.0 - share * (255.0 - want[ch]) - p.rgb[at + ch]) > kColourTolerance) return 0;
+  }
+  return share;
+}
+
+// The ink of colour `c` whose pixel centres lie within `radius` of `s`:
+// the area, in pixels, that colour covers there.
+double InkAround(const Picture& p, const Spot& s, double radius, Rgb c) {
+  double area = 0;
+  for (long y = std::lround(s.y - radius) - 1; y <= std::lround(s.y + radius) + 1; ++y) {
+    for (long x = std::lround(s.x - radius) - 1; x <= std::lround(s.x + radius) + 1; ++x) {
+      if (x < 0 || y < 0 || std::hypot(x + 0.5 - s.x, y + 0.5 - s.y) > radius) continue;
+      area += InkOf(p, static_cast<unsigned>(x), static_cast<unsigned>(y), c);
+    }
+  }
+  return area;
+}
+
+// The distance of `s` from the path through `points`.
+double DistanceFromPath(const Spot& s, const std::vector<Spot>& points) {
+  double nearest = HUGE_VAL;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    const Spot& a = points[i];
+    const Spot& b = points[i + 1];
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double t = std::clamp(((s.x - a.x) * dx + (s.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    nearest = std::min(nearest, std::hypot(s.x - a.x - t * dx, s.y - a.y - t * dy));
+  }
+  return nearest;
+}
+
+// A feed impedance that moves across the band, all of it inductive: z =
+// (0.6 + 0.8 t) + j (0.4 + 1.8 t) normalised to 50 ohms, t running from 0 at
+// the first point to 1 at the last. Its trace must follow G = (z - 1) / (z +
+// 1) point by point in the upper half, and its ends must land where those
+// points put them: the dot at z = 0.6 + j0.4, G = (-0.48 + 0.8j) / 2.72 =
+// -0.1765 + 0.2941j, the square at z = 1.4 + j2.2, G = (5.8 + 4.4j) / 10.6 =
+// 0.5472 + 0.4151j. Two designs at +j50 and -j50 mark the top and bottom of
+// the rim, whose midpoint is the centre.
+TEST_F(PlotPositions, AMovingImpedanceIsTracedPointByPointWithTheDotFirstAndTheSquareLast) {
+  DesignAnalysis moving = ByHand({50, 0}, -1, -1, Flat);
+  std::vector<Complex> gamma;
+  for (int k = 1; k <= kSweepPoints; ++k) {
+    const double t = (k - 1) / double{kSweepPoints - 1};
+    const double r = 0.6 + 0.8 * t, x = 0.4 + 1.8 * t;
+    PointFigures& p = moving.points[k - 1];
+    p.Zfeed = p.Zline = Complex{static_cast<float>(50 * r), static_cast<float>(50 * x)};
+    // (z - 1) / (z + 1) = ((r - 1) + jx) ((r + 1) - jx) / ((r + 1)^2 + x^2)
+    const double d = (r + 1) * (r + 1) + x * x;
+    gamma.push_back({static_cast<float>((r * r - 1 + x * x) / d), static_cast<float>(2 * x / d)});
+  }
+  EXPECT_NEAR(gamma.front().re, -0.48 / 2.72, 1e-6);
+  EXPECT_NEAR(gamma.front().im, 0.8 / 2.72, 1e-6);
+  EXPECT_NEAR(gamma.back().re, 5.8 / 10.6, 1e-6);
+  EXPECT_NEAR(gamma.back().im, 4.4 / 10.6, 1e-6);
+  const DesignAnalysis top = ByHand({0, 50}, -1, -1, Flat);
+  const DesignAnalysis bottom = ByHand({0, -50}, -1, -1, Flat);
+  const std::vector<PlottedDesign> designs = {{&moving, "moving"}, {&top, "top"}, {&bottom, "bottom"}};
+  const SvgDrawing drawing = DrawPlots(designs, PlotOptions{});
+  ASSERT_TRUE(Render(drawing.svg, "smith.png")) << FileBytes("renderer.txt");
+  const Picture picture = ReadPng("smith.png");
+  ASSERT_EQ(drawing.colours.size(), 3u);
+  const Box title = BoxOf(drawing, "Feed impedance on the Smith chart, normalised to 50 ohms");
+  const Box chart{0, title.y1, drawing.width / 2.0, static_cast<double>(drawing.height)};
+  const Spot up = Centroid(PixelsOf(picture, ColourOf(drawing.colours[1]), chart));
+  const Spot down = Centroid(PixelsOf(picture, ColourOf(drawing.colours[2]), chart));
+  const Spot centre{(up.x + down.x) / 2, (up.y + down.y) / 2};
+  const double radius = (down.y - up.y) / 2;
+  ASSERT_GT(radius, 100.0);
+  std::vector<Spot> path;
+  for (const Complex& g : gamma) path.push_back({centre.x + radius * g.re, centre.y - radius * g.im});
+
+  // Every pixel of the trace lies on the path, within a marker's reach
+  // (half the square's diagonal, 5 pixels); and the path is drawn near
+  // every point.
+  const Rgb colour = ColourOf(drawing.colours[0]);
+  const std::vector<Spot> trace = PixelsOf(picture, colour, chart);
+  ASSERT_FALSE(trace.empty());
+  int astray = 0;
+  for (const Spot& s : trace) {
+    const double off = DistanceFromPath(s, path);
+    if (off > 5 + 1) {
+      if (++astray <= 5) ADD_FAILURE() << "trace pixel " << s.x << "," << s.y << " lies " << off
+                                       << " pixels off the path";
+    }
+  }
+  EXPECT_EQ(astray, 0) << "of " << trace.size();
+  for (std::size_t k = 0; k < path.size(); ++k) {
+    EXPECT_GT(InkAround(picture, path[k], 2, colour), 0.5) << "point " << k + 1;
+  }
+
+  // The ends: a dot of radius 3.5 covers 38.5 pixels, a square of side 7
+  // covers 49; within 4.6 pixels of its point the curve leaving it adds 2
+  // more to the dot and hardly any to the square.
+  constexpr double kDotOrSquare = 45;
+  const double first = InkAround(picture, path.front(), 4.6, colour);
+  const double last = InkAround(picture, path.back(), 4.6, colour);
+  EXPECT_LT(first, kDotOrSquare) << "the first point's marker is no dot";
+  EXPECT_GT(last, kDotOrSquare) << "the last point's marker is no square";
+  for (const auto& [end, name] : {std::pair{path.front(), "first"}, std::pair{path.back(), "last"}}) {
+    std::vector<Spot> near;
+    for (const Spot& s : trace) {
+      if (std::hypot(s.x - end.x, s.y - end.y) <= 6) near.push_back(s);
+    }
+    const Spot at = Centroid(near);
+    EXPECT_NEAR(at.x, end.x, kPlaceTolerance) << name;
+    EXPECT_NEAR(at.y, end.y, kPlaceTolerance) << name;
+  }
 }
 
 // The angle of a spot seen from `centre`, clockwise from straight up (the

@@ -82,5 +82,63 @@ TEST_F(ResultsReport, PatternFileBlockOnlyAtTheFirstMiddleAndLastPoints) {
                                                 " Frequency =  32.000 MHz\r\n"}));
 }
 
+// Planes that differ from each other and from angle to angle: the E plane
+// falls by 0.5 dB and the H plane by 0.2 dB per step from step 1, so that
+// LE(k) = -(k - 1) / 2 and LH(k) = -(k - 1) / 5 (none a tie for F5.1).
+class ResultsReportOfSlopes : public ResultsReport {
+ protected:
+  void SetUp() override {
+    ResultsReport::SetUp();
+    for (int k = 1; k <= kAngleSteps; ++k) {
+      common_.EPlane(k) = static_cast<float>(std::pow(10.0, -(k - 1) / 20.0));
+      common_.HPlane(k) = static_cast<float>(std::pow(10.0, -(k - 1) / 50.0));
+    }
+    common_.EPlane(0) = common_.EPlane(1);
+    common_.HPlane(0) = common_.HPlane(1);
+    common_.GainDb = 7.254f;
+    common_.FbDb = 22.305f;
+  }
+};
+
+// The screen's table: the E-plane level of every second step under its own
+// label, five to a line.
+TEST_F(ResultsReportOfSlopes, EveryTableEntryIsTheEPlaneLevelOfItsOwnStep) {
+  ASSERT_TRUE(ReportPoint(freq_, line_count_, {.FullPattern = true}, 5, common_, units()).ok());
+  const std::string screen = Screen();
+  for (const char* line : {
+           "    Freq.=  14.000    Forward Gain =   7.25   F/B =  22.31\r\n",
+           "\r\n    G(  0)=   .0 G(  2)=  -.5 G(  4)= -1.5 G(  6)= -2.5 G(  8)= -3.5 \r\n",
+           "\r\n    G( 10)= -4.5 G( 12)= -5.5 G( 14)= -6.5 G( 16)= -7.5 G( 18)= -8.5 \r\n",
+           "\r\n    G( 90)=-44.5 G( 92)=-45.5 G( 94)=-46.5 G( 96)=-47.5 G( 98)=-48.5 \r\n",
+           "\r\n    G(170)=-84.5 G(172)=-85.5 G(174)=-86.5 G(176)=-87.5 G(178)=-88.5 \r\n",
+       }) {
+    EXPECT_NE(screen.find(line), std::string::npos) << line << "\nin\n" << screen;
+  }
+  // The last line holds step 180 alone; the table's end follows.
+  EXPECT_EQ(screen.substr(screen.size() - 22), "\r\n    G(180)=-89.5 \r\n ");
+}
+
+// The pattern file: every fifth step, the E-plane level, then the H-plane
+// level.
+TEST_F(ResultsReportOfSlopes, EveryFileRowHoldsTheEPlaneThenTheHPlaneLevelOfItsStep) {
+  ASSERT_TRUE(units().Open(kPatternUnit, "p.txt", OpenStatus::kOpenWrite).ok());
+  ASSERT_TRUE(ReportPoint(freq_, line_count_, {.FullPattern = true, .PatternFile = true}, 1, common_,
+                          units())
+                  .ok());
+  ASSERT_TRUE(units().Close(kPatternUnit).ok());
+  const std::string file = Contents("p.txt");
+  EXPECT_EQ(file.substr(0, 62), " Frequency =  14.000 MHz\r\n Degrees,  Gain: E Plane,  H Plane\r\n");
+  for (const char* row : {
+           "\n   0     .0     .0\r\n",
+           "\n   5   -2.0    -.8\r\n",
+           "\n  10   -4.5   -1.8\r\n",
+           "\n  45  -22.0   -8.8\r\n",
+           "\n  90  -44.5  -17.8\r\n",
+           "\n 180  -89.5  -35.8\r\n",
+       }) {
+    EXPECT_NE(file.find(row), std::string::npos) << row << "in\n" << file;
+  }
+}
+
 }  // namespace
 }  // namespace qyx

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -53,6 +54,26 @@ class BitDiff {
       text_ << "  " << where.Text() << ": tuned " << Hex(tuned) << " (" << tuned << "), reference "
             << Hex(reference) << " (" << reference << ")\n";
     }
+  }
+  // A figure that may be undefined: both defined with the same bits, or
+  // both undefined.
+  void Check(const Place& where, const std::optional<float>& tuned,
+             const std::optional<float>& reference) {
+    if (tuned && reference) return Check(where, *tuned, *reference);
+    if (tuned.has_value() == reference.has_value()) return;
+    if (++count_ <= kShown) {
+      text_ << "  " << where.Text() << ": tuned " << (tuned ? Hex(*tuned) : "none")
+            << ", reference " << (reference ? Hex(*reference) : "none") << "\n";
+    }
+  }
+  // An impedance that may be undefined, its resistance and reactance named.
+  void Check(const Place& resistance, const Place& reactance, const std::optional<Complex>& tuned,
+             const std::optional<Complex>& reference) {
+    auto part = [](const std::optional<Complex>& z, float Complex::*p) {
+      return z ? std::optional<float>((*z).*p) : std::nullopt;
+    };
+    Check(resistance, part(tuned, &Complex::re), part(reference, &Complex::re));
+    Check(reactance, part(tuned, &Complex::im), part(reference, &Complex::im));
   }
   ::testing::AssertionResult Result() const {
     if (count_ == 0) return ::testing::AssertionSuccess();

@@ -2,9 +2,14 @@
 // as the yardstick of the bit-for-bit test: every float the program stores
 // must come out of the tuned routines exactly as it comes out of these. Each
 // .cc here is the routine as it stood before the tuning, moved into the
-// namespace qyx::reference and otherwise unchanged; do not tune these.
+// namespace qyx::reference and otherwise unchanged, but for angle_tables.cc
+// and point_figures.cc, written afresh from the rules their comments state,
+// so that the program's tables and figures have a yardstick of their own; do
+// not tune these.
 #ifndef QYX_TESTS_DRIVER_REFERENCE_REFERENCE_SWEEP_H_
 #define QYX_TESTS_DRIVER_REFERENCE_REFERENCE_SWEEP_H_
+
+#include <optional>
 
 #include "model/model.h"
 
@@ -17,6 +22,9 @@ struct MutualArgs {
   float u1 = 0;
   float u2 = 0;
 };
+
+// CosTab, DipTab and WgtTab, from the stored weights of its own.
+void BuildAngleTables(AngleTables& tables);
 
 float Si(const float& x);
 float Ci(float& x);
@@ -40,6 +48,13 @@ void ComputeGain(const ImpedanceMatrix& Z, const ElementVec& ElPos,
                  const int& N, CommonArea& common);
 void ComputePattern(const int& N, CommonArea& common);
 float RelativeLevel(float forward, float power);
+
+// The figures of a point beside GainDb and FbDb, read off its records.
+std::optional<Complex> FeedImpedance(const ImpedanceMatrix& Z, int N, float PhaseLen,
+                                     float TransZo);
+std::optional<float> StandingWaveRatio(const Complex& Zfeed, float Z0);
+std::optional<float> WorstRearRatioDb(const CommonArea& common);
+std::optional<float> BeamwidthDeg(const Vec<float, 0, kAngleSteps>& plane);
 
 struct SweepState {
   ElectricalModel model{};
