@@ -295,7 +295,8 @@ int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& 
         continue;
       }
       if (const std::optional<std::string> e = WriteOutputFile(pictures[index], svg)) {
-        err << kProgram << ShownText(*e) << "\n";
+        err << kProgram << ShownText(path) << ": the cut sheet's picture could not be written to "
+            << ShownText(pictures[index]) << ": " << *e << "\n";
         status = kBatchDesignFailed;
       }
     }
