@@ -23,6 +23,7 @@
 #include "io/output_files.h"
 #include "io/shown_text.h"
 #include "io/stop_signals.h"
+#include "io/stream_check.h"
 #include "plot/svg_plot.h"
 #include "export/touchstone.h"
 
@@ -214,6 +215,25 @@ const char* MainOutputName(const BatchOptions& options) {
   return "the report";
 }
 
+// What goes to standard output: the report of MainOutputName, or the one
+// file given "-" in its place.
+const char* StandardOutputName(const BatchOptions& options) {
+  if (options.svg == kStandardOutputName) return options.overlay ? "the overlay plot" : "the plot";
+  if (options.nec == kStandardOutputName) return "the NEC-2 deck";
+  if (options.s1p == kStandardOutputName) return "the Touchstone 1-port";
+  return MainOutputName(options);
+}
+
+// `status`, or a failure when what was written to `out` (`what`) did not
+// all reach its file, which is then said with the reason.
+int StandardOutputChecked(std::ostream& out, std::ostream& err, const char* what, int status) {
+  if (const std::optional<std::string> why = StreamFailure(out)) {
+    err << kProgram << what << " could not be written to standard output: " << *why << "\n";
+    return std::max(status, kBatchDesignFailed);
+  }
+  return status;
+}
+
 // Every output of the run, for OutputClash.
 std::vector<NamedOutput> Outputs(const BatchOptions& options,
                                  const std::vector<std::string>& svg_files,
@@ -309,7 +329,10 @@ int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& 
     }
     first = false;
   }
-  return status;
+  const char* what = options.svg == kStandardOutputName ? "the cut sheet's picture"
+                     : options.output == BatchOutput::kCsv ? "the cut sheet's CSV"
+                                                          : "the cut sheet";
+  return StandardOutputChecked(out, err, what, status);
 }
 
 }  // namespace
@@ -433,11 +456,8 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       any_failed = true;
     }
   }
-  if (!out) {
-    err << kProgram << "the output could not be written\n";
-    return kBatchDesignFailed;
-  }
-  return any_failed ? kBatchDesignFailed : kBatchOk;
+  return StandardOutputChecked(out, err, StandardOutputName(options),
+                               any_failed ? kBatchDesignFailed : kBatchOk);
 }
 
 }  // namespace qyx

@@ -307,6 +307,64 @@ TEST_F(BatchBadInput, SymbolicLinkIsWrittenThroughOrRefusedWhenItCannotBeFollowe
             "(--nec) are one file; nothing was written\n");
 }
 
+// --- Standard output that does not take what is written ----------------------
+
+TEST_F(BatchBadInput, WriteFailureOnStandardOutputEndsTheRunWithItsReason) {
+  Put("a.yag", Example("3el-20m"));
+  for (const char* name : {"5el-20m", "6el-10m", "12el-2m", "35el-2m"}) {
+    Put(std::string(name) + ".yag", Example(name));
+  }
+  const std::string full = ": No space left on device\n";
+  struct Case {
+    const char* arguments;  // standard output goes to /dev/full
+    std::string err;
+    std::vector<std::string> written;  // files the run still writes
+  };
+  const Case cases[] = {
+      {"a.yag --cut-sheet", "the cut sheet could not be written to standard output" + full, {}},
+      {"a.yag --cut-sheet --csv", "the cut sheet's CSV could not be written to standard output" + full,
+       {}},
+      {"a.yag --cut-sheet --svg -",
+       "the cut sheet's picture could not be written to standard output" + full, {}},
+      {"a.yag", "the report could not be written to standard output" + full, {}},
+      {"a.yag --table", "the table could not be written to standard output" + full, {}},
+      {"a.yag --svg -", "the plot could not be written to standard output" + full, {}},
+      {"a.yag --nec -", "the NEC-2 deck could not be written to standard output" + full, {}},
+      // Hundreds of KiB: the failure comes part way, long before the end.
+      {"a.yag 5el-20m.yag 6el-10m.yag 12el-2m.yag 35el-2m.yag --json --patterns",
+       "the JSON could not be written to standard output" + full, {}},
+      {"a.yag --match balun matched.toml",
+       "the match's report could not be written to standard output: No space left on device; "
+       "the matched design is in matched.toml\n",
+       {"matched.toml"}},
+      {"--help", "the help could not be written to standard output" + full, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Ran ran = Shell(std::string("$QB ") + c.arguments + " >/dev/full", c.written);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "qyx-batch: " + c.err);
+  }
+  EXPECT_NE(Got("matched.toml").find("[match]"), std::string::npos) << "the design is kept";
+
+  // A pipe whose reader is gone (opened read-write, then its reading end
+  // closed), with SIGPIPE ignored as a caller may leave it.
+  const Ran gone = Shell(
+      "trap '' PIPE; mkfifo ../pipe; exec 4<>../pipe 5>../pipe 4<&-; $QB a.yag --csv >&5");
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_EQ(gone.err, "qyx-batch: the CSV could not be written to standard output: Broken pipe\n");
+
+  // A warning lost on a standard error that takes nothing cannot be said,
+  // but the run is no success.
+  Put("ground.nec",
+      "CM three elements over ground\nGW 1 11 0 -0.55 0 0 0.55 0 0.005\n"
+      "GW 2 11 0.3 -0.5 0 0.3 0.5 0 0.005\nGW 3 11 0.6 -0.45 0 0.6 0.45 0 0.005\nGE 0\nGN 1\n"
+      "EX 0 2 6 0 1 0\nFR 0 3 0 0 140 5\nEN\n");
+  const Ran quiet = Shell("$QB ground.nec --ignore-ground --csv 2>/dev/full");
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_NE(quiet.out.find("ground.nec,1,"), std::string::npos) << quiet.out;
+}
+
 // --- Options -------------------------------------------------------------------
 
 TEST_F(BatchBadInput, BadOrIneffectiveOptionsAreBadUsageWithAClearMessage) {
