@@ -163,9 +163,20 @@ class InOrder {
  public:
   InOrder(std::size_t count, std::size_t ahead) : slots_(count), ahead_(ahead) {}
 
-  void WaitForRoom(std::size_t i) {
+  // False once the writer has given up (Abandon): no design is wanted.
+  bool WaitForRoom(std::size_t i) {
     std::unique_lock<std::mutex> hold(lock_);
-    room_.wait(hold, [&] { return i < taken_ + ahead_; });
+    room_.wait(hold, [&] { return abandoned_ || i < taken_ + ahead_; });
+    return !abandoned_;
+  }
+
+  // The writer takes no more designs; workers waiting for room go home.
+  void Abandon() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      abandoned_ = true;
+    }
+    room_.notify_all();
   }
 
   void Put(std::size_t i, DesignOutput output) {
@@ -194,6 +205,7 @@ class InOrder {
   std::vector<std::optional<DesignOutput>> slots_;
   std::size_t ahead_;
   std::size_t taken_ = 0;  // the designs the writer has taken
+  bool abandoned_ = false;
 };
 
 // A design in an overlay's legend: its file's stem, as the per-design files
@@ -402,7 +414,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < count && !signals.stop(); i = next++) {
-      results.WaitForRoom(i);
+      if (!results.WaitForRoom(i)) break;
       signals.Begin();
       results.Put(i, Prepare(options, options.designs[i], {svg_files[i], nec_files[i], s1p_files[i]},
                              signals.stop()));
@@ -412,6 +424,11 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   std::vector<std::jthread> pool;
   for (std::size_t w = 0; w < workers; ++w) pool.emplace_back(work);
 
+  const auto no_file = [](const std::string& file) {
+    return file.empty() || file == kStandardOutputName;
+  };
+  const bool writes_no_files =
+      no_file(options.svg) && no_file(options.nec) && no_file(options.s1p);
   bool any_failed = false;
   bool first_text = true;
   std::vector<DesignAnalysis> overlaid;
@@ -433,6 +450,12 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     }
     first_text = false;
     out << result.text;
+    // Once standard output takes nothing, a run that writes no files of
+    // its own has nothing left to give: it ends here, and says so below.
+    if (!out.flush() && writes_no_files) {
+      results.Abandon();
+      break;
+    }
   }
   if (options.output == BatchOutput::kJson) out << kJsonTail;
   out.flush();

@@ -315,8 +315,13 @@ TEST_F(BatchBadInput, WriteFailureOnStandardOutputEndsTheRunWithItsReason) {
     Put(std::string(name) + ".yag", Example(name));
   }
   const std::string full = ": No space left on device\n";
+  // Forty designs after the first that would each say on standard error
+  // that they are missing: a run that writes no files of its own ends at the
+  // first design whose output is lost, and never reads them.
+  std::string missing;
+  for (int i = 1; i <= 40; ++i) missing += " missing-" + std::to_string(i) + ".yag";
   struct Case {
-    const char* arguments;  // standard output goes to /dev/full
+    std::string arguments;  // standard output goes to /dev/full
     std::string err;
     std::vector<std::string> written;  // files the run still writes
   };
@@ -328,6 +333,7 @@ TEST_F(BatchBadInput, WriteFailureOnStandardOutputEndsTheRunWithItsReason) {
        "the cut sheet's picture could not be written to standard output" + full, {}},
       {"a.yag", "the report could not be written to standard output" + full, {}},
       {"a.yag --table", "the table could not be written to standard output" + full, {}},
+      {"a.yag --csv -j 4" + missing, "the CSV could not be written to standard output" + full, {}},
       {"a.yag --svg -", "the plot could not be written to standard output" + full, {}},
       {"a.yag --nec -", "the NEC-2 deck could not be written to standard output" + full, {}},
       // Hundreds of KiB: the failure comes part way, long before the end.
@@ -341,7 +347,7 @@ TEST_F(BatchBadInput, WriteFailureOnStandardOutputEndsTheRunWithItsReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const Ran ran = Shell(std::string("$QB ") + c.arguments + " >/dev/full", c.written);
+    const Ran ran = Shell("$QB " + c.arguments + " >/dev/full", c.written);
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.err, "qyx-batch: " + c.err);
   }
