@@ -1,5 +1,6 @@
 #include "io/stream_check.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -70,7 +71,26 @@ std::streamsize DescriptorBuffer::xsputn(const char* text, std::streamsize count
   return count;
 }
 
-StandardOutputCheck::StandardOutputCheck() : buffer_(STDOUT_FILENO), old_(std::cout.rdbuf()) {
+namespace {
+
+// Holds every closed standard descriptor with /dev/null, read-only; true
+// when done before anything else was opened.
+bool HoldClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = ::open("/dev/null", O_RDONLY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+StandardOutputCheck::StandardOutputCheck()
+    : held_(HoldClosedStandardDescriptors()), buffer_(STDOUT_FILENO), old_(std::cout.rdbuf()) {
   std::cout.flush();
   std::cout.rdbuf(&buffer_);
 }

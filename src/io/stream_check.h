@@ -50,7 +50,10 @@ class DescriptorBuffer : public std::streambuf {
 // For the life of a program's main(): std::cout writes through a
 // DescriptorBuffer on descriptor 1. Nothing may write to the C library's
 // stdout meanwhile. The destructor flushes it and gives std::cout its own
-// buffer back.
+// buffer back. A standard descriptor (0, 1 or 2) that the caller left
+// closed (`>&-`) is first held by /dev/null opened for reading, so that no
+// file, pipe or eventfd the program opens takes its number and receives the
+// report; every write to it then fails, as the closed one would have.
 class StandardOutputCheck {
  public:
   StandardOutputCheck();
@@ -59,6 +62,7 @@ class StandardOutputCheck {
   StandardOutputCheck& operator=(const StandardOutputCheck&) = delete;
 
  private:
+  bool held_;  // the standard descriptors are open, before buffer_ looks at 1
   DescriptorBuffer buffer_;
   std::streambuf* old_;
 };

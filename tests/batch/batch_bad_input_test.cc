@@ -353,6 +353,17 @@ TEST_F(BatchBadInput, WriteFailureOnStandardOutputEndsTheRunWithItsReason) {
   }
   EXPECT_NE(Got("matched.toml").find("[match]"), std::string::npos) << "the design is kept";
 
+  // A standard output the caller closed is a number no file the run opens
+  // may take: the plot holds the plot alone, and the lost report is said.
+  const Ran closed = Shell("$QB a.yag --svg closed.svg >&-", {"closed.svg"});
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.err,
+            "qyx-batch: the report could not be written to standard output: Bad file "
+            "descriptor\n");
+  EXPECT_TRUE(Got("closed.svg").starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg"));
+  EXPECT_TRUE(Got("closed.svg").ends_with("</svg>\n"));
+  EXPECT_EQ(Got("closed.svg").find("Freq.="), std::string::npos);
+
   // A pipe whose reader is gone (opened read-write, then its reading end
   // closed), with SIGPIPE ignored as a caller may leave it.
   const Ran gone = Shell(
