@@ -23,6 +23,7 @@
 #include "io/output_files.h"
 #include "io/shown_text.h"
 #include "io/stop_signals.h"
+#include "io/stream_check.h"
 #include "plot/svg_plot.h"
 #include "export/touchstone.h"
 
@@ -162,9 +163,20 @@ class InOrder {
  public:
   InOrder(std::size_t count, std::size_t ahead) : slots_(count), ahead_(ahead) {}
 
-  void WaitForRoom(std::size_t i) {
+  // False once the writer has given up (Abandon): no design is wanted.
+  bool WaitForRoom(std::size_t i) {
     std::unique_lock<std::mutex> hold(lock_);
-    room_.wait(hold, [&] { return i < taken_ + ahead_; });
+    room_.wait(hold, [&] { return abandoned_ || i < taken_ + ahead_; });
+    return !abandoned_;
+  }
+
+  // The writer takes no more designs; workers waiting for room go home.
+  void Abandon() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      abandoned_ = true;
+    }
+    room_.notify_all();
   }
 
   void Put(std::size_t i, DesignOutput output) {
@@ -193,6 +205,7 @@ class InOrder {
   std::vector<std::optional<DesignOutput>> slots_;
   std::size_t ahead_;
   std::size_t taken_ = 0;  // the designs the writer has taken
+  bool abandoned_ = false;
 };
 
 // A design in an overlay's legend: its file's stem, as the per-design files
@@ -212,6 +225,25 @@ const char* MainOutputName(const BatchOptions& options) {
     case BatchOutput::kReport: break;
   }
   return "the report";
+}
+
+// What goes to standard output: the report of MainOutputName, or the one
+// file given "-" in its place.
+const char* StandardOutputName(const BatchOptions& options) {
+  if (options.svg == kStandardOutputName) return options.overlay ? "the overlay plot" : "the plot";
+  if (options.nec == kStandardOutputName) return "the NEC-2 deck";
+  if (options.s1p == kStandardOutputName) return "the Touchstone 1-port";
+  return MainOutputName(options);
+}
+
+// `status`, or a failure when what was written to `out` (`what`) did not
+// all reach its file, which is then said with the reason.
+int StandardOutputChecked(std::ostream& out, std::ostream& err, const char* what, int status) {
+  if (const std::optional<std::string> why = StreamFailure(out)) {
+    err << kProgram << what << " could not be written to standard output: " << *why << "\n";
+    return std::max(status, kBatchDesignFailed);
+  }
+  return status;
 }
 
 // Every output of the run, for OutputClash.
@@ -295,7 +327,8 @@ int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& 
         continue;
       }
       if (const std::optional<std::string> e = WriteOutputFile(pictures[index], svg)) {
-        err << kProgram << ShownText(*e) << "\n";
+        err << kProgram << ShownText(path) << ": the cut sheet's picture could not be written to "
+            << ShownText(pictures[index]) << ": " << *e << "\n";
         status = kBatchDesignFailed;
       }
     }
@@ -308,7 +341,10 @@ int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& 
     }
     first = false;
   }
-  return status;
+  const char* what = options.svg == kStandardOutputName ? "the cut sheet's picture"
+                     : options.output == BatchOutput::kCsv ? "the cut sheet's CSV"
+                                                          : "the cut sheet";
+  return StandardOutputChecked(out, err, what, status);
 }
 
 }  // namespace
@@ -378,7 +414,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < count && !signals.stop(); i = next++) {
-      results.WaitForRoom(i);
+      if (!results.WaitForRoom(i)) break;
       signals.Begin();
       results.Put(i, Prepare(options, options.designs[i], {svg_files[i], nec_files[i], s1p_files[i]},
                              signals.stop()));
@@ -388,6 +424,11 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   std::vector<std::jthread> pool;
   for (std::size_t w = 0; w < workers; ++w) pool.emplace_back(work);
 
+  const auto no_file = [](const std::string& file) {
+    return file.empty() || file == kStandardOutputName;
+  };
+  const bool writes_no_files =
+      no_file(options.svg) && no_file(options.nec) && no_file(options.s1p);
   bool any_failed = false;
   bool first_text = true;
   std::vector<DesignAnalysis> overlaid;
@@ -409,6 +450,12 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     }
     first_text = false;
     out << result.text;
+    // Once standard output takes nothing, a run that writes no files of
+    // its own has nothing left to give: it ends here, and says so below.
+    if (!out.flush() && writes_no_files) {
+      results.Abandon();
+      break;
+    }
   }
   if (options.output == BatchOutput::kJson) out << kJsonTail;
   out.flush();
@@ -432,11 +479,8 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       any_failed = true;
     }
   }
-  if (!out) {
-    err << kProgram << "the output could not be written\n";
-    return kBatchDesignFailed;
-  }
-  return any_failed ? kBatchDesignFailed : kBatchOk;
+  return StandardOutputChecked(out, err, StandardOutputName(options),
+                               any_failed ? kBatchDesignFailed : kBatchOk);
 }
 
 }  // namespace qyx

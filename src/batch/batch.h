@@ -25,7 +25,9 @@ namespace qyx {
 
 // Exit statuses of qyx-batch.
 inline constexpr int kBatchOk = 0;
-inline constexpr int kBatchDesignFailed = 1;  // a design could not be read or analysed
+// A design could not be read or analysed, or an output (a file, standard
+// output) could not be written.
+inline constexpr int kBatchDesignFailed = 1;
 inline constexpr int kBatchBadUsage = 2;
 
 // kTable: the sweep as a table for a person with the band summary
@@ -74,7 +76,10 @@ inline constexpr std::size_t kDesignsAheadPerWorker = 2;
 // SIGINT and SIGTERM end it by that signal once nec2c runs are ended and
 // their directories removed. With `overlay` every design that could be read
 // is drawn in the one picture `svg` after the last design's output. With
-// `convert` it converts the one design instead (ConvertDesign).
+// `convert` it converts the one design instead (ConvertDesign). `out` is
+// checked after its last write (StreamFailure): what did not all reach its
+// file is said on `err` with the reason, and the status is then at least
+// kBatchDesignFailed.
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace qyx

@@ -2,6 +2,7 @@
 // reads) with the same core as the interactive program and prints or writes
 // the results. The command line is parsed by CLI11; usage errors exit with
 // kBatchBadUsage.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "plot/svg_plot.h"
 #include "io/output_files.h"
 #include "io/shown_text.h"
+#include "io/stream_check.h"
 
 namespace {
 
@@ -32,7 +34,8 @@ constexpr const char* kExamples =
     "  qyx-batch --convert 5el-20m.toml examples/5el-20m.yag   a TOML twin of a design\n"
     "  qyx-batch yagi.nec --band 144,146            a NEC-2 deck's Yagi over a band of its own\n"
     "\n"
-    "Exit status: 0 success, 1 a design could not be read or analysed, 2 bad usage.";
+    "Exit status: 0 success, 1 a design could not be read or analysed or an output could not be\n"
+    "written, 2 bad usage.";
 
 // A number in plain decimal notation (no hexadecimal, no "nan" or "inf"),
 // above zero and at most `most` (a float option's largest finite value).
@@ -71,9 +74,8 @@ int DefaultJobs() {
   return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run: the command line, then RunBatch; its exit status.
+int Run(int argc, char** argv) {
   qyx::BatchOptions options;
   options.version = QYX_VERSION;
   options.jobs = DefaultJobs();
@@ -284,6 +286,12 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     // --help and --version end here too, with exit code 0.
     const int code = app.exit(e);
+    if (const std::optional<std::string> why = qyx::StreamFailure(std::cout)) {
+      const bool version = dynamic_cast<const CLI::CallForVersion*>(&e) != nullptr;
+      std::cerr << "qyx-batch: " << (version ? "the version" : "the help")
+                << " could not be written to standard output: " << *why << "\n";
+      return qyx::kBatchDesignFailed;
+    }
     return code == 0 ? qyx::kBatchOk : qyx::kBatchBadUsage;
   }
   if (match.size() == 2) {
@@ -302,4 +310,16 @@ int main(int argc, char** argv) {
   if (table) options.output = qyx::BatchOutput::kTable;
   options.scale = *qyx::PolarScaleNamed(scale);
   return qyx::RunBatch(options, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Every write to standard output is checked at its end (RunBatch says
+  // what could not be written, and why); a message lost on standard error
+  // cannot be said, but the run does not end as a success.
+  const qyx::StandardOutputCheck standard_output;
+  const int status = Run(argc, argv);
+  std::cerr.flush();
+  return std::cerr ? status : std::max(status, qyx::kBatchDesignFailed);
 }

@@ -19,6 +19,7 @@
 #include "io/shown_text.h"
 #include "design/design_reader.h"
 #include "io/stop_signals.h"
+#include "io/stream_check.h"
 #include "nec/match_sizing.h"
 #include "design/length_units.h"
 #include "design/toml_design.h"
@@ -225,6 +226,11 @@ int MatchDesign(const std::string& in, const std::string& out, const MatchReques
     return kBatchDesignFailed;
   }
   report << sized.Report(ShownText(in), ShownText(out));
+  if (const std::optional<std::string> lost = StreamFailure(report)) {
+    err << kProgram << "the match's report could not be written to standard output: " << *lost
+        << "; the matched design is in " << ShownText(out) << "\n";
+    return kBatchDesignFailed;
+  }
   return kBatchOk;
 }
 

@@ -17,6 +17,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The kernel's own bound on the symbolic links followed in one name.
+constexpr int kMostLinksFollowed = 40;
+
+// Where an output goes: `path` itself, or the file at the end of its chain
+// of symbolic links, followed as open() follows them, so that a link is
+// written through as `>` would write it (a dangling link gets its file
+// made). `linked` when a link was followed; `error` for a chain that loops
+// or a link that cannot be read.
+struct OutputTarget {
+  fs::path file;
+  bool linked = false;
+  int error = 0;
+};
+
+OutputTarget TargetOf(const std::string& path) {
+  OutputTarget target;
+  target.file = path;
+  for (int hops = 0;; ++hops) {
+    struct stat info;
+    if (::lstat(target.file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+    if (hops == kMostLinksFollowed) {
+      target.error = ELOOP;
+      return target;
+    }
+    std::error_code ec;
+    const fs::path next = fs::read_symlink(target.file, ec);
+    if (ec) {
+      target.error = ec.value();
+      return target;
+    }
+    target.file = next.is_absolute() ? next : target.file.parent_path() / next;
+    target.linked = true;
+  }
+}
+
 // A file as far as it can be known before anything is written.
 struct Identity {
   bool standard_output = false;
@@ -34,9 +69,11 @@ Identity IdentityOfPath(const std::string& path) {
     id.dev = info.st_dev;
     id.ino = info.st_ino;
   }
+  // A dangling link is the file it would make.
+  const fs::path file = TargetOf(path).file;
   std::error_code ec;
-  fs::path normal = fs::weakly_canonical(fs::absolute(path, ec), ec);
-  if (ec) normal = fs::absolute(path, ec).lexically_normal();
+  fs::path normal = fs::weakly_canonical(fs::absolute(file, ec), ec);
+  if (ec) normal = fs::absolute(file, ec).lexically_normal();
   id.normal = normal.string();
   return id;
 }
@@ -129,29 +166,53 @@ std::string OutputClash(const std::vector<std::string>& inputs,
 
 namespace {
 
-// The file an output replaces: a symbolic link stays, and the file it names
-// is replaced.
-fs::path OutputTarget(const std::string& path) {
-  std::error_code ec;
-  fs::path target = path;
-  if (fs::is_symlink(target, ec)) {
-    const fs::path resolved = fs::canonical(target, ec);
-    if (!ec) target = resolved;
+// A failure to make the file, naming where a link led.
+std::string MakingError(const OutputTarget& target, int error) {
+  if (!target.linked) return ErrorText(error);
+  return "its link leads to " + ShownText(target.file.string()) + ": " + ErrorText(error);
+}
+
+fs::path DirectoryOf(const fs::path& file) {
+  return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// Why an existing regular file may not be replaced by this user: a file
+// that no one may write (0444) is read-only for root too, who could write
+// it, since its mode says it is to be kept; otherwise the kernel's own
+// answer for the user (its mode, an ACL, a read-only file system).
+std::optional<std::string> ReplaceRefused(const fs::path& file, const struct stat& info) {
+  if ((info.st_mode & 0222) == 0) return std::string("it is read-only");
+  if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) return ErrorText(errno);
+  return std::nullopt;
+}
+
+// A temporary file beside `file`, made with O_EXCL so that no existing file
+// is ever taken over; its descriptor, or -1 with errno set.
+int MakeTemporary(const fs::path& file, fs::path& temp) {
+  for (int attempt = 0;; ++attempt) {
+    temp = DirectoryOf(file) / ("." + file.filename().string() + ".qyx-" +
+                                std::to_string(::getpid()) + "-" + std::to_string(temp_counter++));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST || attempt > 100) return fd;
   }
-  return target;
 }
 
 }  // namespace
 
 std::optional<std::string> OutputUnwritable(const std::string& path) {
-  const fs::path target = OutputTarget(path);
+  const OutputTarget target = TargetOf(path);
+  if (target.error != 0) return ErrorText(target.error);
   struct stat info;
-  if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+  const bool exists = ::stat(target.file.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
     if (S_ISDIR(info.st_mode)) return ErrorText(EISDIR);
-    if (::access(target.c_str(), W_OK) != 0) return ErrorText(errno);
+    if (::access(target.file.c_str(), W_OK) != 0) return ErrorText(errno);
     return std::nullopt;
   }
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  if (exists) {
+    if (const std::optional<std::string> why = ReplaceRefused(target.file, info)) return why;
+  }
+  const fs::path dir = DirectoryOf(target.file);
   if (::access(dir.c_str(), W_OK | X_OK) != 0) {
     return "its directory " + ShownText(dir.string()) + " cannot take it: " + ErrorText(errno);
   }
@@ -159,31 +220,43 @@ std::optional<std::string> OutputUnwritable(const std::string& path) {
 }
 
 std::optional<std::string> WriteOutputFile(const std::string& path, const std::string& text) {
-  const fs::path target = OutputTarget(path);
+  const OutputTarget target = TargetOf(path);
+  if (target.error != 0) return ErrorText(target.error);
   struct stat info;
-  const bool exists = ::stat(target.c_str(), &info) == 0;
+  const bool exists = ::stat(target.file.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
     if (S_ISDIR(info.st_mode)) return ErrorText(EISDIR);
-    return WriteInPlace(target.string(), text);
+    return WriteInPlace(target.file.string(), text);
+  }
+  if (exists) {
+    if (const std::optional<std::string> why = ReplaceRefused(target.file, info)) return why;
   }
 
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   fs::path temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temp = dir / ("." + target.filename().string() + ".qyx-" + std::to_string(::getpid()) + "-" +
-                  std::to_string(temp_counter++));
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt > 100)) return ErrorText(errno);
-  }
+  const int fd = MakeTemporary(target.file, temp);
+  if (fd < 0) return MakingError(target, errno);
   int error = WriteAll(fd, text);
-  if (error == 0 && exists && ::fchmod(fd, info.st_mode & 07777) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temp.c_str());
-    return ErrorText(error);
+  // The whole text went to the temporary file, so the disk holds it. A
+  // file with other links, or one whose owner and group its replacement
+  // could not keep, is written in place instead (all its names then see
+  // the new text, as with `>`), once the temporary file has given back its
+  // room.
+  bool in_place = false;
+  if (error == 0 && exists) {
+    struct stat made;
+    in_place = info.st_nlink > 1;
+    if (!in_place && ::fstat(fd, &made) == 0 &&
+        (made.st_uid != info.st_uid || made.st_gid != info.st_gid)) {
+      in_place = ::fchown(fd, info.st_uid, info.st_gid) != 0;
+    }
+    // After fchown, which may clear the set-user and set-group bits.
+    if (!in_place && ::fchmod(fd, info.st_mode & 07777) != 0) error = errno;
   }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && !in_place && ::rename(temp.c_str(), target.file.c_str()) != 0) error = errno;
+  if (error != 0 || in_place) ::unlink(temp.c_str());
+  if (error != 0) return MakingError(target, error);
+  if (in_place) return WriteInPlace(target.file.string(), text);
   return std::nullopt;
 }
 

@@ -67,6 +67,11 @@ struct Connection {
   // Writing a new file beside an existing one: the file it replaces at
   // Close; `path` is then the new file.
   std::string replaces;
+  // The new file's bytes are copied into `replaces` in place at Close
+  // instead of the new file taking its place: a file with other hard links
+  // (every name of it then sees the new records) or one whose owner and
+  // group the new file could not take.
+  bool copy_back = false;
 
   bool device() const { return channel != Channel::kNone && channel != Channel::kFile; }
 };
@@ -471,16 +476,59 @@ IoStatus Units::State::OpenForWriting(Connection& c, const std::string& where) {
     return Located(SystemFailure(errno, fresh), c.name,
                    where + ": creating " + fresh + " to replace it");
   }
-  // The new file takes the old one's permissions and, where allowed, owner.
+  // The new file takes the old one's owner and group where it can (only
+  // root can give a file away), then its permissions, which a change of
+  // owner may clear.
+  struct stat made;
+  const bool owner_kept =
+      (::fstat(fd, &made) == 0 && made.st_uid == existing.st_uid &&
+       made.st_gid == existing.st_gid) ||
+      ::fchown(fd, existing.st_uid, existing.st_gid) == 0;
   ::fchmod(fd, existing.st_mode & 07777);
-  if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-    // Only the owner's own files can be given away; the file stays the user's.
-  }
+  c.copy_back = !owner_kept || existing.st_nlink > 1;
   c.fd = fd;
   c.path = fresh;
   c.replaces = target;
   return {};
 }
+
+namespace {
+
+// Copies the bytes of the file `from` over those of `to`, which is emptied
+// first and keeps its identity (its links, owner and group); the error
+// number, or 0.
+int CopyInPlace(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    return e;
+  }
+  int e = 0;
+  char chunk[kReadChunk];
+  for (ssize_t n; e == 0 && (n = ::read(in, chunk, sizeof chunk)) != 0;) {
+    if (n < 0) {
+      if (errno != EINTR) e = errno;
+      continue;
+    }
+    for (ssize_t done = 0; e == 0 && done < n;) {
+      const ssize_t w = ::write(out, chunk + done, static_cast<std::size_t>(n - done));
+      if (w < 0) {
+        if (errno != EINTR) e = errno;
+      } else {
+        done += w;
+      }
+    }
+  }
+  if (e == 0 && ::fsync(out) != 0) e = errno;
+  if (::close(out) != 0 && e == 0) e = errno;
+  ::close(in);
+  return e;
+}
+
+}  // namespace
 
 std::string Units::State::KeptNote(const Connection& c) {
   return c.name + " is as it was; what was written is in " + c.path;
@@ -504,7 +552,18 @@ IoStatus Units::State::Close(int unit) {
     if (::fsync(c.fd) != 0) e = errno;
     if (::close(c.fd) != 0 && e == 0) e = errno;
     c.fd = -1;
-    if (e == 0 && ::rename(c.path.c_str(), c.replaces.c_str()) != 0) e = errno;
+    if (e == 0 && c.copy_back) {
+      e = CopyInPlace(c.path, c.replaces);
+      if (e == 0) {
+        ::unlink(c.path.c_str());
+      } else if (result.ok()) {
+        result = Located(SystemFailure(e, c.replaces), c.name,
+                         where + " (" + c.name + " could not be rewritten in place; what was " +
+                             "written is in " + c.path + ")");
+      }
+    } else if (e == 0 && ::rename(c.path.c_str(), c.replaces.c_str()) != 0) {
+      e = errno;
+    }
     if (e != 0 && result.ok()) {
       result = Located(SystemFailure(e, c.path), c.name, where + " (" + KeptNote(c) + ")");
     }

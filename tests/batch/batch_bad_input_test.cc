@@ -157,6 +157,231 @@ TEST_F(BatchBadInput, DashWritesTheFileToStandardOutputInPlaceOfTheReport) {
   EXPECT_EQ(plot.out, Got("plot.svg"));
 }
 
+// --- Files the user did not ask to change -------------------------------------
+
+// Every output that goes through the writer of whole files, as "OPTIONS FILE"
+// and the words its failure is named with.
+struct FileOutput {
+  const char* option;
+  const char* what;
+};
+constexpr FileOutput kFileOutputs[] = {
+    {"--svg", "the plot"},
+    {"--nec", "the NEC-2 deck"},
+    {"--s1p", "the Touchstone file"},
+    {"--cut-sheet --svg", "the cut sheet's picture"},
+};
+
+TEST_F(BatchBadInput, OutputFileTheUserMayNotWriteIsRefusedAndKeptAsItWas) {
+  Put("a.yag", Example("3el-20m"));
+  // A mode no one may write by is kept by root too, as it is by everyone
+  // else; the other cases stand for what the kernel refuses this user.
+  struct Mode {
+    mode_t mode;
+    const char* why;
+  };
+  std::vector<Mode> modes = {{0444, "it is read-only"}, {0555, "it is read-only"},
+                             {0400, "it is read-only"}};
+  if (::geteuid() != 0) modes.push_back({0464, "Permission denied"});
+  for (const FileOutput& output : kFileOutputs) {
+    for (const Mode& m : modes) {
+      SCOPED_TRACE(std::string(output.option) + " " + std::to_string(m.mode));
+      Put("kept.out", "a file the user keeps\n");
+      ASSERT_EQ(::chmod((work_ / "kept.out").c_str(), m.mode), 0);
+      const Ran ran = Batch(std::string("a.yag ") + output.option + " kept.out");
+      EXPECT_EQ(ran.status, 1);
+      EXPECT_EQ(ran.err, std::string("qyx-batch: a.yag: ") + output.what +
+                             " could not be written to kept.out: " + m.why + "\n");
+      EXPECT_EQ(Got("kept.out"), "a file the user keeps\n");
+      struct stat info;
+      ASSERT_EQ(::stat((work_ / "kept.out").c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, m.mode);
+      ASSERT_EQ(::chmod((work_ / "kept.out").c_str(), 0644), 0);
+    }
+  }
+  // A file in a folder that is not there is named too.
+  const Ran missing = Batch("a.yag --cut-sheet --svg nowhere/sheet.svg");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err,
+            "qyx-batch: a.yag: the cut sheet's picture could not be written to "
+            "nowhere/sheet.svg: No such file or directory\n");
+}
+
+TEST_F(BatchBadInput, ReplacedFileKeepsItsOwnerGroupAndEveryHardLink) {
+  Put("a.yag", Example("3el-20m"));
+  const std::string deck_start = "CM QYX design: 3-element 20 m beam";
+  // Another link to the file: both names see the new deck, one inode.
+  Put("deck.nec", "an old deck\n");
+  fs::create_directory(work_ / "sub");
+  fs::create_hard_link(work_ / "deck.nec", work_ / "sub" / "other.nec");
+  const Ran linked = Batch("a.yag --nec deck.nec", {"deck.nec", "sub/other.nec"});
+  ASSERT_EQ(linked.status, 0) << linked.err;
+  EXPECT_TRUE(Got("deck.nec").starts_with(deck_start)) << Got("deck.nec");
+  EXPECT_EQ(Got("sub/other.nec"), Got("deck.nec"));
+  EXPECT_TRUE(fs::equivalent(work_ / "deck.nec", work_ / "sub" / "other.nec"));
+  EXPECT_EQ(fs::hard_link_count(work_ / "deck.nec"), 2u);
+
+  // A write that fails (the plot is tens of KiB, the limit 8 KiB) leaves
+  // both names as they were: the text is tried beside the file first.
+  Put("plot.svg", "the old plot\n");
+  fs::create_hard_link(work_ / "plot.svg", work_ / "sub" / "plot.svg");
+  const Ran failed = Shell("trap \"\" XFSZ; ulimit -f 8; $QB a.yag --svg plot.svg");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err,
+            "qyx-batch: a.yag: the plot could not be written to plot.svg: File too large\n");
+  EXPECT_EQ(Got("plot.svg"), "the old plot\n");
+  EXPECT_EQ(Got("sub/plot.svg"), "the old plot\n");
+
+  // Another user's file that this user may write keeps its owner and group
+  // (only root can give a file away, so only root can make the case).
+  if (::geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNogroup = 65534;
+    Put("theirs.s1p", "their old Touchstone file\n");
+    ASSERT_EQ(::chown((work_ / "theirs.s1p").c_str(), kNobody, kNogroup), 0);
+    ASSERT_EQ(::chmod((work_ / "theirs.s1p").c_str(), 0664), 0);
+    const Ran theirs = Batch("a.yag --s1p theirs.s1p", {"theirs.s1p"});
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    EXPECT_TRUE(Got("theirs.s1p").starts_with("!")) << Got("theirs.s1p");
+    struct stat info;
+    ASSERT_EQ(::stat((work_ / "theirs.s1p").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_gid, kNogroup);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+  }
+}
+
+TEST_F(BatchBadInput, SymbolicLinkIsWrittenThroughOrRefusedWhenItCannotBeFollowed) {
+  Put("a.yag", Example("3el-20m"));
+  const std::string deck_start = "CM QYX design: 3-element 20 m beam";
+  fs::create_directory(work_ / "sub");
+  // A dangling link gets its file made where it points, as `>` would.
+  fs::create_symlink("new.nec", work_ / "dangling.nec");
+  // A chain of two links, the second relative to its own folder.
+  Put("old.nec", "an old deck\n");
+  fs::create_symlink("../old.nec", work_ / "sub" / "second.nec");
+  fs::create_symlink("sub/second.nec", work_ / "first.nec");
+  // A loop (beside the working folder, whose snapshot would not follow
+  // it), and a link into a folder that is not there.
+  fs::create_directory(dir_ / "loops");
+  fs::create_symlink("loop-b.nec", dir_ / "loops" / "loop-a.nec");
+  fs::create_symlink("loop-a.nec", dir_ / "loops" / "loop-b.nec");
+  fs::create_symlink("gone/deck.nec", work_ / "astray.nec");
+  struct Case {
+    const char* file;
+    const char* written;  // where the deck goes; empty when refused
+    const char* err;
+  };
+  const Case cases[] = {
+      {"dangling.nec", "new.nec", ""},
+      {"first.nec", "old.nec", ""},
+      {"../loops/loop-a.nec", "",
+       "qyx-batch: a.yag: the NEC-2 deck could not be written to ../loops/loop-a.nec: Too many "
+       "levels of symbolic links\n"},
+      {"astray.nec", "",
+       "qyx-batch: a.yag: the NEC-2 deck could not be written to astray.nec: its link leads to "
+       "gone/deck.nec: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string written = c.written;
+    // The snapshot names a link by where it resolves, so a dangling link
+    // that now resolves is named as changed; it is checked below instead.
+    const Ran ran = Batch(std::string("a.yag --nec ") + c.file,
+                          written.empty() ? std::vector<std::string>{}
+                                          : std::vector<std::string>{written, c.file});
+    EXPECT_EQ(ran.status, written.empty() ? 1 : 0);
+    EXPECT_EQ(ran.err, c.err);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(work_ / c.file))) << "the link stays a link";
+    if (!written.empty()) {
+      EXPECT_TRUE(Got(written).starts_with(deck_start)) << Got(written);
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(work_ / "sub" / "second.nec"));
+  // Two outputs that are one file through a dangling link.
+  fs::create_symlink("fresh.svg", work_ / "to-fresh.svg");
+  const Ran clash = Batch("a.yag --svg to-fresh.svg --nec fresh.svg");
+  EXPECT_EQ(clash.status, 2);
+  EXPECT_EQ(clash.err,
+            "qyx-batch: the plot file to-fresh.svg (--svg) and the NEC-2 deck file fresh.svg "
+            "(--nec) are one file; nothing was written\n");
+}
+
+// --- Standard output that does not take what is written ----------------------
+
+TEST_F(BatchBadInput, WriteFailureOnStandardOutputEndsTheRunWithItsReason) {
+  Put("a.yag", Example("3el-20m"));
+  for (const char* name : {"5el-20m", "6el-10m", "12el-2m", "35el-2m"}) {
+    Put(std::string(name) + ".yag", Example(name));
+  }
+  const std::string full = ": No space left on device\n";
+  // Forty designs after the first that would each say on standard error
+  // that they are missing: a run that writes no files of its own ends at the
+  // first design whose output is lost, and never reads them.
+  std::string missing;
+  for (int i = 1; i <= 40; ++i) missing += " missing-" + std::to_string(i) + ".yag";
+  struct Case {
+    std::string arguments;  // standard output goes to /dev/full
+    std::string err;
+    std::vector<std::string> written;  // files the run still writes
+  };
+  const Case cases[] = {
+      {"a.yag --cut-sheet", "the cut sheet could not be written to standard output" + full, {}},
+      {"a.yag --cut-sheet --csv", "the cut sheet's CSV could not be written to standard output" + full,
+       {}},
+      {"a.yag --cut-sheet --svg -",
+       "the cut sheet's picture could not be written to standard output" + full, {}},
+      {"a.yag", "the report could not be written to standard output" + full, {}},
+      {"a.yag --table", "the table could not be written to standard output" + full, {}},
+      {"a.yag --csv -j 4" + missing, "the CSV could not be written to standard output" + full, {}},
+      {"a.yag --svg -", "the plot could not be written to standard output" + full, {}},
+      {"a.yag --nec -", "the NEC-2 deck could not be written to standard output" + full, {}},
+      // Hundreds of KiB: the failure comes part way, long before the end.
+      {"a.yag 5el-20m.yag 6el-10m.yag 12el-2m.yag 35el-2m.yag --json --patterns",
+       "the JSON could not be written to standard output" + full, {}},
+      {"a.yag --match balun matched.toml",
+       "the match's report could not be written to standard output: No space left on device; "
+       "the matched design is in matched.toml\n",
+       {"matched.toml"}},
+      {"--help", "the help could not be written to standard output" + full, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Ran ran = Shell("$QB " + c.arguments + " >/dev/full", c.written);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "qyx-batch: " + c.err);
+  }
+  EXPECT_NE(Got("matched.toml").find("[match]"), std::string::npos) << "the design is kept";
+
+  // A standard output the caller closed is a number no file the run opens
+  // may take: the plot holds the plot alone, and the lost report is said.
+  const Ran closed = Shell("$QB a.yag --svg closed.svg >&-", {"closed.svg"});
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.err,
+            "qyx-batch: the report could not be written to standard output: Bad file "
+            "descriptor\n");
+  EXPECT_TRUE(Got("closed.svg").starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg"));
+  EXPECT_TRUE(Got("closed.svg").ends_with("</svg>\n"));
+  EXPECT_EQ(Got("closed.svg").find("Freq.="), std::string::npos);
+
+  // A pipe whose reader is gone (opened read-write, then its reading end
+  // closed), with SIGPIPE ignored as a caller may leave it.
+  const Ran gone = Shell(
+      "trap '' PIPE; mkfifo ../pipe; exec 4<>../pipe 5>../pipe 4<&-; $QB a.yag --csv >&5");
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_EQ(gone.err, "qyx-batch: the CSV could not be written to standard output: Broken pipe\n");
+
+  // A warning lost on a standard error that takes nothing cannot be said,
+  // but the run is no success.
+  Put("ground.nec",
+      "CM three elements over ground\nGW 1 11 0 -0.55 0 0 0.55 0 0.005\n"
+      "GW 2 11 0.3 -0.5 0 0.3 0.5 0 0.005\nGW 3 11 0.6 -0.45 0 0.6 0.45 0 0.005\nGE 0\nGN 1\n"
+      "EX 0 2 6 0 1 0\nFR 0 3 0 0 140 5\nEN\n");
+  const Ran quiet = Shell("$QB ground.nec --ignore-ground --csv 2>/dev/full");
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_NE(quiet.out.find("ground.nec,1,"), std::string::npos) << quiet.out;
+}
+
 // --- Options -------------------------------------------------------------------
 
 TEST_F(BatchBadInput, BadOrIneffectiveOptionsAreBadUsageWithAClearMessage) {

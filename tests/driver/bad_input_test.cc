@@ -540,6 +540,21 @@ TEST_F(BadInputRun, SavingOverAnExistingDesignKeepsItUntilTheNewOneIsComplete) {
     after["link.yag"] = old_design;
     EXPECT_EQ(after, before);
   }
+
+  // A design with another hard link is rewritten in place once the new one
+  // is complete: both names see it, and they stay one file.
+  Clear();
+  PutFile("t.yag", old_design);
+  std::filesystem::create_directory(dir_ / "kept");
+  std::filesystem::create_hard_link(dir_ / "t.yag", dir_ / "kept" / "t.yag");
+  run = Run(Typed(kKeyboardSteps.size()));
+  EXPECT_EQ(run.exit_status, kExitOk);
+  EXPECT_EQ(FileBytes(dir_ / "t.yag"), all_saved);
+  EXPECT_EQ(FileBytes(dir_ / "kept" / "t.yag"), all_saved);
+  EXPECT_TRUE(std::filesystem::equivalent(dir_ / "t.yag", dir_ / "kept" / "t.yag"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("t.yag.new-")) << "left behind";
+  }
 }
 
 // Interrupted at the keyboard (Ctrl-C) while the new design is typed, the
