@@ -43,6 +43,14 @@ struct PyResult {
   std::vector<std::string> warnings;
 };
 
+}  // namespace
+}  // namespace qyx
+
+QYX_INITIALISED_ONLY(qyx::PyResult);
+
+namespace qyx {
+namespace {
+
 template <typename T>
 py::object Frozen(py::array_t<T> array) {
   array.attr("flags").attr("writeable") = false;
@@ -262,7 +270,9 @@ void BindAnalysis(py::module_& m) {
       .def_readonly("boom_ft", &PyResult::boom_ft)
       .def_readonly("report", &PyResult::report, "the summary and sweep lines as qyx-batch prints them")
       .def_readonly("warnings", &PyResult::warnings, "what is almost certainly a typing error in the design")
-      .def("__repr__", [](const PyResult& r) {
+      .def("__repr__", [](py::handle self) {
+        if (!HoldsValue(self, typeid(PyResult))) return NeverInitialisedRepr(self);
+        const PyResult& r = self.cast<const PyResult&>();
         return "<qyx.Result of " + py::repr(py::cast(r.design)).cast<std::string>() + ">";
       });
 

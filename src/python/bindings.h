@@ -13,6 +13,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include <pybind11/pybind11.h>
@@ -23,6 +24,34 @@
 
 namespace qyx {
 
+// An object of one of the module's classes that Python made by __new__
+// alone (qyx.Design.__new__(qyx.Design), or a pickle that names the class
+// and gives no state) holds no value until its __init__ or __setstate__
+// has run. Every use of one is refused with a TypeError, never read:
+// QYX_INITIALISED_ONLY(T), after T, makes each argument of type T so.
+bool HoldsValue(pybind11::handle object, const std::type_info& type);
+[[noreturn]] void RefuseNeverInitialised(pybind11::handle object);
+// What repr() shows of one: "<qyx.Design (never initialised)>".
+std::string NeverInitialisedRepr(pybind11::handle object);
+
+template <typename T>
+class InitialisedOnly : public pybind11::detail::type_caster_base<T> {
+ public:
+  bool load(pybind11::handle src, bool convert) {
+    if (!HoldsValue(src, typeid(T))) RefuseNeverInitialised(src);
+    return pybind11::detail::type_caster_base<T>::load(src, convert);
+  }
+};
+
+}  // namespace qyx
+
+// At file scope, after T and before its first binding.
+#define QYX_INITIALISED_ONLY(T) \
+  template <>                   \
+  class pybind11::detail::type_caster<T> : public qyx::InitialisedOnly<T> {}
+
+namespace qyx {
+
 // A design as a script holds it: the record the core reads, and the file it
 // was read from (empty for one built in code). Always within the limits.
 struct PyDesign {
@@ -30,6 +59,12 @@ struct PyDesign {
   std::string file;
   DesignDetails details;  // the unit its lengths are given in, its boom mounting, its match
 };
+
+}  // namespace qyx
+
+QYX_INITIALISED_ONLY(qyx::PyDesign);
+
+namespace qyx {
 
 // The name a design goes by in the analysis and its errors: its file, or
 // "(design)" for one built in code.

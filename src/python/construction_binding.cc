@@ -46,6 +46,15 @@ struct PyCutSheet {
   std::string text, csv;
 };
 
+}  // namespace
+}  // namespace qyx
+
+QYX_INITIALISED_ONLY(qyx::PyMatch);
+QYX_INITIALISED_ONLY(qyx::PyCutSheet);
+
+namespace qyx {
+namespace {
+
 std::complex<double> ComplexOf(const Complex& z) { return {z.re, z.im}; }
 
 // A hairpin's wire or spacing: a number in the design's unit, or a length

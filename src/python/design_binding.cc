@@ -18,6 +18,7 @@
 #include "io/label_text.h"
 #include "design/design_file.h"
 #include "design/design_reader.h"
+#include "design/toml_design.h"
 #include "formats/format_read.h"
 #include "model/band_values.h"
 #include "python/bindings.h"
@@ -40,6 +41,14 @@ struct PyElement {
 bool operator==(const PyElement& a, const PyElement& b) {
   return a.tubes == b.tubes && a.spacing == b.spacing;
 }
+
+}  // namespace
+}  // namespace qyx
+
+QYX_INITIALISED_ONLY(qyx::PyElement);
+
+namespace qyx {
+namespace {
 
 const LengthUnit& UnitNamed(const std::string& name) {
   const LengthUnit* unit = LengthUnitNamed(name);
@@ -331,7 +340,10 @@ void BindDesign(py::module_& m) {
                         return PyElement{state[0].cast<std::vector<std::pair<double, double>>>(),
                                          state[1].cast<double>()};
                       }))
-      .def("__repr__", &ElementRepr);
+      .def("__repr__", [](py::handle self) {
+        if (!HoldsValue(self, typeid(PyElement))) return NeverInitialisedRepr(self);
+        return ElementRepr(self.cast<const PyElement&>());
+      });
 
   py::class_<PyDesign>(m, "Design",
       "A Yagi-Uda design: elements from the rear, swept from freq_low to freq_high\n"
@@ -495,7 +507,12 @@ void BindDesign(py::module_& m) {
                   state[4].cast<std::tuple<std::string, float, float, float, float, float>>();
               const std::optional<MatchKind> named = MatchKindNamed(kind);
               if (!named) throw std::runtime_error("not the state of a qyx.Design");
-              p.details.match = MatchNetwork{*named, z0, wire, spacing, length, ratio};
+              const MatchNetwork match{*named, z0, wire, spacing, length, ratio};
+              // Held to the TOML design's rules, as a file edited by hand is.
+              if (const MatchFault fault = CheckMatch(match, *p.details.unit); !fault.ok()) {
+                throw Failure("[match] " + fault.message, "match." + fault.key);
+              }
+              p.details.match = match;
             }
             return p;
           }))
@@ -507,7 +524,9 @@ void BindDesign(py::module_& m) {
              }
              return py::bool_(SameDesign(a.design, b.cast<const PyDesign&>().design));
            })
-      .def("__repr__", [](const PyDesign& p) {
+      .def("__repr__", [](py::handle self) {
+        if (!HoldsValue(self, typeid(PyDesign))) return NeverInitialisedRepr(self);
+        const PyDesign& p = self.cast<const PyDesign&>();
         const Fields f = FieldsOf(p.design);
         return "<qyx.Design " + py::repr(LabelString(p.design)).cast<std::string>() + ", " +
                std::to_string(p.design.Numel) + " elements, " +

@@ -6,6 +6,30 @@
 
 namespace py = pybind11;
 
+namespace qyx {
+
+bool HoldsValue(py::handle object, const std::type_info& type) {
+  const py::detail::type_info* info = py::detail::get_type_info(type);
+  if (info == nullptr || !object || !PyObject_TypeCheck(object.ptr(), info->type)) return true;
+  auto* instance = reinterpret_cast<py::detail::instance*>(object.ptr());
+  const py::detail::value_and_holder held = instance->get_value_and_holder(info, false);
+  // Registered once its value is set: by __init__ or __setstate__, or as
+  // the view of a value held elsewhere (a result's design).
+  return held.inst == nullptr || (held.value_ptr() != nullptr && held.instance_registered());
+}
+
+void RefuseNeverInitialised(py::handle object) {
+  throw py::type_error(std::string(Py_TYPE(object.ptr())->tp_name) +
+                       " was never initialised: made by __new__ alone (or unpickled without its "
+                       "state), it holds nothing to use");
+}
+
+std::string NeverInitialisedRepr(py::handle object) {
+  return "<" + std::string(Py_TYPE(object.ptr())->tp_name) + " (never initialised)>";
+}
+
+}  // namespace qyx
+
 namespace {
 
 // The exception type, written in Python so that it carries its fields as

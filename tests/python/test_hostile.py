@@ -1,0 +1,147 @@
+"""What a careless or hostile script does to the module: objects Python made
+without their values and tampered pickles, on the real module in child
+interpreters."""
+import copyreg
+import io
+import pickle
+import subprocess
+import sys
+
+import pytest
+
+import qyx
+from conftest import example
+
+def run_child(source, *args):
+    """A child interpreter running `source`: its completed process (text)."""
+    return subprocess.run([sys.executable, "-c", source, *map(str, args)], capture_output=True,
+                          text=True, stdin=subprocess.DEVNULL, timeout=300)
+
+
+# A child that makes an object of each class named by __new__ alone, as a
+# pickle without its state does, and tries every use of it; one line per use,
+# "refused" when it raised the TypeError, what it gave otherwise. A crash
+# shows as the child's exit status.
+EVERY_USE = r"""
+import pickle
+import sys
+import qyx
+
+def uses(name, obj):
+    cls = type(obj)
+    for attr in sorted(a for a in dir(cls) if isinstance(getattr(cls, a), property)):
+        yield attr, lambda: getattr(obj, attr)
+    if name in ("Design", "Element"):
+        yield "==", lambda: obj == obj
+        yield "pickle", lambda: pickle.dumps(obj)
+    if name == "Design":
+        yield "len", lambda: len(obj)
+        yield "write", lambda: obj.write(sys.argv[1], overwrite=True)
+        yield "replace", lambda: obj.replace(label="x")
+        yield "in_units", lambda: obj.in_units("mm")
+        yield "analyse", lambda: qyx.analyse(obj)
+        yield "analyse_many", lambda: qyx.analyse_many([obj])
+        yield "to_nec", lambda: qyx.to_nec(obj)
+        yield "cut_sheet", lambda: qyx.cut_sheet(obj)
+        yield "size_match", lambda: qyx.size_match(obj)
+        yield "optimise", lambda: qyx.optimise(obj, nec=False)
+    if name == "Element":
+        yield "in a design", lambda: qyx.Design(freq_low=14, freq_high=14.35, line_zo=50,
+                                                elements=[obj, obj, obj])
+
+for name in sys.argv[2:]:
+    cls = getattr(qyx, name)
+    made = {"__new__": cls.__new__(cls)}
+    if name == "Design":
+        # The smallest pickle of a design: the class, called with nothing.
+        made["pickle"] = pickle.loads(b"\x80\x02cqyx\nDesign\n)\x81.")
+    for how, obj in made.items():
+        print(name, how, "repr", repr(obj).split(" object at ")[0])
+        for use, call in uses(name, obj):
+            try:
+                got = call()
+                print(name, how, use, "gave", repr(got)[:60])
+            except TypeError as refused:
+                said = str(refused)
+                print(name, how, use, "refused" if "was never initialised" in said else said)
+"""
+
+CLASSES = ["Design", "Element", "Result", "Match", "CutSheet", "NecCheck", "OptimiseResult"]
+
+
+def test_an_object_python_made_without_its_value_is_refused_on_every_use(tmp_path):
+    target = tmp_path / "written.toml"
+    done = run_child(EVERY_USE, target, *CLASSES)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    reprs = [line for line in lines if " repr " in line]
+    uses = [line for line in lines if " repr " not in line]
+    # Every class was tried, through each of its properties at least.
+    assert {line.split()[0] for line in uses} == set(CLASSES)
+    assert len(uses) > 40
+    assert [line for line in uses if not line.endswith(" refused")] == []
+    # Shown, it says what it is, and shows no memory that was never set.
+    for line in reprs:
+        name, how, _, shown = line.split(" ", 3)
+        assert shown in (f"<qyx.{name} (never initialised)>", f"<qyx.{name}"), line
+    assert not target.exists()
+
+
+def matched(name, kind):
+    """A design of the examples with a match sized onto it (a 75-ohm line:
+    the 70 cm design's feed is above 50 ohms)."""
+    return qyx.size_match(qyx.Design.read(str(example(name))), kind=kind, z0=75).design
+
+
+def pickled_with_state(design, state):
+    """The pickle of `design` with `state` in place of its own, as one edited
+    by hand would hold it."""
+    class Editing(pickle.Pickler):
+        def reducer_override(self, obj):
+            if obj is design:
+                return copyreg.__newobj__, (qyx.Design,), state
+            return NotImplemented
+    out = io.BytesIO()
+    Editing(out, protocol=2).dump(design)
+    return out.getvalue()
+
+
+# (design, match kind, the item of the pickled match changed and its value,
+# the TOML design's [match] line that holds the same value)
+TAMPERED_MATCHES = [
+    ("3el-20m-single.toml", "hairpin", 4, -1.0, "length = -1"),
+    ("3el-20m-single.toml", "hairpin", 1, float("nan"), "z0 = nan"),
+    ("3el-20m-single.toml", "hairpin", 1, 1e-50, "z0 = 1e-50"),
+    ("3el-20m-single.toml", "hairpin", 2, 0.0, "wire = 0"),
+    ("3el-20m-single.toml", "hairpin", 3, float("inf"), "spacing = inf"),
+    ("20el-70cm-single.toml", "hairpin", 3, 3.0 / 25.4, "spacing = 3"),  # the wire's own 3 mm
+    ("20el-70cm-single.toml", "balun", 5, 0.0, "ratio = 0"),
+    ("3el-20m.yag", "balun", 5, float("inf"), "ratio = inf"),
+]
+
+
+@pytest.mark.parametrize("name,kind,item,value,line", TAMPERED_MATCHES)
+def test_a_pickled_match_is_checked_as_the_toml_reader_checks_it(tmp_path, name, kind, item,
+                                                                 value, line):
+    design = matched(name, kind)
+    label, fields, file, boom, match = design.__getstate__()
+    match = match[:item] + (value,) + match[item + 1:]
+    tampered = pickled_with_state(design, (label, fields, file, boom, match))
+    with pytest.raises(qyx.DesignError) as from_pickle:
+        pickle.loads(tampered)
+    # The same value in the TOML file, read.
+    path = tmp_path / "edited.toml"
+    design.write(str(path))
+    key = line.split(" = ")[0]
+    text = path.read_text().splitlines()
+    at = next(i for i, t in enumerate(text) if t == "[match]")
+    at = next(i for i in range(at, len(text)) if text[i].startswith(key + " = "))
+    text[at] = line
+    path.write_text("\n".join(text) + "\n")
+    with pytest.raises(qyx.DesignError) as from_file:
+        qyx.Design.read(str(path))
+    said = str(from_file.value).split(": ", 2)[2]
+    assert str(from_pickle.value) == "[match] " + said
+    assert from_pickle.value.field == "match." + key and from_pickle.value.file is None
+    # Untouched, the same state loads as the design it was.
+    assert pickle.loads(pickle.dumps(design)).match == design.match
