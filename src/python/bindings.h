@@ -52,6 +52,13 @@ class InitialisedOnly : public pybind11::detail::type_caster_base<T> {
 
 namespace qyx {
 
+// A path as Python's open takes it, str, bytes or os.PathLike, held as the
+// bytes the file system sees (a str in its encoding); one with a NUL in it
+// is refused with open's ValueError, since the system would cut it there.
+struct FilePath {
+  std::string bytes;
+};
+
 // A design as a script holds it: the record the core reads, and the file it
 // was read from (empty for one built in code). Always within the limits.
 struct PyDesign {
@@ -63,6 +70,28 @@ struct PyDesign {
 }  // namespace qyx
 
 QYX_INITIALISED_ONLY(qyx::PyDesign);
+
+namespace pybind11::detail {
+
+template <>
+struct type_caster<qyx::FilePath> {
+  PYBIND11_TYPE_CASTER(qyx::FilePath, const_name("str | bytes | os.PathLike"));
+  bool load(handle src, bool) {
+    PyObject* converted = nullptr;
+    // TypeError for what is no path, ValueError for an embedded NUL.
+    if (PyUnicode_FSConverter(src.ptr(), &converted) == 0) throw error_already_set();
+    const object bytes = reinterpret_steal<object>(converted);
+    value.bytes.assign(PyBytes_AS_STRING(converted),
+                       static_cast<std::size_t>(PyBytes_GET_SIZE(converted)));
+    return true;
+  }
+  static handle cast(const qyx::FilePath& path, return_value_policy, handle) {
+    return PyUnicode_DecodeFSDefaultAndSize(path.bytes.data(),
+                                            static_cast<Py_ssize_t>(path.bytes.size()));
+  }
+};
+
+}  // namespace pybind11::detail
 
 namespace qyx {
 

@@ -89,7 +89,7 @@ py::object NumberOrNone(bool has, double value) {
 PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
                      const py::object& wire, const py::object& spacing, const std::string& size_in,
                      const std::string& model_name, std::optional<double> timeout,
-                     const std::string& out) {
+                     const FilePath& out) {
   if (kind == "gamma") throw py::value_error("kind \"gamma\": " + std::string(kGammaNotOffered));
   if (kind != "hairpin" && kind != "balun") {
     throw py::value_error("kind takes \"hairpin\" or \"balun\", not \"" + ShownText(kind) + "\"");
@@ -158,7 +158,7 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
     beside["swr"] = f.swr ? py::object(py::float_(*f.swr)) : py::none();
     m.beside = beside;
   }
-  m.report = sized.Report(name, ShownText(out));
+  m.report = sized.Report(name, ShownText(out.bytes));
   return m;
 }
 

@@ -245,8 +245,9 @@ DesignKind KindOf(const std::string& path) {
   return std::string_view(path).ends_with(kToml) ? DesignKind::kToml : DesignKind::kFixedColumn;
 }
 
-PyDesign Read(const std::string& path, std::optional<std::pair<double, double>> band,
+PyDesign Read(const FilePath& named, std::optional<std::pair<double, double>> band,
               bool ignore_ground) {
+  const std::string& path = named.bytes;
   DesignReadOptions options;
   options.ignore_ground = ignore_ground;
   if (band) {
@@ -267,7 +268,8 @@ PyDesign Read(const std::string& path, std::optional<std::pair<double, double>> 
   return PyDesign{r.design, path, r.details};
 }
 
-void Write(const PyDesign& p, const std::string& path, bool overwrite) {
+void Write(const PyDesign& p, const FilePath& named, bool overwrite) {
+  const std::string& path = named.bytes;
   std::string why;
   std::string error;
   StoreOutcome outcome = StoreOutcome::kFailed;
@@ -464,7 +466,7 @@ void BindDesign(py::module_& m) {
       .def_property_readonly(
           "file",
           [](const PyDesign& p) -> py::object {
-            return p.file.empty() ? py::none() : py::object(py::str(p.file));
+            return p.file.empty() ? py::none() : py::cast(FilePath{p.file});
           },
           "The path it was read from; None for a design built in code.")
       .def(py::pickle(

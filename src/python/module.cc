@@ -58,14 +58,22 @@ PYBIND11_MODULE(qyx, m) {
     try {
       if (p) std::rethrow_exception(p);
     } catch (const qyx::DesignFailure& f) {
-      auto text_or_none = [](const std::string& s) -> py::object {
-        return s.empty() ? py::none() : py::object(py::str(s));
+      // A path's bytes that are not UTF-8 come back as the str they were
+      // given as (the file system's own decoding).
+      auto text = [](const std::string& s) {
+        PyObject* decoded =
+            PyUnicode_DecodeFSDefaultAndSize(s.data(), static_cast<Py_ssize_t>(s.size()));
+        if (decoded == nullptr) throw py::error_already_set();
+        return py::reinterpret_steal<py::object>(decoded);
+      };
+      auto text_or_none = [&](const std::string& s) -> py::object {
+        return s.empty() ? py::none() : text(s);
       };
       auto number_or_none = [](const std::optional<int>& n) -> py::object {
         return n ? py::object(py::int_(*n)) : py::none();
       };
       py::object error = py::reinterpret_borrow<py::object>(design_error)(
-          f.message, text_or_none(f.file), number_or_none(f.line), number_or_none(f.column),
+          text(f.message), text_or_none(f.file), number_or_none(f.line), number_or_none(f.column),
           text_or_none(f.field));
       PyErr_SetObject(design_error.ptr(), error.ptr());
     }

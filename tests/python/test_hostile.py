@@ -1,8 +1,10 @@
 """What a careless or hostile script does to the module: objects Python made
-without their values and tampered pickles, on the real module in child
-interpreters."""
+without their values, tampered pickles and paths with a NUL in them. Each
+runs on the real module, with real files and child interpreters."""
 import copyreg
 import io
+import os
+import pathlib
 import pickle
 import subprocess
 import sys
@@ -145,3 +147,50 @@ def test_a_pickled_match_is_checked_as_the_toml_reader_checks_it(tmp_path, name,
     assert from_pickle.value.field == "match." + key and from_pickle.value.file is None
     # Untouched, the same state loads as the design it was.
     assert pickle.loads(pickle.dumps(design)).match == design.match
+
+
+def embedded_null():
+    """What Python's own open says of a path with a NUL in it."""
+    with pytest.raises(ValueError) as raised:
+        open("victim.toml\0.new.toml", "w")
+    return str(raised.value)
+
+
+def test_a_path_with_a_nul_in_it_is_refused_as_open_refuses_it(tmp_path):
+    victim = tmp_path / "victim.toml"
+    qyx.Design.read(str(example("3el-20m.toml"))).write(str(victim))
+    before = victim.read_bytes()
+    changed = qyx.Design.read(str(victim)).replace(label="not the victim")
+    single = qyx.Design.read(str(example("3el-20m-single.toml")))
+    calls = {
+        "read": lambda: qyx.Design.read(f"{victim}\0junk"),
+        "read bytes": lambda: qyx.Design.read(os.fsencode(victim) + b"\0junk"),
+        "write over": lambda: changed.write(f"{victim}\0.new.toml", overwrite=True),
+        "write bytes": lambda: changed.write(os.fsencode(victim) + b"\0.new.toml",
+                                             overwrite=True),
+        "write new": lambda: changed.write(f"{tmp_path}/new.yag\0.toml"),
+        "size_match out": lambda: qyx.size_match(single, out=f"{victim}\0.m.toml"),
+    }
+    refusal = embedded_null()
+    for what, call in calls.items():
+        with pytest.raises(ValueError) as raised:
+            call()
+        assert str(raised.value) == refusal, what
+        assert sorted(p.name for p in tmp_path.iterdir()) == ["victim.toml"], what
+        assert victim.read_bytes() == before, what
+
+
+def test_a_path_may_be_any_path_object_open_takes(tmp_path):
+    source = example("3el-20m.toml")
+    design = qyx.Design.read(pathlib.Path(source))
+    assert design == qyx.Design.read(str(source)) and design.file == str(source)
+    design.write(tmp_path / "again.toml")
+    design.write(os.fsencode(tmp_path / "bytes.toml"))
+    assert (tmp_path / "again.toml").read_bytes() == source.read_bytes()
+    assert (tmp_path / "bytes.toml").read_bytes() == source.read_bytes()
+    single = qyx.Design.read(str(example("3el-20m-single.toml")))
+    report = qyx.size_match(single, out=tmp_path / "m.toml").report
+    assert report == qyx.size_match(single, out=str(tmp_path / "m.toml")).report
+    for call in (lambda: qyx.Design.read(3), lambda: design.write(None)):
+        with pytest.raises(TypeError):
+            call()
