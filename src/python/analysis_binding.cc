@@ -135,9 +135,8 @@ PyResult ResultOf(const DesignAnalysis& a, const PyDesign& design) {
 }
 
 AnalysisOptions OptionsOf(double z0) {
-  if (!std::isfinite(z0) || z0 <= 0) throw py::value_error("z0 must be a number of ohms above 0");
   AnalysisOptions options;
-  options.Z0 = static_cast<float>(z0);
+  options.Z0 = StoredOhms(z0, "z0 must be a number of ohms above 0");
   options.keep_levels = true;
   return options;
 }

@@ -19,6 +19,7 @@
 #include <pybind11/pybind11.h>
 
 #include "design/design_details.h"
+#include "model/design_limits.h"
 #include "model/model.h"
 #include "nec/nec_deck.h"
 
@@ -58,6 +59,15 @@ namespace qyx {
 struct FilePath {
   std::string bytes;
 };
+
+// The impedance of a line as it is stored, the float of `ohms`: refused
+// with `message` (a ValueError) unless that float is a number above 0, so
+// that 1e-50 ohms, stored as 0, and 1e39, stored as infinity, are refused.
+inline float StoredOhms(double ohms, const char* message) {
+  const float stored = static_cast<float>(ohms);
+  if (!PositiveMeasure(stored)) throw pybind11::value_error(message);
+  return stored;
+}
 
 // A design as a script holds it: the record the core reads, and the file it
 // was read from (empty for one built in code). Always within the limits.

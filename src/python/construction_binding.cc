@@ -99,14 +99,12 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
                           ShownText(size_in) + "\"");
   }
   const NecModel model = ModelNamed(model_name);
-  if (!(std::isfinite(z0) && z0 > 0 && z0 <= std::numeric_limits<float>::max())) {
-    throw py::value_error("z0 must be the line's impedance in ohms, above 0");
-  }
+  const float line_z0 = StoredOhms(z0, "z0 must be the line's impedance in ohms, above 0");
   CheckNecTimeout(timeout);
   const LengthUnit& unit = *design.details.unit;
   MatchAsked asked;
   asked.kind = kind;
-  asked.z0 = static_cast<float>(z0);
+  asked.z0 = line_z0;
   if (kind == "hairpin") {
     asked.wire = HairpinLengthOf(wire, "3mm", unit);
     asked.spacing = HairpinLengthOf(spacing, "25mm", unit);

@@ -164,6 +164,7 @@ def test_gamma_and_unknown_requests_are_refused():
                             ({"size_in": "mininec"}, 'size_in takes "qyx"'),
                             ({"z0": 0}, "z0 must be"),
                             ({"z0": math.inf}, "z0 must be"),
+                            ({"z0": 1e-50}, "z0 must be"),  # stored as a float of 0
                             ({"wire": -1}, "take a length above 0"),
                             ({"spacing": "3 furlongs"}, "take a length above 0"),
                             ({"kind": "balun", "wire": 2}, "a balun takes neither"),
