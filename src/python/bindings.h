@@ -131,6 +131,26 @@ inline DesignFailure Failure(std::string message, std::string field = {}, std::s
 // How often a caller waiting on long work looks for a Ctrl-C.
 inline constexpr std::chrono::milliseconds kSignalPoll{100};
 
+// Throws the error that is set (the KeyboardInterrupt of a Ctrl-C) with
+// `value` as its attribute `name`, reachable from Python's except clause;
+// without it when `value` cannot be made. Called with the GIL held.
+template <typename Value>
+[[noreturn]] void RaiseWith(const char* name, Value value) {
+  PyObject *type = nullptr, *error = nullptr, *trace = nullptr;
+  PyErr_Fetch(&type, &error, &trace);
+  PyErr_NormalizeException(&type, &error, &trace);
+  if (error != nullptr) {
+    try {
+      const pybind11::object kept = value();
+      PyObject_SetAttrString(error, name, kept.ptr());
+    } catch (...) {
+      // Without the value the error stands as it is.
+    }
+  }
+  PyErr_Restore(type, error, trace);
+  throw pybind11::error_already_set();
+}
+
 // Runs `work` on a thread of its own with the GIL released, the calling
 // thread looking for a Ctrl-C (a pending KeyboardInterrupt) meanwhile; on
 // one it raises `stop`, which the work watches, waits for the work to end
@@ -155,26 +175,10 @@ auto Interruptible(Work work, std::atomic<bool>& stop, Keep keep = nullptr) {
     result = running.get();
   }
   if (interrupted) {
-    pybind11::error_already_set raised;
     if constexpr (!std::is_same_v<Keep, std::nullptr_t>) {
-      // The error is set again before it is thrown, so that the value is
-      // reachable from Python's except clause.
-      raised.restore();
-      PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
-      PyErr_Fetch(&type, &value, &trace);
-      PyErr_NormalizeException(&type, &value, &trace);
-      if (value != nullptr) {
-        try {
-          pybind11::object kept = keep(result);
-          PyObject_SetAttrString(value, "result", kept.ptr());
-        } catch (...) {
-          // Without the result the interrupt stands as it is.
-        }
-      }
-      PyErr_Restore(type, value, trace);
-      throw pybind11::error_already_set();
+      RaiseWith("result", [&] { return pybind11::object(keep(result)); });
     }
-    throw raised;
+    throw pybind11::error_already_set();
   }
   return result;
 }

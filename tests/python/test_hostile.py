@@ -1,13 +1,16 @@
 """What a careless or hostile script does to the module: objects Python made
-without their values, tampered pickles and paths with a NUL in them. Each
-runs on the real module, with real files and child interpreters."""
+without their values, tampered pickles, paths with a NUL in them, and Ctrl-C
+in the middle of a batch. Each runs on the real module, with real files,
+child interpreters and signals."""
 import copyreg
 import io
 import os
 import pathlib
 import pickle
+import signal
 import subprocess
 import sys
+import time
 
 import pytest
 
@@ -194,3 +197,49 @@ def test_a_path_may_be_any_path_object_open_takes(tmp_path):
     for call in (lambda: qyx.Design.read(3), lambda: design.write(None)):
         with pytest.raises(TypeError):
             call()
+
+
+# A child that analyses a long batch until it is interrupted, and tells what
+# the KeyboardInterrupt carried: whether the batch ended early, and whether
+# the results it carries are those of the first designs, in order.
+INTERRUPTED_BATCH = """
+import os
+import sys
+import qyx
+design = qyx.Design.read(sys.argv[1])
+qyx.analyse(design)  # what the first result loads (numpy), loaded before the signal can come
+designs = [design.replace(freq_high=design.freq_high + i * 1e-4) for i in range(3)] * 6000
+print(len(os.listdir("/proc/self/task")), flush=True)
+try:
+    qyx.analyse_many(designs, jobs=2)
+    print("ended without an interrupt")
+except KeyboardInterrupt as stop:
+    done = stop.results
+    print("interrupted", len(done) < len(designs),
+          all(r.design == d for r, d in zip(done, designs)))
+"""
+
+
+def threads_of(pid):
+    try:
+        return len(os.listdir(f"/proc/{pid}/task"))
+    except FileNotFoundError:
+        return 0
+
+
+def test_ctrl_c_ends_a_batch_whose_results_keep_arriving():
+    # 18,000 small designs, whose results arrive far faster than the
+    # interval at which a waiting batch looks for a signal.
+    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED_BATCH, str(example("3el-20m.yag"))],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    # The batch's two workers show that it is under way: wait for them, not
+    # for a time.
+    before = int(child.stdout.readline())
+    deadline = time.monotonic() + 120
+    while (threads_of(child.pid) < before + 2 and child.poll() is None
+           and time.monotonic() < deadline):
+        time.sleep(0.01)
+    child.send_signal(signal.SIGINT)
+    out, err = child.communicate(timeout=300)
+    assert child.returncode == 0, err
+    assert out == "interrupted True True\n"
