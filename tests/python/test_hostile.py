@@ -204,8 +204,12 @@ def test_a_path_may_be_any_path_object_open_takes(tmp_path):
 # the results it carries are those of the first designs, in order.
 INTERRUPTED_BATCH = """
 import os
+import signal
 import sys
 import qyx
+# Ctrl-C raises KeyboardInterrupt even where the child was started with
+# SIGINT ignored (from a background job of a shell).
+signal.signal(signal.SIGINT, signal.default_int_handler)
 design = qyx.Design.read(sys.argv[1])
 qyx.analyse(design)  # what the first result loads (numpy), loaded before the signal can come
 designs = [design.replace(freq_high=design.freq_high + i * 1e-4) for i in range(3)] * 6000
