@@ -241,12 +241,12 @@ class Reader {
     const std::optional<BoomMounting> kind = name ? BoomMountingNamed(*name) : std::nullopt;
     if (!kind) Refuse(mounting, "mounting must be \"insulated\", \"bonded\" or \"none\"");
     mount.mounting = *kind;
+    // A diameter given is above 0 as stored; one left out is 0.
     if (const toml::node* dia = boom.get("diameter")) {
       mount.diameter = PositiveFloat(*dia, unit_->per_inch, Measure("diameter"));
-    } else if (mount.mounting != BoomMounting::kNone) {
-      Refuse(boom.source().begin.line == 0 ? mounting.source() : boom.source(),
-             "the boom has no diameter: give it, in " + std::string(unit_->plural) +
-                 ", for elements mounted through it");
+    }
+    if (const DetailFault fault = CheckBoom(mount, *unit_); !fault.ok()) {
+      Refuse(boom.source().begin.line == 0 ? mounting.source() : boom.source(), fault.message);
     }
     boom_ = mount;
   }
@@ -285,7 +285,7 @@ class Reader {
     }
     // The values, once every one is there: by the check every match must
     // pass, however it was made.
-    if (const MatchFault fault = CheckMatch(match, *unit_); !fault.ok()) {
+    if (const DetailFault fault = CheckMatch(match, *unit_); !fault.ok()) {
       Refuse(*table.get(fault.key), fault.message);
     }
     match_ = match;
@@ -810,7 +810,7 @@ std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_to
 
 }  // namespace
 
-MatchFault CheckMatch(const MatchNetwork& match, const LengthUnit& unit) {
+DetailFault CheckMatch(const MatchNetwork& match, const LengthUnit& unit) {
   if (!PositiveMeasure(match.z0)) return {"z0", "z0 must be a number of ohms above 0"};
   if (match.kind == MatchKind::kHairpin) {
     for (const auto& [key, value] : {std::pair{"wire", match.wire_diameter},
@@ -823,6 +823,17 @@ MatchFault CheckMatch(const MatchNetwork& match, const LengthUnit& unit) {
     }
   } else if (!PositiveMeasure(match.ratio)) {
     return {"ratio", "ratio must be a number above 0"};
+  }
+  return {};
+}
+
+DetailFault CheckBoom(const BoomMount& boom, const LengthUnit& unit) {
+  if (boom.diameter != 0 && !PositiveMeasure(boom.diameter)) {
+    return {"diameter", MeasureRule("diameter", unit)};
+  }
+  if (boom.diameter == 0 && boom.mounting != BoomMounting::kNone) {
+    return {"diameter", "the boom has no diameter: give it, in " + std::string(unit.plural) +
+                            ", for elements mounted through it"};
   }
   return {};
 }

@@ -498,11 +498,17 @@ void BindDesign(py::module_& m) {
             }
             std::memcpy(p.design.Label.data(), label.data(), label.size());
             p.file = state[2].cast<std::string>();
+            // The boom and the match are held to the TOML design's rules, as
+            // a file edited by hand is.
             if (!state[3].is_none()) {
               const auto [diameter, mounting] = state[3].cast<std::pair<float, std::string>>();
               const std::optional<BoomMounting> kind = BoomMountingNamed(mounting);
               if (!kind) throw std::runtime_error("not the state of a qyx.Design");
-              p.details.boom = BoomMount{diameter, *kind};
+              const BoomMount boom{diameter, *kind};
+              if (const DetailFault fault = CheckBoom(boom, *p.details.unit); !fault.ok()) {
+                throw Failure("[boom] " + fault.message, "boom." + fault.key);
+              }
+              p.details.boom = boom;
             }
             if (state.size() == 5 && !state[4].is_none()) {
               const auto [kind, z0, wire, spacing, length, ratio] =
@@ -510,8 +516,7 @@ void BindDesign(py::module_& m) {
               const std::optional<MatchKind> named = MatchKindNamed(kind);
               if (!named) throw std::runtime_error("not the state of a qyx.Design");
               const MatchNetwork match{*named, z0, wire, spacing, length, ratio};
-              // Held to the TOML design's rules, as a file edited by hand is.
-              if (const MatchFault fault = CheckMatch(match, *p.details.unit); !fault.ok()) {
+              if (const DetailFault fault = CheckMatch(match, *p.details.unit); !fault.ok()) {
                 throw Failure("[match] " + fault.message, "match." + fault.key);
               }
               p.details.match = match;

@@ -152,6 +152,39 @@ def test_a_pickled_match_is_checked_as_the_toml_reader_checks_it(tmp_path, name,
     assert pickle.loads(pickle.dumps(design)).match == design.match
 
 
+# (the pickled boom's diameter, in inches, and mounting; the TOML design's
+# [boom] lines that hold the same)
+TAMPERED_BOOMS = [
+    (float("nan"), "bonded", 'diameter = nan\nmounting = "bonded"'),
+    (-1.0, "insulated", 'diameter = -25.4\nmounting = "insulated"'),
+    (0.0, "bonded", 'mounting = "bonded"'),  # a boom through the elements, of no size
+    (float("inf"), "none", 'diameter = inf\nmounting = "none"'),
+]
+
+
+@pytest.mark.parametrize("diameter,mounting,lines", TAMPERED_BOOMS)
+def test_a_pickled_boom_is_checked_as_the_toml_reader_checks_it(tmp_path, diameter, mounting,
+                                                                lines):
+    source = example("20el-70cm-single.toml").read_text()
+    path = tmp_path / "boom.toml"
+    path.write_text(source.replace("[band]", "[boom]\n" + lines + "\n\n[band]", 1))
+    with pytest.raises(qyx.DesignError) as from_file:
+        qyx.Design.read(str(path))
+    design = qyx.Design.read(str(example("20el-70cm-single.toml")))
+    label, fields, file, _, match = design.__getstate__()
+    with pytest.raises(qyx.DesignError) as from_pickle:
+        pickle.loads(pickled_with_state(design, (label, fields, file, (diameter, mounting), match)))
+    said = str(from_file.value).split(": ", 2)[2]
+    assert str(from_pickle.value) == "[boom] " + said
+    assert from_pickle.value.field == "boom.diameter"
+    # A sound boom, pickled, comes back as it was.
+    path.write_text(source.replace("[band]", '[boom]\ndiameter = 25\nmounting = "bonded"\n\n'
+                                             "[band]", 1))
+    bonded = qyx.Design.read(str(path))
+    assert pickle.loads(pickle.dumps(bonded)).boom == bonded.boom == {"diameter": pytest.approx(25),
+                                                                      "mounting": "bonded"}
+
+
 def embedded_null():
     """What Python's own open says of a path with a NUL in it."""
     with pytest.raises(ValueError) as raised:
