@@ -59,7 +59,7 @@ std::complex<double> ComplexOf(const Complex& z) { return {z.re, z.im}; }
 
 // A hairpin's wire or spacing: a number in the design's unit, or a length
 // with its unit ("3mm"); the default when None. Inches, as qyx-batch parses
-// --hairpin-wire.
+// --hairpin-wire, and above 0 as the float it is stored as.
 float HairpinLengthOf(const py::object& given, const char* fallback, const LengthUnit& unit) {
   std::optional<double> inches;
   if (given.is_none()) {
@@ -74,7 +74,7 @@ float HairpinLengthOf(const py::object& given, const char* fallback, const Lengt
       // Neither a number nor a length: refused below.
     }
   }
-  if (!inches || !(*inches > 0)) {
+  if (!inches || !PositiveMeasure(static_cast<float>(*inches))) {
     throw py::value_error(
         "wire and spacing take a length above 0 (3mm, 0.125in; a bare number in the design's " +
         std::string(unit.plural) + ")");
