@@ -484,7 +484,8 @@ void BindDesign(py::module_& m) {
                                      n.length, n.ratio);
             }
             return py::make_tuple(py::bytes(d.Label.data(), d.Label.size()),
-                                  FieldsDict(FieldsOf(d, *p.details.unit)), p.file, boom, match);
+                                  FieldsDict(FieldsOf(d, *p.details.unit)),
+                                  py::cast(FilePath{p.file}), boom, match);
           },
           [](const py::tuple& state) {
             // Four items before designs held a match.
@@ -497,7 +498,10 @@ void BindDesign(py::module_& m) {
               throw std::runtime_error("not the state of a qyx.Design");
             }
             std::memcpy(p.design.Label.data(), label.data(), label.size());
-            p.file = state[2].cast<std::string>();
+            // The name as the file system has it, as pickled.
+            PyObject* file = PyUnicode_EncodeFSDefault(state[2].cast<py::str>().ptr());
+            if (file == nullptr) throw py::error_already_set();
+            p.file = py::reinterpret_steal<py::bytes>(file).cast<std::string>();
             // The boom and the match are held to the TOML design's rules, as
             // a file edited by hand is.
             if (!state[3].is_none()) {

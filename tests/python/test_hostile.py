@@ -230,6 +230,13 @@ def test_a_path_may_be_any_path_object_open_takes(tmp_path):
     for call in (lambda: qyx.Design.read(3), lambda: design.write(None)):
         with pytest.raises(TypeError):
             call()
+    # A name whose bytes are not UTF-8, as os.listdir gives it: read, named
+    # and pickled as it is.
+    odd = tmp_path / os.fsdecode(b"caf\xe9.toml")
+    odd.write_bytes(source.read_bytes())
+    design = qyx.Design.read(odd)
+    assert design.file == str(odd)
+    assert pickle.loads(pickle.dumps(design)).file == str(odd)
 
 
 # A child that analyses a long batch until it is interrupted, and tells what
