@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <locale>
 #include <optional>
 #include <sstream>
@@ -135,6 +136,18 @@ float PositiveFloat(const toml::node& node, double scale, const std::string& exp
   return PositiveFloat(node, scale, expected, given);
 }
 
+// What a length must be, in the file's unit.
+std::string MeasureRule(const char* name, const LengthUnit& unit) {
+  return std::string(name) + " must be a number of " + unit.plural + " above 0";
+}
+
+// The value of a match's number, as the float it is stored as; NaN for one
+// that is no number, which the match's check refuses with the others.
+float MatchValue(const toml::node& node, double scale) {
+  if (!node.is_number()) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(*node.value<double>() / scale);
+}
+
 // Refuses `value` (stored in inches, MHz or ohms: `stored_unit`) when the
 // fixed-column field of a phased design could not show it; where the file
 // is in another unit, the limit is given in that one too.
@@ -228,12 +241,12 @@ class Reader {
     const std::optional<BoomMounting> kind = name ? BoomMountingNamed(*name) : std::nullopt;
     if (!kind) Refuse(mounting, "mounting must be \"insulated\", \"bonded\" or \"none\"");
     mount.mounting = *kind;
+    // A diameter given is above 0 as stored; one left out is 0.
     if (const toml::node* dia = boom.get("diameter")) {
       mount.diameter = PositiveFloat(*dia, unit_->per_inch, Measure("diameter"));
-    } else if (mount.mounting != BoomMounting::kNone) {
-      Refuse(boom.source().begin.line == 0 ? mounting.source() : boom.source(),
-             "the boom has no diameter: give it, in " + std::string(unit_->plural) +
-                 ", for elements mounted through it");
+    }
+    if (const DetailFault fault = CheckBoom(mount, *unit_); !fault.ok()) {
+      Refuse(boom.source().begin.line == 0 ? mounting.source() : boom.source(), fault.message);
     }
     boom_ = mount;
   }
@@ -253,25 +266,27 @@ class Reader {
     MatchNetwork match;
     match.kind = *kind;
     const toml::node& z0 = Required(table, "z0", "the match", "give z0, the line's impedance in ohms");
-    match.z0 = PositiveFloat(z0, 1.0, "z0 must be a number of ohms above 0");
+    match.z0 = MatchValue(z0, 1.0);
     if (match.kind == MatchKind::kHairpin) {
       OnlyKeys(table, {"kind", "z0", "wire", "spacing", "length"}, "the match");
-      match.wire_diameter =
-          PositiveFloat(Required(table, "wire", "the match", "give wire, the hairpin's wire diameter"),
-                        unit_->per_inch, Measure("wire"));
-      match.spacing = PositiveFloat(
+      match.wire_diameter = MatchValue(
+          Required(table, "wire", "the match", "give wire, the hairpin's wire diameter"),
+          unit_->per_inch);
+      match.spacing = MatchValue(
           Required(table, "spacing", "the match", "give spacing, the hairpin's wires centre to centre"),
-          unit_->per_inch, Measure("spacing"));
-      match.length = PositiveFloat(
+          unit_->per_inch);
+      match.length = MatchValue(
           Required(table, "length", "the match", "give length, from the feed to the short"),
-          unit_->per_inch, Measure("length"));
-      if (!(match.spacing > match.wire_diameter)) {
-        Refuse(*table.get("spacing"), "spacing must be more than the wire's diameter");
-      }
+          unit_->per_inch);
     } else {
       OnlyKeys(table, {"kind", "z0", "ratio"}, "the match");
-      match.ratio = PositiveFloat(Required(table, "ratio", "the match", "give ratio, e.g. 4 for 4:1"),
-                                  1.0, "ratio must be a number above 0");
+      match.ratio =
+          MatchValue(Required(table, "ratio", "the match", "give ratio, e.g. 4 for 4:1"), 1.0);
+    }
+    // The values, once every one is there: by the check every match must
+    // pass, however it was made.
+    if (const DetailFault fault = CheckMatch(match, *unit_); !fault.ok()) {
+      Refuse(*table.get(fault.key), fault.message);
     }
     match_ = match;
   }
@@ -358,9 +373,7 @@ class Reader {
     }
   }
 
-  std::string Measure(const char* name) const {
-    return std::string(name) + " must be a number of " + unit_->plural + " above 0";
-  }
+  std::string Measure(const char* name) const { return MeasureRule(name, *unit_); }
 
   void ReadElements() {
     const toml::node& node =
@@ -796,6 +809,34 @@ std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_to
 }
 
 }  // namespace
+
+DetailFault CheckMatch(const MatchNetwork& match, const LengthUnit& unit) {
+  if (!PositiveMeasure(match.z0)) return {"z0", "z0 must be a number of ohms above 0"};
+  if (match.kind == MatchKind::kHairpin) {
+    for (const auto& [key, value] : {std::pair{"wire", match.wire_diameter},
+                                     std::pair{"spacing", match.spacing},
+                                     std::pair{"length", match.length}}) {
+      if (!PositiveMeasure(value)) return {key, MeasureRule(key, unit)};
+    }
+    if (!(match.spacing > match.wire_diameter)) {
+      return {"spacing", "spacing must be more than the wire's diameter"};
+    }
+  } else if (!PositiveMeasure(match.ratio)) {
+    return {"ratio", "ratio must be a number above 0"};
+  }
+  return {};
+}
+
+DetailFault CheckBoom(const BoomMount& boom, const LengthUnit& unit) {
+  if (boom.diameter != 0 && !PositiveMeasure(boom.diameter)) {
+    return {"diameter", MeasureRule("diameter", unit)};
+  }
+  if (boom.diameter == 0 && boom.mounting != BoomMounting::kNone) {
+    return {"diameter", "the boom has no diameter: give it, in " + std::string(unit.plural) +
+                            ", for elements mounted through it"};
+  }
+  return {};
+}
 
 TomlRead ReadTomlDesign(std::string_view text, const std::string& path) {
   TomlRead read;

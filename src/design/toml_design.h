@@ -85,6 +85,24 @@ struct TomlRead {
 // parser's own messages only.
 TomlRead ReadTomlDesign(std::string_view text, const std::string& path);
 
+// A value of a match or a boom mounting that none can have: its key in the
+// [match] or [boom] table ("z0", "wire", "spacing", "length", "ratio";
+// "diameter") and the reader's message for it; the key is empty when the
+// table is sound.
+struct DetailFault {
+  std::string key;
+  std::string message;
+
+  bool ok() const { return key.empty(); }
+};
+
+// The TOML design reader's checks of a match and of a boom mounting, their
+// lengths in inches and worded in `unit`: the first fault in the table's
+// order. Every match and boom a design holds passes them, read from a file
+// or made otherwise (a pickle).
+DetailFault CheckMatch(const MatchNetwork& match, const LengthUnit& unit);
+DetailFault CheckBoom(const BoomMount& boom, const LengthUnit& unit);
+
 // The TOML text of `design` (which lies within its limits), its lengths in
 // details' unit (inches unless asked otherwise) and with its [boom] table
 // when it has one, every number the shortest text that reads back as the

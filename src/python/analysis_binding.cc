@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <condition_variable>
@@ -42,6 +43,14 @@ struct PyResult {
   std::string report;
   std::vector<std::string> warnings;
 };
+
+}  // namespace
+}  // namespace qyx
+
+QYX_INITIALISED_ONLY(qyx::PyResult);
+
+namespace qyx {
+namespace {
 
 template <typename T>
 py::object Frozen(py::array_t<T> array) {
@@ -127,9 +136,8 @@ PyResult ResultOf(const DesignAnalysis& a, const PyDesign& design) {
 }
 
 AnalysisOptions OptionsOf(double z0) {
-  if (!std::isfinite(z0) || z0 <= 0) throw py::value_error("z0 must be a number of ohms above 0");
   AnalysisOptions options;
-  options.Z0 = static_cast<float>(z0);
+  options.Z0 = StoredOhms(z0, "z0 must be a number of ohms above 0");
   options.keep_levels = true;
   return options;
 }
@@ -150,8 +158,10 @@ PyResult Analyse(const PyDesign& design, double z0) {
 
 // The designs are analysed on worker threads and converted here in their
 // order as they arrive: at most a few analyses per worker wait to be
-// converted at any time, and a Ctrl-C ends the batch within kSignalPoll
-// (the designs in hand are finished, no other is begun).
+// converted at any time. Signals are looked at every kSignalPoll, however
+// fast the results come, and a Ctrl-C ends the batch (the designs in hand
+// are finished, no other is begun) with a KeyboardInterrupt whose `results`
+// are those converted, of the designs before the first one not done.
 std::vector<PyResult> AnalyseMany(const std::vector<PyDesign>& designs, double z0,
                                   std::optional<int> jobs) {
   const AnalysisOptions options = OptionsOf(z0);
@@ -203,31 +213,42 @@ std::vector<PyResult> AnalyseMany(const std::vector<PyDesign>& designs, double z
     }
   } ending{lock, room, stop};
   for (std::size_t w = 0; w < workers; ++w) pool.emplace_back(work);
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point next_look = Clock::now() + kSignalPoll;
+  // Whether a Ctrl-C came, when it is time to look; with the GIL held.
+  auto interrupted = [&] {
+    if (Clock::now() < next_look) return false;
+    next_look = Clock::now() + kSignalPoll;
+    return PyErr_CheckSignals() != 0;
+  };
+  auto done_so_far = [&] { return py::cast(std::move(results)); };
   for (std::size_t i = 0; i < count; ++i) {
     std::optional<DesignAnalysis> a;
-    bool interrupted = false;
+    bool stop_here = false;
     {
       py::gil_scoped_release unlocked;
       std::unique_lock<std::mutex> hold(lock);
       while (!slots[i].has_value()) {
-        if (ready.wait_for(hold, kSignalPoll) != std::cv_status::timeout) continue;
+        ready.wait_until(hold, next_look);
+        if (slots[i].has_value() || Clock::now() < next_look) continue;
         hold.unlock();
         {
           py::gil_scoped_acquire locked;
-          interrupted = PyErr_CheckSignals() != 0;
+          stop_here = interrupted();
         }
         hold.lock();
-        if (interrupted) break;
+        if (stop_here) break;
       }
-      if (!interrupted) {
+      if (!stop_here) {
         a = std::move(slots[i]);
         slots[i].reset();
         taken = i + 1;
       }
     }
-    if (interrupted) throw py::error_already_set();
+    if (stop_here) RaiseWith("results", done_so_far);
     room.notify_all();
     results.push_back(ResultOf(*a, designs[i]));
+    if (interrupted()) RaiseWith("results", done_so_far);
   }
   return results;
 }
@@ -262,7 +283,9 @@ void BindAnalysis(py::module_& m) {
       .def_readonly("boom_ft", &PyResult::boom_ft)
       .def_readonly("report", &PyResult::report, "the summary and sweep lines as qyx-batch prints them")
       .def_readonly("warnings", &PyResult::warnings, "what is almost certainly a typing error in the design")
-      .def("__repr__", [](const PyResult& r) {
+      .def("__repr__", [](py::handle self) {
+        if (!HoldsValue(self, typeid(PyResult))) return NeverInitialisedRepr(self);
+        const PyResult& r = self.cast<const PyResult&>();
         return "<qyx.Result of " + py::repr(py::cast(r.design)).cast<std::string>() + ">";
       });
 
@@ -271,7 +294,8 @@ void BindAnalysis(py::module_& m) {
   m.def("analyse_many", &AnalyseMany, py::arg("designs"), py::arg("z0") = 50.0,
         py::arg("jobs") = py::none(),
         "analyse() of every design, on `jobs` threads (default: every core) with the GIL "
-        "released; the results in the order given.");
+        "released; the results in the order given. Ctrl-C raises KeyboardInterrupt, whose "
+        "`results` are those of the designs before the first one not done.");
 }
 
 }  // namespace qyx

@@ -13,15 +13,61 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include <pybind11/pybind11.h>
 
 #include "design/design_details.h"
+#include "model/design_limits.h"
 #include "model/model.h"
 #include "nec/nec_deck.h"
 
 namespace qyx {
+
+// An object of one of the module's classes that Python made by __new__
+// alone (qyx.Design.__new__(qyx.Design), or a pickle that names the class
+// and gives no state) holds no value until its __init__ or __setstate__
+// has run. Every use of one is refused with a TypeError, never read:
+// QYX_INITIALISED_ONLY(T), after T, makes each argument of type T so.
+bool HoldsValue(pybind11::handle object, const std::type_info& type);
+[[noreturn]] void RefuseNeverInitialised(pybind11::handle object);
+// What repr() shows of one: "<qyx.Design (never initialised)>".
+std::string NeverInitialisedRepr(pybind11::handle object);
+
+template <typename T>
+class InitialisedOnly : public pybind11::detail::type_caster_base<T> {
+ public:
+  bool load(pybind11::handle src, bool convert) {
+    if (!HoldsValue(src, typeid(T))) RefuseNeverInitialised(src);
+    return pybind11::detail::type_caster_base<T>::load(src, convert);
+  }
+};
+
+}  // namespace qyx
+
+// At file scope, after T and before its first binding.
+#define QYX_INITIALISED_ONLY(T) \
+  template <>                   \
+  class pybind11::detail::type_caster<T> : public qyx::InitialisedOnly<T> {}
+
+namespace qyx {
+
+// A path as Python's open takes it, str, bytes or os.PathLike, held as the
+// bytes the file system sees (a str in its encoding); one with a NUL in it
+// is refused with open's ValueError, since the system would cut it there.
+struct FilePath {
+  std::string bytes;
+};
+
+// The impedance of a line as it is stored, the float of `ohms`: refused
+// with `message` (a ValueError) unless that float is a number above 0, so
+// that 1e-50 ohms, stored as 0, and 1e39, stored as infinity, are refused.
+inline float StoredOhms(double ohms, const char* message) {
+  const float stored = static_cast<float>(ohms);
+  if (!PositiveMeasure(stored)) throw pybind11::value_error(message);
+  return stored;
+}
 
 // A design as a script holds it: the record the core reads, and the file it
 // was read from (empty for one built in code). Always within the limits.
@@ -30,6 +76,34 @@ struct PyDesign {
   std::string file;
   DesignDetails details;  // the unit its lengths are given in, its boom mounting, its match
 };
+
+}  // namespace qyx
+
+QYX_INITIALISED_ONLY(qyx::PyDesign);
+
+namespace pybind11::detail {
+
+template <>
+struct type_caster<qyx::FilePath> {
+  PYBIND11_TYPE_CASTER(qyx::FilePath, const_name("str | bytes | os.PathLike"));
+  bool load(handle src, bool) {
+    PyObject* converted = nullptr;
+    // TypeError for what is no path, ValueError for an embedded NUL.
+    if (PyUnicode_FSConverter(src.ptr(), &converted) == 0) throw error_already_set();
+    const object bytes = reinterpret_steal<object>(converted);
+    value.bytes.assign(PyBytes_AS_STRING(converted),
+                       static_cast<std::size_t>(PyBytes_GET_SIZE(converted)));
+    return true;
+  }
+  static handle cast(const qyx::FilePath& path, return_value_policy, handle) {
+    return PyUnicode_DecodeFSDefaultAndSize(path.bytes.data(),
+                                            static_cast<Py_ssize_t>(path.bytes.size()));
+  }
+};
+
+}  // namespace pybind11::detail
+
+namespace qyx {
 
 // The name a design goes by in the analysis and its errors: its file, or
 // "(design)" for one built in code.
@@ -57,6 +131,26 @@ inline DesignFailure Failure(std::string message, std::string field = {}, std::s
 // How often a caller waiting on long work looks for a Ctrl-C.
 inline constexpr std::chrono::milliseconds kSignalPoll{100};
 
+// Throws the error that is set (the KeyboardInterrupt of a Ctrl-C) with
+// `value` as its attribute `name`, reachable from Python's except clause;
+// without it when `value` cannot be made. Called with the GIL held.
+template <typename Value>
+[[noreturn]] void RaiseWith(const char* name, Value value) {
+  PyObject *type = nullptr, *error = nullptr, *trace = nullptr;
+  PyErr_Fetch(&type, &error, &trace);
+  PyErr_NormalizeException(&type, &error, &trace);
+  if (error != nullptr) {
+    try {
+      const pybind11::object kept = value();
+      PyObject_SetAttrString(error, name, kept.ptr());
+    } catch (...) {
+      // Without the value the error stands as it is.
+    }
+  }
+  PyErr_Restore(type, error, trace);
+  throw pybind11::error_already_set();
+}
+
 // Runs `work` on a thread of its own with the GIL released, the calling
 // thread looking for a Ctrl-C (a pending KeyboardInterrupt) meanwhile; on
 // one it raises `stop`, which the work watches, waits for the work to end
@@ -81,26 +175,10 @@ auto Interruptible(Work work, std::atomic<bool>& stop, Keep keep = nullptr) {
     result = running.get();
   }
   if (interrupted) {
-    pybind11::error_already_set raised;
     if constexpr (!std::is_same_v<Keep, std::nullptr_t>) {
-      // The error is set again before it is thrown, so that the value is
-      // reachable from Python's except clause.
-      raised.restore();
-      PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
-      PyErr_Fetch(&type, &value, &trace);
-      PyErr_NormalizeException(&type, &value, &trace);
-      if (value != nullptr) {
-        try {
-          pybind11::object kept = keep(result);
-          PyObject_SetAttrString(value, "result", kept.ptr());
-        } catch (...) {
-          // Without the result the interrupt stands as it is.
-        }
-      }
-      PyErr_Restore(type, value, trace);
-      throw pybind11::error_already_set();
+      RaiseWith("result", [&] { return pybind11::object(keep(result)); });
     }
-    throw raised;
+    throw pybind11::error_already_set();
   }
   return result;
 }

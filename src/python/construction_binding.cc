@@ -46,11 +46,20 @@ struct PyCutSheet {
   std::string text, csv;
 };
 
+}  // namespace
+}  // namespace qyx
+
+QYX_INITIALISED_ONLY(qyx::PyMatch);
+QYX_INITIALISED_ONLY(qyx::PyCutSheet);
+
+namespace qyx {
+namespace {
+
 std::complex<double> ComplexOf(const Complex& z) { return {z.re, z.im}; }
 
 // A hairpin's wire or spacing: a number in the design's unit, or a length
 // with its unit ("3mm"); the default when None. Inches, as qyx-batch parses
-// --hairpin-wire.
+// --hairpin-wire, and above 0 as the float it is stored as.
 float HairpinLengthOf(const py::object& given, const char* fallback, const LengthUnit& unit) {
   std::optional<double> inches;
   if (given.is_none()) {
@@ -65,7 +74,7 @@ float HairpinLengthOf(const py::object& given, const char* fallback, const Lengt
       // Neither a number nor a length: refused below.
     }
   }
-  if (!inches || !(*inches > 0)) {
+  if (!inches || !PositiveMeasure(static_cast<float>(*inches))) {
     throw py::value_error(
         "wire and spacing take a length above 0 (3mm, 0.125in; a bare number in the design's " +
         std::string(unit.plural) + ")");
@@ -80,7 +89,7 @@ py::object NumberOrNone(bool has, double value) {
 PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
                      const py::object& wire, const py::object& spacing, const std::string& size_in,
                      const std::string& model_name, std::optional<double> timeout,
-                     const std::string& out) {
+                     const FilePath& out) {
   if (kind == "gamma") throw py::value_error("kind \"gamma\": " + std::string(kGammaNotOffered));
   if (kind != "hairpin" && kind != "balun") {
     throw py::value_error("kind takes \"hairpin\" or \"balun\", not \"" + ShownText(kind) + "\"");
@@ -90,14 +99,12 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
                           ShownText(size_in) + "\"");
   }
   const NecModel model = ModelNamed(model_name);
-  if (!(std::isfinite(z0) && z0 > 0 && z0 <= std::numeric_limits<float>::max())) {
-    throw py::value_error("z0 must be the line's impedance in ohms, above 0");
-  }
+  const float line_z0 = StoredOhms(z0, "z0 must be the line's impedance in ohms, above 0");
   CheckNecTimeout(timeout);
   const LengthUnit& unit = *design.details.unit;
   MatchAsked asked;
   asked.kind = kind;
-  asked.z0 = static_cast<float>(z0);
+  asked.z0 = line_z0;
   if (kind == "hairpin") {
     asked.wire = HairpinLengthOf(wire, "3mm", unit);
     asked.spacing = HairpinLengthOf(spacing, "25mm", unit);
@@ -149,7 +156,7 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
     beside["swr"] = f.swr ? py::object(py::float_(*f.swr)) : py::none();
     m.beside = beside;
   }
-  m.report = sized.Report(name, ShownText(out));
+  m.report = sized.Report(name, ShownText(out.bytes));
   return m;
 }
 

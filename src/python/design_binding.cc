@@ -18,6 +18,7 @@
 #include "io/label_text.h"
 #include "design/design_file.h"
 #include "design/design_reader.h"
+#include "design/toml_design.h"
 #include "formats/format_read.h"
 #include "model/band_values.h"
 #include "python/bindings.h"
@@ -40,6 +41,14 @@ struct PyElement {
 bool operator==(const PyElement& a, const PyElement& b) {
   return a.tubes == b.tubes && a.spacing == b.spacing;
 }
+
+}  // namespace
+}  // namespace qyx
+
+QYX_INITIALISED_ONLY(qyx::PyElement);
+
+namespace qyx {
+namespace {
 
 const LengthUnit& UnitNamed(const std::string& name) {
   const LengthUnit* unit = LengthUnitNamed(name);
@@ -236,8 +245,9 @@ DesignKind KindOf(const std::string& path) {
   return std::string_view(path).ends_with(kToml) ? DesignKind::kToml : DesignKind::kFixedColumn;
 }
 
-PyDesign Read(const std::string& path, std::optional<std::pair<double, double>> band,
+PyDesign Read(const FilePath& named, std::optional<std::pair<double, double>> band,
               bool ignore_ground) {
+  const std::string& path = named.bytes;
   DesignReadOptions options;
   options.ignore_ground = ignore_ground;
   if (band) {
@@ -258,7 +268,8 @@ PyDesign Read(const std::string& path, std::optional<std::pair<double, double>> 
   return PyDesign{r.design, path, r.details};
 }
 
-void Write(const PyDesign& p, const std::string& path, bool overwrite) {
+void Write(const PyDesign& p, const FilePath& named, bool overwrite) {
+  const std::string& path = named.bytes;
   std::string why;
   std::string error;
   StoreOutcome outcome = StoreOutcome::kFailed;
@@ -331,7 +342,10 @@ void BindDesign(py::module_& m) {
                         return PyElement{state[0].cast<std::vector<std::pair<double, double>>>(),
                                          state[1].cast<double>()};
                       }))
-      .def("__repr__", &ElementRepr);
+      .def("__repr__", [](py::handle self) {
+        if (!HoldsValue(self, typeid(PyElement))) return NeverInitialisedRepr(self);
+        return ElementRepr(self.cast<const PyElement&>());
+      });
 
   py::class_<PyDesign>(m, "Design",
       "A Yagi-Uda design: elements from the rear, swept from freq_low to freq_high\n"
@@ -452,7 +466,7 @@ void BindDesign(py::module_& m) {
       .def_property_readonly(
           "file",
           [](const PyDesign& p) -> py::object {
-            return p.file.empty() ? py::none() : py::object(py::str(p.file));
+            return p.file.empty() ? py::none() : py::cast(FilePath{p.file});
           },
           "The path it was read from; None for a design built in code.")
       .def(py::pickle(
@@ -470,7 +484,8 @@ void BindDesign(py::module_& m) {
                                      n.length, n.ratio);
             }
             return py::make_tuple(py::bytes(d.Label.data(), d.Label.size()),
-                                  FieldsDict(FieldsOf(d, *p.details.unit)), p.file, boom, match);
+                                  FieldsDict(FieldsOf(d, *p.details.unit)),
+                                  py::cast(FilePath{p.file}), boom, match);
           },
           [](const py::tuple& state) {
             // Four items before designs held a match.
@@ -483,19 +498,32 @@ void BindDesign(py::module_& m) {
               throw std::runtime_error("not the state of a qyx.Design");
             }
             std::memcpy(p.design.Label.data(), label.data(), label.size());
-            p.file = state[2].cast<std::string>();
+            // The name as the file system has it, as pickled.
+            PyObject* file = PyUnicode_EncodeFSDefault(state[2].cast<py::str>().ptr());
+            if (file == nullptr) throw py::error_already_set();
+            p.file = py::reinterpret_steal<py::bytes>(file).cast<std::string>();
+            // The boom and the match are held to the TOML design's rules, as
+            // a file edited by hand is.
             if (!state[3].is_none()) {
               const auto [diameter, mounting] = state[3].cast<std::pair<float, std::string>>();
               const std::optional<BoomMounting> kind = BoomMountingNamed(mounting);
               if (!kind) throw std::runtime_error("not the state of a qyx.Design");
-              p.details.boom = BoomMount{diameter, *kind};
+              const BoomMount boom{diameter, *kind};
+              if (const DetailFault fault = CheckBoom(boom, *p.details.unit); !fault.ok()) {
+                throw Failure("[boom] " + fault.message, "boom." + fault.key);
+              }
+              p.details.boom = boom;
             }
             if (state.size() == 5 && !state[4].is_none()) {
               const auto [kind, z0, wire, spacing, length, ratio] =
                   state[4].cast<std::tuple<std::string, float, float, float, float, float>>();
               const std::optional<MatchKind> named = MatchKindNamed(kind);
               if (!named) throw std::runtime_error("not the state of a qyx.Design");
-              p.details.match = MatchNetwork{*named, z0, wire, spacing, length, ratio};
+              const MatchNetwork match{*named, z0, wire, spacing, length, ratio};
+              if (const DetailFault fault = CheckMatch(match, *p.details.unit); !fault.ok()) {
+                throw Failure("[match] " + fault.message, "match." + fault.key);
+              }
+              p.details.match = match;
             }
             return p;
           }))
@@ -507,7 +535,9 @@ void BindDesign(py::module_& m) {
              }
              return py::bool_(SameDesign(a.design, b.cast<const PyDesign&>().design));
            })
-      .def("__repr__", [](const PyDesign& p) {
+      .def("__repr__", [](py::handle self) {
+        if (!HoldsValue(self, typeid(PyDesign))) return NeverInitialisedRepr(self);
+        const PyDesign& p = self.cast<const PyDesign&>();
         const Fields f = FieldsOf(p.design);
         return "<qyx.Design " + py::repr(LabelString(p.design)).cast<std::string>() + ", " +
                std::to_string(p.design.Numel) + " elements, " +

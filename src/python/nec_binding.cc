@@ -28,6 +28,14 @@ struct PyNecCheck {
   std::string table;
 };
 
+}  // namespace
+}  // namespace qyx
+
+QYX_INITIALISED_ONLY(qyx::PyNecCheck);
+
+namespace qyx {
+namespace {
+
 template <typename T, typename Value>
 py::object Column(const std::vector<NecCheckRow>& rows, Value value) {
   py::array_t<T> column(static_cast<py::ssize_t>(rows.size()));

@@ -41,6 +41,14 @@ struct PyOptimiseResult {
   double seconds = 0;
 };
 
+}  // namespace
+}  // namespace qyx
+
+QYX_INITIALISED_ONLY(qyx::PyOptimiseResult);
+
+namespace qyx {
+namespace {
+
 py::dict FiguresDict(const BandFigures& f) {
   py::dict d;
   d["ok"] = f.ok;

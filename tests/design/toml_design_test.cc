@@ -384,6 +384,40 @@ TEST(TomlDesign, RefusesValuesThatCannotBeTaken) {
   ExpectRefused(cases);
 }
 
+// A match no network can be: each value at its place, with the words the
+// same check gives a match however it was made.
+TEST(TomlDesign, RefusesAMatchNoNetworkCanBe) {
+  const std::string element = "[[element]]\ntubes = [ { diameter = 1, length = 100 } ]\n";
+  auto hairpin = [&](const std::string& z0, const std::string& wire, const std::string& spacing,
+                     const std::string& length) {
+    return std::string(kSingleHead) + "[match]\nkind = \"hairpin\"\nz0 = " + z0 + "\nwire = " +
+           wire + "\nspacing = " + spacing + "\nlength = " + length + "\n" + element;
+  };
+  auto balun = [&](const std::string& ratio) {
+    return std::string(kSingleHead) + "[match]\nkind = \"balun\"\nz0 = 50\nratio = " + ratio +
+           "\n" + element;
+  };
+  const std::string ohms = "z0 must be a number of ohms above 0";
+  const Refusal cases[] = {
+      {hairpin("nan", "0.1", "1", "10"), 9, 6, ohms},
+      {hairpin("1e-50", "0.1", "1", "10"), 9, 6, ohms},  // 0 as a float
+      {hairpin("\"50\"", "0.1", "1", "10"), 9, 6, ohms},
+      {hairpin("50", "0", "1", "10"), 10, 8, "wire must be a number of inches above 0"},
+      {hairpin("50", "0.1", "inf", "10"), 11, 11, "spacing must be a number of inches above 0"},
+      {hairpin("50", "0.1", "1", "-1"), 12, 10, "length must be a number of inches above 0"},
+      {hairpin("50", "0.1", "0.1", "10"), 11, 11, "spacing must be more than the wire's diameter"},
+      {"units = \"mm\"\n" + hairpin("50", "3", "25", "-1"), 13, 10,
+       "length must be a number of millimetres above 0"},
+      {balun("0"), 10, 9, "ratio must be a number above 0"},
+      {balun("inf"), 10, 9, "ratio must be a number above 0"},
+  };
+  ExpectRefused(cases);
+  const TomlRead sound = Read(hairpin("50", "0.1", "1", "10"));
+  ASSERT_TRUE(sound.ok()) << sound.fault->message;
+  ASSERT_TRUE(sound.details.match.has_value());
+  EXPECT_EQ(sound.details.match->spacing, 1.0f);
+}
+
 // Characters beyond ASCII: kept in a label and allowed in comments, in
 // every kind of string; refused anywhere else, at their own place, before
 // the TOML library meets them. The ones here (U+00A1, U+00C6, U+00F8,

@@ -114,6 +114,9 @@ def test_results_do_not_change_under_the_caller(examples):
 @pytest.mark.parametrize("kwargs, text", [
     ({"z0": 0.0}, "z0 must be a number of ohms above 0"),
     ({"z0": float("nan")}, "z0 must be a number of ohms above 0"),
+    # Above 0 as written, but stored as a float of 0 and of infinity.
+    ({"z0": 1e-50}, "z0 must be a number of ohms above 0"),
+    ({"z0": 1e39}, "z0 must be a number of ohms above 0"),
 ])
 def test_a_reference_impedance_that_is_no_impedance_is_refused(examples, kwargs, text):
     d = qyx.Design.read(str(examples[0]))

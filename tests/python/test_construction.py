@@ -164,8 +164,13 @@ def test_gamma_and_unknown_requests_are_refused():
                             ({"size_in": "mininec"}, 'size_in takes "qyx"'),
                             ({"z0": 0}, "z0 must be"),
                             ({"z0": math.inf}, "z0 must be"),
+                            ({"z0": 1e-50}, "z0 must be"),  # stored as a float of 0
                             ({"wire": -1}, "take a length above 0"),
                             ({"spacing": "3 furlongs"}, "take a length above 0"),
+                            # Above 0 as given, stored as a float of 0 or infinity.
+                            ({"wire": 1e-50}, "take a length above 0"),
+                            ({"wire": "1e-50mm"}, "take a length above 0"),
+                            ({"spacing": 1e39}, "take a length above 0"),
                             ({"kind": "balun", "wire": 2}, "a balun takes neither"),
                             ({"model": "wire"}, 'model must be "equivalent" or "stepped"')]:
         with pytest.raises(ValueError, match=words):

@@ -116,6 +116,7 @@ def test_the_front_gives_qyx_opts_designs(tmp_path):
     (dict(starts=0), ValueError, "starts must be 1 to 1000"),
     (dict(fb=float("nan")), ValueError, "fb must be a number of dB"),
     (dict(swr=float("nan")), ValueError, "swr must be 1 to 1000000"),
+    (dict(z0=1e-50), ValueError, "z0 must be a number of ohms above 0"),  # a float of 0
     (dict(gain="best"), ValueError, 'gain must be "min" or "mean"'),
     (dict(local="newton"), ValueError, 'local must be "auto", "bobyqa", "sbplx" or "cobyla"'),
     (dict(tolerance=1.0, tolerance_nec=5), ValueError,
