@@ -290,8 +290,9 @@ int main(int argc, char** argv) {
   app.add_flag("--no-nec", no_nec, "Skip the check and the polish in nec2c");
   CLI::Option* nec_runs_option =
       app.add_option("--nec-runs", options.nec.polish_runs,
-                     "nec2c runs of the polishes, which also stop by themselves when they no "
-                     "longer gain (default 280; 0 or -1: check only)");
+                     "nec2c runs of the polishes and their checks, at most; the polishes also "
+                     "stop by themselves when they no longer gain (default 280; below 8 one "
+                     "polish; below 3, 0 or -1: the result's check only)");
   std::string tolerance;
   app.add_option("--tolerance", tolerance,
                  "Rerun the result under random build errors of MM millimetres (or a length "

@@ -118,7 +118,9 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
   s += Printf("%.0f variables, ", r.variables) + Printf("%.0f QYX sweeps, ", r.evaluations) +
        Printf("%.0f nec2c runs, ", r.nec_runs) + Printf("%.1f s\n", r.seconds);
   if (r.polishes > 0) {
-    s += Printf("NEC polish: %.0f from different points at once; ", r.polishes) +
+    s += (r.polishes == 1 ? std::string("NEC polish: one; ")
+                          : Printf("NEC polish: %.0f from different points at once; ",
+                                   r.polishes)) +
          "the result is the polish of " + r.polished_from +
          (r.polish_rounds == 1  ? std::string(", then polished again once")
           : r.polish_rounds > 1 ? Printf(", then polished again %.0f times", r.polish_rounds)

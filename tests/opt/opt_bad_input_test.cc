@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -181,6 +182,48 @@ TEST_F(OptBadInput, FileNamesAreShownEscaped) {
   EXPECT_EQ(ran.err, "qyx-opt: no design found meets the goals; the best found is in "
                      "b\\x1B]0;owned\\x07.yag\n");
   EXPECT_EQ(ran.out.find('\033'), std::string::npos);
+}
+
+// nec2c's runs counted by a stand-in on PATH that notes each and hands it to
+// the real nec2c: after the start's own check a run makes at most
+// --nec-runs of them (0 and -1: the result's check alone), and the report
+// counts the same. Below what two polishes need there is one polish of the
+// search's answer, and below what one needs with its check, the check alone.
+TEST_F(OptBadInput, NecRunsKeepToTheirBudget) {
+  SKIP_WITHOUT_NEC2C();
+  const fs::path runs = dir_ / "runs";
+  FakeNec2c("echo run >>'" + runs.string() + "'\nexec '" + *Nec2cPath() + "' \"$@\"\n");
+  struct Case {
+    int budget;
+    long most;            // nec2c runs at most, the start's check included
+    const char* polish;   // the report's line on the polish
+  };
+  const Case cases[] = {
+      {-1, 2, "NEC polish: none (checked only)"},
+      {0, 2, "NEC polish: none (checked only)"},
+      {1, 2, "NEC polish: none (checked only)"},
+      {2, 3, "NEC polish: none (checked only)"},
+      {3, 4, "NEC polish: one; the result is the polish of the search's answer"},
+      {7, 8, "NEC polish: one; the result is the polish of the search's answer"},
+      {8, 9, "NEC polish: 2 from different points at once"},
+      {30, 31, "NEC polish: 2 from different points at once"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.budget);
+    fs::remove(runs);
+    const HostileRan ran = Opt("in.yag -o best.yag --starts 2 --evaluations 100 --nec-runs " +
+                                   std::to_string(c.budget),
+                               {"best.yag"});
+    ASSERT_LE(ran.status, 1) << ran.err;
+    const std::string noted = FileBytes(runs);
+    const long made = static_cast<long>(std::count(noted.begin(), noted.end(), '\n'));
+    EXPECT_LE(made, c.most);
+    EXPECT_GE(made, 2);  // the start's check and the result's
+    EXPECT_NE(ran.out.find(", " + std::to_string(made) + " nec2c runs, "), std::string::npos)
+        << ran.out;
+    EXPECT_NE(ran.out.find(c.polish), std::string::npos) << ran.out;
+    fs::remove(work_ / "best.yag");
+  }
 }
 
 // --- Signals ------------------------------------------------------------------
