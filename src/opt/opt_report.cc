@@ -44,9 +44,13 @@ std::string FiguresLine(const BandFigures& f) {
 
 std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
                            const std::string& output, const LengthUnit& unit,
-                           const std::optional<BoomMount>& boom) {
-  std::string s = "qyx-opt: " + ShownText(input) + " -> " + ShownText(output) + "\n";
-  if (r.interrupted) s += "Interrupted: the best design found so far was written.\n";
+                           const std::optional<BoomMount>& boom, bool written) {
+  std::string s = "qyx-opt: " + ShownText(input) + " -> " + ShownText(output) +
+                  (written ? "" : " (could not be written)") + "\n";
+  if (r.interrupted) {
+    s += written ? "Interrupted: the best design found so far was written.\n"
+                 : "Interrupted: the best design found so far follows the report.\n";
+  }
   s += "Goals in QYX's model: " + GoalsLine(r.goals) + "\n";
   if (r.start_nec) s += "Goals in NEC:         " + GoalsLine(r.nec_goals) + "\n";
   s += "(a goal left unset is the start's own figure in that model)\n";
