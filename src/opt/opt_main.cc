@@ -122,14 +122,15 @@ struct FrontFiles {
 };
 
 FrontFiles FrontFilesOf(const std::string& prefix, const qyx::YagiDesign& start,
-                        const qyx::DesignDetails& details, std::size_t points) {
+                        const qyx::DesignDetails& details, const qyx::GeometryOptions& geometry,
+                        std::size_t points) {
   FrontFiles f;
   // A design in another unit than inches, or with its boom mounting, stays
   // TOML, in its unit; others go to the fixed-column file where it can hold
-  // them.
+  // them, the values the search keeps included.
   const bool inches = details.unit == &qyx::Inches() && !details.boom;
   const char* kind =
-      inches && qyx::CannotHold(prefix + ".yag", start).empty() ? ".yag" : ".toml";
+      inches && qyx::CannotHold(prefix + ".yag", start, &geometry).empty() ? ".yag" : ".toml";
   for (std::size_t k = 0; k < points; ++k) {
     f.designs.push_back(prefix + "-" + std::to_string(k + 1) + kind);
   }
@@ -449,7 +450,7 @@ int main(int argc, char** argv) {
     std::string error;
     front_fb = FrontGoals(start, options, front_fb, error);
     if (!error.empty()) return bad(error);
-    front_files = FrontFilesOf(front, start, details, front_fb.size());
+    front_files = FrontFilesOf(front, start, details, options.geometry, front_fb.size());
     for (const std::string& design : front_files.designs) {
       files.push_back({"the point's design " + design + " (--front)", design});
     }

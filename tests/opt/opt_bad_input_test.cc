@@ -311,6 +311,18 @@ TEST_F(OptBadInput, BestsNameIsDecidedBeforeTheSearch) {
   const HostileRan toml = Opt(std::string("thin.nec -o best.toml") + kQuick, {"best.toml"});
   EXPECT_LE(toml.status, 1) << toml.err;
   EXPECT_EQ(Written("best.toml").Numel, 3);
+
+  // --front chooses its designs' kind by the same rule: a TOML design in
+  // inches whose diameters the fixed-column file cannot hold gets TOML.
+  std::string inches = FileBytes(SourceDir() / "examples" / "3el-20m.toml");
+  for (std::size_t at; (at = inches.find("diameter = 1.25,")) != std::string::npos;) {
+    inches.replace(at, 16, "diameter = 1.2505,");
+  }
+  Put("odd.toml", inches);
+  const HostileRan front = Opt(std::string("odd.toml --front f --front-fb 5,6") + kQuick,
+                               {"f-1.toml", "f-2.toml", "f.csv", "f.svg"});
+  EXPECT_LE(front.status, 1) << front.err;
+  EXPECT_EQ(Written("f-2.toml").SegDia(1, 1), 1.2505f);
 }
 
 // A result that cannot be written (a full disk, a file-size limit) is not
