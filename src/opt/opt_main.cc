@@ -20,6 +20,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -178,11 +179,12 @@ int RunFront(const qyx::YagiDesign& start, const qyx::DesignDetails& details,
     if (!r.goals_met()) code = kExitNotMet;
   }
   std::vector<std::string> missing;
-  for (const auto& [path, text] :
-       {std::pair{files.csv, qyx::FrontCsv(points, written)},
-        std::pair{files.svg, qyx::FrontSvg(points, "Gain against F/B: " + input)}}) {
+  for (const auto& [path, what, text] :
+       {std::tuple{files.csv, "the front's CSV", qyx::FrontCsv(points, written)},
+        std::tuple{files.svg, "the front's chart",
+                   qyx::FrontSvg(points, "Gain against F/B: " + input)}}) {
     if (const std::string e = qyx::SaveText(path, text); !e.empty()) {
-      missing.push_back(qyx::ShownText(path) + " could not be written: " + qyx::ShownText(e));
+      missing.push_back(std::string(what) + " could not be written: " + qyx::ShownText(e));
     }
   }
   std::cout << qyx::FrontCsv(points, written);
