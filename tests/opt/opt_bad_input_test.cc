@@ -208,6 +208,7 @@ TEST_F(OptBadInput, NecRunsKeepToTheirBudget) {
     int budget;
     long most;            // nec2c runs at most, the start's check included
     const char* polish;   // the report's line on the polish
+    const char* search = " --starts 2 --evaluations 100";
   };
   const Case cases[] = {
       {-1, 2, "NEC polish: none (checked only)"},
@@ -218,13 +219,18 @@ TEST_F(OptBadInput, NecRunsKeepToTheirBudget) {
       {7, 8, "NEC polish: one; the result is the polish of the search's answer"},
       {8, 9, "NEC polish: 2 from different points at once"},
       {30, 31, "NEC polish: 2 from different points at once"},
+      // Room for three polishes, but not for ranking a hundred and twenty
+      // answers besides: two, with no ranking.
+      {100, 101, "NEC polish: 2 from different points at once",
+       " --starts 120 --evaluations 30 -j 4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.budget);
     fs::remove(runs);
-    const HostileRan ran = Opt("in.yag -o best.yag --starts 2 --evaluations 100 --nec-runs " +
-                                   std::to_string(c.budget),
-                               {"best.yag"});
+    const HostileRan ran =
+        Opt("in.yag -o best.yag" + std::string(c.search) + " --nec-runs " +
+                std::to_string(c.budget),
+            {"best.yag"});
     ASSERT_LE(ran.status, 1) << ran.err;
     const std::string noted = FileBytes(runs);
     const long made = static_cast<long>(std::count(noted.begin(), noted.end(), '\n'));
