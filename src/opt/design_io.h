@@ -9,6 +9,7 @@
 #include "design/design_details.h"
 #include "design/design_reader.h"
 #include "model/model.h"
+#include "opt/optimise.h"
 
 namespace qyx {
 
@@ -33,8 +34,20 @@ std::string SaveDesign(const std::string& path, const YagiDesign& design,
                        const DesignDetails& details = {});
 
 // Why a design of the start's shape cannot be written to `path` (the
-// fixed-column file holds phased designs only); empty when it can.
-std::string CannotHold(const std::string& path, const YagiDesign& design);
+// fixed-column file holds phased designs only; a name ending in .nec or .maa
+// would put a fixed-column file under another format's name); empty when it
+// can. With `geometry`, also when a value the search does not move (a
+// diameter, an inner or frozen tube, the band, the label) would read back
+// from the fixed-column file as another: the values it moves lie on that
+// file's 0.001 inch (ResultUnit), so the design it hands back is written as
+// it is. The message names the first such value and the TOML name to use.
+std::string CannotHold(const std::string& path, const YagiDesign& design,
+                       const GeometryOptions* geometry = nullptr);
+
+// The unit the search rounds the values it moves in, for a result written to
+// `path`: inches for the fixed-column file, whose columns hold 0.001 inch;
+// for a TOML design `unit`, the design's own.
+const LengthUnit* ResultUnit(const std::string& path, const LengthUnit* unit);
 
 // Writes `bytes` to `path` by the same rules; empty on success, otherwise
 // the message, which names the path.

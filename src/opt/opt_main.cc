@@ -4,8 +4,10 @@
 //
 // Exit status: 0 the goals are met, 1 no design found meets them (the best
 // found is written), 2 bad usage or input, 3 the NEC check asked for could
-// not be made (the best in QYX's model is written), 130 interrupted (the
-// best so far is written).
+// not be made (the best in QYX's model is written), 4 the result could not
+// be written (the report holds it as TOML), 5 the result is written but the
+// report, the plot or a tolerance spread is not, 130 interrupted (the best
+// so far is written). 4 and 5 come before the others.
 #include <signal.h>
 #include <unistd.h>
 
@@ -18,11 +20,13 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "analysis/design_analysis.h"
+#include "design/toml_design.h"
 #include "io/output_files.h"
 #include "io/shown_text.h"
 #include "nec/nec_runner.h"
@@ -32,6 +36,7 @@
 #include "opt/opt_report.h"
 #include "opt/option_checks.h"
 #include "opt/optimise.h"
+#include "opt/stream_fault.h"
 #include "opt/tolerance.h"
 
 namespace {
@@ -40,6 +45,11 @@ constexpr int kExitMet = 0;
 constexpr int kExitNotMet = 1;
 constexpr int kExitBadInput = 2;
 constexpr int kExitNecFailed = 3;
+// BEST could not be written; the report holds the design as TOML.
+constexpr int kExitNotWritten = 4;
+// BEST was written, but not all else asked for: the report on standard
+// output, the plot, or a tolerance spread no build could be swept for.
+constexpr int kExitOutputMissing = 5;
 constexpr int kExitInterrupted = 130;
 
 std::atomic<bool> g_stop{false};
@@ -68,8 +78,10 @@ constexpr const char* kFooter =
     "  qyx-opt examples/35el-2m.yag -o best.yag --boom max 40 --matchable --no-nec\n"
     "\n"
     "Exit status: 0 goals met, 1 goals not met (best found written), 2 bad usage or input,\n"
-    "3 the NEC check could not be made (best in QYX's model written), 130 interrupted (best\n"
-    "so far written).";
+    "3 the NEC check could not be made (best in QYX's model written), 4 the result not\n"
+    "written (the report ends with it as TOML), 5 the result written but not the report, the\n"
+    "plot or a tolerance spread (no build could be swept), 130 interrupted (best so far\n"
+    "written); 4 and 5 come before the others.";
 
 void ProgressLine(const qyx::Progress& p) {
   std::string line = std::string("\r[") + p.stage + "] " + std::to_string(p.evaluations) +
@@ -111,14 +123,15 @@ struct FrontFiles {
 };
 
 FrontFiles FrontFilesOf(const std::string& prefix, const qyx::YagiDesign& start,
-                        const qyx::DesignDetails& details, std::size_t points) {
+                        const qyx::DesignDetails& details, const qyx::GeometryOptions& geometry,
+                        std::size_t points) {
   FrontFiles f;
   // A design in another unit than inches, or with its boom mounting, stays
   // TOML, in its unit; others go to the fixed-column file where it can hold
-  // them.
+  // them, the values the search keeps included.
   const bool inches = details.unit == &qyx::Inches() && !details.boom;
   const char* kind =
-      inches && qyx::CannotHold(prefix + ".yag", start).empty() ? ".yag" : ".toml";
+      inches && qyx::CannotHold(prefix + ".yag", start, &geometry).empty() ? ".yag" : ".toml";
   for (std::size_t k = 0; k < points; ++k) {
     f.designs.push_back(prefix + "-" + std::to_string(k + 1) + kind);
   }
@@ -127,42 +140,72 @@ FrontFiles FrontFilesOf(const std::string& prefix, const qyx::YagiDesign& start,
   return f;
 }
 
+// What follows the name of a design that could not be written: why, and
+// the design itself as TOML text, so that the run is not lost.
+std::string KeptDesign(const qyx::YagiDesign& design, const qyx::DesignDetails& details,
+                       const std::string& error) {
+  std::string why;
+  const std::string toml = qyx::TomlDesignText(design, why, details);
+  std::string s = "could not be written (" + qyx::ShownText(error) + ").\n";
+  if (toml.empty()) return s + "Nor can it be shown as TOML: " + qyx::ShownText(why) + "\n";
+  return s + "Here it is as a TOML design: save the lines below as a .toml file.\n\n" + toml;
+}
+
 template <typename Bad>
 int RunFront(const qyx::YagiDesign& start, const qyx::DesignDetails& details,
              qyx::OptimiseOptions options, const std::string& input, const FrontFiles& files,
              const std::vector<double>& goals, bool terminal, Bad bad) {
   const std::vector<qyx::FrontPoint> points = qyx::GainFbFront(start, options, goals);
   if (terminal) std::fputs("\r\033[K", stderr);
+  for (const qyx::FrontPoint& point : points) {
+    if (!point.result.ok()) return bad(point.result.error);
+  }
+  // Every point's design that can be written is; one that cannot goes to
+  // standard error as TOML text (standard output holds the CSV), its name
+  // left empty in the CSV.
   std::vector<std::string> written;
+  std::vector<std::string> lost;
   int code = kExitMet;
   bool nec_failed = false;
   for (std::size_t k = 0; k < points.size(); ++k) {
     const qyx::OptimiseResult& r = points[k].result;
-    if (!r.ok()) return bad(r.error);
     written.push_back(files.designs[k]);
     if (const std::string e = qyx::SaveDesign(written.back(), r.design, details); !e.empty()) {
-      return bad(e);
+      lost.push_back("the point's design " + qyx::ShownText(written.back()) + " " +
+                     KeptDesign(r.design, details, e));
+      written.back().clear();
     }
     nec_failed = nec_failed || r.nec_failed;
     if (!r.goals_met()) code = kExitNotMet;
   }
-  for (const auto& [path, text] :
-       {std::pair{files.csv, qyx::FrontCsv(points, written)},
-        std::pair{files.svg, qyx::FrontSvg(points, "Gain against F/B: " + input)}}) {
-    if (const std::string e = qyx::SaveText(path, text); !e.empty()) return bad(e);
+  std::vector<std::string> missing;
+  for (const auto& [path, what, text] :
+       {std::tuple{files.csv, "the front's CSV", qyx::FrontCsv(points, written)},
+        std::tuple{files.svg, "the front's chart",
+                   qyx::FrontSvg(points, "Gain against F/B: " + input)}}) {
+    if (const std::string e = qyx::SaveText(path, text); !e.empty()) {
+      missing.push_back(std::string(what) + " could not be written: " + qyx::ShownText(e));
+    }
   }
   std::cout << qyx::FrontCsv(points, written);
+  if (const std::string e = qyx::StreamFault(std::cout); !e.empty()) {
+    missing.push_back("the CSV could not be written to standard output: " + e);
+  }
+  for (const std::string& text : lost) std::cerr << "qyx-opt: " << text;
+  for (const std::string& m : missing) std::cerr << "qyx-opt: " << m << "\n";
   const bool interrupted = !points.empty() && points.back().result.interrupted;
   if (interrupted) {
     std::cerr << "qyx-opt: interrupted; the points done so far are written\n";
-    return kExitInterrupted;
-  }
-  if (nec_failed) {
+    code = kExitInterrupted;
+  } else if (nec_failed) {
     std::cerr << "qyx-opt: the NEC check could not be made for some points (see their "
                  "designs' NEC columns in the CSV, left empty)\n";
-    return kExitNecFailed;
+    code = kExitNecFailed;
+  } else if (code != kExitMet) {
+    std::cerr << "qyx-opt: some F/B goals were not met (see the CSV)\n";
   }
-  if (code != kExitMet) std::cerr << "qyx-opt: some F/B goals were not met (see the CSV)\n";
+  if (!missing.empty()) code = kExitOutputMissing;
+  if (!lost.empty()) code = kExitNotWritten;
   return code;
 }
 
@@ -214,8 +257,10 @@ int main(int argc, char** argv) {
       ->required()
       ->type_name("DESIGN");
   app.add_option("-o,--output", output, "Where the best design is written (whole, via a "
-                                        "temporary file renamed into place), as TOML when "
-                                        "named .toml; needed unless --front")
+                                        "temporary file renamed into place): as TOML when "
+                                        "named .toml, else as the fixed-column file (never "
+                                        "named .nec or .maa), its lengths then on 0.001 inch; "
+                                        "needed unless --front")
       ->type_name("BEST");
   app.add_option("--gain", request.gain, "The gain to maximise: the band's minimum or its mean")
       ->capture_default_str();
@@ -290,8 +335,9 @@ int main(int argc, char** argv) {
   app.add_flag("--no-nec", no_nec, "Skip the check and the polish in nec2c");
   CLI::Option* nec_runs_option =
       app.add_option("--nec-runs", options.nec.polish_runs,
-                     "nec2c runs of the polishes, which also stop by themselves when they no "
-                     "longer gain (default 280; 0 or -1: check only)");
+                     "nec2c runs of the polishes and their checks, at most; the polishes also "
+                     "stop by themselves when they no longer gain (default 280; below 8 one "
+                     "polish; below 3, 0 or -1: the result's check only)");
   std::string tolerance;
   app.add_option("--tolerance", tolerance,
                  "Rerun the result under random build errors of MM millimetres (or a length "
@@ -391,7 +437,12 @@ int main(int argc, char** argv) {
   options.geometry.unit = details.unit;
   options.goals.network = details.match;
   if (!output.empty()) {
-    if (const std::string e = qyx::CannotHold(output, start); !e.empty()) return bad(e);
+    // Decided before the search: the values it moves lie on the grid of the
+    // file BEST is written as, and what it does not move must fit there too.
+    options.geometry.unit = qyx::ResultUnit(output, details.unit);
+    if (const std::string e = qyx::CannotHold(output, start, &options.geometry); !e.empty()) {
+      return bad(e);
+    }
   }
   // The outputs as qyx-batch's are held: never on the input (compared as
   // files, not as names), nor one on another, each where it can be written.
@@ -401,7 +452,7 @@ int main(int argc, char** argv) {
     std::string error;
     front_fb = FrontGoals(start, options, front_fb, error);
     if (!error.empty()) return bad(error);
-    front_files = FrontFilesOf(front, start, details, front_fb.size());
+    front_files = FrontFilesOf(front, start, details, options.geometry, front_fb.size());
     for (const std::string& design : front_files.designs) {
       files.push_back({"the point's design " + design + " (--front)", design});
     }
@@ -427,59 +478,93 @@ int main(int argc, char** argv) {
   if (terminal) std::fputs("\r\033[K", stderr);
   if (!result.ok()) return bad(result.error);
 
-  if (const std::string e = qyx::SaveDesign(output, result.design, details); !e.empty()) {
-    return bad(e);
+  // A finished result is never lost: when BEST cannot be written (the disk
+  // filled during the search), the report still goes out and holds the
+  // design as TOML text.
+  const std::string write_error = qyx::SaveDesign(output, result.design, details);
+  std::string report = qyx::OptimiseReport(result, input, output, *details.unit, details.boom,
+                                           write_error.empty());
+  if (!write_error.empty()) {
+    report += "\nThe result " + KeptDesign(result.design, details, write_error);
   }
   // The report goes out before the plot and the tolerance run, which take
   // their time.
-  std::cout << qyx::OptimiseReport(result, input, output, *details.unit, details.boom) << std::flush;
-  bool plot_failed = false;
+  std::cout << report;
+  std::string report_fault = qyx::StreamFault(std::cout);
+  auto check_report = [&] {
+    if (const std::string e = qyx::StreamFault(std::cout); report_fault.empty()) report_fault = e;
+  };
+  std::vector<std::string> missing;  // what else was asked for and is not there
   if (!svg.empty()) {
     std::string e;
     const std::string picture = qyx::StartAndResultSvg(input, output, result, &e);
     if (e.empty()) e = qyx::SaveText(svg, picture);
-    if (!e.empty()) {
-      std::cerr << "qyx-opt: the plot could not be written: " << qyx::ShownText(e) << "\n";
-      plot_failed = true;
-    }
+    if (!e.empty()) missing.push_back("the plot could not be written: " + qyx::ShownText(e));
   }
   if (request.tolerance_mm > 0 && result.result_qyx.ok) {
     const int threads = options.search.threads > 0
                             ? options.search.threads
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const qyx::ToleranceResult tolerance =
-        qyx::Tolerance(result.design, request.tolerance_mm, request.tolerance_trials,
-                       options.search.seed, options.goals.Z0, threads, &g_stop);
-    if (!tolerance.interrupted) std::cout << "\n" << qyx::ToleranceReport(tolerance);
-    if (request.tolerance_nec > 0 && !g_stop) {
-      std::cout.flush();
-      const qyx::ToleranceResult nec =
-          qyx::ToleranceNec(result.design, request.tolerance_mm, request.tolerance_nec,
-                            options.search.seed, options.goals.Z0, threads, &g_stop);
-      if (!nec.interrupted) std::cout << "\n" << qyx::ToleranceReport(nec);
+    auto report_spread = [&](const qyx::ToleranceResult& t) {
+      std::cout << "\n" << qyx::ToleranceReport(t);
+      check_report();
+      if (t.trials == 0 && !t.interrupted) {
+        missing.push_back(std::string("no build of the tolerance run could be ") +
+                          (t.nec ? "run in nec2c" : "swept in QYX's model") +
+                          ", so it gives no spread");
+      }
+    };
+    // A run stopped before a spread began says so in place of the spread.
+    auto not_run = [&](const char* where) {
+      std::cout << "\nTolerance " << where << ": not run (interrupted)\n";
+      check_report();
+    };
+    if (g_stop) {
+      not_run("in QYX's model");
+    } else {
+      report_spread(qyx::Tolerance(result.design, request.tolerance_mm, request.tolerance_trials,
+                                   options.search.seed, options.goals.Z0, threads, &g_stop));
+    }
+    if (request.tolerance_nec > 0 && g_stop) {
+      not_run("in nec2c");
+    } else if (request.tolerance_nec > 0) {
+      report_spread(qyx::ToleranceNec(result.design, request.tolerance_mm, request.tolerance_nec,
+                                      options.search.seed, options.goals.Z0, threads, &g_stop));
     }
   }
-  std::cout.flush();
+  check_report();
+
+  for (const std::string& m : missing) std::cerr << "qyx-opt: " << m << "\n";
+  if (!report_fault.empty()) {
+    std::cerr << "qyx-opt: the report could not be written to standard output: " << report_fault
+              << "\n";
+  }
   const std::string shown_output = qyx::ShownText(output);
+  if (!write_error.empty()) {
+    std::cerr << "qyx-opt: the result could not be written: " << qyx::ShownText(write_error)
+              << "\n";
+  }
+  // Where the design is: in BEST, or (when it could not be written) in the
+  // report alone.
+  const std::string in = write_error.empty()
+                             ? " is in " + shown_output
+                             : " is at the end of the report, as TOML, and nowhere else";
+  int code = kExitMet;
   if (g_stop && !result.interrupted) {
-    std::cerr << "qyx-opt: interrupted during the tolerance run; the result is in "
-              << shown_output << "\n";
-    return kExitInterrupted;
-  }
-  if (result.interrupted) {
-    std::cerr << "qyx-opt: interrupted; the best design found so far is in " << shown_output
-              << "\n";
-    return kExitInterrupted;
-  }
-  if (result.nec_failed) {
+    std::cerr << "qyx-opt: interrupted during the tolerance run; the result" << in << "\n";
+    code = kExitInterrupted;
+  } else if (result.interrupted) {
+    std::cerr << "qyx-opt: interrupted; the best design found so far" << in << "\n";
+    code = kExitInterrupted;
+  } else if (result.nec_failed) {
     std::cerr << "qyx-opt: the NEC check could not be made (" << qyx::ShownText(result.nec_note)
-              << "); the best design in QYX's model is in " << shown_output << "\n";
-    return kExitNecFailed;
+              << "); the best design in QYX's model" << in << "\n";
+    code = kExitNecFailed;
+  } else if (!result.goals_met()) {
+    std::cerr << "qyx-opt: no design found meets the goals; the best found" << in << "\n";
+    code = kExitNotMet;
   }
-  if (!result.goals_met()) {
-    std::cerr << "qyx-opt: no design found meets the goals; the best found is in " << shown_output
-              << "\n";
-    return kExitNotMet;
-  }
-  return plot_failed ? kExitBadInput : kExitMet;
+  if (!missing.empty() || !report_fault.empty()) code = kExitOutputMissing;
+  if (!write_error.empty()) code = kExitNotWritten;
+  return code;
 }

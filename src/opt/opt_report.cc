@@ -44,9 +44,13 @@ std::string FiguresLine(const BandFigures& f) {
 
 std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
                            const std::string& output, const LengthUnit& unit,
-                           const std::optional<BoomMount>& boom) {
-  std::string s = "qyx-opt: " + ShownText(input) + " -> " + ShownText(output) + "\n";
-  if (r.interrupted) s += "Interrupted: the best design found so far was written.\n";
+                           const std::optional<BoomMount>& boom, bool written) {
+  std::string s = "qyx-opt: " + ShownText(input) + " -> " + ShownText(output) +
+                  (written ? "" : " (could not be written)") + "\n";
+  if (r.interrupted) {
+    s += written ? "Interrupted: the best design found so far was written.\n"
+                 : "Interrupted: the best design found so far follows the report.\n";
+  }
   s += "Goals in QYX's model: " + GoalsLine(r.goals) + "\n";
   if (r.start_nec) s += "Goals in NEC:         " + GoalsLine(r.nec_goals) + "\n";
   s += "(a goal left unset is the start's own figure in that model)\n";
@@ -118,7 +122,9 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
   s += Printf("%.0f variables, ", r.variables) + Printf("%.0f QYX sweeps, ", r.evaluations) +
        Printf("%.0f nec2c runs, ", r.nec_runs) + Printf("%.1f s\n", r.seconds);
   if (r.polishes > 0) {
-    s += Printf("NEC polish: %.0f from different points at once; ", r.polishes) +
+    s += (r.polishes == 1 ? std::string("NEC polish: one; ")
+                          : Printf("NEC polish: %.0f from different points at once; ",
+                                   r.polishes)) +
          "the result is the polish of " + r.polished_from +
          (r.polish_rounds == 1  ? std::string(", then polished again once")
           : r.polish_rounds > 1 ? Printf(", then polished again %.0f times", r.polish_rounds)

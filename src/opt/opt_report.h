@@ -17,9 +17,12 @@ std::string FiguresLine(const BandFigures& f);
 // The whole report, lines ended by LF; lengths in `unit`, the design's own.
 // With a `boom` the elements pass through, the report says its lengths are
 // the design's, in free space, and where the cut lengths are.
+// `written` false: the result could not be written to `output`, and the
+// report says so where it would say it was.
 std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
                            const std::string& output, const LengthUnit& unit = Inches(),
-                           const std::optional<BoomMount>& boom = std::nullopt);
+                           const std::optional<BoomMount>& boom = std::nullopt,
+                           bool written = true);
 
 }  // namespace qyx
 

@@ -57,6 +57,9 @@ constexpr double kFirstRoundShare = 0.5;
 // Polishes at most at once: the search's answer, the start and the best
 // in NEC of the other starts' answers.
 constexpr int kMostPolishes = 4;
+// The fewest runs a polish is given: its own start and one step of its
+// first simplex.
+constexpr long kLeastPolishRuns = 2;
 // DB of the band's gain level per unit of the polish's level variable, so
 // that its first step (kPolishFirstMove) is a tenth of a dB.
 constexpr double kLevelScale = 2.0;
@@ -816,15 +819,14 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
       std::string message;  // why the check failed
     };
     std::vector<From> from{{best.x, "the search's answer", {}, {}, {}, {}, {}}};
-    if (budget > 0) {
-      // As many polishes as have room for their first simplex and ten
-      // steps each in the first round, two at least and four at most.
-      // Measured on six designs of 10 to 22 variables: four polishes on half
-      // the runs, then the rest on the best of them, came within 0.11 dB of
-      // the NEC-only reference everywhere; two on 70 % missed by up to 0.22.
-      const long first = static_cast<long>(kFirstRoundShare * budget);
-      int polishes = kMostPolishes;
-      while (polishes > 2 && first / polishes < n + 11) --polishes;
+    // What the budget pays for, every run counted in it: two polishes or
+    // more when each has room for kLeastPolishRuns in the first round;
+    // below that a single polish of the search's answer and its check;
+    // below that the check alone.
+    const long first = static_cast<long>(kFirstRoundShare * budget);
+    const bool polishing = budget >= kLeastPolishRuns + 1;
+    const bool single = polishing && first / 2 < kLeastPolishRuns;
+    if (polishing && !single) {
       std::vector<From> others{{OnGrid(layout, x0), "the start", {}, {}, {}, {}, {}}};
       for (std::size_t s = 0; s < found.size(); ++s) {
         if (found[s].x.empty()) continue;
@@ -837,6 +839,18 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
         bool seen = f.x == from[0].x;
         for (const From& d : distinct) seen = seen || d.x == f.x;
         if (!seen) distinct.push_back(std::move(f));
+      }
+      // As many polishes as have room for their first simplex and ten
+      // steps each in the first round, two at least and four at most; more
+      // than two only when the ranking of the other answers (one run each)
+      // fits in what the first round leaves.
+      // Measured on six designs of 10 to 22 variables: four polishes on half
+      // the runs, then the rest on the best of them, came within 0.11 dB of
+      // the NEC-only reference everywhere; two on 70 % missed by up to 0.22.
+      int polishes = kMostPolishes;
+      while (polishes > 2 && (first / polishes < n + 11 ||
+                              static_cast<long>(distinct.size()) > budget - first)) {
+        --polishes;
       }
       // The other starts' answers ranked by NEC, each run once, at once:
       // where the fast model misleads (long VHF and UHF beams), the
@@ -855,12 +869,16 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
         if (static_cast<int>(from.size()) >= polishes) break;
         from.push_back(distinct[i]);
       }
+    }
+    if (polishing) {
       // The first round's share of what is left, evenly; the rest goes on
-      // from the best of their answers afterwards.
-      const long each = std::max<long>(
-          1, static_cast<long>(kFirstRoundShare *
-                               (budget - (static_cast<long>(run.nec_runs()) - before))) /
-                 static_cast<long>(from.size()));
+      // from the best of their answers afterwards. A single polish takes
+      // all but its check.
+      const long left = budget - (static_cast<long>(run.nec_runs()) - before);
+      const long each =
+          single ? left - 1
+                 : std::max<long>(1, static_cast<long>(kFirstRoundShare * left) /
+                                         static_cast<long>(from.size()));
       ParallelFor(static_cast<int>(from.size()), static_cast<int>(from.size()), [&](int i, int) {
         NecPolish polish(run, points, result.nec_goals, from[i].x, each);
         from[i].polished = polish.Polish();
@@ -938,7 +956,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     }
     best.x = from[chosen].polished.x;
     result.polished_from = from[chosen].name;
-    result.polishes = budget > 0 ? first_round : 0;
+    result.polishes = polishing ? first_round : 0;
     result.polish_rounds = rounds;
     if (run.stopped()) {
       result.nec_note =

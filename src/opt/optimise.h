@@ -108,13 +108,13 @@ struct SearchOptions {
   int threads = 0;                // 0: every core
 };
 
-// The nec2c runs of the polishes unless asked otherwise; the checks of the
-// answers come on top (some ten runs).
+// The nec2c runs of the polishes and their checks unless asked otherwise.
 inline constexpr int kDefaultPolishRuns = 280;
 
 struct NecOptions {
   bool enabled = true;  // check and polish in nec2c
-  // nec2c runs of the polishes; 0 or -1: none, the check alone.
+  // nec2c runs of the polishes and their checks, at most; below what one
+  // polish and its check need (3), and at 0 or -1: none, the check alone.
   int polish_runs = kDefaultPolishRuns;
 };
 

@@ -73,13 +73,15 @@ ToleranceResult SpreadOfBuilds(const std::vector<BandFigures>& figures,
                                const std::vector<char>& made, double sd_mm,
                                const std::atomic<bool>* stop) {
   ToleranceResult r;
+  r.asked = static_cast<int>(figures.size());
   r.sd_mm = sd_mm;
   r.interrupted = stop != nullptr && stop->load();
   std::vector<double> gain, fb, fr, swr;
   for (std::size_t t = 0; t < figures.size(); ++t) {
     if (!made[t]) continue;
     const BandFigures& f = figures[t];
-    if (!f.ok) {
+    if (!f.ok || !std::isfinite(f.min_gain) || !std::isfinite(f.worst_fb) ||
+        !std::isfinite(f.worst_fr) || !std::isfinite(f.worst_swr)) {
       ++r.failed;
       continue;
     }
@@ -153,15 +155,37 @@ ToleranceResult ToleranceNec(const YagiDesign& design, double sd_mm, int builds,
 
 std::string ToleranceReport(const ToleranceResult& t) {
   char line[160];
-  std::string s;
-  std::snprintf(line, sizeof line,
-                "Tolerance: %d builds with errors of %.2f mm (standard deviation) on every outer "
-                "tube and element position, ",
-                t.trials, t.sd_mm);
-  s += line;
+  const char* where = t.nec ? "in nec2c" : "in QYX's model";
+  const char* swept = t.nec ? "run" : "swept";
+  const int made = t.trials + t.failed;
+  auto builds = [](int n) { return std::to_string(n) + (n == 1 ? " build" : " builds"); };
+  std::snprintf(line, sizeof line, " with errors of %.2f mm (standard deviation) on every outer "
+                "tube and element position", t.sd_mm);
+  const std::string errors = line;
+  if (t.trials == 0) {
+    if (made == 0) {
+      return std::string("Tolerance ") + where + ": interrupted before a build was " + swept +
+             "; no spread\n";
+    }
+    return "Tolerance: none of the " + builds(made) + errors + " could be " + swept + " " +
+           where +
+           (t.nec ? " (nec2c failed, or gave a feed resistance of 0 ohms or less)"
+                  : " (a sweep point failed, or the model gave a feed resistance of 0 ohms or "
+                    "less)") +
+           (t.interrupted ? "; interrupted" : "") + "; no spread\n";
+  }
+  std::string s = "Tolerance: " + builds(t.trials) + errors + ", ";
   s += t.nec ? "in nec2c (the first builds of the same seed, all 19 points)" : "in QYX's model";
-  if (t.failed > 0) s += t.nec ? " (some nec2c runs failed)" : " (some sweeps failed)";
+  if (t.failed > 0) {
+    s += " (" + std::to_string(t.failed) + " more left out: " +
+         (t.nec ? "nec2c failed on them, or gave" : "a sweep point failed, or the model gave") +
+         " a feed resistance of 0 ohms or less)";
+  }
   s += "\n";
+  if (t.interrupted) {
+    s += "Interrupted after " + std::to_string(made) + " of the " + builds(t.asked) +
+         ": the spread is that of those " + swept + ".\n";
+  }
   s += "                   mean     sd    5 %     95 %    worst\n";
   auto row = [&](const char* name, const Spread& sp) {
     std::snprintf(line, sizeof line, "%-15s %7.2f %6.2f %7.2f %7.2f %8.2f\n", name, sp.mean, sp.sd,

@@ -25,8 +25,11 @@ struct Spread {
 };
 
 struct ToleranceResult {
-  int trials = 0;    // trials whose sweep succeeded
-  int failed = 0;    // trials whose sweep failed
+  int asked = 0;     // trials asked for
+  int trials = 0;    // trials whose sweep succeeded, the only ones in the spreads
+  // Trials whose sweep failed, or gave a figure that is no number: a feed
+  // resistance of 0 ohms or less has no SWR, and no real beam has it.
+  int failed = 0;
   double sd_mm = 0;
   bool interrupted = false;  // stopped before every trial was swept
   Spread min_gain, worst_fb, worst_fr, worst_swr;
@@ -53,7 +56,9 @@ ToleranceResult ToleranceNec(const YagiDesign& design, double sd_mm, int builds,
                              std::uint64_t seed, float Z0, int threads,
                              const std::atomic<bool>* stop);
 
-// The spread as text lines, each ended by LF.
+// The spread as text lines, each ended by LF: how many builds it is of and
+// how many were left out or not run (an interrupted run); no table when no
+// build could be swept.
 std::string ToleranceReport(const ToleranceResult& t);
 
 }  // namespace qyx

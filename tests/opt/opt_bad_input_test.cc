@@ -13,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,6 +42,16 @@ class OptBadInput : public HostileDir {
   }
   HostileRan Opt(const std::string& arguments, const std::vector<std::string>& named = {}) {
     return Shell("$QO " + arguments, named);
+  }
+  // A stand-in nec2c that hands its first `real` runs to the real nec2c and
+  // then runs the shell line `after`, counting its runs in $n. With
+  // --nec-runs 0 and -j 1 they come one at a time: the start's check, the
+  // result's, then each build of the tolerance run in nec2c.
+  void NecThenOther(int real, const std::string& after) const {
+    const std::string count = (dir_ / "count").string();
+    FakeNec2c("n=$(( $(cat '" + count + "' 2>/dev/null || echo 0) + 1 ))\necho $n >'" + count +
+              "'\nif [ $n -le " + std::to_string(real) + " ]; then exec '" + *Nec2cPath() +
+              "' \"$@\"; fi\n" + after + "\n");
   }
   // The design a run wrote, which must read back.
   YagiDesign Written(const std::string& name) const {
@@ -183,6 +195,210 @@ TEST_F(OptBadInput, FileNamesAreShownEscaped) {
   EXPECT_EQ(ran.out.find('\033'), std::string::npos);
 }
 
+// nec2c's runs counted by a stand-in on PATH that notes each and hands it to
+// the real nec2c: after the start's own check a run makes at most
+// --nec-runs of them (0 and -1: the result's check alone), and the report
+// counts the same. Below what two polishes need there is one polish of the
+// search's answer, and below what one needs with its check, the check alone.
+TEST_F(OptBadInput, NecRunsKeepToTheirBudget) {
+  SKIP_WITHOUT_NEC2C();
+  const fs::path runs = dir_ / "runs";
+  FakeNec2c("echo run >>'" + runs.string() + "'\nexec '" + *Nec2cPath() + "' \"$@\"\n");
+  struct Case {
+    int budget;
+    long most;            // nec2c runs at most, the start's check included
+    const char* polish;   // the report's line on the polish
+    const char* search = " --starts 2 --evaluations 100";
+  };
+  const Case cases[] = {
+      {-1, 2, "NEC polish: none (checked only)"},
+      {0, 2, "NEC polish: none (checked only)"},
+      {1, 2, "NEC polish: none (checked only)"},
+      {2, 3, "NEC polish: none (checked only)"},
+      {3, 4, "NEC polish: one; the result is the polish of the search's answer"},
+      {7, 8, "NEC polish: one; the result is the polish of the search's answer"},
+      {8, 9, "NEC polish: 2 from different points at once"},
+      {30, 31, "NEC polish: 2 from different points at once"},
+      // Room for three polishes, but not for ranking a hundred and twenty
+      // answers besides: two, with no ranking.
+      {100, 101, "NEC polish: 2 from different points at once",
+       " --starts 120 --evaluations 30 -j 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.budget);
+    fs::remove(runs);
+    const HostileRan ran =
+        Opt("in.yag -o best.yag" + std::string(c.search) + " --nec-runs " +
+                std::to_string(c.budget),
+            {"best.yag"});
+    ASSERT_LE(ran.status, 1) << ran.err;
+    const std::string noted = FileBytes(runs);
+    const long made = static_cast<long>(std::count(noted.begin(), noted.end(), '\n'));
+    EXPECT_LE(made, c.most);
+    EXPECT_GE(made, 2);  // the start's check and the result's
+    EXPECT_NE(ran.out.find(", " + std::to_string(made) + " nec2c runs, "), std::string::npos)
+        << ran.out;
+    EXPECT_NE(ran.out.find(c.polish), std::string::npos) << ran.out;
+    fs::remove(work_ / "best.yag");
+  }
+}
+
+// A phased NEC-2 deck in metres, one wire per element of 1-inch tube: its
+// lengths and spacings are on no grid of inches. RADIUS is replaced.
+constexpr const char* kMetricDeck =
+    "CM a 3-element 20 m beam in metres\nCE\n"
+    "GW 1 21 0 -5.3 0 0 5.3 0 RADIUS\n"
+    "GW 2 21 1.7 -5.1 0 1.7 5.1 0 RADIUS\n"
+    "GW 3 21 3.1 -4.9 0 3.1 4.9 0 RADIUS\n"
+    "GE 0\nEX 0 3 11 0 1 0\nTL 3 11 2 11 -50 0 0 0 0 0\nFR 0 19 0 0 14 0.019444466\nEN\n";
+
+std::string MetricDeck(const std::string& radius) {
+  std::string deck = kMetricDeck;
+  for (std::size_t at; (at = deck.find("RADIUS")) != std::string::npos;) {
+    deck.replace(at, 6, radius);
+  }
+  return deck;
+}
+
+// BEST's name decides before the search: a fixed-column file gets the moved
+// values on its 0.001 inch, so a metric deck's result is written there; a
+// value the search keeps that the file cannot hold, and a name of another
+// format, are refused at once with the name that would do.
+TEST_F(OptBadInput, BestsNameIsDecidedBeforeTheSearch) {
+  Put("deck.nec", MetricDeck("0.0127"));
+  Put("thin.nec", MetricDeck("0.006"));
+  for (const char* name : {"best.yag", "best.txt", "best"}) {
+    SCOPED_TRACE(name);
+    const HostileRan ran = Opt(std::string("deck.nec -o ") + name + kQuick, {name});
+    ASSERT_LE(ran.status, 1) << ran.err;
+    EXPECT_NE(ran.out.find("Goals met in QYX's model"), std::string::npos) << ran.out;
+    const YagiDesign d = Written(name);
+    ASSERT_EQ(d.Numel, 3);
+    // The fixed-column file: the label's 50 columns, then the count.
+    EXPECT_EQ(Got(name).find(" Numel =  3\r\n"), 52u);
+    for (int i = 1; i <= 3; ++i) {
+      // Each length and spacing a whole number of thousandths of an inch.
+      EXPECT_NEAR(d.SegLen(i, 1) * 1000, std::round(d.SegLen(i, 1) * 1000), 0.02) << i;
+      if (i < 3) {
+        EXPECT_NEAR(d.ElSpace(i) * 1000, std::round(d.ElSpace(i) * 1000), 0.02) << i;
+      }
+    }
+  }
+  struct Case {
+    std::string arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"deck.nec -o best.nec",
+       "best.nec: qyx-opt writes its result as a fixed-column design file, or as TOML, never as "
+       "a NEC-2 deck: name it best.yag for the fixed-column file or best.toml for TOML"},
+      {"deck.nec -o best.maa",
+       "best.maa: qyx-opt writes its result as a fixed-column design file, or as TOML, never as "
+       "a .maa file: name it best.yag for the fixed-column file or best.toml for TOML"},
+      // 12 mm is 0.472441 inch, and stays as it is.
+      {"thin.nec -o best.yag",
+       "best.yag: a fixed-column design file cannot hold this design as it is, its columns "
+       "holding 0.001 inch (element 1's tube 1 diameter 0.472441 in would read back as 0.472 "
+       "in); name it best.toml to write it as TOML"},
+      // A frozen element keeps its 5.3 m, 208.6614 inches.
+      {"deck.nec -o best.yag --freeze 1",
+       "best.yag: a fixed-column design file cannot hold this design as it is, its columns "
+       "holding 0.001 inch (element 1's tube 1 length 208.6614 in would read back as 208.661 "
+       "in); name it best.toml to write it as TOML"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const HostileRan ran = Opt(c.arguments + kQuick);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, "qyx-opt: " + c.err + "\n");
+  }
+  // The name it gives does.
+  const HostileRan toml = Opt(std::string("thin.nec -o best.toml") + kQuick, {"best.toml"});
+  EXPECT_LE(toml.status, 1) << toml.err;
+  EXPECT_EQ(Written("best.toml").Numel, 3);
+
+  // --front chooses its designs' kind by the same rule: a TOML design in
+  // inches whose diameters the fixed-column file cannot hold gets TOML.
+  std::string inches = FileBytes(SourceDir() / "examples" / "3el-20m.toml");
+  for (std::size_t at; (at = inches.find("diameter = 1.25,")) != std::string::npos;) {
+    inches.replace(at, 16, "diameter = 1.2505,");
+  }
+  Put("odd.toml", inches);
+  const HostileRan front = Opt(std::string("odd.toml --front f --front-fb 5,6") + kQuick,
+                               {"f-1.toml", "f-2.toml", "f.csv", "f.svg"});
+  EXPECT_LE(front.status, 1) << front.err;
+  EXPECT_EQ(Written("f-2.toml").SegDia(1, 1), 1.2505f);
+}
+
+// A result that cannot be written (a full disk, a file-size limit) is not
+// lost: the report goes out and ends with the design as TOML, which reads
+// back as the design the same run writes where it can, and the exit status
+// is 4. A report that cannot be written is told too (exit status 5), as is
+// a plot; the design is written all the same.
+TEST_F(OptBadInput, AResultOrReportThatCannotBeWrittenIsToldAndNothingIsLost) {
+  const std::string run = std::string(" --fb 1") + kQuick;
+  const HostileRan plain = Opt("in.yag -o plain.yag" + run, {"plain.yag"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+
+  const HostileRan full = Opt("in.yag -o /dev/full" + run);
+  EXPECT_EQ(full.status, 4);
+  EXPECT_EQ(full.err, "qyx-opt: the result could not be written: /dev/full: No space left on "
+                      "device\n");
+  EXPECT_EQ(full.out.rfind("qyx-opt: in.yag -> /dev/full (could not be written)\n", 0), 0u)
+      << full.out;
+  const std::string kept = "\nThe result could not be written (/dev/full: No space left on "
+                           "device).\nHere it is as a TOML design: save the lines below as a "
+                           ".toml file.\n\n";
+  const std::size_t at = full.out.find(kept);
+  ASSERT_NE(at, std::string::npos) << full.out;
+  Put("kept.toml", full.out.substr(at + kept.size()));
+  EXPECT_TRUE(SameDesign(Written("kept.toml"), Written("plain.yag")));
+  fs::remove(work_ / "kept.toml");
+
+  // Under a file-size limit of 1 KiB the 12-element design (1428 bytes)
+  // cannot be written, and the old file stays; the report goes through a
+  // pipe, which the limit does not touch.
+  Put("12.yag", FileBytes(SourceDir() / "examples" / "12el-2m.yag"));
+  Put("old.yag", "the old result\n");
+  const HostileRan limited =
+      Shell("(trap '' XFSZ; ulimit -f 1; $QO 12.yag -o old.yag --no-nec --starts 1 "
+            "--evaluations 60) | cat");
+  EXPECT_EQ(limited.status, 0) << "the pipe's status is cat's";
+  EXPECT_NE(limited.err.find("qyx-opt: the result could not be written: old.yag: "),
+            std::string::npos)
+      << limited.err;
+  EXPECT_NE(limited.out.find("Here it is as a TOML design"), std::string::npos) << limited.out;
+  EXPECT_EQ(Got("old.yag"), "the old result\n");
+  const HostileRan limited_status = Shell(
+      "trap '' XFSZ; ulimit -f 1; $QO 12.yag -o old.yag --no-nec --starts 1 --evaluations 60 "
+      ">/dev/null");
+  EXPECT_EQ(limited_status.status, 4) << limited_status.err;
+
+  struct Case {
+    std::string arguments;
+    std::vector<std::string> written;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"in.yag -o best.yag" + run + " >/dev/full", {"best.yag"},
+       "qyx-opt: the report could not be written to standard output: No space left on device\n"},
+      {"in.yag -o best.yag --svg /dev/full" + run, {"best.yag"},
+       "qyx-opt: the plot could not be written: /dev/full: No space left on device\n"},
+      {"in.yag --front tr --front-fb 5,6" + std::string(kQuick) + " >/dev/full",
+       {"tr-1.yag", "tr-2.yag", "tr.csv", "tr.svg"},
+       "qyx-opt: the CSV could not be written to standard output: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const HostileRan ran = Opt(c.arguments, c.written);
+    EXPECT_EQ(ran.status, 5);
+    EXPECT_EQ(ran.err, c.err);
+    EXPECT_EQ(Written(c.written[0]).Numel, 3);
+    for (const std::string& name : c.written) fs::remove(work_ / name);
+  }
+}
+
 // --- Signals ------------------------------------------------------------------
 
 // Waits for qyx-opt (`pid`) to end; its exit status, or -1 for a signal.
@@ -296,8 +512,118 @@ TEST_F(OptBadInput, AStopDuringTheToleranceRunEndsIt) {
   EXPECT_EQ(ExitOf(opt), 130);
   EXPECT_EQ(FileBytes(dir_ / "err.txt"),
             "qyx-opt: interrupted during the tolerance run; the result is in best.yag\n");
-  EXPECT_EQ(FileBytes(out).find("Tolerance:"), std::string::npos);
+  // The report says so: the spread of the builds swept so far, or that
+  // none was.
+  const std::string report = FileBytes(out);
+  EXPECT_TRUE(report.find(" of the 1000000 builds: the spread is that of those swept.\n") !=
+                  std::string::npos ||
+              report.find("Tolerance in QYX's model: interrupted before a build was swept; no "
+                          "spread\n") != std::string::npos)
+      << report;
   EXPECT_EQ(Written("best.yag").Numel, 3);
+}
+
+TEST_F(OptBadInput, AStopDuringTheToleranceRunInNecIsToldInTheReport) {
+  SKIP_WITHOUT_NEC2C();
+  const fs::path pid_file = dir_ / "nec.pid";
+  NecThenOther(3, "echo $$ >'" + pid_file.string() + "'\nexec sleep 600");
+  const std::string out = (dir_ / "out.txt").string();
+  const pid_t opt = Start(QYX_OPT_BINARY,
+                          {"in.yag", "-o", "best.yag", "--starts", "1", "--evaluations", "60",
+                           "--nec-runs", "0", "-j", "1", "--tolerance", "5", "--tolerance-trials",
+                           "4", "--tolerance-nec", "3"},
+                          -1, out);
+  ASSERT_GT(opt, 0);
+  const pid_t nec = PidIn(pid_file);
+  ASSERT_GT(nec, 0) << "the second build never reached nec2c";
+  ASSERT_EQ(::kill(opt, SIGINT), 0);
+  EXPECT_EQ(ExitOf(opt), 130);
+  EXPECT_TRUE(ChildProgram::WaitFor([&] { return ProcessEnded(nec); }));
+  const std::string report = FileBytes(out);
+  EXPECT_NE(report.find("\nTolerance: 1 build with errors of 5.00 mm (standard deviation) on "
+                        "every outer tube and element position, in nec2c (the first builds of "
+                        "the same seed, all 19 points)\nInterrupted after 1 of the 3 builds: the "
+                        "spread is that of those run.\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(FileBytes(dir_ / "err.txt"),
+            "qyx-opt: interrupted during the tolerance run; the result is in best.yag\n");
+  EXPECT_EQ(Written("best.yag").Numel, 3);
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+// A tolerance spread leaves out the builds that could not be swept, says
+// how many, and prints no figure that is no number; with none swept it
+// says so in place of a table, and the run is no success.
+TEST_F(OptBadInput, AToleranceSpreadLeavesOutFailedBuildsAndSaysWhenNoneCouldBeSwept) {
+  // 200 mm errors on a 5-element 20 m beam: two of the first 100 builds of
+  // seed 1 give a feed resistance below 0 in QYX's model, which has no SWR.
+  Put("5.yag", FileBytes(SourceDir() / "examples" / "5el-20m.yag"));
+  const HostileRan wild = Opt("5.yag -o best.yag --no-nec --starts 1 --evaluations 20 "
+                              "--tolerance 200 --tolerance-trials 100",
+                              {"best.yag"});
+  ASSERT_LE(wild.status, 1) << wild.err;
+  const std::size_t table = wild.out.find("\nTolerance: ");
+  ASSERT_NE(table, std::string::npos) << wild.out;
+  const std::string spread = wild.out.substr(table);
+  EXPECT_NE(spread.find(" more left out: a sweep point failed, or the model gave a feed "
+                        "resistance of 0 ohms or less)\n"),
+            std::string::npos)
+      << spread;
+  const int swept = std::stoi(spread.substr(12));
+  const std::size_t more = spread.find(" more left out");
+  ASSERT_NE(more, std::string::npos);
+  EXPECT_EQ(swept + std::stoi(spread.substr(spread.rfind('(', more) + 1)), 100) << spread;
+  for (const char* word : {"nan", "inf"}) EXPECT_EQ(spread.find(word), std::string::npos) << spread;
+
+  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
+  struct Case {
+    const char* what;
+    int real;          // nec2c's runs that are made; the later ones fail
+    bool none;         // no build runs
+    std::string line;  // the spread's first line
+  };
+  const std::string errors =
+      " with errors of 1.00 mm (standard deviation) on every outer tube and element position";
+  const Case cases[] = {
+      {"every build fails", 2, true,
+       "Tolerance: none of the 3 builds" + errors +
+           " could be run in nec2c (nec2c failed, or gave a feed resistance of 0 ohms or less); "
+           "no spread\n"},
+      {"the first build alone runs", 3, false,
+       "Tolerance: 1 build" + errors + ", in nec2c (the first builds of the same seed, all 19 "
+           "points) (2 more left out: nec2c failed on them, or gave a feed resistance of 0 ohms "
+           "or less)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_ / "count");
+    // The stand-in counts its runs: the start's check, the result's, then the builds.
+    NecThenOther(c.real, "exit 3");
+    const HostileRan ran = Opt("in.yag -o best.yag --starts 1 --evaluations 60 --nec-runs 0 -j 1 "
+                               "--tolerance 1 --tolerance-trials 2 --tolerance-nec 3",
+                               {"best.yag"});
+    if (c.none) {
+      EXPECT_EQ(ran.status, 5) << ran.err;
+    } else {
+      EXPECT_LE(ran.status, 1) << ran.err;
+    }
+    const std::size_t at = ran.out.find("\nTolerance: ", ran.out.find("in QYX's model\n"));
+    ASSERT_NE(at, std::string::npos) << ran.out;
+    EXPECT_EQ(ran.out.substr(at + 1, c.line.size()), c.line) << ran.out;
+    for (const char* word : {"nan", "inf"}) {
+      EXPECT_EQ(ran.out.find(word), std::string::npos) << ran.out;
+    }
+    if (c.none) {
+      EXPECT_EQ(ran.out.find("mean", at), std::string::npos) << "a table of nothing";
+      EXPECT_EQ(ran.err.rfind("qyx-opt: no build of the tolerance run could be run in nec2c, so "
+                              "it gives no spread\n",
+                              0),
+                0u)
+          << ran.err;
+    }
+    EXPECT_EQ(Written("best.yag").Numel, 3);
+  }
 }
 
 }  // namespace
