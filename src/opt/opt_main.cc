@@ -29,6 +29,7 @@
 #include "design/toml_design.h"
 #include "io/output_files.h"
 #include "io/shown_text.h"
+#include "io/stream_check.h"
 #include "nec/nec_runner.h"
 #include "opt/design_io.h"
 #include "opt/front.h"
@@ -36,7 +37,6 @@
 #include "opt/opt_report.h"
 #include "opt/option_checks.h"
 #include "opt/optimise.h"
-#include "opt/stream_fault.h"
 #include "opt/tolerance.h"
 
 namespace {
@@ -188,7 +188,7 @@ int RunFront(const qyx::YagiDesign& start, const qyx::DesignDetails& details,
     }
   }
   std::cout << qyx::FrontCsv(points, written);
-  if (const std::string e = qyx::StreamFault(std::cout); !e.empty()) {
+  if (const std::string e = qyx::StreamFailure(std::cout).value_or(""); !e.empty()) {
     missing.push_back("the CSV could not be written to standard output: " + e);
   }
   for (const std::string& text : lost) std::cerr << "qyx-opt: " << text;
@@ -236,6 +236,9 @@ int main(int argc, char** argv) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // The report goes out through a buffer that keeps the first failed write's
+  // cause, so that a full disk is named as such.
+  const qyx::StandardOutputCheck standard_output;
 
   qyx::OptimiseRequest request;
   qyx::OptimiseOptions& options = request.options;
@@ -490,9 +493,9 @@ int main(int argc, char** argv) {
   // The report goes out before the plot and the tolerance run, which take
   // their time.
   std::cout << report;
-  std::string report_fault = qyx::StreamFault(std::cout);
+  std::string report_fault = qyx::StreamFailure(std::cout).value_or("");
   auto check_report = [&] {
-    if (const std::string e = qyx::StreamFault(std::cout); report_fault.empty()) report_fault = e;
+    if (const std::string e = qyx::StreamFailure(std::cout).value_or(""); report_fault.empty()) report_fault = e;
   };
   std::vector<std::string> missing;  // what else was asked for and is not there
   if (!svg.empty()) {
