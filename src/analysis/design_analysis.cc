@@ -1,6 +1,7 @@
 #include "analysis/design_analysis.h"
 
 #include <cassert>
+#include <cmath>
 #include <memory>
 #include <sstream>
 
@@ -120,6 +121,13 @@ void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
 }
 
 }  // namespace
+
+std::optional<float> StoredOhms(double ohms) {
+  if (!std::isfinite(ohms)) return std::nullopt;
+  const float stored = static_cast<float>(ohms);
+  if (!std::isfinite(stored) || !(stored > 0.0f)) return std::nullopt;
+  return stored;
+}
 
 DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& options) {
   DesignAnalysis a;

@@ -70,6 +70,11 @@ struct DesignAnalysis {
   bool ok() const { return error.empty(); }
 };
 
+// A reference impedance as it is stored, float(ohms): empty when that is not
+// finite and above 0 (1e-50 ohms is a double above 0 but a float of 0), so
+// that every way in checks the value it will compute with.
+std::optional<float> StoredOhms(double ohms);
+
 struct AnalysisOptions {
   float Z0 = 50.0f;          // ohms, the reference of the SWR
   bool keep_levels = false;  // fill LevelE and LevelH

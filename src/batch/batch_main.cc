@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "analysis/design_analysis.h"
 #include "batch/batch.h"
 #include "nec/nec_deck.h"
 #include "plot/svg_plot.h"
@@ -45,6 +46,27 @@ CLI::Validator PositiveFinite(const std::string& unit, double most) {
         if (ec != std::errc() || end != text.data() + text.size() || !plain ||
             !std::isfinite(value) || value <= 0 || value > most) {
           return "'" + qyx::ShownText(text) + "' is not a number of " + unit + " above 0";
+        }
+        return "";
+      },
+      "", "");
+}
+
+// A reference impedance: a plain decimal number whose stored float is
+// finite and above zero (1e-50 passes as a double but is stored as 0).
+CLI::Validator StoredOhmsCheck() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        const bool plain = text.find_first_of("xXnNiI") == std::string::npos;
+        if (ec != std::errc() || end != text.data() + text.size() || !plain ||
+            !std::isfinite(value) || value <= 0 || value > std::numeric_limits<float>::max()) {
+          return "'" + qyx::ShownText(text) + "' is not a number of ohms above 0";
+        }
+        if (!qyx::StoredOhms(value)) {
+          return "'" + qyx::ShownText(text) +
+                 "' is too small: stored as a float it is 0, not a number of ohms above 0";
         }
         return "";
       },
@@ -165,7 +187,7 @@ int main(int argc, char** argv) {
       app.add_option("--z0", options.Z0,
                      "Reference impedance of the SWR, ohms (with --csv or --json, which show it)")
           ->capture_default_str()
-          ->check(PositiveFinite("ohms", std::numeric_limits<float>::max()))
+          ->check(StoredOhmsCheck())
           ->type_name("OHMS");
   CLI::Option* convert_option = app.add_option("--convert", options.convert,
                  "Convert the one design given into FILE instead of analysing it: FILE.toml "

@@ -176,6 +176,13 @@ TEST_F(BatchBadInput, BadOrIneffectiveOptionsAreBadUsageWithAClearMessage) {
       {"--z0 inf --json a.yag", "--z0: 'inf' is not a number of ohms above 0"},
       {"--z0 0x10 --csv a.yag", "--z0: '0x10' is not a number of ohms above 0"},
       {"--z0 1e39 --csv a.yag", "--z0: '1e39' is not a number of ohms above 0"},
+      // Above 0 as typed, but a float of 0: the SWR would be "on 0 ohms".
+      {"--z0 1e-50 --table a.yag",
+       "--z0: '1e-50' is too small: stored as a float it is 0, not a number of ohms above 0"},
+      {"--z0 5e-46 --json a.yag",
+       "--z0: '5e-46' is too small: stored as a float it is 0, not a number of ohms above 0"},
+      {"--match hairpin m.toml --z0 1e-50 a.yag",
+       "--z0: '1e-50' is too small: stored as a float it is 0, not a number of ohms above 0"},
       {"--z0 50 a.yag",
        "--z0: has no effect here: only --csv (without --check-nec), --json, --table, --svg, "
        "--s1p and --match use the SWR's reference"},
