@@ -1,0 +1,31 @@
+// Lengths as a builder reads them off a sheet: in the design's unit, at the
+// decimals a builder measures in that unit (BuilderDecimals), rounded from
+// the decimal the designer wrote rather than from the float that holds it.
+// 6.35 mm is stored as 0.25 in, which is 6.3499999... mm in a double: the
+// builder wrote 6.35 and cuts 6.4, so the value is first taken as the
+// shortest decimal that reads back as the same float, and that decimal is
+// rounded half away from zero.
+#ifndef QYX_CONSTRUCTION_BUILDER_LENGTHS_H_
+#define QYX_CONSTRUCTION_BUILDER_LENGTHS_H_
+
+#include <string>
+
+#include "design/length_units.h"
+
+namespace qyx {
+
+// `decimal` (plain digits with at most one point and a leading '-', as the
+// shortest float texts are) rounded half away from zero to `decimals`
+// digits after the point, never "-0"; empty when it is not such a text.
+std::string RoundedDecimal(const std::string& decimal, int decimals);
+
+// `inches` (a stored length, or a sum of them) in `unit` at the builder's
+// decimals, without the unit's name: "6.4" for 0.25 in shown in mm.
+std::string BuilderLengthText(double inches, const LengthUnit& unit);
+
+// The same with the unit's name after it: "6.4 mm".
+std::string BuilderLength(double inches, const LengthUnit& unit);
+
+}  // namespace qyx
+
+#endif  // QYX_CONSTRUCTION_BUILDER_LENGTHS_H_
