@@ -232,9 +232,38 @@ TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
   const Ran csv = Batch("--cut-sheet --csv beam.toml");
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
-            "element,position,full_length,boom_correction,tube,diameter,length");
+            "element,position,full_length,boom_correction,tube,diameter,length,mounting");
   EXPECT_NE(csv.out.find("\n3,830,942.22"), std::string::npos) << csv.out;
   EXPECT_NE(csv.out.find(",2.22"), std::string::npos) << csv.out;
+
+  // Bonded, of 6.35 mm rod: the fed element 2 cannot be bonded, so its row in
+  // the text, the CSV and the picture holds its length insulated, 990 mm +
+  // 2.2229 once, and says so; the others take it twice (1040 + 4.4457 mm).
+  // 6.35 mm reads 6.4 as a builder rounds it (the float holds 6.3499...).
+  std::string bonded = kMillimetreBeam;
+  bonded.replace(bonded.find("\"insulated\""), 11, "\"bonded\"");
+  for (std::size_t at; (at = bonded.find("diameter = 6,")) != std::string::npos;) {
+    bonded.replace(at, 13, "diameter = 6.35,");
+  }
+  WriteFileBytes("bonded.toml", bonded);
+  const Ran sheet = Batch("--cut-sheet --svg bonded.svg bonded.toml");
+  ASSERT_EQ(sheet.status, 0) << sheet.err;
+  EXPECT_NE(sheet.out.find("       1       0.0       1044.4         4.4     1       6.4     520.0\n"
+                           "       2     420.0        992.2         2.2     1       6.4     495.0"
+                           "  insulated\n"),
+            std::string::npos)
+      << sheet.out;
+  const std::string svg = FileBytes("bonded.svg");
+  EXPECT_NE(svg.find("Element 2 at 420.0 mm: 992.2 mm tip to tip (boom correction 2.2), insulated "
+                     "from the boom: it is fed"),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("495.0 of 6.4"), std::string::npos);
+  const Ran rows = Batch("--cut-sheet --csv bonded.toml");
+  ASSERT_EQ(rows.status, 0) << rows.err;
+  EXPECT_NE(rows.out.find("\n1,0,1044.44"), std::string::npos) << rows.out;
+  EXPECT_NE(rows.out.find("\n2,420,992.22"), std::string::npos) << rows.out;
+  EXPECT_NE(rows.out.find(",1,6.35,495,insulated\n3,830,944.44"), std::string::npos) << rows.out;
 
   // A boom too thick for the published correction: refused, no sheet.
   std::string thick = kMillimetreBeam;
