@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <locale>
 #include <optional>
 #include <sstream>
@@ -168,6 +169,56 @@ void MustShowAboveZero(const toml::node& node, float value, Columns c, const cha
                          "show it as 0");
 }
 
+}  // namespace
+
+std::optional<MatchFault> MatchNetworkFault(const MatchNetwork& m, const LengthUnit& unit) {
+  // `value` in inches, within (0, most]; the message in `unit`.
+  auto length = [&](const char* field, float value, double most_inches) -> std::optional<MatchFault> {
+    const std::string name(field);
+    if (!PositiveMeasure(value)) {
+      return MatchFault{name, name + " must be a number of " + unit.plural + " above 0"};
+    }
+    if (double{value} > most_inches) {
+      return MatchFault{name, name + " must be at most " + Shown(most_inches * unit.per_inch) +
+                                  " " + unit.plural + " in a real match"};
+    }
+    return std::nullopt;
+  };
+  if (!std::isfinite(m.z0) || !(m.z0 > 0)) {
+    return MatchFault{"z0", "z0 must be a number of ohms above 0"};
+  }
+  if (m.z0 < kLeastMatchZ0 || m.z0 > kMostMatchZ0) {
+    return MatchFault{"z0", "z0 must be from " + Shown(kLeastMatchZ0) + " to " +
+                                Shown(kMostMatchZ0) + " ohms, a real line's impedance"};
+  }
+  if (m.kind == MatchKind::kBalun) {
+    if (!std::isfinite(m.ratio) || !(m.ratio > 0)) {
+      return MatchFault{"ratio", "ratio must be a number above 0"};
+    }
+    if (m.ratio < 1 / kMostBalunRatio || m.ratio > kMostBalunRatio) {
+      return MatchFault{"ratio", "ratio must be from 1/" + Shown(kMostBalunRatio) + " to " +
+                                     Shown(kMostBalunRatio) + ", a real balun's (4 for 4:1)"};
+    }
+    return std::nullopt;
+  }
+  if (auto f = length("wire", m.wire_diameter, kThickestHairpinWireMm / 25.4)) return f;
+  if (auto f = length("spacing", m.spacing, std::numeric_limits<float>::max())) return f;
+  if (!(m.spacing > m.wire_diameter)) {
+    return MatchFault{"spacing", "spacing must be more than the wire's diameter"};
+  }
+  if (double{m.spacing} > kWidestHairpinSpacingWires * m.wire_diameter) {
+    return MatchFault{"spacing", "spacing must be at most " + Shown(kWidestHairpinSpacingWires) +
+                                     " times the wire's diameter (" +
+                                     Shown(kWidestHairpinSpacingWires * m.wire_diameter *
+                                           unit.per_inch) +
+                                     " " + unit.plural + ") in a real hairpin"};
+  }
+  if (auto f = length("length", m.length, kLongestHairpinM / 0.0254)) return f;
+  return std::nullopt;
+}
+
+namespace {
+
 class Reader {
  public:
   explicit Reader(const toml::table& root) : root_(root) {}
@@ -265,13 +316,13 @@ class Reader {
       match.length = PositiveFloat(
           Required(table, "length", "the match", "give length, from the feed to the short"),
           unit_->per_inch, Measure("length"));
-      if (!(match.spacing > match.wire_diameter)) {
-        Refuse(*table.get("spacing"), "spacing must be more than the wire's diameter");
-      }
     } else {
       OnlyKeys(table, {"kind", "z0", "ratio"}, "the match");
       match.ratio = PositiveFloat(Required(table, "ratio", "the match", "give ratio, e.g. 4 for 4:1"),
                                   1.0, "ratio must be a number above 0");
+    }
+    if (const std::optional<MatchFault> fault = MatchNetworkFault(match, *unit_)) {
+      Refuse(*table.get(fault->field), fault->message);
     }
     match_ = match;
   }
