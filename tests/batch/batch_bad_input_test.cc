@@ -208,6 +208,40 @@ TEST_F(BatchBadInput, BadOrIneffectiveOptionsAreBadUsageWithAClearMessage) {
   }
 }
 
+TEST_F(BatchBadInput, AMatchNoRealBeamHasIsRefusedWhereverTheDesignIsRead) {
+  // Hand-edited to a balun of 1e30 (the table once filled its line with
+  // the feed's 8.19e33 ohms) and a line of 5000 ohms.
+  const std::string head =
+      "[band]\nlow = 14.0\nhigh = 14.35\n[feed]\nkind = \"single\"\nelement = 2\n[match]\n";
+  const std::string elements =
+      "[[element]]\nspacing = 120\ntubes = [ { diameter = 1, length = 212 } ]\n"
+      "[[element]]\nspacing = 100\ntubes = [ { diameter = 1, length = 200 } ]\n"
+      "[[element]]\ntubes = [ { diameter = 1, length = 190 } ]\n";
+  Put("balun.toml", head + "kind = \"balun\"\nz0 = 50\nratio = 1e30\n" + elements);
+  Put("line.toml", head + "kind = \"hairpin\"\nz0 = 5000\nwire = 0.125\nspacing = 1\nlength = 20\n" +
+                       elements);
+  const struct {
+    const char* arguments;
+    const char* err;
+  } cases[] = {
+      {"--table balun.toml",
+       "qyx-batch: balun.toml: line 10, column 9: ratio must be from 1/64 to 64, a real balun's (4 "
+       "for 4:1)\n"},
+      {"--cut-sheet balun.toml",
+       "qyx-batch: balun.toml: line 10, column 9: ratio must be from 1/64 to 64, a real balun's (4 "
+       "for 4:1)\n"},
+      {"--csv line.toml",
+       "qyx-batch: line.toml: line 9, column 6: z0 must be from 1 to 1000 ohms, a real line's "
+       "impedance\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Ran ran = Batch(c.arguments);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, c.err);
+  }
+}
+
 // --- Text that would command a terminal ----------------------------------------
 
 TEST_F(BatchBadInput, ControlCharactersFromADesignAreShownEscaped) {
