@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -115,14 +114,21 @@ std::string SummaryLine(const std::array<PointFigures, kSweepPoints>& points, co
 std::string FittedFigure(double value, int decimals, std::size_t room) {
   std::string text = FixedText(value, decimals);
   if (text.size() <= room) return text;
-  // Too wide for its column: the most digits of the exponent form that fit.
-  std::array<char, 64> buffer;
-  for (int precision = 6; precision >= 0; --precision) {
-    const std::to_chars_result r = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                                 value, std::chars_format::scientific, precision);
-    if (r.ec != std::errc()) break;
-    if (static_cast<std::size_t>(r.ptr - buffer.data()) <= room) {
-      return std::string(buffer.data(), r.ptr);
+  // Too wide for its column: the most digits of the exponent form that fit
+  // ("1.18e+08"), the mantissa rounded as the fixed form rounds.
+  if (std::isfinite(value) && value != 0) {
+    for (int precision = 6; precision >= 0; --precision) {
+      int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+      std::string mantissa = FixedText(value / std::pow(10.0, exponent), precision);
+      // 9.996 to two places is 10.00: one more in the exponent.
+      if (mantissa.find("10") == (mantissa[0] == '-' ? 1u : 0u)) {
+        ++exponent;
+        mantissa = FixedText(value / std::pow(10.0, exponent), precision);
+      }
+      const int magnitude = std::abs(exponent);
+      text = mantissa + (exponent < 0 ? "e-" : "e+") + (magnitude < 10 ? "0" : "") +
+             std::to_string(magnitude);
+      if (text.size() <= room) return text;
     }
   }
   return std::string(room, '*');

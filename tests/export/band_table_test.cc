@@ -187,6 +187,7 @@ TEST(FittedFigure, AFigureTooWideForItsColumnIsShownInTheExponentForm) {
       {8.19425e33, 2, 6, "8e+33"},
       {-8.19425e33, 2, 5, "*****"},         // not even the exponent fits
       {14.175, 3, 8, "14.175"},
+      {9.996e8, 2, 8, "1.00e+09"},           // the mantissa rounds up to 10
   };
   for (const auto& c : cases) EXPECT_EQ(FittedFigure(c.value, c.decimals, c.room), c.shown);
 }
