@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
           ->type_name("SECONDS");
   CLI::Option* z0_option =
       app.add_option("--z0", options.Z0,
-                     "Reference impedance of the SWR, ohms (with --csv or --json, which show it)")
+                     "Reference impedance of the SWR, ohms (with --csv or --json, which show it); "
+                     "without it a design with a [match] is read on its match's line")
           ->capture_default_str()
           ->check(StoredOhmsCheck())
           ->type_name("OHMS");
@@ -319,6 +320,7 @@ int main(int argc, char** argv) {
     options.read.band = qyx::ParseBand(band, why);
   }
   if (nec_timeout_option->count() > 0) options.nec_timeout = nec_timeout;
+  options.z0_given = z0_option->count() > 0;
   if (csv) options.output = qyx::BatchOutput::kCsv;
   if (json) options.output = qyx::BatchOutput::kJson;
   if (table) options.output = qyx::BatchOutput::kTable;
