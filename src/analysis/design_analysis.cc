@@ -120,6 +120,11 @@ void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
     return;
   }
   a.report = std::string(DropLines(PlainLines(screen.str()), kSummaryTitleLines));
+  std::vector<PointFb> fb;
+  for (const PointFigures& p : a.points) {
+    if (!p.failed) fb.push_back({p.Freq, p.FbDb});
+  }
+  if (std::optional<std::string> w = BackwardsBeamWarning(fb)) a.warnings.push_back(std::move(*w));
 }
 
 }  // namespace
