@@ -51,4 +51,33 @@ std::string BuilderLength(double inches, const LengthUnit& unit) {
   return BuilderLengthText(inches, unit) + " " + std::string(unit.key);
 }
 
+std::string FittedFigure(double value, int decimals, std::size_t room) {
+  std::string text = FixedText(value, decimals);
+  if (text.size() <= room) return text;
+  // Too wide for its column: the most digits of the exponent form that fit
+  // ("1.18e+08"), the mantissa rounded as the fixed form rounds.
+  if (std::isfinite(value) && value != 0) {
+    for (int precision = 6; precision >= 0; --precision) {
+      int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+      std::string mantissa = FixedText(value / std::pow(10.0, exponent), precision);
+      // 9.996 to two places is 10.00: one more in the exponent.
+      if (mantissa.find("10") == (mantissa[0] == '-' ? 1u : 0u)) {
+        ++exponent;
+        mantissa = FixedText(value / std::pow(10.0, exponent), precision);
+      }
+      const int magnitude = std::abs(exponent);
+      text = mantissa + (exponent < 0 ? "e-" : "e+") + (magnitude < 10 ? "0" : "") +
+             std::to_string(magnitude);
+      if (text.size() <= room) return text;
+    }
+  }
+  return std::string(room, '*');
+}
+
+std::string FittedBuilderLength(double inches, const LengthUnit& unit, std::size_t room) {
+  const std::string text = BuilderLengthText(inches, unit);
+  if (text.size() <= room) return text;
+  return FittedFigure(inches * unit.per_inch, BuilderDecimals(unit), room);
+}
+
 }  // namespace qyx

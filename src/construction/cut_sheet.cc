@@ -88,6 +88,10 @@ std::string CutSheetText(const CutSheet& sheet, const YagiDesign& d, const Desig
                          const std::string& name) {
   const LengthUnit& unit = *details.unit;
   auto length = [&](double inches) { return BuilderLengthText(inches, unit); };
+  // A column's figure, one blank kept before it whatever its size.
+  auto cell = [&](double inches, std::size_t width) {
+    return FittedBuilderLength(inches, unit, width - 1);
+  };
   const std::string key(unit.key);
   std::string t = ShownText(name) + ": " + ShownText(LabelOf(d)) + "\n";
   t += "Cut sheet, lengths in " + std::string(unit.plural) + ": " + std::to_string(d.Numel) +
@@ -107,14 +111,14 @@ std::string CutSheetText(const CutSheet& sheet, const YagiDesign& d, const Desig
   for (const CutElement& e : sheet.elements) {
     for (int j = 1; j <= d.MaxSeg(e.number); ++j) {
       if (j == 1) {
-        t += RightAligned(std::to_string(e.number), 8) + RightAligned(length(e.position), 10) +
-             RightAligned(length(e.full_length), 13) +
-             RightAligned(e.correction ? length(*e.correction) : sheet.corrections > 0 ? "n/a" : "-", 12);
+        t += RightAligned(std::to_string(e.number), 8) + RightAligned(cell(e.position, 10), 10) +
+             RightAligned(cell(e.full_length, 13), 13) +
+             RightAligned(e.correction ? cell(*e.correction, 12) : sheet.corrections > 0 ? "n/a" : "-", 12);
       } else {
         t += std::string(8 + 10 + 13 + 12, ' ');
       }
-      t += RightAligned(std::to_string(j), 6) + RightAligned(length(d.SegDia(e.number, j)), 10) +
-           RightAligned(length(d.SegLen(e.number, j)), 10);
+      t += RightAligned(std::to_string(j), 6) + RightAligned(cell(d.SegDia(e.number, j), 10), 10) +
+           RightAligned(cell(d.SegLen(e.number, j), 10), 10);
       // The element cut for another mounting than the boom's says so on its row.
       if (j == 1 && e.mounted_apart) t += "  " + std::string(BoomMountingName(*e.mounting));
       t += "\n";

@@ -48,12 +48,6 @@ std::optional<FreqSpan> SwrBandwidth(std::span<const PointFigures> points, float
 // "0.183 MHz, 1.29 % (14.150 to 14.333 MHz)", or "none".
 std::string BandwidthText(const std::optional<FreqSpan>& span);
 
-// `value` with `decimals` digits after the point in at most `room`
-// characters, so that a fixed-width column never runs into its neighbour:
-// where the fixed form is too wide, the exponent form with as many digits
-// as fit ("1.178e+08"); where not even that fits, `room` asterisks.
-std::string FittedFigure(double value, int decimals, std::size_t room);
-
 // The table and its summary, lines ended by LF. Z0 is the reference the SWR
 // was computed on (AnalysisOptions::Z0), named in the heading.
 std::string BandTable(const DesignAnalysis& analysis, float Z0);

@@ -153,6 +153,20 @@ TEST(BuilderLengths, ALengthShowsTheBuildersDecimalNotTheFloatsTail) {
   for (const auto& c : cases) EXPECT_EQ(BuilderLength(c.inches, *c.unit), c.shown) << c.shown;
 }
 
+TEST(CutSheet, ALengthTooLargeForItsColumnNeverRunsIntoTheNext) {
+  // A single-fed design holds any float: elements a million kilometres
+  // apart once printed their position as 13 digits against the element's
+  // number.
+  YagiDesign d = TwoRods();
+  d.ElSpace(1) = InchesFrom(1e12, *LengthUnitNamed("mm"));
+  DesignDetails details;
+  details.unit = LengthUnitNamed("mm");
+  const std::string text = CutSheetText(MakeCutSheet(d, details), d, details, "far.toml");
+  EXPECT_NE(text.find("\n       2 1.000e+12        900.0           -     1       6.0     450.0\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST(CutSheet, ABoomTooThickForTheFitIsRefused) {
   DesignDetails details;
   details.unit = LengthUnitNamed("mm");

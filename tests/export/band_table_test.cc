@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "construction/builder_lengths.h"
+
 namespace qyx {
 namespace {
 
