@@ -240,6 +240,31 @@ TEST_F(BatchBadInput, AMatchNoRealBeamHasIsRefusedWhereverTheDesignIsRead) {
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.err, c.err);
   }
+  // --match asked for such a match is bad usage before anything is sized
+  // or written (it once sized it, then could not read it back).
+  Put("single.toml", FileBytes(SourceDir() / "examples" / "3el-20m-single.toml"));
+  const struct {
+    const char* arguments;
+    const char* err;
+  } asked[] = {
+      {"--match hairpin m.toml --z0 5000 single.toml",
+       "qyx-batch: --z0: z0 must be from 1 to 1000 ohms, a real line's impedance\n"},
+      {"--match balun m.toml --z0 0.5 single.toml",
+       "qyx-batch: --z0: z0 must be from 1 to 1000 ohms, a real line's impedance\n"},
+      {"--match hairpin m.toml --hairpin-wire 200mm --hairpin-spacing 300mm single.toml",
+       "qyx-batch: --hairpin-wire: wire must be at most 3.93701 inches in a real match\n"},
+      {"--match hairpin m.toml --hairpin-wire 0.1mm --hairpin-spacing 200mm single.toml",
+       "qyx-batch: --hairpin-spacing: spacing must be at most 1000 times the wire's diameter "
+       "(3.93701 inches) in a real hairpin\n"},
+  };
+  for (const auto& c : asked) {
+    SCOPED_TRACE(c.arguments);
+    const Ran ran = Batch(c.arguments);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, c.err);
+    EXPECT_FALSE(fs::exists(work_ / "m.toml"));
+  }
 }
 
 // --- Text that would command a terminal ----------------------------------------
