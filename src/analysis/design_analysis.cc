@@ -1,6 +1,7 @@
 #include "analysis/design_analysis.h"
 
 #include <cassert>
+#include <cmath>
 #include <memory>
 #include <sstream>
 
@@ -55,7 +56,7 @@ std::vector<float> Levels(const PlanePower& plane) {
 // The figures of a point that RunSweepPoint has completed.
 PointFigures FiguresOf(const SweepState& sweep, const YagiDesign& d,
                        const std::optional<MatchNetwork>& match, const SweepPoint& point,
-                       bool failed, const AnalysisOptions& options) {
+                       bool failed, const AnalysisOptions& options, float Z0) {
   const CommonArea& c = sweep.common;
   PointFigures f;
   f.PointNo = point.PointNo;
@@ -71,7 +72,7 @@ PointFigures FiguresOf(const SweepState& sweep, const YagiDesign& d,
   f.Zfeed = DesignFeedImpedance(d, sweep.Z, sweep.model.PhaseLen);
   f.Zline = f.Zfeed;
   if (f.Zfeed && match) f.Zline = AtTheLine(*f.Zfeed, *match, point.Freq);
-  if (f.Zline) f.Swr = StandingWaveRatio(*f.Zline, options.Z0);
+  if (f.Zline) f.Swr = StandingWaveRatio(*f.Zline, Z0);
   if (options.keep_levels) {
     f.LevelE = Levels(c.EPlane);
     f.LevelH = Levels(c.HPlane);
@@ -84,6 +85,7 @@ IoStatus Sweep(Units& units, DesignAnalysis& a, const AnalysisOptions& options) 
   const YagiDesign& d = a.design;
   a.band = DeriveBandValues(d.FreqLow, d.FreqHigh);
   a.BoomFt = BoomFtOf(d);
+  a.Z0 = ReferenceOf(a.details, options);
   int LineCount = 1;
   QYX_RETURN_IF_ERROR(PrintDesignSummary(units, d, a.band, a.BoomFt, false, LineCount));
   TaperEquiv(d.Numel, d.SegLen, d.SegDia, a.band.FreqMid, a.centre.EqLen, a.centre.StdDia,
@@ -101,7 +103,8 @@ IoStatus Sweep(Units& units, DesignAnalysis& a, const AnalysisOptions& options) 
     const bool failed = points.Point(point.PointNo) == PointOutcome::kFailed;
     QYX_RETURN_IF_ERROR(
         ReportPoint(point.Freq, LineCount, screen_only, point.PointNo, sweep->common, units));
-    a.points[point.PointNo - 1] = FiguresOf(*sweep, d, a.details.match, point, failed, options);
+    a.points[point.PointNo - 1] =
+        FiguresOf(*sweep, d, a.details.match, point, failed, options, a.Z0);
   }
   return units.Close(kConsoleUnit);
 }
@@ -117,9 +120,32 @@ void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
     return;
   }
   a.report = std::string(DropLines(PlainLines(screen.str()), kSummaryTitleLines));
+  std::vector<PointFb> fb;
+  for (const PointFigures& p : a.points) {
+    if (!p.failed) fb.push_back({p.Freq, p.FbDb});
+  }
+  if (std::optional<std::string> w = BackwardsBeamWarning(fb)) a.warnings.push_back(std::move(*w));
 }
 
 }  // namespace
+
+float ReferenceOf(const DesignDetails& details, const AnalysisOptions& options) {
+  return options.z0_from_match && details.match ? details.match->z0 : options.Z0;
+}
+
+void ReferTo(DesignAnalysis& a, float Z0) {
+  a.Z0 = Z0;
+  for (PointFigures& p : a.points) {
+    p.Swr = p.Zline && !p.failed ? StandingWaveRatio(*p.Zline, Z0) : std::nullopt;
+  }
+}
+
+std::optional<float> StoredOhms(double ohms) {
+  if (!std::isfinite(ohms)) return std::nullopt;
+  const float stored = static_cast<float>(ohms);
+  if (!std::isfinite(stored) || !(stored > 0.0f)) return std::nullopt;
+  return stored;
+}
 
 DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& options) {
   DesignAnalysis a;

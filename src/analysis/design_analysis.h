@@ -61,6 +61,7 @@ struct DesignAnalysis {
   float BoomFt = 0;
   ElectricalModel centre{};  // TaperEquiv at FreqMid, as the summary has it
   std::array<PointFigures, kSweepPoints> points{};
+  float Z0 = 50.0f;  // ohms, the reference every point's Swr is on
   // "75.6 in boom": the boom's length in the design's own unit.
   std::string BoomText() const { return ShownLength(12.0 * BoomFt, *details.unit) + " boom"; }
   // The screen from the summary's label line to the last sweep line, plain
@@ -70,11 +71,26 @@ struct DesignAnalysis {
   bool ok() const { return error.empty(); }
 };
 
+// A reference impedance as it is stored, float(ohms): empty when that is not
+// finite and above 0 (1e-50 ohms is a double above 0 but a float of 0), so
+// that every way in checks the value it will compute with.
+std::optional<float> StoredOhms(double ohms);
+
 struct AnalysisOptions {
   float Z0 = 50.0f;          // ohms, the reference of the SWR
+  // The reference is the line of the design's own [match] where it has
+  // one (a beam matched to 28.5 ohms is read on 28.5 ohms), Z0 otherwise.
+  bool z0_from_match = false;
   bool keep_levels = false;  // fill LevelE and LevelH
   DesignReadOptions read;    // how a design file is read (the band, a ground)
 };
+
+// The reference `analysis` takes for `options`: its match's z0 or options.Z0.
+float ReferenceOf(const DesignDetails& details, const AnalysisOptions& options);
+
+// Every point's Swr taken again on `Z0`, which a.Z0 then names (designs of
+// different lines drawn in one plot).
+void ReferTo(DesignAnalysis& analysis, float Z0);
 
 // Reads and analyses one design. A file that cannot be read, or whose values
 // lie outside the limits, gives `error`: the path, the line and the cause.

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "elements/taper_equiv.h"
+#include "io/float_text.h"
+#include "model/band_values.h"
 
 namespace qyx {
 namespace {
@@ -75,7 +77,59 @@ std::vector<std::string> DesignWarnings(const YagiDesign& d) {
                          " in and " + Shown(LargestDiameter(d, i + 1)) + " in across)");
     }
   }
+
+  // The elements too thick for the model, at the band centre.
+  const BandValues band = DeriveBandValues(d.FreqLow, d.FreqHigh);
+  ElectricalModel centre{};
+  TaperEquiv(d.Numel, d.SegLen, d.SegDia, band.FreqMid, centre.EqLen, centre.StdDia, d.MaxSeg,
+             d.ElSpace, centre.ElPos);
+  std::vector<int> thick;
+  double fewest = 0, most = 0;
+  for (int i = 1; i <= d.Numel; ++i) {
+    const double diameters = double{centre.EqLen(i)} / centre.StdDia;
+    if (!(diameters < kFewestDiametersLong)) continue;
+    if (thick.empty() || diameters < fewest) fewest = diameters;
+    if (thick.empty() || diameters > most) most = diameters;
+    thick.push_back(i);
+  }
+  if (!thick.empty()) {
+    // "element 4", "elements 1 to 11" (a run), "elements 2, 5 and 7".
+    const bool one = thick.size() == 1;
+    const bool run = thick.back() - thick.front() + 1 == static_cast<int>(thick.size());
+    std::string which = one ? Element(thick.front()) : "elements ";
+    if (!one && run) {
+      which += std::to_string(thick.front()) + " to " + std::to_string(thick.back());
+    } else if (!one) {
+      for (std::size_t k = 0; k < thick.size(); ++k) {
+        which += (k == 0 ? "" : k + 1 == thick.size() ? " and " : ", ") + std::to_string(thick[k]);
+      }
+    }
+    warnings.push_back(
+        which + ": only " + FixedText(fewest, 1) +
+        (one ? "" : " to " + FixedText(most, 1)) +
+        " diameters long at the band centre (equivalent length over diameter); the model's "
+        "sinusoidal current holds for thinner elements, " +
+        Shown(kFewestDiametersLong) +
+        " diameters long and more, so its figures (F/B most of all) are far from a moment "
+        "method's here: check them in nec2c (--check-nec)");
+  }
   return warnings;
+}
+
+std::optional<std::string> BackwardsBeamWarning(const std::vector<PointFb>& points) {
+  int below = 0;
+  const PointFb* lowest = nullptr;
+  for (const PointFb& p : points) {
+    if (!(p.fb_db < 0)) continue;
+    ++below;
+    if (!lowest || p.fb_db < lowest->fb_db) lowest = &p;
+  }
+  if (lowest == nullptr) return std::nullopt;
+  return "F/B is below 0 dB at " + std::to_string(below) + " of the " +
+         std::to_string(points.size()) + " points (" + FixedText(lowest->fb_db, 2) + " dB at " +
+         FixedText(lowest->mhz, 3) +
+         " MHz at its lowest): the beam fires backwards or elsewhere there, so the forward gain is "
+         "not the beam's; check the design in nec2c (--check-nec)";
 }
 
 }  // namespace qyx

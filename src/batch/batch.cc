@@ -20,6 +20,7 @@
 #include "export/csv_report.h"
 #include "export/json_report.h"
 #include "nec/nec_deck.h"
+#include "io/float_text.h"
 #include "io/output_files.h"
 #include "io/shown_text.h"
 #include "io/stop_signals.h"
@@ -70,11 +71,19 @@ void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a,
   }
 }
 
-PlotOptions PlotOptionsOf(const BatchOptions& options) {
+PlotOptions PlotOptionsOf(const BatchOptions& options, float Z0) {
   PlotOptions plot;
   plot.scale = options.scale;
-  plot.Z0 = options.Z0;
+  plot.Z0 = Z0;
   return plot;
+}
+
+// The warning for a design whose match is for another line than the one
+// --z0 named; empty when there is none to give.
+std::string OtherLineWarning(const BatchOptions& options, const DesignAnalysis& a) {
+  if (!options.z0_given || !a.details.match || a.details.match->z0 == options.Z0) return {};
+  return "the SWR is on the " + FloatText(options.Z0) + " ohms of --z0, not on the " +
+         FloatText(a.details.match->z0) + " ohm line the design's match is for";
 }
 
 // One file output of a design: `text` to `file`, or in place of the
@@ -105,12 +114,22 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
   const std::string& nec_file = files.nec;
   AnalysisOptions analysis;
   analysis.Z0 = options.Z0;
+  analysis.z0_from_match = !options.z0_given;
   analysis.read = options.read;
   analysis.keep_levels = options.patterns || !svg_file.empty() || options.overlay;
   const DesignAnalysis a = AnalyseDesign(path, analysis);
 
   DesignOutput out;
-  for (const std::string& warning : a.warnings) {
+  std::vector<std::string> warnings = a.warnings;
+  // Only where the SWR is shown.
+  const bool shows_swr = options.output == BatchOutput::kTable ||
+                         options.output == BatchOutput::kJson ||
+                         (options.output == BatchOutput::kCsv && !options.check_nec) ||
+                         !svg_file.empty() || !files.s1p.empty() || options.overlay;
+  if (const std::string other = OtherLineWarning(options, a); shows_swr && !other.empty()) {
+    warnings.push_back(other);
+  }
+  for (const std::string& warning : warnings) {
     out.error += kProgram + ShownText(path) + ": warning: " + ShownText(warning) + "\n";
   }
   if (options.output == BatchOutput::kJson) out.text = JsonText(DesignJson(a, options.patterns));
@@ -125,8 +144,10 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
     out.text = ShownText(a.report, /*keep_line_ends=*/true);
   }
   if (options.output == BatchOutput::kCsv) out.text = CsvRows(a);
-  if (options.output == BatchOutput::kTable) out.text = BandTable(a, options.Z0);
-  if (!svg_file.empty()) PutFile(path, svg_file, SvgPlot(a, PlotOptionsOf(options)), "the plot", out);
+  if (options.output == BatchOutput::kTable) out.text = BandTable(a, a.Z0);
+  if (!svg_file.empty()) {
+    PutFile(path, svg_file, SvgPlot(a, PlotOptionsOf(options, a.Z0)), "the plot", out);
+  }
   // A design of which no sweep point could be computed fails whatever the
   // output (the Touchstone file says so below in its own words).
   if (NothingComputed(a) && files.s1p.empty()) {
@@ -141,7 +162,7 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
                                       a.details.match ? &*a.details.match : nullptr), "the NEC-2 deck", out);
   }
   if (!files.s1p.empty()) {
-    const std::string touchstone = TouchstoneOnePort(a, options.Z0);
+    const std::string touchstone = TouchstoneOnePort(a, a.Z0);
     if (touchstone.empty()) {
       out.failed = true;
       out.error += kProgram + ShownText(path) +
@@ -464,12 +485,24 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     std::vector<PlottedDesign> plotted;
     std::set<std::string> stems;
     for (const DesignAnalysis& a : overlaid) stems.insert(OverlayName(a.path));
+    // One plot has one reference: the designs' own line where they share
+    // it, else the run's, said once.
+    float Z0 = overlaid.front().Z0;
+    bool one_line = true;
+    for (const DesignAnalysis& a : overlaid) one_line = one_line && a.Z0 == Z0;
+    if (!one_line) {
+      Z0 = options.Z0;
+      for (DesignAnalysis& a : overlaid) ReferTo(a, Z0);
+      err << kProgram << "warning: the designs' matches are for different lines, so the "
+                         "overlay's SWR is on "
+          << FloatText(Z0) << " ohms\n";
+    }
     // Designs of the same stem in different folders are told apart by path.
     const bool by_stem = stems.size() == overlaid.size();
     for (const DesignAnalysis& a : overlaid) {
       plotted.push_back({&a, by_stem ? OverlayName(a.path) : a.path});
     }
-    const std::string svg = DrawPlots(plotted, PlotOptionsOf(options)).svg;
+    const std::string svg = DrawPlots(plotted, PlotOptionsOf(options, Z0)).svg;
     if (options.svg == kStandardOutputName) {
       out << svg;
       out.flush();

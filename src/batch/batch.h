@@ -47,6 +47,9 @@ struct BatchOptions {
   bool check_nec = false;  // the program beside nec2c instead of the sweep
   std::optional<double> nec_timeout;  // seconds; empty: sized from the deck
   float Z0 = 50.0f;       // ohms, the reference of the SWR
+  // --z0 was given: every design's SWR is on Z0. Otherwise a design with a
+  // [match] is read on its match's line, and the others on Z0.
+  bool z0_given = false;
   int jobs = 1;           // designs analysed at once
   std::string convert;    // not empty: convert the one design to this file instead
   DesignReadOptions read;  // --band and --ignore-ground

@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "analysis/design_analysis.h"
 #include "batch/batch.h"
 #include "nec/nec_deck.h"
 #include "plot/svg_plot.h"
@@ -48,6 +49,27 @@ CLI::Validator PositiveFinite(const std::string& unit, double most) {
         if (ec != std::errc() || end != text.data() + text.size() || !plain ||
             !std::isfinite(value) || value <= 0 || value > most) {
           return "'" + qyx::ShownText(text) + "' is not a number of " + unit + " above 0";
+        }
+        return "";
+      },
+      "", "");
+}
+
+// A reference impedance: a plain decimal number whose stored float is
+// finite and above zero (1e-50 passes as a double but is stored as 0).
+CLI::Validator StoredOhmsCheck() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        const bool plain = text.find_first_of("xXnNiI") == std::string::npos;
+        if (ec != std::errc() || end != text.data() + text.size() || !plain ||
+            !std::isfinite(value) || value <= 0 || value > std::numeric_limits<float>::max()) {
+          return "'" + qyx::ShownText(text) + "' is not a number of ohms above 0";
+        }
+        if (!qyx::StoredOhms(value)) {
+          return "'" + qyx::ShownText(text) +
+                 "' is too small: stored as a float it is 0, not a number of ohms above 0";
         }
         return "";
       },
@@ -165,9 +187,10 @@ int Run(int argc, char** argv) {
           ->type_name("SECONDS");
   CLI::Option* z0_option =
       app.add_option("--z0", options.Z0,
-                     "Reference impedance of the SWR, ohms (with --csv or --json, which show it)")
+                     "Reference impedance of the SWR, ohms (with --csv or --json, which show it); "
+                     "without it a design with a [match] is read on its match's line")
           ->capture_default_str()
-          ->check(PositiveFinite("ohms", std::numeric_limits<float>::max()))
+          ->check(StoredOhmsCheck())
           ->type_name("OHMS");
   CLI::Option* convert_option = app.add_option("--convert", options.convert,
                  "Convert the one design given into FILE instead of analysing it: FILE.toml "
@@ -305,6 +328,7 @@ int Run(int argc, char** argv) {
     options.read.band = qyx::ParseBand(band, why);
   }
   if (nec_timeout_option->count() > 0) options.nec_timeout = nec_timeout;
+  options.z0_given = z0_option->count() > 0;
   if (csv) options.output = qyx::BatchOutput::kCsv;
   if (json) options.output = qyx::BatchOutput::kJson;
   if (table) options.output = qyx::BatchOutput::kTable;

@@ -191,6 +191,24 @@ int MatchDesign(const std::string& in, const std::string& out, const MatchReques
     asked.wire = static_cast<float>(*wire);
     asked.spacing = static_cast<float>(*spacing);
   }
+  // What is asked must be a match a real beam can have, before anything is
+  // sized (its length is the sizing's, so any that passes stands in). A
+  // spacing no wider than the wire is the sizing's to refuse, in the words
+  // Python and the page share with it.
+  MatchNetwork bounds;
+  bounds.kind = request.kind == "balun" ? MatchKind::kBalun : MatchKind::kHairpin;
+  bounds.z0 = request.z0;
+  bounds.wire_diameter = asked.wire;
+  bounds.spacing = asked.spacing;
+  bounds.length = 1;
+  const bool sizing_refuses = bounds.kind == MatchKind::kHairpin && !(asked.spacing > asked.wire);
+  if (const std::optional<MatchFault> fault = MatchNetworkFault(bounds, unit);
+      fault && !sizing_refuses) {
+    const char* option = fault->field == "z0" ? "--z0" : fault->field == "wire" ? "--hairpin-wire"
+                                                                               : "--hairpin-spacing";
+    err << kProgram << option << ": " << fault->message << "\n";
+    return kBatchBadUsage;
+  }
   asked.size_in_nec = request.size_in_nec;
   asked.nec_model = request.nec_model;
   asked.nec_hint = "--size-in nec";

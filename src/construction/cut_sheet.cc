@@ -1,6 +1,7 @@
 #include "construction/cut_sheet.h"
 
 #include "construction/boom_correction.h"
+#include "construction/builder_lengths.h"
 #include "design/length_units.h"
 #include "io/float_text.h"
 #include "io/label_text.h"
@@ -8,6 +9,17 @@
 #include "model/band_values.h"
 
 namespace qyx {
+namespace {
+
+// Whether element `i` is driven: the single-fed design's one, or either of
+// the phased pair 2 and 3.
+bool IsFed(const YagiDesign& d, int i) {
+  if (d.Feed.kind == FeedKind::kSingle) return i == d.Feed.DrivenEl;
+  return i == 2 || i == 3;
+}
+
+}  // namespace
+
 CutSheet MakeCutSheet(const YagiDesign& d, const DesignDetails& details) {
   CutSheet sheet;
   const BandValues band = DeriveBandValues(d.FreqLow, d.FreqHigh);
@@ -40,37 +52,34 @@ CutSheet MakeCutSheet(const YagiDesign& d, const DesignDetails& details) {
     double half = 0;
     for (int j = 1; j <= d.MaxSeg(i); ++j) half += d.SegLen(i, j);
     e.full_length = 2 * half;
+    if (boom) e.mounting = boom->mounting;
+    // A fed element is split at its centre for the feed, so it cannot pass
+    // through the boom in contact with it: on a bonded boom it is cut for
+    // passing through insulated.
+    if (boom && boom->mounting == BoomMounting::kBonded && IsFed(d, i)) {
+      e.mounting = BoomMounting::kInsulated;
+      e.mounted_apart = true;
+    }
     if (sheet.corrections > 0) {
       if (CorrectionCovers(d.SegDia(i, 1))) {
-        e.correction = sheet.corrections * sheet.correction_once;
+        e.correction = CorrectionsFor(*e.mounting) * sheet.correction_once;
         e.full_length += *e.correction;
       } else {
         sheet.notes.push_back("element " + std::to_string(i) +
                               ": no boom correction, which is published for elements of 4 to 10 "
-                              "mm only (this one is " + FixedText(d.SegDia(i, 1) * 25.4, 1) + " mm)");
+                              "mm only (this one is " + BuilderLength(d.SegDia(i, 1), *LengthUnitNamed("mm")) + ")");
       }
     }
     sheet.elements.push_back(e);
     if (i < d.Numel) position += d.ElSpace(i);
   }
   sheet.boom_length = position;
-  // A fed element is split at its centre for the feed, so it cannot pass
-  // through the boom in contact with it: builders insulate it or mount it
-  // apart. The sheet keeps the design's word and says so.
-  if (boom && boom->mounting == BoomMounting::kBonded) {
-    const LengthUnit& unit = *details.unit;
-    const bool single = d.Feed.kind == FeedKind::kSingle;
-    for (int i = single ? d.Feed.DrivenEl : 2; i <= (single ? d.Feed.DrivenEl : 3); ++i) {
-      const CutElement& e = sheet.elements[static_cast<std::size_t>(i - 1)];
-      if (!e.correction) continue;
-      sheet.notes.push_back("element " + std::to_string(i) +
-                            " is fed at its centre and so split there: it cannot be bonded to the "
-                            "boom; insulated through it, it takes the correction once (full "
-                            "length " +
-                            FixedText((e.full_length - sheet.correction_once) * unit.per_inch,
-                                      BuilderDecimals(unit)) +
-                            " " + std::string(unit.key) + ")");
-    }
+  for (const CutElement& e : sheet.elements) {
+    if (!e.mounted_apart || !e.correction) continue;
+    sheet.notes.push_back("element " + std::to_string(e.number) +
+                          " is fed at its centre and so split there: it cannot be bonded to the "
+                          "boom; its row is cut for it insulated through the boom, the correction "
+                          "taken once");
   }
   return sheet;
 }
@@ -78,8 +87,11 @@ CutSheet MakeCutSheet(const YagiDesign& d, const DesignDetails& details) {
 std::string CutSheetText(const CutSheet& sheet, const YagiDesign& d, const DesignDetails& details,
                          const std::string& name) {
   const LengthUnit& unit = *details.unit;
-  const int decimals = BuilderDecimals(unit);
-  auto length = [&](double inches) { return FixedText(inches * unit.per_inch, decimals); };
+  auto length = [&](double inches) { return BuilderLengthText(inches, unit); };
+  // A column's figure, one blank kept before it whatever its size.
+  auto cell = [&](double inches, std::size_t width) {
+    return FittedBuilderLength(inches, unit, width - 1);
+  };
   const std::string key(unit.key);
   std::string t = ShownText(name) + ": " + ShownText(LabelOf(d)) + "\n";
   t += "Cut sheet, lengths in " + std::string(unit.plural) + ": " + std::to_string(d.Numel) +
@@ -99,14 +111,17 @@ std::string CutSheetText(const CutSheet& sheet, const YagiDesign& d, const Desig
   for (const CutElement& e : sheet.elements) {
     for (int j = 1; j <= d.MaxSeg(e.number); ++j) {
       if (j == 1) {
-        t += RightAligned(std::to_string(e.number), 8) + RightAligned(length(e.position), 10) +
-             RightAligned(length(e.full_length), 13) +
-             RightAligned(e.correction ? length(*e.correction) : sheet.corrections > 0 ? "n/a" : "-", 12);
+        t += RightAligned(std::to_string(e.number), 8) + RightAligned(cell(e.position, 10), 10) +
+             RightAligned(cell(e.full_length, 13), 13) +
+             RightAligned(e.correction ? cell(*e.correction, 12) : sheet.corrections > 0 ? "n/a" : "-", 12);
       } else {
         t += std::string(8 + 10 + 13 + 12, ' ');
       }
-      t += RightAligned(std::to_string(j), 6) + RightAligned(length(d.SegDia(e.number, j)), 10) +
-           RightAligned(length(d.SegLen(e.number, j)), 10) + "\n";
+      t += RightAligned(std::to_string(j), 6) + RightAligned(cell(d.SegDia(e.number, j), 10), 10) +
+           RightAligned(cell(d.SegLen(e.number, j), 10), 10);
+      // The element cut for another mounting than the boom's says so on its row.
+      if (j == 1 && e.mounted_apart) t += "  " + std::string(BoomMountingName(*e.mounting));
+      t += "\n";
     }
   }
   t += "\nFull length: tip to tip, the boom correction included. Tube lengths: one side of the\n";
@@ -121,12 +136,13 @@ std::string CutSheetCsv(const CutSheet& sheet, const YagiDesign& d, const Design
     return ShortestFloatText(static_cast<float>(inches * unit.per_inch));
   };
   auto stored = [&](float inches) { return LengthText(inches, unit); };
-  std::string t = "element,position,full_length,boom_correction,tube,diameter,length\n";
+  std::string t = "element,position,full_length,boom_correction,tube,diameter,length,mounting\n";
   for (const CutElement& e : sheet.elements) {
     for (int j = 1; j <= d.MaxSeg(e.number); ++j) {
       t += std::to_string(e.number) + "," + length(e.position) + "," + length(e.full_length) + "," +
            (e.correction ? length(*e.correction) : std::string()) + "," + std::to_string(j) + "," +
-           stored(d.SegDia(e.number, j)) + "," + stored(d.SegLen(e.number, j)) + "\n";
+           stored(d.SegDia(e.number, j)) + "," + stored(d.SegLen(e.number, j)) + "," +
+           (e.mounting ? BoomMountingName(*e.mounting) : "") + "\n";
     }
   }
   return t;

@@ -2,7 +2,9 @@
 // rear, its position on the boom, its full length tip to tip as cut (the
 // boom correction included, and shown on its own), and each tube's
 // diameter and length from the boom outwards, one side; then the boom's
-// length. Every length is in the design's own unit. The electrical model
+// length. Every length is in the design's own unit. A fed element on a
+// bonded boom is cut as insulated, the correction taken once: split at its
+// centre for the feed, it cannot be bonded. The electrical model
 // is the free-space one: the correction is added only to what is cut.
 #ifndef QYX_CONSTRUCTION_CUT_SHEET_H_
 #define QYX_CONSTRUCTION_CUT_SHEET_H_
@@ -23,6 +25,12 @@ struct CutElement {
   // Inches, the whole correction added to this element; empty when the
   // published correction does not cover its diameter.
   std::optional<double> correction;
+  // How it is mounted as cut: the design's mounting, but insulated for a
+  // fed element on a bonded boom (split at its centre for the feed, it
+  // cannot touch the boom). Empty without a [boom].
+  std::optional<BoomMounting> mounting;
+  // Mounted otherwise than the design says (the fed element above).
+  bool mounted_apart = false;
 };
 
 struct CutSheet {
@@ -45,9 +53,11 @@ std::string CutSheetText(const CutSheet& sheet, const YagiDesign& design,
                          const DesignDetails& details, const std::string& name);
 
 // One row per tube under the header
-// "element,position,full_length,boom_correction,tube,diameter,length", in
-// the design's unit, each number the shortest text that reads back as the
-// same value; boom_correction empty where it does not apply.
+// "element,position,full_length,boom_correction,tube,diameter,length,mounting",
+// in the design's unit, each number the shortest text that reads back as the
+// same value; boom_correction empty where it does not apply; mounting the
+// element's as cut ("insulated", "bonded" or "none"; empty without a
+// [boom]).
 std::string CutSheetCsv(const CutSheet& sheet, const YagiDesign& design,
                         const DesignDetails& details);
 

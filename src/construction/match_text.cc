@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "array/feed_impedance.h"
+#include "construction/builder_lengths.h"
 #include "construction/feed_match.h"
 #include "design/length_units.h"
 #include "io/float_text.h"
@@ -18,7 +19,8 @@ std::string MatchSizingText(const MatchSizing& s, const std::string& in, const s
                             const std::string& engine) {
   const LengthUnit& unit = *s.details.unit;
   const MatchNetwork& m = *s.details.match;
-  auto length = [&](double inches) { return ShownLength(inches, unit); };
+  // At the cut sheet's decimals: these are lengths to cut and wire to buy.
+  auto length = [&](double inches) { return BuilderLength(inches, unit); };
   std::string t = in + " -> " + out + "\n";
   t += "At the band centre, " + FixedText(s.centre_mhz, 3) + " MHz" + engine + ", feed at element " +
        std::to_string(s.driven) + ": " + ImpedanceText(s.feed_before) + " ohms\n";

@@ -181,6 +181,56 @@ void MustShowAboveZero(const toml::node& node, float value, Columns c, const cha
                          "show it as 0");
 }
 
+}  // namespace
+
+std::optional<MatchFault> MatchNetworkFault(const MatchNetwork& m, const LengthUnit& unit) {
+  // `value` in inches, within (0, most]; the message in `unit`.
+  auto length = [&](const char* field, float value, double most_inches) -> std::optional<MatchFault> {
+    const std::string name(field);
+    if (!PositiveMeasure(value)) {
+      return MatchFault{name, name + " must be a number of " + unit.plural + " above 0"};
+    }
+    if (double{value} > most_inches) {
+      return MatchFault{name, name + " must be at most " + Shown(most_inches * unit.per_inch) +
+                                  " " + unit.plural + " in a real match"};
+    }
+    return std::nullopt;
+  };
+  if (!std::isfinite(m.z0) || !(m.z0 > 0)) {
+    return MatchFault{"z0", "z0 must be a number of ohms above 0"};
+  }
+  if (m.z0 < kLeastMatchZ0 || m.z0 > kMostMatchZ0) {
+    return MatchFault{"z0", "z0 must be from " + Shown(kLeastMatchZ0) + " to " +
+                                Shown(kMostMatchZ0) + " ohms, a real line's impedance"};
+  }
+  if (m.kind == MatchKind::kBalun) {
+    if (!std::isfinite(m.ratio) || !(m.ratio > 0)) {
+      return MatchFault{"ratio", "ratio must be a number above 0"};
+    }
+    if (m.ratio < 1 / kMostBalunRatio || m.ratio > kMostBalunRatio) {
+      return MatchFault{"ratio", "ratio must be from 1/" + Shown(kMostBalunRatio) + " to " +
+                                     Shown(kMostBalunRatio) + ", a real balun's (4 for 4:1)"};
+    }
+    return std::nullopt;
+  }
+  if (auto f = length("wire", m.wire_diameter, kThickestHairpinWireMm / 25.4)) return f;
+  if (auto f = length("spacing", m.spacing, std::numeric_limits<float>::max())) return f;
+  if (!(m.spacing > m.wire_diameter)) {
+    return MatchFault{"spacing", "spacing must be more than the wire's diameter"};
+  }
+  if (double{m.spacing} > kWidestHairpinSpacingWires * m.wire_diameter) {
+    return MatchFault{"spacing", "spacing must be at most " + Shown(kWidestHairpinSpacingWires) +
+                                     " times the wire's diameter (" +
+                                     Shown(kWidestHairpinSpacingWires * m.wire_diameter *
+                                           unit.per_inch) +
+                                     " " + unit.plural + ") in a real hairpin"};
+  }
+  if (auto f = length("length", m.length, kLongestHairpinM / 0.0254)) return f;
+  return std::nullopt;
+}
+
+namespace {
+
 class Reader {
  public:
   explicit Reader(const toml::table& root) : root_(root) {}
@@ -285,8 +335,8 @@ class Reader {
     }
     // The values, once every one is there: by the check every match must
     // pass, however it was made.
-    if (const DetailFault fault = CheckMatch(match, *unit_); !fault.ok()) {
-      Refuse(*table.get(fault.key), fault.message);
+    if (const std::optional<MatchFault> fault = MatchNetworkFault(match, *unit_)) {
+      Refuse(*table.get(fault->field), fault->message);
     }
     match_ = match;
   }
@@ -809,23 +859,6 @@ std::optional<DesignFault> LibraryCannotTake(std::string_view text, bool& not_to
 }
 
 }  // namespace
-
-DetailFault CheckMatch(const MatchNetwork& match, const LengthUnit& unit) {
-  if (!PositiveMeasure(match.z0)) return {"z0", "z0 must be a number of ohms above 0"};
-  if (match.kind == MatchKind::kHairpin) {
-    for (const auto& [key, value] : {std::pair{"wire", match.wire_diameter},
-                                     std::pair{"spacing", match.spacing},
-                                     std::pair{"length", match.length}}) {
-      if (!PositiveMeasure(value)) return {key, MeasureRule(key, unit)};
-    }
-    if (!(match.spacing > match.wire_diameter)) {
-      return {"spacing", "spacing must be more than the wire's diameter"};
-    }
-  } else if (!PositiveMeasure(match.ratio)) {
-    return {"ratio", "ratio must be a number above 0"};
-  }
-  return {};
-}
 
 DetailFault CheckBoom(const BoomMount& boom, const LengthUnit& unit) {
   if (boom.diameter != 0 && !PositiveMeasure(boom.diameter)) {

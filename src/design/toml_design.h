@@ -81,14 +81,38 @@ struct TomlRead {
   bool ok() const { return !fault.has_value(); }
 };
 
+// A [match] that no real beam has: the key it lies with ("z0", "wire",
+// "spacing", "length" or "ratio") and why.
+struct MatchFault {
+  std::string field;
+  std::string message;  // e.g. "z0 must be from 1 to 1000 ohms, a real line's impedance"
+};
+
+// The bounds of a real match, between them every match a builder could
+// make and none so absurd that its figures fill the line: z0 from
+// kLeastMatchZ0 to kMostMatchZ0 ohms; a hairpin's wire above 0 and at most
+// kThickestHairpinWireMm, its spacing more than the wire's diameter and at
+// most kWidestHairpinSpacingWires wire diameters (a stub of 912 ohms), its
+// length above 0 and at most kLongestHairpinM; a balun's ratio from
+// 1 / kMostBalunRatio to kMostBalunRatio. Every number must be finite. The
+// TOML reader refuses a [match] by it and so does every other way a match
+// comes in (a pickled design). Empty when within; lengths in the message
+// in `unit`.
+inline constexpr double kLeastMatchZ0 = 1;
+inline constexpr double kMostMatchZ0 = 1000;
+inline constexpr double kThickestHairpinWireMm = 100;
+inline constexpr double kWidestHairpinSpacingWires = 1000;
+inline constexpr double kLongestHairpinM = 30;
+inline constexpr double kMostBalunRatio = 64;
+std::optional<MatchFault> MatchNetworkFault(const MatchNetwork& match, const LengthUnit& unit);
+
 // Reads a design from the text of a TOML file; `path` names it in the
 // parser's own messages only.
 TomlRead ReadTomlDesign(std::string_view text, const std::string& path);
 
-// A value of a match or a boom mounting that none can have: its key in the
-// [match] or [boom] table ("z0", "wire", "spacing", "length", "ratio";
-// "diameter") and the reader's message for it; the key is empty when the
-// table is sound.
+// A value of a boom mounting that none can have: its key in the [boom]
+// table ("diameter") and the reader's message for it; the key is empty when
+// the table is sound.
 struct DetailFault {
   std::string key;
   std::string message;
@@ -96,11 +120,9 @@ struct DetailFault {
   bool ok() const { return key.empty(); }
 };
 
-// The TOML design reader's checks of a match and of a boom mounting, their
-// lengths in inches and worded in `unit`: the first fault in the table's
-// order. Every match and boom a design holds passes them, read from a file
-// or made otherwise (a pickle).
-DetailFault CheckMatch(const MatchNetwork& match, const LengthUnit& unit);
+// The TOML design reader's check of a boom mounting, its lengths in inches
+// and worded in `unit`. Every boom a design holds passes it, read from a
+// file or made otherwise (a pickle); a match passes MatchNetworkFault.
 DetailFault CheckBoom(const BoomMount& boom, const LengthUnit& unit);
 
 // The TOML text of `design` (which lies within its limits), its lengths in

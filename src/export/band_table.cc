@@ -9,6 +9,7 @@
 #include "io/float_text.h"
 #include "io/label_text.h"
 #include "io/shown_text.h"
+#include "construction/builder_lengths.h"
 #include "export/touchstone.h"
 
 namespace qyx {
@@ -46,8 +47,8 @@ std::string PadRight(const std::string& text, int width) {
   return room > 0 ? text + std::string(room, ' ') : text;
 }
 
-std::string Figure(const std::optional<float>& value, int decimals) {
-  return value && std::isfinite(*value) ? FixedText(*value, decimals) : kUndefined;
+std::string Figure(const std::optional<float>& value, int decimals, std::size_t room) {
+  return value && std::isfinite(*value) ? FittedFigure(*value, decimals, room) : kUndefined;
 }
 
 std::optional<float> FeedR(const PointFigures& p) {
@@ -58,12 +59,15 @@ std::optional<float> FeedX(const PointFigures& p) {
 }
 
 std::string PointRow(const PointFigures& p) {
-  std::string row = RightAligned(FixedText(p.Freq, kFreqDecimals), kColumns[0].width);
+  std::string row = RightAligned(FittedFigure(p.Freq, kFreqDecimals, kColumns[0].width - 1),
+                                 kColumns[0].width);
   if (p.failed) return row + "  failed: an element current is zero, no figure";
   const std::array<std::optional<float>, 9> figures = {
       p.GainDb, p.GainDbd, p.FbDb, p.FrDb, FeedR(p), FeedX(p), p.Swr, p.BeamwidthE, p.BeamwidthH};
   for (std::size_t c = 0; c < figures.size(); ++c) {
-    row += RightAligned(Figure(figures[c], kColumns[c + 1].decimals), kColumns[c + 1].width);
+    // One blank at least between columns, whatever the figure.
+    const Column& column = kColumns[c + 1];
+    row += RightAligned(Figure(figures[c], column.decimals, column.width - 1), column.width);
   }
   return row;
 }
@@ -91,9 +95,14 @@ std::string SummaryLine(const std::array<PointFigures, kSweepPoints>& points, co
     if (!low || *v < lo) low = &p, lo = *v;
     if (!high || *v > hi) high = &p, hi = *v;
   }
+  // The figure takes what room the cell leaves it, one blank kept before
+  // the next cell.
   auto cell = [&](const PointFigures* p, float v) {
-    return p ? FixedText(v, row.decimals) + " at " + FixedText(p->Freq, kFreqDecimals) + " MHz"
-             : std::string(kUndefined);
+    if (!p) return std::string(kUndefined);
+    const std::string at = " at " + FixedText(p->Freq, kFreqDecimals) + " MHz";
+    const std::size_t used = at.size() + 1;
+    const std::size_t room = kSummaryCellWidth > used ? kSummaryCellWidth - used : 1;
+    return FittedFigure(v, row.decimals, room) + at;
   };
   const std::string first = row.higher_is_best ? cell(high, hi) : cell(low, lo);
   const std::string second = row.higher_is_best ? cell(low, lo) : cell(high, hi);

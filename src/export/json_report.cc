@@ -135,6 +135,7 @@ Json DesignJson(const DesignAnalysis& a, bool with_patterns) {
             {"WaveLen", Number(a.band.WaveLen)},
             {"BoomFt", Number(a.BoomFt)}}},
           {"centre_model", CentreModel(a)},
+          {"z0_ohm", Number(a.Z0)},
           {"points", std::move(points)}};
 }
 

@@ -9,7 +9,8 @@
 // padding blanks, ElSpace on every element but the last); "band" (FreqStep,
 // FreqMid, WaveLen at FreqMid, BoomFt); "centre_model", the equivalent model
 // at FreqMid (Freq, StdDia in inches, EqLen in inches, ElPos in
-// wavelengths); "points", the figures of the CSV under its column names,
+// wavelengths); "z0_ohm", the reference of its SWR (the head's, or the
+// line of its own [match] when --z0 was not given); "points", the figures of the CSV under its column names,
 // "failed" a boolean, and with --patterns "e_plane_db" and "h_plane_db", the
 // levels of the 180 angle steps. A figure that is not defined is null. A
 // design that could not be read is {"file": ..., "error": ...}.

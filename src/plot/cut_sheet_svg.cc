@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "construction/builder_lengths.h"
 #include "io/float_text.h"
 #include "io/label_text.h"
 
@@ -27,9 +28,8 @@ CutSheetDrawing DrawCutSheet(const CutSheet& sheet, const YagiDesign& d,
   CutSheetDrawing out;
   PlotCanvas& canvas = out.canvas;
   const LengthUnit& unit = *details.unit;
-  const int decimals = BuilderDecimals(unit);
   const std::string key(unit.key);
-  auto length = [&](double inches) { return FixedText(inches * unit.per_inch, decimals); };
+  auto length = [&](double inches) { return BuilderLengthText(inches, unit); };
 
   canvas.Text(kMargin, 34, canvas.Fitted(LabelOf(d), kTitle, kWidth - 2 * kMargin), kTitle);
   TextStyle caption = kTableText;
@@ -89,6 +89,9 @@ CutSheetDrawing DrawCutSheet(const CutSheet& sheet, const YagiDesign& d,
     std::string text = "Element " + std::to_string(e.number) + " at " + length(e.position) + " " +
                        key + ": " + length(e.full_length) + " " + key + " tip to tip";
     if (e.correction) text += " (boom correction " + length(*e.correction) + ")";
+    if (e.mounted_apart) {
+      text += std::string(", ") + BoomMountingName(*e.mounting) + " from the boom: it is fed";
+    }
     row(text);
     std::string tubes = "tubes from the boom, one side, length of diameter:";
     for (int j = 1; j <= d.MaxSeg(e.number); ++j) {

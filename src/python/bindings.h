@@ -18,6 +18,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "analysis/design_analysis.h"
 #include "design/design_details.h"
 #include "model/design_limits.h"
 #include "model/model.h"
@@ -60,13 +61,13 @@ struct FilePath {
   std::string bytes;
 };
 
-// The impedance of a line as it is stored, the float of `ohms`: refused
-// with `message` (a ValueError) unless that float is a number above 0, so
-// that 1e-50 ohms, stored as 0, and 1e39, stored as infinity, are refused.
+// The impedance of a line as it is stored, by the check every way in
+// shares: refused with `message` (a ValueError) where that float is not a
+// number above 0 (1e-50 ohms, stored as 0; 1e39, stored as infinity).
 inline float StoredOhms(double ohms, const char* message) {
-  const float stored = static_cast<float>(ohms);
-  if (!PositiveMeasure(stored)) throw pybind11::value_error(message);
-  return stored;
+  const std::optional<float> stored = StoredOhms(ohms);
+  if (!stored) throw pybind11::value_error(message);
+  return *stored;
 }
 
 // A design as a script holds it: the record the core reads, and the file it

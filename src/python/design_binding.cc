@@ -520,8 +520,8 @@ void BindDesign(py::module_& m) {
               const std::optional<MatchKind> named = MatchKindNamed(kind);
               if (!named) throw std::runtime_error("not the state of a qyx.Design");
               const MatchNetwork match{*named, z0, wire, spacing, length, ratio};
-              if (const DetailFault fault = CheckMatch(match, *p.details.unit); !fault.ok()) {
-                throw Failure("[match] " + fault.message, "match." + fault.key);
+              if (const std::optional<MatchFault> fault = MatchNetworkFault(match, *p.details.unit)) {
+                throw Failure("[match] " + fault->message, "match." + fault->field);
               }
               p.details.match = match;
             }

@@ -1,4 +1,5 @@
 #include "analysis/design_analysis.h"
+#include "analysis/design_warnings.h"
 
 #include <cmath>
 #include <sstream>
@@ -126,4 +127,42 @@ TEST_F(DesignAnalysisTest, MissingFile) {
 }
 
 }  // namespace
+TEST(BackwardsBeamWarning, SaysHowOftenAndWhereTheFbIsLowest) {
+  EXPECT_EQ(BackwardsBeamWarning({{14.0f, 12.5f}, {14.1f, 0.0f}, {14.2f, 20.0f}}), std::nullopt);
+  EXPECT_EQ(BackwardsBeamWarning({}), std::nullopt);
+  const std::optional<std::string> w =
+      BackwardsBeamWarning({{130.0f, -3.92f}, {131.1f, -0.004f}, {132.2f, 1.5f}, {133.3f, -4.5f}});
+  ASSERT_TRUE(w);
+  EXPECT_EQ(*w,
+            "F/B is below 0 dB at 3 of the 4 points (-4.50 dB at 133.300 MHz at its lowest): the "
+            "beam fires backwards or elsewhere there, so the forward gain is not the beam's; check "
+            "the design in nec2c (--check-nec)");
+}
+
+TEST(DesignWarnings, ElementsTooThickForTheModelAreNamedOnce) {
+  // Three uniform elements 1 in across on 146 MHz (a half wave is 40.4 in):
+  // 20, 38 and 24 in long, 20, 38 and 24 diameters; the model's equivalent
+  // of a uniform element is the element itself.
+  YagiDesign d{};
+  d.Label.fill(' ');
+  d.Numel = 3;
+  d.FreqLow = 145;
+  d.FreqHigh = 147;
+  d.Feed = {FeedKind::kSingle, 2};
+  const float halves[] = {10, 19, 12};
+  for (int i = 1; i <= 3; ++i) {
+    d.MaxSeg(i) = 1;
+    d.SegDia(i, 1) = 1;
+    d.SegLen(i, 1) = halves[i - 1];
+    if (i < 3) d.ElSpace(i) = 12;
+  }
+  std::vector<std::string> thick;
+  for (const std::string& w : DesignWarnings(d)) {
+    if (w.find("diameters long") != std::string::npos) thick.push_back(w);
+  }
+  ASSERT_EQ(thick.size(), 1u);
+  EXPECT_EQ(thick[0].substr(0, thick[0].find(" at the band centre")),
+            "elements 1 and 3: only 20.0 to 24.0 diameters long");
+}
+
 }  // namespace qyx::testing

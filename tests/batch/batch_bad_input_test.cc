@@ -401,6 +401,13 @@ TEST_F(BatchBadInput, BadOrIneffectiveOptionsAreBadUsageWithAClearMessage) {
       {"--z0 inf --json a.yag", "--z0: 'inf' is not a number of ohms above 0"},
       {"--z0 0x10 --csv a.yag", "--z0: '0x10' is not a number of ohms above 0"},
       {"--z0 1e39 --csv a.yag", "--z0: '1e39' is not a number of ohms above 0"},
+      // Above 0 as typed, but a float of 0: the SWR would be "on 0 ohms".
+      {"--z0 1e-50 --table a.yag",
+       "--z0: '1e-50' is too small: stored as a float it is 0, not a number of ohms above 0"},
+      {"--z0 5e-46 --json a.yag",
+       "--z0: '5e-46' is too small: stored as a float it is 0, not a number of ohms above 0"},
+      {"--match hairpin m.toml --z0 1e-50 a.yag",
+       "--z0: '1e-50' is too small: stored as a float it is 0, not a number of ohms above 0"},
       {"--z0 50 a.yag",
        "--z0: has no effect here: only --csv (without --check-nec), --json, --table, --svg, "
        "--s1p and --match use the SWR's reference"},
@@ -423,6 +430,65 @@ TEST_F(BatchBadInput, BadOrIneffectiveOptionsAreBadUsageWithAClearMessage) {
     EXPECT_EQ(ran.status, 2);
     EXPECT_EQ(ran.out, "");
     EXPECT_EQ(ran.err, std::string(c.err) + "\n" + kUsageHint);
+  }
+}
+
+TEST_F(BatchBadInput, AMatchNoRealBeamHasIsRefusedWhereverTheDesignIsRead) {
+  // Hand-edited to a balun of 1e30 (the table once filled its line with
+  // the feed's 8.19e33 ohms) and a line of 5000 ohms.
+  const std::string head =
+      "[band]\nlow = 14.0\nhigh = 14.35\n[feed]\nkind = \"single\"\nelement = 2\n[match]\n";
+  const std::string elements =
+      "[[element]]\nspacing = 120\ntubes = [ { diameter = 1, length = 212 } ]\n"
+      "[[element]]\nspacing = 100\ntubes = [ { diameter = 1, length = 200 } ]\n"
+      "[[element]]\ntubes = [ { diameter = 1, length = 190 } ]\n";
+  Put("balun.toml", head + "kind = \"balun\"\nz0 = 50\nratio = 1e30\n" + elements);
+  Put("line.toml", head + "kind = \"hairpin\"\nz0 = 5000\nwire = 0.125\nspacing = 1\nlength = 20\n" +
+                       elements);
+  const struct {
+    const char* arguments;
+    const char* err;
+  } cases[] = {
+      {"--table balun.toml",
+       "qyx-batch: balun.toml: line 10, column 9: ratio must be from 1/64 to 64, a real balun's (4 "
+       "for 4:1)\n"},
+      {"--cut-sheet balun.toml",
+       "qyx-batch: balun.toml: line 10, column 9: ratio must be from 1/64 to 64, a real balun's (4 "
+       "for 4:1)\n"},
+      {"--csv line.toml",
+       "qyx-batch: line.toml: line 9, column 6: z0 must be from 1 to 1000 ohms, a real line's "
+       "impedance\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Ran ran = Batch(c.arguments);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, c.err);
+  }
+  // --match asked for such a match is bad usage before anything is sized
+  // or written (it once sized it, then could not read it back).
+  Put("single.toml", FileBytes(SourceDir() / "examples" / "3el-20m-single.toml"));
+  const struct {
+    const char* arguments;
+    const char* err;
+  } asked[] = {
+      {"--match hairpin m.toml --z0 5000 single.toml",
+       "qyx-batch: --z0: z0 must be from 1 to 1000 ohms, a real line's impedance\n"},
+      {"--match balun m.toml --z0 0.5 single.toml",
+       "qyx-batch: --z0: z0 must be from 1 to 1000 ohms, a real line's impedance\n"},
+      {"--match hairpin m.toml --hairpin-wire 200mm --hairpin-spacing 300mm single.toml",
+       "qyx-batch: --hairpin-wire: wire must be at most 3.93701 inches in a real match\n"},
+      {"--match hairpin m.toml --hairpin-wire 0.1mm --hairpin-spacing 200mm single.toml",
+       "qyx-batch: --hairpin-spacing: spacing must be at most 1000 times the wire's diameter "
+       "(3.93701 inches) in a real hairpin\n"},
+  };
+  for (const auto& c : asked) {
+    SCOPED_TRACE(c.arguments);
+    const Ran ran = Batch(c.arguments);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, c.err);
+    EXPECT_FALSE(fs::exists(work_ / "m.toml"));
   }
 }
 

@@ -232,9 +232,38 @@ TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
   const Ran csv = Batch("--cut-sheet --csv beam.toml");
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
-            "element,position,full_length,boom_correction,tube,diameter,length");
+            "element,position,full_length,boom_correction,tube,diameter,length,mounting");
   EXPECT_NE(csv.out.find("\n3,830,942.22"), std::string::npos) << csv.out;
   EXPECT_NE(csv.out.find(",2.22"), std::string::npos) << csv.out;
+
+  // Bonded, of 6.35 mm rod: the fed element 2 cannot be bonded, so its row in
+  // the text, the CSV and the picture holds its length insulated, 990 mm +
+  // 2.2229 once, and says so; the others take it twice (1040 + 4.4457 mm).
+  // 6.35 mm reads 6.4 as a builder rounds it (the float holds 6.3499...).
+  std::string bonded = kMillimetreBeam;
+  bonded.replace(bonded.find("\"insulated\""), 11, "\"bonded\"");
+  for (std::size_t at; (at = bonded.find("diameter = 6,")) != std::string::npos;) {
+    bonded.replace(at, 13, "diameter = 6.35,");
+  }
+  WriteFileBytes("bonded.toml", bonded);
+  const Ran sheet = Batch("--cut-sheet --svg bonded.svg bonded.toml");
+  ASSERT_EQ(sheet.status, 0) << sheet.err;
+  EXPECT_NE(sheet.out.find("       1       0.0       1044.4         4.4     1       6.4     520.0\n"
+                           "       2     420.0        992.2         2.2     1       6.4     495.0"
+                           "  insulated\n"),
+            std::string::npos)
+      << sheet.out;
+  const std::string svg = FileBytes("bonded.svg");
+  EXPECT_NE(svg.find("Element 2 at 420.0 mm: 992.2 mm tip to tip (boom correction 2.2), insulated "
+                     "from the boom: it is fed"),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("495.0 of 6.4"), std::string::npos);
+  const Ran rows = Batch("--cut-sheet --csv bonded.toml");
+  ASSERT_EQ(rows.status, 0) << rows.err;
+  EXPECT_NE(rows.out.find("\n1,0,1044.44"), std::string::npos) << rows.out;
+  EXPECT_NE(rows.out.find("\n2,420,992.22"), std::string::npos) << rows.out;
+  EXPECT_NE(rows.out.find(",1,6.35,495,insulated\n3,830,944.44"), std::string::npos) << rows.out;
 
   // A boom too thick for the published correction: refused, no sheet.
   std::string thick = kMillimetreBeam;
@@ -255,6 +284,63 @@ namespace qyx::testing {
 namespace {
 
 class MatchProgram : public InTempDir {};
+
+// A beam matched to a 28.5 ohm line (a 1:1 balun, so the line sees the
+// feed itself) is read on 28.5 ohms in every output that gives an SWR,
+// unless --z0 names another line, which is then said.
+TEST_F(MatchProgram, AMatchedDesignIsReadOnItsOwnLine) {
+  const std::string elements =
+      "[[element]]\nspacing = 120\ntubes = [ { diameter = 1, length = 212 } ]\n"
+      "[[element]]\nspacing = 100\ntubes = [ { diameter = 1, length = 200 } ]\n"
+      "[[element]]\ntubes = [ { diameter = 1, length = 190 } ]\n";
+  const std::string head =
+      "[band]\nlow = 14.0\nhigh = 14.35\n[feed]\nkind = \"single\"\nelement = 2\n";
+  WriteFileBytes("m28.toml", head + "[match]\nkind = \"balun\"\nz0 = 28.5\nratio = 1\n" + elements);
+  WriteFileBytes("plain.toml", head + elements);
+  // The SWR of a row's feed R + jX on z0, by hand: |G| = |Z - z0| / |Z + z0|.
+  auto swr_of = [](double r, double x, double z0) {
+    const double g = std::hypot(r - z0, x) / std::hypot(r + z0, x);
+    return (1 + g) / (1 - g);
+  };
+  struct Asked {
+    const char* options;
+    double z0;
+    bool warned;
+  } const asked[] = {{"", 28.5, false}, {"--z0 50 ", 50, true}, {"--z0 28.5 ", 28.5, false}};
+  for (const Asked& c : asked) {
+    SCOPED_TRACE(c.options);
+    const Ran table = Batch(std::string("--table ") + c.options + "m28.toml");
+    ASSERT_EQ(table.status, 0) << table.err;
+    const std::vector<std::string> lines = Split(table.out, '\n');
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_NE(lines[1].find(std::string("SWR on ") + (c.z0 == 50 ? "50" : "28.5") + " ohms"),
+              std::string::npos)
+        << lines[1];
+    const std::vector<std::string> row = Words(lines[5]);
+    ASSERT_EQ(row.size(), 10u) << lines[5];
+    EXPECT_NEAR(std::stod(row[7]), swr_of(std::stod(row[5]), std::stod(row[6]), c.z0), 0.006)
+        << lines[5];
+    EXPECT_EQ(table.err, c.warned ? "qyx-batch: m28.toml: warning: the SWR is on the 50 ohms of "
+                                    "--z0, not on the 28.5 ohm line the design's match is for\n"
+                                  : "");
+  }
+  // JSON: the head keeps the run's reference, each design names its own.
+  const Ran json = Batch("--json m28.toml plain.toml");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("\"z0_ohm\":50.0,\"designs\""), std::string::npos) << json.out.substr(0, 200);
+  EXPECT_NE(json.out.find("\"z0_ohm\":28.5,\"points\""), std::string::npos);
+  EXPECT_NE(json.out.find("\"z0_ohm\":50.0,\"points\""), std::string::npos);
+  // The Touchstone file's reference and the plot's charts.
+  ASSERT_EQ(Batch("m28.toml --s1p m28.s1p --svg m28.svg").status, 0);
+  EXPECT_NE(FileBytes("m28.s1p").find("\n# MHz S RI R 28.5\n"), std::string::npos);
+  EXPECT_NE(FileBytes("m28.svg").find("SWR on 28.5 ohms"), std::string::npos);
+  // Designs of two lines in one plot: on the run's 50 ohms, said once.
+  const Ran overlay = Batch("m28.toml plain.toml --svg both.svg --overlay");
+  ASSERT_EQ(overlay.status, 0) << overlay.err;
+  EXPECT_EQ(overlay.err, "qyx-batch: warning: the designs' matches are for different lines, so the "
+                         "overlay's SWR is on 50 ohms\n");
+  EXPECT_NE(FileBytes("both.svg").find("SWR on 50 ohms"), std::string::npos);
+}
 
 TEST_F(MatchProgram, AHairpinIsSizedWrittenAndTakenAtTheLine) {
   const std::string start = (SourceDir() / "examples" / "3el-20m-single.toml").string();

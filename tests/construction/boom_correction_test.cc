@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "construction/builder_lengths.h"
 #include "construction/cut_sheet.h"
 
 namespace qyx {
@@ -68,12 +69,16 @@ TEST(CutSheet, TheCorrectionIsAddedOnceInsulatedTwiceBondedNeverOffTheBoom) {
   const YagiDesign d = TwoRods();
   // lambda at sqrt(144 * 146) = 144.997 MHz is 2067.58 mm; a 20 mm boom
   // gives C = 2.2229 mm.
+  // Element 1 is the fed one: split at its centre, it is cut insulated on a
+  // bonded boom, the correction once.
   const struct {
     BoomMounting mounting;
-    double added_mm;
-  } cases[] = {{BoomMounting::kInsulated, 2.2229},
-               {BoomMounting::kBonded, 4.4457},
-               {BoomMounting::kNone, 0}};
+    double fed_added_mm, added_mm;
+    const char* fed_mounting;
+    const char* mounting_name;
+  } cases[] = {{BoomMounting::kInsulated, 2.2229, 2.2229, "insulated", "insulated"},
+               {BoomMounting::kBonded, 2.2229, 4.4457, "insulated", "bonded"},
+               {BoomMounting::kNone, 0, 0, "none", "none"}};
   for (const auto& c : cases) {
     DesignDetails details;
     details.unit = LengthUnitNamed("mm");
@@ -81,24 +86,85 @@ TEST(CutSheet, TheCorrectionIsAddedOnceInsulatedTwiceBondedNeverOffTheBoom) {
     const CutSheet sheet = MakeCutSheet(d, details);
     ASSERT_TRUE(sheet.ok()) << sheet.error;
     ASSERT_EQ(sheet.elements.size(), 2u);
-    EXPECT_NEAR(sheet.elements[0].full_length * 25.4, 1000 + c.added_mm, 2e-3);
+    EXPECT_NEAR(sheet.elements[0].full_length * 25.4, 1000 + c.fed_added_mm, 2e-3);
     EXPECT_NEAR(sheet.elements[1].full_length * 25.4, 900 + c.added_mm, 2e-3);
     EXPECT_NEAR(sheet.elements[1].position * 25.4, 400, 1e-3);
     EXPECT_NEAR(sheet.boom_length * 25.4, 400, 1e-3);
     const std::string csv = CutSheetCsv(sheet, d, details);
     EXPECT_EQ(csv.substr(0, csv.find('\n')),
-              "element,position,full_length,boom_correction,tube,diameter,length");
+              "element,position,full_length,boom_correction,tube,diameter,length,mounting");
     EXPECT_NE(csv.find("\n2,400,"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",1,6,450\n"), std::string::npos) << csv;
-    // The fed element is split at its centre: bonded, the sheet says it cannot
-    // be, and gives its length insulated, 1000 + 2.2229 mm.
+    EXPECT_NE(csv.find(",1,6,450," + std::string(c.mounting_name) + "\n"), std::string::npos) << csv;
+    // The fed element's own row holds what is cut, marked as it is mounted.
+    EXPECT_NE(csv.find(",1,6,500," + std::string(c.fed_mounting) + "\n"), std::string::npos) << csv;
     const std::string split =
-        "element 1 is fed at its centre and so split there: it cannot be bonded to the boom; "
-        "insulated through it, it takes the correction once (full length 1002.2 mm)";
+        "element 1 is fed at its centre and so split there: it cannot be bonded to the boom; its "
+        "row is cut for it insulated through the boom, the correction taken once";
     int splits = 0;
     for (const std::string& note : sheet.notes) splits += note == split;
     EXPECT_EQ(splits, c.mounting == BoomMounting::kBonded ? 1 : 0);
+    // In the text the row gives 1002.2 mm (bonded it would be 1004.4) and
+    // says "insulated" where the boom's mounting is not the element's.
+    const std::string text = CutSheetText(sheet, d, details, "two.toml");
+    const std::string fed_row =
+        std::string("       1       0.0  ") + (c.fed_added_mm > 0 ? "     1002.2         2.2" :
+                                                                   "     1000.0           -") +
+        "     1       6.0     500.0" + (c.mounting == BoomMounting::kBonded ? "  insulated" : "") +
+        "\n";
+    EXPECT_NE(text.find(fed_row), std::string::npos) << text;
   }
+}
+
+TEST(BuilderLengths, TheDecimalWrittenIsRoundedHalfAwayFromZero) {
+  const struct {
+    const char* decimal;
+    int decimals;
+    const char* rounded;
+  } cases[] = {
+      {"6.35", 1, "6.4"},     {"6.349", 1, "6.3"},    {"0.125", 2, "0.13"},
+      {"9.95", 1, "10.0"},    {"99.96", 1, "100.0"},  {"1000", 1, "1000.0"},
+      {"2.5", 0, "3"},        {"-6.35", 1, "-6.4"},   {"-0.04", 1, "0.0"},
+      {"0.0004", 3, "0.000"}, {"12", 4, "12.0000"},   {"1e-07", 3, ""},
+      {"abc", 1, ""},         {".5", 1, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RoundedDecimal(c.decimal, c.decimals), c.rounded) << c.decimal;
+  }
+}
+
+TEST(BuilderLengths, ALengthShowsTheBuildersDecimalNotTheFloatsTail) {
+  const LengthUnit& mm = *LengthUnitNamed("mm");
+  const LengthUnit& in = Inches();
+  const LengthUnit& m = *LengthUnitNamed("m");
+  const struct {
+    float inches;
+    const LengthUnit* unit;
+    const char* shown;
+  } cases[] = {
+      // 6.35 mm is 0.25 in exactly, and 6.3499999... mm in a double.
+      {InchesFrom(6.35, mm), &mm, "6.4 mm"},
+      {InchesFrom(170.15, mm), &mm, "170.2 mm"},
+      {InchesFrom(3, mm), &mm, "3.0 mm"},
+      {0.125f, &in, "0.125 in"},
+      {InchesFrom(3, mm), &in, "0.118 in"},
+      {InchesFrom(0.003, m), &m, "0.0030 m"},
+      {InchesFrom(0.025, m), &m, "0.0250 m"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BuilderLength(c.inches, *c.unit), c.shown) << c.shown;
+}
+
+TEST(CutSheet, ALengthTooLargeForItsColumnNeverRunsIntoTheNext) {
+  // A single-fed design holds any float: elements a million kilometres
+  // apart once printed their position as 13 digits against the element's
+  // number.
+  YagiDesign d = TwoRods();
+  d.ElSpace(1) = InchesFrom(1e12, *LengthUnitNamed("mm"));
+  DesignDetails details;
+  details.unit = LengthUnitNamed("mm");
+  const std::string text = CutSheetText(MakeCutSheet(d, details), d, details, "far.toml");
+  EXPECT_NE(text.find("\n       2 1.000e+12        900.0           -     1       6.0     450.0\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST(CutSheet, ABoomTooThickForTheFitIsRefused) {

@@ -11,6 +11,7 @@
 
 #include "../support/program_run.h"
 #include "construction/hairpin_sizing.h"
+#include "construction/match_text.h"
 #include "design/design_reader.h"
 #include "nec/nec_deck.h"
 #include "nec/nec_runner.h"
@@ -99,6 +100,53 @@ TEST(FeedMatch, NecSeesTheHairpinAsCircuitTheoryDoes) {
     EXPECT_NEAR(matched.points[n].Zin.re, expected->re, 2e-3 * size) << "point " << n + 1;
     EXPECT_NEAR(matched.points[n].Zin.im, expected->im, 2e-3 * size) << "point " << n + 1;
   }
+}
+
+TEST(MatchText, TheHairpinIsGivenAtTheCutSheetsDecimals) {
+  // A 3 mm wire once read "0.00 m" in metres and "0.1 in" in inches, as did
+  // 0.125 in: the wire and spacing are what the builder buys and bends, at
+  // the decimals of the cut sheet (m 4, in 3, mm 1).
+  const LengthUnit& mm = *LengthUnitNamed("mm");
+  const struct {
+    const char* unit;
+    float wire, spacing, length;  // inches
+    const char* shown;
+  } cases[] = {
+      {"m", InchesFrom(3, mm), InchesFrom(25, mm), InchesFrom(1234.5, mm),
+       "as a shorted stub of 0.0030 m wire at 0.0250 m centres"},
+      {"in", 0.125f, InchesFrom(3, mm), 20.0625f,
+       "as a shorted stub of 0.125 in wire at 0.118 in centres"},
+      {"mm", InchesFrom(6.35, mm), InchesFrom(25, mm), InchesFrom(1234.5, mm),
+       "as a shorted stub of 6.4 mm wire at 25.0 mm centres"},
+  };
+  for (const auto& c : cases) {
+    MatchSizing s;
+    s.details.unit = LengthUnitNamed(c.unit);
+    MatchNetwork m;
+    m.wire_diameter = c.wire;
+    m.spacing = c.spacing;
+    m.length = c.length;
+    s.details.match = m;
+    s.centre_mhz = 14.175;
+    s.feed_before = s.feed_after = {25, -25};
+    const std::string text = MatchSizingText(s, "a.toml", "b.toml", "");
+    EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+  }
+  // The stub's length and the outer tube at the same decimals: 1234.5 mm
+  // is 1.2345 m; 20.0625 in is 20.063 (half away from zero).
+  MatchSizing s;
+  s.details.unit = LengthUnitNamed("m");
+  MatchNetwork m;
+  m.wire_diameter = InchesFrom(3, mm);
+  m.spacing = InchesFrom(25, mm);
+  m.length = InchesFrom(1234.5, mm);
+  s.details.match = m;
+  s.old_length = InchesFrom(2000, mm);
+  s.new_length = InchesFrom(1990.5, mm);
+  s.centre_mhz = 14.175;
+  const std::string text = MatchSizingText(s, "a.toml", "b.toml", "");
+  EXPECT_NE(text.find("outer tube 2.0000 m -> 1.9905 m (one side)"), std::string::npos) << text;
+  EXPECT_NE(text.find(": 1.2345 m from the feed to the short"), std::string::npos) << text;
 }
 
 }  // namespace

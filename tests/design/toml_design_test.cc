@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -416,6 +418,76 @@ TEST(TomlDesign, RefusesAMatchNoNetworkCanBe) {
   ASSERT_TRUE(sound.ok()) << sound.fault->message;
   ASSERT_TRUE(sound.details.match.has_value());
   EXPECT_EQ(sound.details.match->spacing, 1.0f);
+}
+
+// A [match] no real beam has is refused at the value, by the one check
+// every way in shares; a real one within its bounds is taken.
+TEST(TomlDesign, RefusesAMatchNoRealBeamHas) {
+  const std::string tube = "[[element]]\ntubes = [ { diameter = 1, length = 100 } ]\n";
+  const std::string single = std::string(kSingleHead);
+  auto hairpin = [&](const std::string& z0, const std::string& wire, const std::string& spacing,
+                     const std::string& length) {
+    return single + "[match]\nkind = \"hairpin\"\nz0 = " + z0 + "\nwire = " + wire +
+           "\nspacing = " + spacing + "\nlength = " + length + "\n" + tube;
+  };
+  auto balun = [&](const std::string& ratio) {
+    return single + "[match]\nkind = \"balun\"\nz0 = 50\nratio = " + ratio + "\n" + tube;
+  };
+  const std::string line = "z0 must be from 1 to 1000 ohms, a real line's impedance";
+  const std::string ratio = "ratio must be from 1/64 to 64, a real balun's (4 for 4:1)";
+  const Refusal cases[] = {
+      {hairpin("5000", "0.125", "1", "20"), 9, 6, line},
+      {hairpin("0.5", "0.125", "1", "20"), 9, 6, line},
+      {balun("1e30"), 10, 9, ratio},  // once 8.19e33 ohms in the table
+      {balun("0.01"), 10, 9, ratio},
+      // 100 mm is 3.93701 in; 1000 wires of 0.125 in are 125 in; 30 m is
+      // 1181.1 in.
+      {hairpin("50", "5", "10", "20"), 10, 8, "wire must be at most 3.93701 inches in a real match"},
+      {hairpin("50", "0.125", "200", "20"), 11, 11,
+       "spacing must be at most 1000 times the wire's diameter (125 inches) in a real hairpin"},
+      {hairpin("50", "0.125", "0.1", "20"), 11, 11, "spacing must be more than the wire's diameter"},
+      {hairpin("50", "0.125", "1", "1200"), 12, 10,
+       "length must be at most 1181.1 inches in a real match"},
+      {"units = \"mm\"\n" + hairpin("50", "150", "200", "500"), 11, 8,
+       "wire must be at most 100 millimetres in a real match"},
+  };
+  ExpectRefused(cases);
+  for (const std::string& taken : {hairpin("1", "0.125", "125", "1181"), hairpin("1000", "3.9", "4", "1"),
+                                   balun("64"), balun("0.015625"), balun("4")}) {
+    const TomlRead r = Read(taken);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.fault->message) << "\n" << taken;
+  }
+}
+
+TEST(MatchNetworkFault, NamesTheFieldOfAnyNumberNoMatchCanHold) {
+  // What a pickled design could hold that no file can: NaN, a negative
+  // length, a ratio of 0 or infinity.
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  MatchNetwork hairpin;
+  hairpin.wire_diameter = 0.125f;
+  hairpin.spacing = 1;
+  hairpin.length = 20;
+  MatchNetwork balun;
+  balun.kind = MatchKind::kBalun;
+  const struct {
+    MatchNetwork match;
+    const char* field;  // empty: taken
+  } cases[] = {
+      {hairpin, ""},
+      {[&] { MatchNetwork m = hairpin; m.z0 = nan; return m; }(), "z0"},
+      {[&] { MatchNetwork m = hairpin; m.length = -1; return m; }(), "length"},
+      {[&] { MatchNetwork m = hairpin; m.wire_diameter = nan; return m; }(), "wire"},
+      {[&] { MatchNetwork m = hairpin; m.spacing = inf; return m; }(), "spacing"},
+      {balun, ""},
+      {[&] { MatchNetwork m = balun; m.ratio = 0; return m; }(), "ratio"},
+      {[&] { MatchNetwork m = balun; m.ratio = inf; return m; }(), "ratio"},
+      {[&] { MatchNetwork m = balun; m.z0 = -50; return m; }(), "z0"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<MatchFault> fault = MatchNetworkFault(c.match, Inches());
+    EXPECT_EQ(fault ? fault->field : "", c.field) << (fault ? fault->message : "");
+  }
 }
 
 // Characters beyond ASCII: kept in a label and allowed in comments, in

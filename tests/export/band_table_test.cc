@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "construction/builder_lengths.h"
+
 namespace qyx {
 namespace {
 
@@ -171,6 +173,51 @@ TEST(BandTable, RowsFailedPointAndSummary) {
   // from 1.4 at 14.038889 to 1.6 at 14.058333, 14.048611: 0.030523 MHz,
   // 0.2175 %.
   EXPECT_EQ(line_of("  SWR <= 1.5"), "  SWR <= 1.5        0.031 MHz, 0.22 % (14.018 to 14.049 MHz)");
+}
+
+TEST(FittedFigure, AFigureTooWideForItsColumnIsShownInTheExponentForm) {
+  const struct {
+    double value;
+    int decimals;
+    std::size_t room;
+    const char* shown;
+  } cases[] = {
+      {42.126, 2, 8, "42.13"},              // fixed, as ever
+      {99999.99, 2, 8, "99999.99"},         // just fits
+      {117773830.0, 2, 8, "1.18e+08"},      // would be 12 characters
+      {-3.3238503880236e31, 2, 8, "-3.3e+31"},
+      {8.19425e33, 2, 6, "8e+33"},
+      {-8.19425e33, 2, 5, "*****"},         // not even the exponent fits
+      {14.175, 3, 8, "14.175"},
+      {9.996e8, 2, 8, "1.00e+09"},           // the mantissa rounds up to 10
+  };
+  for (const auto& c : cases) EXPECT_EQ(FittedFigure(c.value, c.decimals, c.room), c.shown);
+}
+
+TEST(BandTable, AFigureTooWideNeverRunsIntoTheNextColumn) {
+  // A line impedance of a match no beam has: 117773830 - j3.3e31 ohms and an
+  // SWR of 1.2e9 once ran the columns together ("0.0117773830.00").
+  DesignAnalysis a = Constructed();
+  PointFigures& p = a.points[2];
+  p.Zline = Complex{117773830.0f, -3.3238504e31f};
+  p.Swr = 1.2e9f;
+  p.GainDb = -123456.0f;
+  const std::vector<std::string> lines = Lines(BandTable(a, 50.0f));
+  ASSERT_GE(lines.size(), 8u);
+  // Each figure in its column's width less the blank before it: the gain's
+  // 6 characters take "-1e+05", the feed's 8 "1.18e+08" (the float of
+  // 117773830 is 117773832) and "-3.3e+31", the SWR's 7 "1.2e+09".
+  EXPECT_EQ(lines[7], "   14.039 -1e+05   6.87  19.80  18.00 1.18e+08 -3.3e+31 1.2e+09   55.0   80.0");
+  auto line_of = [&](const std::string& start) {
+    for (const std::string& l : lines) {
+      if (l.rfind(start, 0) == 0) return l;
+    }
+    return std::string("<none>");
+  };
+  // The summary's cells keep their 24 columns: " at 14.039 MHz" and a
+  // blank leave the figure 9.
+  EXPECT_EQ(line_of("  feed R ohm"), "  feed R ohm        9.15 at 14.000 MHz      1.178e+08 at 14.039 MHz");
+  EXPECT_EQ(line_of("  feed X ohm"), "  feed X ohm        -3.32e+31 at 14.039 MHz 4.09 at 14.000 MHz");
 }
 
 }  // namespace

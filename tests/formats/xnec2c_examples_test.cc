@@ -49,6 +49,11 @@ struct Yagi {
   // when it lies so already.
   const char* turn;
   bool in_model;  // elements near a half wave: the accuracy guide applies
+  // Where the accuracy guide knows the model fails, QYX says so at run
+  // time: elements too thick for it (13 cm: 15 to 19 diameters), an F/B
+  // below 0 dB (the broadside deck fires elsewhere).
+  bool thick = false;
+  bool backwards = false;
 };
 
 const Yagi kYagis[] = {
@@ -56,13 +61,13 @@ const Yagi kYagis[] = {
      {{0, 0.02875}, {0.013, 0.02625}, {0.025, 0.0248}, {0.0448, 0.0244}, {0.0723, 0.0239},
       {0.1023, 0.0235}, {0.137, 0.02325}, {0.174, 0.0231}, {0.213, 0.02285}, {0.253, 0.02285},
       {0.293, 0.02285}},
-     "GM 0 0 90 0 0 0 0 0 0", true},
+     "GM 0 0 90 0 0 0 0 0 0", true, true, true},
     {"2m_yagi.nec", 2, 0.005,
      {{0, 0.509}, {0.4, 0.484}, {0.7, 0.459}, {1.1, 0.45}, {1.5, 0.44}, {1.9, 0.43}}, "", true},
     // Both parasitic elements longer than the driven one: the longer end is
     // taken as the rear.
     {"137MHz_broadside_Yagi.nec", 2, 0.005, {{0, 0.64}, {0.5, 0.48}, {0.9, 0.58}},
-     "GM 0 0 -90 0 90 0 0 0 0", true},
+     "GM 0 0 -90 0 90 0 0 0 0", true, false, true},
     // Extended double Zepps: elements of about 1.3 wavelengths, far from what
     // the induced-EMF model is made for; QYX says so.
     {"2m_extended_yagi.nec", 2, 0.0075, {{0, 1.525}, {0.26, 1.395}, {0.49, 0.42}},
@@ -131,6 +136,21 @@ TEST(Xnec2cExamples, YagisConvertAndAgreeWithNec2cOnTheDeck) {
     if (y.in_model) {
       EXPECT_LE(std::fabs(diff), kVhfGainDb)
           << "QYX " << qyx.points[kMid].GainDb << " dBi, nec2c " << nec.points[kMid].GainDb;
+      auto warned = [&](const std::string& start) {
+        return std::any_of(qyx.warnings.begin(), qyx.warnings.end(),
+                           [&](const std::string& w) { return w.find(start) != std::string::npos; });
+      };
+      // The deck's uniform 3 mm elements, 2 x 22.85 to 2 x 28.75 mm long:
+      // 15.23 to 19.17 diameters.
+      EXPECT_EQ(warned("elements 1 to 11: only 15.2 to 19.2 diameters long at the band centre"),
+                y.thick);
+      EXPECT_EQ(warned("diameters long"), y.thick);
+      EXPECT_EQ(warned("F/B is below 0 dB at "), y.backwards);
+      if (y.thick) {
+        // Why: nec2c's F/B at mid band is some 7 dB above QYX's on the deck.
+        EXPECT_GT(nec.points[kMid].FbDb - qyx.points[kMid].FbDb, 3.0f)
+            << "QYX " << qyx.points[kMid].FbDb << " dB, nec2c " << nec.points[kMid].FbDb;
+      }
     } else {
       // Out of the model's reach, it warns of the elements' lengths.
       ASSERT_FALSE(qyx.warnings.empty());
@@ -140,6 +160,30 @@ TEST(Xnec2cExamples, YagisConvertAndAgreeWithNec2cOnTheDeck) {
 }
 
 using Xnec2cPrograms = testing::InTempDir;
+
+TEST_F(Xnec2cPrograms, FiguresOutsideTheModelsReachAreSaidAtRunTime) {
+  ASSERT_TRUE(fs::is_directory(kExamples)) << "install xnec2c (scripts/setup does)";
+  const struct {
+    const char* deck;
+    std::vector<std::string> said;  // each warning's start, after "warning: "
+  } cases[] = {
+      {"13cm_Yagi.nec", {"elements 1 to 11: only 15.2 to 19.2 diameters long", "F/B is below 0 dB"}},
+      {"137MHz_broadside_Yagi.nec", {"F/B is below 0 dB at 19 of the 19 points"}},
+      {"2m_yagi.nec", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.deck);
+    const testing::Ran ran = testing::RunCommand(std::string(QYX_BATCH_BINARY) + " --table '" +
+                              (kExamples / c.deck).string() + "'");
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::string prefix = "qyx-batch: " + (kExamples / c.deck).string() + ": warning: ";
+    for (const std::string& said : c.said) {
+      EXPECT_NE(ran.err.find(prefix + said), std::string::npos) << ran.err;
+    }
+    EXPECT_EQ(ran.err.find("diameters long") != std::string::npos, c.deck == std::string("13cm_Yagi.nec"));
+    EXPECT_EQ(ran.err.find("F/B is below 0 dB") != std::string::npos, !c.said.empty());
+  }
+}
 
 TEST_F(Xnec2cPrograms, EveryOtherDeckIsRefusedWithItsReasonAndNoneCrashes) {
   ASSERT_TRUE(fs::is_directory(kExamples)) << "install xnec2c (scripts/setup does)";

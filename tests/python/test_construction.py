@@ -238,7 +238,9 @@ def test_a_bonded_boom_takes_the_correction_twice(tmp_path):
             for m in ("insulated", "bonded", "none")}
     for insulated, bonded, none in zip(rows["insulated"], rows["bonded"], rows["none"]):
         assert insulated["correction"] > 0 and none["correction"] is None
-        assert bonded["correction"] == pytest.approx(2 * insulated["correction"])
+        # Element 2 is fed: split at its centre, it is cut insulated, the correction once.
+        times = 1 if insulated["element"] == 2 else 2
+        assert bonded["correction"] == pytest.approx(times * insulated["correction"])
 
 
 def test_a_boom_too_thick_is_refused_with_qyx_batchs_words(tmp_path):

@@ -112,8 +112,10 @@ test('the mounting set in the page adds the correction once (insulated) or twice
     assert.equal(free.correction, '', at);
     assert.ok(near(Number(cuts.insulated[i].correction), c), `${at} insulated: ${cuts.insulated[i].correction}`);
     assert.ok(near(cuts.insulated[i].full - free.full, c), `${at} insulated: ${cuts.insulated[i].full} from ${free.full}`);
-    assert.ok(near(Number(cuts.bonded[i].correction), 2 * c), `${at} bonded: ${cuts.bonded[i].correction}`);
-    assert.ok(near(cuts.bonded[i].full - free.full, 2 * c), `${at} bonded: ${cuts.bonded[i].full} from ${free.full}`);
+    // elements 2 and 3, the phased pair, are fed: split at their centres, they are cut insulated
+    const bonded = i === 1 || i === 2 ? 1 : 2;
+    assert.ok(near(Number(cuts.bonded[i].correction), bonded * c), `${at} bonded: ${cuts.bonded[i].correction}`);
+    assert.ok(near(cuts.bonded[i].full - free.full, bonded * c), `${at} bonded: ${cuts.bonded[i].full} from ${free.full}`);
   });
   // a fixed-column file leaves the boom out, so saving one does not count as saved
   await setField('boom.mounting::', 'insulated');
