@@ -20,8 +20,8 @@ struct CutElement {
   int number = 0;
   double position = 0;     // inches from element 1 along the boom
   double full_length = 0;  // inches tip to tip as cut, the correction included
-  // Inches, the whole correction added to this element; empty when the
-  // published correction does not cover its diameter.
+  // Inches, the whole correction added to this element; empty when none
+  // applies (the elements do not pass through a metal boom).
   std::optional<double> correction;
 };
 
