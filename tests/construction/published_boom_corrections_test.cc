@@ -150,8 +150,7 @@ std::vector<Row> PublishedRows() {
 // what the measurements covered when 0) through a boom of `boom_mm` mounted
 // so, with the band centred on `mhz`; empty when the sheet refuses the boom.
 std::optional<double> SheetCorrectionMm(double boom_mm, double mhz, double element_mm,
-                                        BoomMounting mounting,
-                                        std::vector<std::string>* notes = nullptr) {
+                                        BoomMounting mounting) {
   const LengthUnit& mm = *LengthUnitNamed("mm");
   YagiDesign d{};
   d.Label.fill(' ');
@@ -166,7 +165,6 @@ std::optional<double> SheetCorrectionMm(double boom_mm, double mhz, double eleme
   details.unit = &mm;
   details.boom = BoomMount{InchesFrom(boom_mm, mm), mounting};
   const CutSheet sheet = MakeCutSheet(d, details);
-  if (notes) *notes = sheet.notes;
   if (!sheet.ok()) return std::nullopt;
   return sheet.elements.at(0).correction.value_or(0) * 25.4;
 }
