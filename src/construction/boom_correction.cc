@@ -1,5 +1,7 @@
 #include "construction/boom_correction.h"
 
+#include "model/model.h"
+
 namespace qyx {
 
 std::optional<double> BoomCorrectionOnce(double boom_diameter, double wavelength) {
@@ -17,13 +19,23 @@ int CorrectionsFor(BoomMounting mounting) {
   return 0;
 }
 
-bool CorrectionCovers(double element_diameter) {
+MeasuredElements MeasuredElementsAt(double wavelength) {
+  // The measurements' range is a fraction of a wavelength on 2 m.
+  auto at = [&](double mm, double mhz) {
+    return mm / 25.4 * wavelength / (double{kInchesPerWavelength} / mhz);
+  };
+  return {at(kThinnestMeasuredElementMm, kMeasuredBandLowMhz),
+          at(kThickestMeasuredElementMm, kMeasuredBandHighMhz)};
+}
+
+bool MeasurementsCover(double element_diameter, double wavelength) {
   // A diameter typed as 4 mm is stored as the float nearest 4 / 25.4 inch,
-  // a few parts in 10^8 to either side.
+  // and the band centre's wavelength as a float too: a few parts in 10^7
+  // to either side.
   constexpr double kSlack = 1e-6;
-  const double mm = element_diameter * 25.4;
-  return mm >= kThinnestCorrectedElementMm * (1 - kSlack) &&
-         mm <= kThickestCorrectedElementMm * (1 + kSlack);
+  const MeasuredElements range = MeasuredElementsAt(wavelength);
+  return element_diameter >= range.thinnest * (1 - kSlack) &&
+         element_diameter <= range.thickest * (1 + kSlack);
 }
 
 }  // namespace qyx

@@ -1,5 +1,8 @@
 #include "construction/cut_sheet.h"
 
+#include <string>
+#include <vector>
+
 #include "construction/boom_correction.h"
 #include "construction/builder_lengths.h"
 #include "design/length_units.h"
@@ -16,6 +19,41 @@ namespace {
 bool IsFed(const YagiDesign& d, int i) {
   if (d.Feed.kind == FeedKind::kSingle) return i == d.Feed.DrivenEl;
   return i == 2 || i == 3;
+}
+
+// Which elements' boom correction is the formula's alone, their tube at the
+// boom outside the diameters the published measurements covered: "element
+// 3", "elements 1 to 7 and 9", "every element".
+std::string UnmeasuredNote(const std::vector<int>& elements, int count, double wavelength,
+                           const DesignDetails& details) {
+  const LengthUnit& unit = *details.unit;
+  const MeasuredElements range = MeasuredElementsAt(wavelength);
+  const bool one = elements.size() == 1 || static_cast<int>(elements.size()) == count;
+  std::vector<std::string> items;
+  for (std::size_t k = 0; k < elements.size();) {
+    std::size_t end = k;
+    while (end + 1 < elements.size() && elements[end + 1] == elements[end] + 1) ++end;
+    if (end - k >= 2) {
+      items.push_back(std::to_string(elements[k]) + " to " + std::to_string(elements[end]));
+    } else {
+      for (std::size_t m = k; m <= end; ++m) items.push_back(std::to_string(elements[m]));
+    }
+    k = end + 1;
+  }
+  std::string t;
+  if (count > 1 && static_cast<int>(elements.size()) == count) {
+    t = "every element";
+  } else {
+    t = one ? "element " : "elements ";
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      t += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+    }
+  }
+  auto length = [&](double inches) { return BuilderLengthText(inches, unit); };
+  return t + (one ? " lies" : " lie") + " outside the " + length(range.thinnest) + " to " +
+         length(range.thickest) + " " + std::string(unit.key) +
+         " (4 to 10 mm on 2 m) the boom-correction measurements covered: " +
+         (one ? "its" : "their") + " correction is the formula's alone";
 }
 
 }  // namespace
@@ -45,6 +83,7 @@ CutSheet MakeCutSheet(const YagiDesign& d, const DesignDetails& details) {
     sheet.notes.push_back("no boom correction: the elements do not pass through a metal boom");
   }
   double position = 0;
+  std::vector<int> unmeasured;  // elements thinner or thicker than the measurements covered
   for (int i = 1; i <= d.Numel; ++i) {
     CutElement e;
     e.number = i;
@@ -61,19 +100,17 @@ CutSheet MakeCutSheet(const YagiDesign& d, const DesignDetails& details) {
       e.mounted_apart = true;
     }
     if (sheet.corrections > 0) {
-      if (CorrectionCovers(d.SegDia(i, 1))) {
-        e.correction = CorrectionsFor(*e.mounting) * sheet.correction_once;
-        e.full_length += *e.correction;
-      } else {
-        sheet.notes.push_back("element " + std::to_string(i) +
-                              ": no boom correction, which is published for elements of 4 to 10 "
-                              "mm only (this one is " + BuilderLength(d.SegDia(i, 1), *LengthUnitNamed("mm")) + ")");
-      }
+      e.correction = CorrectionsFor(*e.mounting) * sheet.correction_once;
+      e.full_length += *e.correction;
+      if (!MeasurementsCover(d.SegDia(i, 1), band.WaveLen)) unmeasured.push_back(i);
     }
     sheet.elements.push_back(e);
     if (i < d.Numel) position += d.ElSpace(i);
   }
   sheet.boom_length = position;
+  if (!unmeasured.empty()) {
+    sheet.notes.push_back(UnmeasuredNote(unmeasured, d.Numel, band.WaveLen, details));
+  }
   for (const CutElement& e : sheet.elements) {
     if (!e.mounted_apart || !e.correction) continue;
     sheet.notes.push_back("element " + std::to_string(e.number) +
@@ -113,7 +150,7 @@ std::string CutSheetText(const CutSheet& sheet, const YagiDesign& d, const Desig
       if (j == 1) {
         t += RightAligned(std::to_string(e.number), 8) + RightAligned(cell(e.position, 10), 10) +
              RightAligned(cell(e.full_length, 13), 13) +
-             RightAligned(e.correction ? cell(*e.correction, 12) : sheet.corrections > 0 ? "n/a" : "-", 12);
+             RightAligned(e.correction ? cell(*e.correction, 12) : "-", 12);
       } else {
         t += std::string(8 + 10 + 13 + 12, ' ');
       }

@@ -22,8 +22,8 @@ struct CutElement {
   int number = 0;
   double position = 0;     // inches from element 1 along the boom
   double full_length = 0;  // inches tip to tip as cut, the correction included
-  // Inches, the whole correction added to this element; empty when the
-  // published correction does not cover its diameter.
+  // Inches, the whole correction added to this element; empty when none
+  // applies (the elements do not pass through a metal boom).
   std::optional<double> correction;
   // How it is mounted as cut: the design's mounting, but insulated for a
   // fed element on a bonded boom (split at its centre for the feed, it

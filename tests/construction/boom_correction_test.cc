@@ -1,11 +1,14 @@
 // The boom correction, worked by hand from C = BD (12.5975 b - 114.5 b^2),
 // b = BD / lambda, and the cut sheet that carries it: once for elements
 // insulated from the boom, twice for elements bonded to it, none off a
-// metal boom, and no figure where the published fit does not reach.
+// metal boom, no figure for a boom past the fit's peak, and every element
+// corrected whatever its diameter, with a note where it lies beyond the
+// measurements.
 #include "construction/boom_correction.h"
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,10 +43,31 @@ TEST(BoomCorrection, NotExtrapolatedPastTheFit) {
   // 40 mm on 70 cm is 0.058 wavelength: past the fit's peak at 0.055.
   EXPECT_FALSE(BoomCorrectionOnce(40 / 25.4, 689.65 / 25.4).has_value());
   EXPECT_TRUE(BoomCorrectionOnce(37 / 25.4, 689.65 / 25.4).has_value());  // 0.0537
-  EXPECT_TRUE(CorrectionCovers(4 / 25.4));
-  EXPECT_TRUE(CorrectionCovers(10 / 25.4));
-  EXPECT_FALSE(CorrectionCovers(3.5 / 25.4));
-  EXPECT_FALSE(CorrectionCovers(12 / 25.4));
+}
+
+TEST(BoomCorrection, TheMeasuredElementsScaleWithTheWavelength) {
+  const struct {
+    double mhz, element_mm;
+    bool covered;
+  } cases[] = {
+      // Anywhere on 2 m (144 to 148 MHz), 4 to 10 mm.
+      {145, 4, true}, {145, 10, true}, {144, 4, true}, {148, 10, true},
+      // 3.97 to 10.21 mm at 145 MHz, 3.89 to 10.0 at 148, 4.0 to 10.28 at 144.
+      {145, 3.9, false}, {145, 10.3, false}, {148, 3.85, false}, {144, 10.3, false},
+      // At 432 MHz, 4 mm times 144 / 432 to 10 mm times 148 / 432: 1.333 to 3.426 mm.
+      {432, 6, false}, {432, 3, true}, {432, 1.3, false}, {432, 1.34, true},
+      {432, 3.42, true}, {432, 3.43, false},
+      // At 50.1 MHz, 11.50 to 29.54 mm: GM3SEK's 5/8 in elements lie inside.
+      {50.1, 15.875, true}, {50.1, 11.4, false}, {50.1, 29.6, false},
+  };
+  for (const auto& c : cases) {
+    const double wavelength = double{kInchesPerWavelength} / c.mhz;
+    EXPECT_EQ(MeasurementsCover(c.element_mm / 25.4, wavelength), c.covered)
+        << c.element_mm << " mm at " << c.mhz << " MHz";
+  }
+  const MeasuredElements at_432 = MeasuredElementsAt(double{kInchesPerWavelength} / 432);
+  EXPECT_NEAR(at_432.thinnest * 25.4, 4 * 144 / 432.0, 1e-9);
+  EXPECT_NEAR(at_432.thickest * 25.4, 10 * 148 / 432.0, 1e-9);
 }
 
 // Two elements of 6 mm rod 1000 mm and 900 mm tip to tip, 400 mm apart, on a
@@ -165,6 +189,72 @@ TEST(CutSheet, ALengthTooLargeForItsColumnNeverRunsIntoTheNext) {
   EXPECT_NE(text.find("\n       2 1.000e+12        900.0           -     1       6.0     450.0\n"),
             std::string::npos)
       << text;
+}
+
+// Rods of the given diameters (mm), each 1000 mm tip to tip, 400 mm apart.
+YagiDesign Rods(float low, float high, const std::vector<double>& diameters_mm) {
+  const LengthUnit& mm = *LengthUnitNamed("mm");
+  YagiDesign d{};
+  d.Label.fill(' ');
+  d.Numel = static_cast<int>(diameters_mm.size());
+  d.FreqLow = low;
+  d.FreqHigh = high;
+  d.Feed = {FeedKind::kSingle, 1};
+  for (int i = 1; i <= d.Numel; ++i) {
+    d.MaxSeg(i) = 1;
+    d.SegDia(i, 1) = InchesFrom(diameters_mm[static_cast<std::size_t>(i - 1)], mm);
+    d.SegLen(i, 1) = InchesFrom(500, mm);
+    d.ElSpace(i) = InchesFrom(400, mm);
+  }
+  return d;
+}
+
+TEST(CutSheet, EveryElementIsCorrectedAndOnesBeyondTheMeasurementsAreNamed) {
+  const std::string covered = " the boom-correction measurements covered: ";
+  const struct {
+    float low, high;
+    std::vector<double> diameters_mm;
+    std::string note;  // empty: none
+  } cases[] = {
+      // On 2 m (band centre 144.997 MHz) the measurements covered 4 x 144 / 144.997 to
+      // 10 x 148 / 144.997 mm: a 12 mm reflector lies outside.
+      {144, 146, {12, 6},
+       "element 1 lies outside the 4.0 to 10.2 mm (4 to 10 mm on 2 m)" + covered +
+           "its correction is the formula's alone"},
+      {144, 146, {12, 12, 12, 6, 12, 3},
+       "elements 1 to 3, 5 and 6 lie outside the 4.0 to 10.2 mm (4 to 10 mm on 2 m)" + covered +
+           "their correction is the formula's alone"},
+      {144, 146, {12, 12, 6, 6},
+       "elements 1 and 2 lie outside the 4.0 to 10.2 mm (4 to 10 mm on 2 m)" + covered +
+           "their correction is the formula's alone"},
+      // At 432 MHz they cover 1.33 to 3.43 mm: 6 mm rod lies outside.
+      {430, 434, {6, 6, 6},
+       "every element lies outside the 1.3 to 3.4 mm (4 to 10 mm on 2 m)" + covered +
+           "its correction is the formula's alone"},
+      {144, 146, {4, 10}, ""},
+  };
+  for (const auto& c : cases) {
+    const YagiDesign d = Rods(c.low, c.high, c.diameters_mm);
+    DesignDetails details;
+    details.unit = LengthUnitNamed("mm");
+    details.boom = BoomMount{InchesFrom(20, *details.unit), BoomMounting::kInsulated};
+    const CutSheet sheet = MakeCutSheet(d, details);
+    ASSERT_TRUE(sheet.ok()) << sheet.error;
+    // Every element takes the whole correction, whatever its diameter.
+    for (const CutElement& e : sheet.elements) {
+      ASSERT_TRUE(e.correction.has_value()) << e.number;
+      EXPECT_NEAR(*e.correction, sheet.correction_once, 1e-12);
+      EXPECT_NEAR(e.full_length * 25.4, 1000 + sheet.correction_once * 25.4, 2e-3);
+    }
+    if (c.note.empty()) {
+      EXPECT_TRUE(sheet.notes.empty()) << sheet.notes[0];
+    } else {
+      ASSERT_EQ(sheet.notes.size(), 1u);
+      EXPECT_EQ(sheet.notes[0], c.note);
+    }
+    const std::string text = CutSheetText(sheet, d, details, "rods.toml");
+    EXPECT_EQ(text.find("n/a"), std::string::npos) << text;
+  }
 }
 
 TEST(CutSheet, ABoomTooThickForTheFitIsRefused) {
