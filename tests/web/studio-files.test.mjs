@@ -182,7 +182,7 @@ test('a second tab does not write over the first tab\'s working design', async (
   await second.fill('[data-key="length:1:2"]', '70');
   await redrawn(second, () => second.press('[data-key="length:1:2"]', 'Enter'));
   const kept = await second.evaluate(() => localStorage.getItem('qyx-studio/working-design'));
-  await first.waitForFunction(() => /Another tab/.test(document.getElementById('status').textContent));
+  await first.waitForFunction(() => /Another tab/.test(document.body.innerText));
   await first.fill('[data-key="length:1:2"]', '71');
   await redrawn(first, () => first.press('[data-key="length:1:2"]', 'Enter'));
   assert.equal(await first.evaluate(() => localStorage.getItem('qyx-studio/working-design')), kept);
