@@ -131,6 +131,10 @@ test('the boom mounting chosen before its diameter waits for it, and the diamete
       await page.selectOption(mounting, 'insulated');
       assert.equal(await page.getAttribute(mounting, 'aria-invalid'), null, 'the choice is not refused');
       assert.equal(await page.inputValue(mounting), 'insulated');
+      // another field typed meanwhile does not give the choice up
+      await page.fill('[data-key="length:1:1"]', '208');
+      await redrawn(page, () => page.press('[data-key="length:1:1"]', 'Enter'));
+      assert.equal(await page.inputValue(mounting), 'insulated');
       await page.fill(diameter, '1.5');
       await redrawn(page, () => page.press(diameter, 'Enter'));
     } else {

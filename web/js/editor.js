@@ -208,7 +208,13 @@ export class Editor {
     for (const node of [...this.form.querySelectorAll('[data-key]'), ...this.table.querySelectorAll('[data-key]')]) {
       const v = values.get(node.dataset.key);
       if (v === undefined) continue;
-      if (this.errors.has(node.dataset.key) || this.holding?.key === node.dataset.key) continue;
+      if (this.errors.has(node.dataset.key)) continue;
+      // a held choice stays shown, in a control built anew too
+      if (this.holding?.key === node.dataset.key) {
+        node.value = this.holding.value;
+        node.classList.add('held');
+        continue;
+      }
       if (node.dataset.committed !== v || node.value !== v) { node.value = v; node.dataset.committed = v; }
     }
   }

@@ -248,7 +248,8 @@ function edit(where, text, input) {
     if (named && named !== input) studio.editor.showError(named, messageOf(refusal));
     return;
   }
-  studio.editor.release();
+  // a mounting held for the diameter is taken with it, or given up by the mounting's own field
+  if (where.field.startsWith('boom.')) studio.editor.release();
   studio.editor.clearAllErrors();
 }
 
