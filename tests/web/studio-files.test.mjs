@@ -7,7 +7,7 @@ import { readFileSync, readdirSync, mkdtempSync, rmSync, existsSync } from 'node
 import { join, resolve } from 'node:path';
 import { tmpdir } from 'node:os';
 import { spawnSync } from 'node:child_process';
-import { launch, openStudio, loadExample, redrawn, tomlOf, designOf, root } from './studio-page.mjs';
+import { launch, openStudio, loadExample, redrawn, tomlOf, designOf, root, downloadOf } from './studio-page.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
@@ -61,7 +61,7 @@ test('the units switch shows the lengths converted and round-trips the design ex
 });
 
 async function saved(page, kind) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click(`[data-save="${kind}"]`)]);
+  const download = await downloadOf(page, `[data-save="${kind}"]`);
   const dir = mkdtempSync(join(tmpdir(), 'qyx-studio-save-'));
   const path = join(dir, download.suggestedFilename());
   await download.saveAs(path);

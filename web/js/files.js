@@ -33,9 +33,7 @@ export function download(name, text, type = 'text/plain') {
   document.body.append(a);
   a.click();
   a.remove();
-  // the browser fetches the file after the click returns, later on a busy machine: the URL is let
-  // go only once it surely has
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
+  setTimeout(() => URL.revokeObjectURL(url), 0);
 }
 
 // A file name for saving: the name the design came from, else one made from its label.
