@@ -32,6 +32,12 @@ test('another tab\'s warning stays through this tab\'s edits, closing asks, and 
   const first = await openStudio(browser);
   await loadExample(first, '3el-20m.toml');
   const second = await openStudio(browser, { fresh: false });
+  // a tab that opens on the kept design takes nothing over: the first tab's edit is still kept
+  await type(first, 'length:1:2', '69');
+  assert.equal(await first.evaluate(k => JSON.parse(localStorage.getItem(k)).design.elements[0].tubes[1].length, KEY), 69);
+  assert.equal(await otherTabWarning(first), false);
+  await second.reload();
+  await second.waitForFunction(() => document.documentElement.dataset.ready === 'true');
   await type(second, 'length:1:2', '70');
   const kept = await second.evaluate(k => localStorage.getItem(k), KEY);
   await first.waitForFunction(() => /Another tab/.test(document.body.innerText));

@@ -185,7 +185,7 @@ function boomCaption(a) {
 function persist() {
   if (studio.detached) { studio.unstored = true; return; }
   const ok = saveWorking({ design: studio.store.design, name: studio.name, dirty: studio.store.dirty,
-                           z0: studio.z0, snapshots: studio.snapshots.toJSON(), keptAt: Date.now() });
+                           z0: studio.z0, snapshots: studio.snapshots.toJSON() });
   studio.unstored = !ok;
   if (!ok) {
     markUnkept();
@@ -456,6 +456,7 @@ async function start() {
   $('recover-download').addEventListener('click', () => {
     const refused = refusedWorking() ?? studio.refused;
     if (!refused) return;
+    if (typeof refused.design !== 'object' || refused.design === null) { say('What was kept is not a design, and there is nothing to download.', true); return; }
     download(`${stemOf(refused.name, refused.design?.label ?? '')}-refused.toml`, studio.engine.tomlText(refused.design));
   });
   $('recover-forget').addEventListener('click', async () => {

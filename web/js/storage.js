@@ -7,9 +7,17 @@ const REFUSED_KEY = 'qyx-studio/refused-design';
 // in this tab's session: the latest working design could not be kept (the storage was full)
 const UNKEPT_KEY = 'qyx-studio/unkept';
 
+// Keeps `state`, with the time it was kept, unless the storage holds it already: the same state
+// written again (a reload, a tab opening) must not tell another tab that this one took over.
 export function saveWorking(state) {
   try {
-    localStorage.setItem(KEY, JSON.stringify({ version: 1, ...state }));
+    const text = JSON.stringify({ version: 1, ...state });
+    const old = localStorage.getItem(KEY);
+    if (old) {
+      const { keptAt, ...kept } = JSON.parse(old);
+      if (JSON.stringify(kept) === text) return true;
+    }
+    localStorage.setItem(KEY, JSON.stringify({ version: 1, ...state, keptAt: Date.now() }));
     return true;
   } catch {
     return false;
