@@ -263,25 +263,36 @@ async function structure(action, i) {
   const design = studio.store.design;
   const make = { 'add-tube': addTube, 'remove-tube': removeTube, 'remove-element': removeElement,
                  'insert-ahead': (d, k) => insertElement(d, k, true) }[action];
+  let candidate;
+  try {
+    candidate = make(design, i);
+    studio.engine.check(candidate);
+  } catch (e) {
+    say(`Element ${i + 1}: ${messageOf(e)}`, true);
+    return;
+  }
   // The feed stays on the element it was on; where it cannot (the phased pair is always elements
   // 2 and 3; a driven element removed), the page asks first.
   if (movesFeed(design, action, i)) {
-    const question = design.feed.kind === 'phased'
-      ? (action === 'insert-ahead'
-        ? `The phased pair is always elements 2 and 3: a new element ahead of element ${i + 1} becomes element ${i + 2}, driven, and element ${i === 0 ? '2 becomes element 3, and element 3' : '3'} becomes a director. Insert it?`
-        : `The phased pair is always elements 2 and 3: with element ${i + 1} removed, element ${i === 0 ? '2 becomes the reflector, and elements 3 and 4' : '4 joins the pair, as element 3; the pair is then elements 2 and 3'} are driven. Remove it?`)
-      : `Element ${i + 1} is the driven element: removed, the feed moves to element ${Math.min(i + 1, design.elements.length - 1)}. Remove it?`;
+    const pair = 'The phased pair is always elements 2 and 3: ';
+    const k = Math.min(i + 1, design.elements.length - 1);
+    const question = design.feed.kind === 'single'
+      ? `Element ${i + 1} is the driven element: removed, the feed goes to element ${k} (the one now numbered ${k === i + 1 ? i + 2 : k}). Remove it?`
+      : pair + {
+        'insert-ahead:0': 'a new element ahead of element 1 becomes element 2, driven; element 2 becomes element 3, still driven, and element 3 becomes element 4, a director. Insert it?',
+        'insert-ahead:1': 'a new element ahead of element 2 becomes element 3, driven, and element 3 becomes element 4, a director. Insert it?',
+        'remove-element:0': 'with element 1 removed, element 2 becomes element 1, the reflector, and elements 3 and 4 become the driven pair. Remove it?',
+        'remove-element:1': 'with element 2 removed, element 3 becomes element 2, and element 4, a director, becomes element 3, driven. Remove it?',
+        'remove-element:2': 'with element 3 removed, element 4, a director, becomes element 3, driven. Remove it?',
+      }[`${action}:${i}`];
     if (!await ask(question, action === 'insert-ahead' ? 'Insert it' : 'Remove it', 'Leave it')) {
       say('The design is left as it was.');
       return;
     }
   }
-  let refusal;
-  try {
-    refusal = propose(make(design, i));
-  } catch (e) {
-    refusal = e;
-  }
+  // while the question was open nothing else can change the design, but the door checks again
+  if (studio.store.design !== design) { say('The design changed meanwhile; nothing was done.'); return; }
+  const refusal = propose(candidate);
   if (refusal) say(`Element ${i + 1}: ${messageOf(refusal)}`, true);
 }
 
