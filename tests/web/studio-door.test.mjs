@@ -55,6 +55,8 @@ test('a tip dragged 800 px stops where the reader stops: the design stays one it
   assert.notEqual(await refusalOf(page, beyond), null, `stopped short of the limit at ${outer}`);
   await showsCurrent(page);
   assert.equal(await page.evaluate(() => document.getElementById('status').classList.contains('error')), false);
+  // and says why it stopped, in the reader's words
+  assert.match(await page.textContent('#status'), /^It stops at the limit: \S/);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('[data-save="toml"]')]);
   assert.equal(download.suggestedFilename(), '5el-20m.toml');
   await redrawn(page, () => page.click('#undo'));

@@ -15,8 +15,8 @@ function set(node, attrs) {
 }
 
 export class BoomView {
-  // handlers: { accepts(design) -> bool, preview(design, eventTime), endPreview(), cancelPreview(),
-  //             change(design) }
+  // handlers: { accepts(design) -> bool, atLimit(design refused), preview(design, eventTime),
+  //             endPreview(), cancelPreview(), change(design) }
   constructor(svg, handlers) {
     this.svg = svg;
     this.handlers = handlers;
@@ -153,6 +153,7 @@ export class BoomView {
     const accepts = m => m !== null && this.handlers.accepts(m);
     const at = make(target);
     if (accepts(at)) return { value: target, design: at };
+    if (at !== null) this.handlers.atLimit?.(at);
     const grid = 10 ** -(GRID_DECIMALS[this.design.units] ?? 3);
     let ok = from, bad = target;
     for (let k = 0; k < 60 && Math.abs(bad - ok) > grid / 10; k++) {

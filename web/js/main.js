@@ -392,6 +392,10 @@ async function start() {
   studio.editor = new Editor($('design-form'), $('element-table'), { edit, structure });
   studio.boom = new BoomView($('boom'), {
     accepts,
+    // a drag or a key stopped short of where it was taken: why, in the reader's words
+    atLimit: refused => {
+      try { studio.engine.check(refused); } catch (e) { say(`It stops at the limit: ${messageOf(e)}`); }
+    },
     preview: (d, at) => propose(d, { preview: true, at }), endPreview: () => studio.store.endPreview(),
     cancelPreview: () => studio.store.cancelPreview(), change: d => propose(d),
   });
