@@ -30,6 +30,13 @@ test('the gain claim is the guide\'s, and a NEC-2 run apart by more than 0.5 dB 
   const flagged = await page.$$eval('#point-figures tbody tr', rows => rows.filter(r => r.children[0].textContent === 'NEC-2')
     .flatMap(r => [...r.children].map((c, k) => c.classList.contains('apart') ? k : -1).filter(k => k >= 0)));
   assert.ok(flagged.includes(2), `the NEC-2 gain cell is flagged: ${flagged}`);
+  // and across the band the largest differences, the guide's 3.06 dB of gain and 8.98 dB of F/B
+  const across = (what) => {
+    const note = notes.find(n => n.startsWith(`across the band, ${what}: `)) ?? '';
+    return Number((note.match(/QYX up to ([\d.]+) dB above NEC-2/) ?? [])[1]);
+  };
+  assert.ok(Math.abs(across('gain') - 3.06) <= 0.01, notes.join('; '));
+  assert.ok(Math.abs(across('F/B') - 8.98) <= 0.01, notes.join('; '));
 
   // the 3-element single-fed beam at 14.2 MHz: QYX 8.07, NEC 8.16 dBi (the guide): no gain flag
   await loadExample(page, '3el-20m-single.toml');

@@ -13,7 +13,7 @@ import { saveWorking, loadWorking, discardWorking, onOtherTab, keepRefused, refu
 import { onFiles, download, stemOf } from './files.js';
 import { ask } from './ask.js';
 import { setValue, parseNumber, insertElement, removeElement, addTube, removeTube, shortest, movesFeed, UNIT_NAMES } from './design.js';
-import { figuresRows, warningItems, legendItems, apartNotes } from './readout.js';
+import { figuresRows, warningItems, legendItems, apartNotes, bandApartNotes } from './readout.js';
 import { openNewDesign } from './new-design.js';
 import { loadExamples } from './examples-menu.js';
 
@@ -132,7 +132,8 @@ function update(kind) {
       (band.fromLowEdge || band.toHighEdge ? ', reaching the band edge' : '')
     : `SWR ≤ 2 on ${z0Text} Ω: none in the band`;
   $('point-figures').replaceChildren(...figuresRows(at));
-  const apart = apartNotes(at);
+  const necShown = shown.find(t => t.name === 'NEC-2');
+  const apart = [...apartNotes(at), ...bandApartNotes(a?.points, necShown?.points)];
   $('nec-apart').hidden = apart.length === 0;
   $('nec-apart-list').replaceChildren(...apart);
   $('legend').replaceChildren(...legendItems(shown, id => { studio.snapshots.remove(id); persist(); update('change'); }));

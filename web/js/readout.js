@@ -63,6 +63,25 @@ export function apartNotes(at) {
   });
 }
 
+// Across the band: for the gain and the F/B, the largest difference of QYX from NEC-2 at any
+// sweep point, where it is more than the flag's limit (QYX's points and NEC's are the same 19).
+export function bandApartNotes(qyxPoints, necPoints) {
+  if (!qyxPoints || !necPoints) return [];
+  const notes = [];
+  for (const [key, name, , limit] of FIGURES.filter(f => f[0] === 'gainDbi' || f[0] === 'fbDb')) {
+    let worst = null;
+    qyxPoints.forEach((q, n) => {
+      const a = q[key], b = necPoints[n]?.[key];
+      if (q.failed || !Number.isFinite(a) || !Number.isFinite(b)) return;
+      if (!worst || Math.abs(a - b) > Math.abs(worst.d)) worst = { d: a - b, mhz: q.mhz };
+    });
+    if (worst && Math.abs(worst.d) > limit) {
+      notes.push(node('li', `across the band, ${name}: QYX up to ${Math.abs(worst.d).toFixed(2)} dB ${worst.d > 0 ? 'above' : 'below'} NEC-2 (at ${worst.mhz.toFixed(3)} MHz)`));
+    }
+  }
+  return notes;
+}
+
 export function figuresRows(at) {
   const apart = new Map(apartFigures(at).map(f => [f.key, f]));
   const head = node('thead');
