@@ -409,9 +409,15 @@ using namespace qyx;
 
 extern "C" {
 
-const char* qyx_read(const char* bytes, int size, const char* name) {
+const char* qyx_read(const char* bytes, int size, double file_size, const char* name) {
   const std::string path = name;
   if (!InOwnFolder()) return Return(ErrorJson(path + ": could not be read"));
+  // A file larger than the bytes the page handed over is larger than any
+  // design: refused as the reader refuses a regular file of that size.
+  if (file_size > size && file_size > static_cast<double>(kMaxDesignBytes)) {
+    return Return(ErrorJson(path + ": " + std::to_string(static_cast<long long>(file_size)) +
+                            " bytes is larger than any design file (" + DesignSizeLimitText() + ")"));
+  }
   // The file as qyx-batch would read it, by the same reader and under the
   // same name, so that every message is the one it gives.
   {

@@ -19,9 +19,11 @@ enum WebText {
 
 extern "C" {
 
-// A design file of either kind as qyx-batch reads it, `name` standing for
-// its path: {design, format, warnings}.
-const char* qyx_read(const char* bytes, int size, const char* name);
+// A design file of any kind as qyx-batch reads it, `name` standing for its
+// path: {design, format, warnings}. `file_size` is the file's own size,
+// where `bytes` holds only the first `size` of them: a file larger than any
+// design is refused with qyx-batch's words for its size.
+const char* qyx_read(const char* bytes, int size, double file_size, const char* name);
 
 // The warnings of a design: {warnings}.
 const char* qyx_check(const char* toml, int size);

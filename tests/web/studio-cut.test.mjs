@@ -8,7 +8,7 @@ import { readFileSync, readdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { boomAcross } from './boom-size.mjs';
-import { studioSession, loadExample, redrawn, tomlOf, designOf, root } from './studio-page.mjs';
+import { studioSession, loadExample, redrawn, tomlOf, designOf, root, downloadOf } from './studio-page.mjs';
 
 let page;
 let scratch;
@@ -23,7 +23,7 @@ function qyxBatch(args, cwd) {
 }
 
 async function download(selector) {
-  const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  const file = await downloadOf(page, selector);
   const path = join(scratch, `download-${file.suggestedFilename()}`);
   await file.saveAs(path);
   return { name: file.suggestedFilename(), bytes: readFileSync(path) };

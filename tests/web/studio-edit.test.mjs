@@ -160,7 +160,10 @@ test('the row buttons add and remove tubes and elements, each one step of the hi
   assert.equal(d.elements.length, 6);
   // a new last element as far ahead of element 5 as element 4 is behind it: the spacing 140
   assert.equal(d.elements[4].spacing, 140);
-  await redrawn(page, () => page.click('#element-table tr[data-element="1"] [data-action="remove-element"]'));
+  // removing element 1 of a phased design moves the pair (always elements 2 and 3): asked first
+  await page.click('#element-table tr[data-element="1"] [data-action="remove-element"]');
+  await page.waitForSelector('#ask[open]');
+  await redrawn(page, () => page.click('#ask-yes'));
   d = await design(page);
   assert.equal(d.elements.length, 5);
   assert.equal(await page.$$eval('#boom [data-element]', e => e.length), 5);

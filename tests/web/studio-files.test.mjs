@@ -7,7 +7,7 @@ import { readFileSync, readdirSync, mkdtempSync, rmSync, existsSync } from 'node
 import { join, resolve } from 'node:path';
 import { tmpdir } from 'node:os';
 import { spawnSync } from 'node:child_process';
-import { launch, openStudio, loadExample, redrawn, tomlOf, designOf, root } from './studio-page.mjs';
+import { launch, openStudio, loadExample, redrawn, tomlOf, designOf, root, downloadOf } from './studio-page.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
@@ -61,7 +61,7 @@ test('the units switch shows the lengths converted and round-trips the design ex
 });
 
 async function saved(page, kind) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click(`[data-save="${kind}"]`)]);
+  const download = await downloadOf(page, `[data-save="${kind}"]`);
   const dir = mkdtempSync(join(tmpdir(), 'qyx-studio-save-'));
   const path = join(dir, download.suggestedFilename());
   await download.saveAs(path);
@@ -182,7 +182,7 @@ test('a second tab does not write over the first tab\'s working design', async (
   await second.fill('[data-key="length:1:2"]', '70');
   await redrawn(second, () => second.press('[data-key="length:1:2"]', 'Enter'));
   const kept = await second.evaluate(() => localStorage.getItem('qyx-studio/working-design'));
-  await first.waitForFunction(() => /Another tab/.test(document.getElementById('status').textContent));
+  await first.waitForFunction(() => /Another tab/.test(document.body.innerText));
   await first.fill('[data-key="length:1:2"]', '71');
   await redrawn(first, () => first.press('[data-key="length:1:2"]', 'Enter'));
   assert.equal(await first.evaluate(() => localStorage.getItem('qyx-studio/working-design')), kept);

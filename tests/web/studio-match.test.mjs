@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, mkdtempSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { spawnSync } from 'node:child_process';
-import { studioSession, loadExample, redrawn, tomlOf, root } from './studio-page.mjs';
+import { studioSession, loadExample, redrawn, tomlOf, root, downloadOf } from './studio-page.mjs';
 
 let page;
 let scratch;
@@ -33,7 +33,7 @@ function nativeMatch(example, kind, { z0, wire, spacing } = {}) {
 }
 
 async function download(selector) {
-  const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  const file = await downloadOf(page, selector);
   const path = join(scratch, `download-${file.suggestedFilename()}`);
   await file.saveAs(path);
   return readFileSync(path);

@@ -72,3 +72,17 @@ export function studioSession(before, after, scratchPrefix, ready) {
 export const designOf = page => page.evaluate(() => structuredClone(window.qyxStudio.store.design));
 
 export const tomlOf = page => page.evaluate(() => window.qyxStudio.engine.toToml(window.qyxStudio.store.design));
+
+// Clicks `selector` and resolves to the download it starts. Chromium, headless, drops without a
+// word one of every few downloads a page starts in quick succession (about the eleventh of a run
+// with no pause between): where no download comes, the click is made again, as a user would.
+export async function downloadOf(page, selector, tries = 3) {
+  for (let k = 1; ; k++) {
+    try {
+      const [file] = await Promise.all([page.waitForEvent('download', { timeout: k < tries ? 5000 : 20000 }), page.click(selector)]);
+      return file;
+    } catch (error) {
+      if (k >= tries || error?.name !== 'TimeoutError') throw error;
+    }
+  }
+}

@@ -248,15 +248,31 @@ function makeEngine(core) {
     // as qyx-batch reads the file `fileName`: { design, warnings }; a file
     // it refuses throws a DesignError with the same message, its line and
     // column, and the element, tube and field it names.
-    read(text, fileName = 'design.toml') {
+    //
+    // `size`, when given, is the file's own size in bytes, where `text`
+    // holds only its first bytes (at least heldBytes of them): a
+    // file larger than any design is refused as qyx-batch refuses it,
+    // without being held whole.
+    read(text, fileName = 'design.toml', size) {
       const name = safeName(fileName);
       const bytes = typeof text === 'string' ? encoder.encode(text) : new Uint8Array(text);
-      const result = call('qyx_read', [], [bytes], [], name);
+      const whole = size === undefined ? bytes.length : Math.max(bytes.length, Number(size));
+      const result = call('qyx_read', [], [bytes], [whole], name);
       if (result.error) throw new DesignError(result.error);
       const design = result.design;
       design.fileName = name;
       design.format = result.format;
       return { design, warnings: result.warnings };
+    },
+
+    // How much of a file the page need hand to read(): more than the
+    // largest design file the readers take (1 MiB).
+    heldBytes: 4 << 20,
+
+    // The TOML text the engine is handed for `design`, unchecked: for a
+    // design it refuses, a file to put right by hand.
+    tomlText(design) {
+      return designToml(design).text;
     },
 
     // The design's warnings, as qyx-batch gives them; a DesignError where

@@ -20,10 +20,17 @@ function frequencyCount(deck) {
   return total;
 }
 
+// Why a deck can run natively and not here.
+const kMemory = 'the deck needs more memory than nec2c has in the page (WebAssembly gives it at most 2 GiB); ' +
+  'run it in native nec2c (qyx-batch --check-nec)';
+
 self.onmessage = async (event) => {
   const deck = String(event.data.deck);
   const total = frequencyCount(deck);
   const said = [];
+  // what nec2c writes to its terminal: it does so only to abort (a memory allocation failed, an
+  // input it cannot read), in lines of its own that name the cause
+  const aborted = [];
   // nec2c's output file, byte by byte into a buffer that grows by doubling
   // (a whole sphere of 19 frequencies runs to megabytes); each frequency's
   // heading counts as progress.
@@ -52,7 +59,10 @@ self.onmessage = async (event) => {
   try {
     const nec = await createNec2c({
       print: (text) => said.push(text),
-      printErr: (text) => said.push(text),
+      printErr: (text) => {
+        said.push(text);
+        if (/^nec2c: /.test(text)) aborted.push(text);
+      },
       quit: (code, toThrow) => {
         status = code;
         throw toThrow;
@@ -66,7 +76,10 @@ self.onmessage = async (event) => {
       if (!(thrown && thrown.name === 'ExitStatus')) throw thrown;
     }
   } catch (thrown) {
-    self.postMessage({ error: `nec2c could not run: ${thrown && thrown.message ? thrown.message : thrown}` });
+    const text = thrown && thrown.message ? thrown.message : String(thrown);
+    self.postMessage({ error: /OOM|enlarge memory|out of memory/i.test(text)
+      ? `nec2c ran out of memory: ${kMemory}`
+      : `nec2c could not run: ${text}` });
     return;
   }
   const output = new TextDecoder('latin1').decode(bytes.subarray(0, size));
@@ -74,9 +87,13 @@ self.onmessage = async (event) => {
     // As qyx-batch reports a failed nec2c: the exit status as the system
     // gives it (0 to 255), and the last line of its output file, where it
     // names a deck's error, else the last it wrote to its terminal.
+    // Where nec2c aborted, what it said of the cause comes first: its output file then ends
+    // with the echo of the cards it had read, which names nothing.
     const lastOf = (lines) => lines.map((l) => l.trim()).filter((l) => l !== '').pop() || '';
-    const last = lastOf(output.split('\n')) || lastOf(said);
-    self.postMessage({ error: `nec2c failed (exit status ${status & 255})${last ? `: ${last}` : ''}`, output });
+    const cause = lastOf(aborted);
+    const last = cause || lastOf(output.split('\n')) || lastOf(said);
+    const memory = /memory allocation/i.test(cause) ? ` (${kMemory})` : '';
+    self.postMessage({ error: `nec2c failed (exit status ${status & 255})${last ? `: ${last}` : ''}${memory}`, output });
     return;
   }
   self.postMessage({ output });

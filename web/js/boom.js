@@ -1,10 +1,12 @@
 // The elements on the boom, drawn to scale (one scale for both directions), rear at the left.
 // Drag an element along the boom, or either of its tips to change its length (the outermost
 // tube); with the keyboard, arrows left and right move the focused element, up and down change
-// its length (Shift for ten times the step).
+// its length (Shift for ten times the step). Every design it makes is offered to the page's one
+// door (handlers.accepts): a drag or a key that would take the design past what the engine takes
+// stops at that limit.
 
 import { el, text, clear, Placement, boxOf } from './svg.js';
-import { positionsOf, halfLengthOf, moveElement, setHalfLength, KEY_STEP, shortest } from './design.js';
+import { positionsOf, halfLengthOf, moveElement, setHalfLength, KEY_STEP, GRID_DECIMALS, shortest } from './design.js';
 
 const W = 900, H = 250, MX = 30, MY = 22;
 
@@ -13,7 +15,8 @@ function set(node, attrs) {
 }
 
 export class BoomView {
-  // handlers: { preview(design, eventTime), endPreview(), cancelPreview(), change(design) }
+  // handlers: { accepts(design) -> bool, atLimit(design refused), preview(design, eventTime),
+  //             endPreview(), cancelPreview(), change(design) }
   constructor(svg, handlers) {
     this.svg = svg;
     this.handlers = handlers;
@@ -118,8 +121,13 @@ export class BoomView {
     const handle = e.target.closest('[data-drag]');
     if (!handle || e.button !== 0) return;
     const i = Number(handle.closest('[data-element]').dataset.element) - 1;
-    this.drag = { i, kind: handle.dataset.drag, start: this.point(e), design: this.design,
-                  position: positionsOf(this.design)[i], half: halfLengthOf(this.design.elements[i]) };
+    const start = this.point(e);
+    const kind = handle.dataset.drag;
+    const position = positionsOf(this.design)[i], half = halfLengthOf(this.design.elements[i]);
+    // a tip lengthens the element as it moves away from the boom on its own side, and past the
+    // boom only shortens it to the least it can be
+    this.drag = { i, kind, start, design: this.design, position, half, side: start[1] < H / 2 ? -1 : 1,
+                  value: kind === 'move' ? position : half };
     this.frozen = { s: this.s, origin: this.origin };
     this.svg.setPointerCapture(e.pointerId);
     handle.closest('[data-element]').focus({ preventScroll: true });
@@ -130,9 +138,34 @@ export class BoomView {
     if (!this.drag) return;
     const [x, y] = this.point(e);
     const d = this.drag;
-    const next = d.kind === 'move' ? this.moved(d.design, d.i, d.position + (x - d.start[0]) / this.frozen.s)
-                                   : this.lengthened(d.design, d.i, d.half + (Math.abs(y - H / 2) - Math.abs(d.start[1] - H / 2)) / this.frozen.s);
-    if (next) this.handlers.preview(next, e.timeStamp);
+    const target = d.kind === 'move' ? d.position + (x - d.start[0]) / this.frozen.s
+                                     : d.half + d.side * (y - d.start[1]) / this.frozen.s;
+    const make = d.kind === 'move' ? v => this.moved(d.design, d.i, v, true) : v => this.lengthened(d.design, d.i, v, true);
+    const next = this.furthest(make, d.value, target);
+    if (!next) return;
+    d.value = next.value;
+    this.handlers.preview(next.design, e.timeStamp);
+  }
+
+  // The design `make(v)` for the v furthest from `from` toward `target` that the engine takes
+  // (found by halving, to a tenth of the unit's grid), or null where none is.
+  furthest(make, from, target) {
+    const accepts = m => m !== null && this.handlers.accepts(m);
+    const at = make(target);
+    if (accepts(at)) return { value: target, design: at };
+    if (at !== null) this.handlers.atLimit?.(at);
+    const grid = 10 ** -(GRID_DECIMALS[this.design.units] ?? 3);
+    let ok = from, bad = target;
+    for (let k = 0; k < 60 && Math.abs(bad - ok) > grid / 10; k++) {
+      const mid = (ok + bad) / 2;
+      if (accepts(make(mid))) ok = mid; else bad = mid;
+    }
+    // on the grid the limit may round past the last value taken: one step back
+    for (const v of [ok, ok - Math.sign(target - from) * grid]) {
+      const m = make(v);
+      if (accepts(m)) return { value: v, design: m };
+    }
+    return null;
   }
 
   up() {
@@ -150,7 +183,7 @@ export class BoomView {
   }
 
   // Keeps the element between its neighbours, so a drag never reorders the beam.
-  moved(design, i, position) {
+  moved(design, i, position, grid = false) {
     const p = positionsOf(design);
     const gap = Math.max(...design.elements[i].tubes.map(t => t.diameter));
     const lo = i > 0 ? p[i - 1] + gap : -Infinity;
@@ -158,14 +191,14 @@ export class BoomView {
     if (lo > hi) return null;
     const clamped = Math.min(hi, Math.max(lo, position));
     const floor = i === 0 && 'position' in design.elements[0] ? 0 : -Infinity;
-    return moveElement(design, i, Math.max(floor, clamped));
+    return moveElement(design, i, Math.max(floor, clamped), { grid });
   }
 
-  lengthened(design, i, half) {
+  lengthened(design, i, half, grid = false) {
     const tubes = design.elements[i].tubes;
     const inner = tubes.slice(0, -1).reduce((s, t) => s + t.length, 0);
     const least = tubes[tubes.length - 1].diameter;
-    return setHalfLength(design, i, Math.max(inner + least, half));
+    return setHalfLength(design, i, Math.max(inner + least, half), { grid });
   }
 
   key(e) {
@@ -173,13 +206,16 @@ export class BoomView {
     if (!g || this.drag) return;
     const i = Number(g.dataset.element) - 1;
     const step = KEY_STEP[this.design.units] * (e.shiftKey ? 10 : 1);
+    const design = this.design;
     let next = null;
     if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
-      next = this.moved(this.design, i, positionsOf(this.design)[i] + (e.key === 'ArrowRight' ? step : -step));
+      const from = positionsOf(design)[i];
+      next = this.furthest(v => this.moved(design, i, v), from, from + (e.key === 'ArrowRight' ? step : -step));
     } else if (e.key === 'ArrowUp' || e.key === 'ArrowDown') {
-      next = this.lengthened(this.design, i, halfLengthOf(this.design.elements[i]) + (e.key === 'ArrowUp' ? step : -step));
+      const from = halfLengthOf(design.elements[i]);
+      next = this.furthest(v => this.lengthened(design, i, v), from, from + (e.key === 'ArrowUp' ? step : -step));
     } else return;
     e.preventDefault();
-    if (next) this.handlers.change(next);
+    if (next) this.handlers.change(next.design);
   }
 }

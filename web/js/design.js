@@ -7,6 +7,15 @@ export const UNITS = ['in', 'mm', 'cm', 'm', 'ft'];
 export const UNIT_NAMES = { in: 'inches', mm: 'millimetres', cm: 'centimetres', m: 'metres', ft: 'feet' };
 // the arrow keys' step on the drawing, in each unit
 export const KEY_STEP = { in: 0.5, mm: 10, cm: 1, m: 0.01, ft: 0.05 };
+// the grid a dragged length or place is put on, in each unit: its number of decimals (0.01 in,
+// 0.1 mm, 0.01 cm, 0.0001 m, 0.001 ft: each about a quarter of a millimetre or finer)
+export const GRID_DECIMALS = { in: 2, mm: 1, cm: 2, m: 4, ft: 3 };
+
+// `value` on the unit's grid, as the decimal a user would type.
+export function onGrid(value, units) {
+  const digits = GRID_DECIMALS[units] ?? 3;
+  return Number(value.toFixed(digits));
+}
 // how the elements may be mounted on the boom, as a TOML design names it
 export const MOUNTINGS = [['none', 'not through a metal boom'], ['insulated', 'through it, insulated'],
                           ['bonded', 'through it, bonded']];
@@ -31,24 +40,37 @@ export function halfLengthOf(element) {
 
 // Moves element i to `position` along the boom. A design written with spacings keeps them: the
 // spacings either side of the element change and every other element stays where it was.
-export function moveElement(design, i, position) {
+// With `grid`, the element's place (or the spacing behind it) is put on the unit's grid; the
+// spacing ahead of it takes what the two held together, so the element ahead stays put.
+export function moveElement(design, i, position, { grid = false } = {}) {
   const d = clone(design);
+  const g = v => (grid ? onGrid(v, design.units) : v);
   if (usesPositions(d)) {
-    d.elements[i].position = float(position);
+    d.elements[i].position = float(g(position));
     return d;
   }
   const p = positionsOf(design);
-  if (i > 0) d.elements[i - 1].spacing = float(position - p[i - 1]);
-  if (i + 1 < p.length) d.elements[i].spacing = float(p[i + 1] - position);
+  if (i === 0) {
+    if (p.length > 1) d.elements[0].spacing = float(g(p[1] - position));
+    return d;
+  }
+  const behind = g(position - p[i - 1]);
+  d.elements[i - 1].spacing = float(behind);
+  if (i + 1 < p.length) {
+    const both = design.elements[i - 1].spacing + design.elements[i].spacing;
+    d.elements[i].spacing = float(grid ? onGrid(onGrid(both, design.units) - behind, design.units) : p[i + 1] - position);
+  }
   return d;
 }
 
 // Sets element i's length from the boom to its tip by changing its outermost tube.
-export function setHalfLength(design, i, half) {
+// With `grid`, the outermost tube's length is put on the unit's grid.
+export function setHalfLength(design, i, half, { grid = false } = {}) {
   const d = clone(design);
   const tubes = d.elements[i].tubes;
   const inner = tubes.slice(0, -1).reduce((s, t) => s + t.length, 0);
-  tubes[tubes.length - 1].length = float(half - inner);
+  const outer = half - inner;
+  tubes[tubes.length - 1].length = float(grid ? onGrid(outer, design.units) : outer);
   return d;
 }
 
@@ -81,6 +103,8 @@ export function insertElement(design, i, ahead) {
   if (ahead) at = i + 1 < n ? (p[i] + p[i + 1]) / 2 : p[i] + (n > 1 ? p[i] - p[i - 1] : 12);
   else at = i > 0 ? (p[i - 1] + p[i]) / 2 : p[i] - (n > 1 ? p[1] - p[0] : 12);
   const index = ahead ? i + 1 : i;
+  // a single feed stays on the element it was on, which the new one may push forward
+  if (d.feed.kind === 'single' && d.feed.element >= index + 1) d.feed.element += 1;
   if (usesPositions(d)) {
     copy.position = float(Math.max(0, at));
     d.elements.splice(index, 0, copy);
@@ -91,6 +115,15 @@ export function insertElement(design, i, ahead) {
   const base = Math.min(...q);
   d.elements.splice(index, 0, copy);
   return withSpacings(d, q.map(v => v - base));
+}
+
+// Whether inserting an element ahead of element i (0-based) or removing element i would put
+// another element into the phased pair, which is always elements 2 and 3; a single feed instead
+// follows its element, and only the removal of the driven element itself moves it.
+export function movesFeed(design, action, i) {
+  if (action !== 'insert-ahead' && action !== 'remove-element') return false;
+  if (design.feed.kind === 'phased') return action === 'insert-ahead' ? i + 1 <= 2 : i <= 2;
+  return action === 'remove-element' && design.feed.element === i + 1;
 }
 
 export function removeElement(design, i) {
@@ -132,7 +165,8 @@ export function removeTube(design, i) {
 // The number a user typed: a plain finite decimal, or the reason it is not one.
 export function parseNumber(textValue) {
   const s = String(textValue).trim();
-  if (!/^[+]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(s)) return { error: 'must be a number' };
+  // a sign is part of the number: whether the field takes one below 0 is the engine's to say
+  if (!/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(s)) return { error: 'must be a number' };
   const v = Number(s);
   if (!Number.isFinite(v)) return { error: 'must be a finite number' };
   return { value: v };

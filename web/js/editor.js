@@ -14,6 +14,9 @@ export class Editor {
     this.handlers = handlers;
     this.shape = '';
     this.errors = new Map();
+    // a choice that waits for another field before it can be taken (the boom's mounting for its
+    // diameter): the key of its control and the value chosen
+    this.holding = null;
     for (const root of [form, table]) {
       root.addEventListener('change', e => this.commit(e.target));
       root.addEventListener('keydown', e => {
@@ -37,6 +40,7 @@ export class Editor {
   commit(input) {
     if (!input.dataset?.field) return;
     const text = input.type === 'checkbox' ? input.checked : input.value;
+    if (this.holding?.key === input.dataset.key && input.dataset.committed === text) this.release();
     if (input.dataset.committed === text) { this.clearError(input); return; }
     if (input.dataset.tried === text && this.errors.has(input.dataset.key)) return;
     input.dataset.tried = text;
@@ -65,6 +69,41 @@ export class Editor {
     const note = document.getElementById(input.getAttribute('aria-describedby'));
     if (note) { note.textContent = ''; note.hidden = true; }
     this.errors.delete(input.dataset.key);
+  }
+
+  // Keeps `input`'s choice shown, not yet taken, until release().
+  hold(input) {
+    this.holding = { key: input.dataset.key, value: input.value };
+    input.classList.add('held');
+  }
+
+  held(key) {
+    return this.holding?.key === key ? this.holding.value : null;
+  }
+
+  release() {
+    if (!this.holding) return;
+    const input = this.fieldFor(Object.fromEntries(['field', 'element', 'tube'].map((k, i) => [k, this.holding.key.split(':')[i] || undefined])));
+    input?.classList.remove('held');
+    this.holding = null;
+    this.clearNotes();
+  }
+
+  // A note at a field that is not a refusal: what it needs next.
+  showNote(input, message) {
+    const note = document.getElementById(input.getAttribute('aria-describedby'));
+    if (!note) return;
+    note.textContent = message;
+    note.hidden = false;
+    note.classList.add('needed');
+  }
+
+  clearNotes() {
+    for (const note of [...this.form.querySelectorAll('.needed'), ...this.table.querySelectorAll('.needed')]) {
+      note.classList.remove('needed');
+      note.textContent = '';
+      note.hidden = true;
+    }
   }
 
   clearAllErrors() {
@@ -170,6 +209,12 @@ export class Editor {
       const v = values.get(node.dataset.key);
       if (v === undefined) continue;
       if (this.errors.has(node.dataset.key)) continue;
+      // a held choice stays shown, in a control built anew too
+      if (this.holding?.key === node.dataset.key) {
+        node.value = this.holding.value;
+        node.classList.add('held');
+        continue;
+      }
       if (node.dataset.committed !== v || node.value !== v) { node.value = v; node.dataset.committed = v; }
     }
   }

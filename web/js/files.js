@@ -1,9 +1,10 @@
 // Designs in and out: the file picker, dropping a file on the page, and saving as downloads.
 
+// open(file, others): the first file given, and any others (which the page does not open).
 export function onFiles(input, body, open) {
   input.addEventListener('change', () => {
-    const file = input.files?.[0];
-    if (file) open(file);
+    const [file, ...others] = input.files ?? [];
+    if (file) open(file, others);
     input.value = '';
   });
   let depth = 0;
@@ -13,10 +14,10 @@ export function onFiles(input, body, open) {
   body.addEventListener('drop', e => {
     depth = 0;
     body.classList.remove('dropping');
-    const file = e.dataTransfer?.files?.[0];
+    const [file, ...others] = e.dataTransfer?.files ?? [];
     if (!file) return;
     e.preventDefault();
-    open(file);
+    open(file, others);
   });
 }
 

@@ -9,11 +9,11 @@ import { drawCharts, swrOf } from './charts.js';
 import { Snapshots, CURRENT, NEC } from './snapshots.js';
 import { NecPanel } from './nec-panel.js';
 import { MatchPanel } from './match.js';
-import { saveWorking, loadWorking, discardWorking, onOtherTab } from './storage.js';
+import { saveWorking, loadWorking, discardWorking, onOtherTab, keepRefused, refusedWorking, forgetRefused, markUnkept, wasUnkept } from './storage.js';
 import { onFiles, download, stemOf } from './files.js';
 import { ask } from './ask.js';
-import { setValue, parseNumber, insertElement, removeElement, addTube, removeTube, shortest } from './design.js';
-import { figuresRows, warningItems, legendItems } from './readout.js';
+import { setValue, parseNumber, insertElement, removeElement, addTube, removeTube, shortest, movesFeed, UNIT_NAMES } from './design.js';
+import { figuresRows, warningItems, legendItems, apartNotes, bandApartNotes } from './readout.js';
 import { openNewDesign } from './new-design.js';
 import { loadExamples } from './examples-menu.js';
 
@@ -35,11 +35,32 @@ function messageOf(e) {
   return String(e?.message ?? e).replace(/^.*?line \d+(, column \d+)?: /, '');
 }
 
-// A candidate design is checked by the engine's own reader: what it refuses is refused here with
-// the same words, and nothing changes.
-function checked(candidate) {
-  studio.engine.check(candidate);
-  return candidate;
+// The one door every edit goes through, whatever its source (a field, a row's button, a drag, a
+// key, a match, the units): the candidate design is checked by the engine's own reader, then
+// committed (or shown as a drag's preview); what the reader refuses is refused with its words
+// (the DesignError returned) and the working design stays as it was.
+function propose(candidate, { preview = false, at } = {}) {
+  try {
+    studio.engine.check(candidate);
+  } catch (e) {
+    return e;
+  }
+  if (preview) {
+    studio.pointerAt ??= at;
+    studio.store.preview(candidate);
+  } else {
+    studio.store.change(candidate);
+  }
+  return null;
+}
+
+function accepts(candidate) {
+  try {
+    studio.engine.check(candidate);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 const ids = {
@@ -81,6 +102,8 @@ function update(kind) {
   try {
     studio.analysis = analyse(design);
   } catch (e) {
+    // no figures of an earlier design are shown as this one's
+    studio.analysis = null;
     failure = e;
   }
   const t1 = performance.now();
@@ -103,11 +126,16 @@ function update(kind) {
   const t5 = performance.now();
   $('freq').max = String((a?.points.length ?? 19) - 1);
   $('freq-out').textContent = a ? `${a.points[index].mhz.toFixed(3)} MHz` : '';
+  const z0Text = shortest(studio.z0);
   $('swr-band').textContent = band
-    ? `SWR ≤ 2 on ${studio.z0} Ω: ${band.lo.toFixed(3)} to ${band.hi.toFixed(3)} MHz, ${band.width.toFixed(3)} MHz wide (${band.percent.toFixed(2)} %)` +
+    ? `SWR ≤ 2 on ${z0Text} Ω: ${band.lo.toFixed(3)} to ${band.hi.toFixed(3)} MHz, ${band.width.toFixed(3)} MHz wide (${band.percent.toFixed(2)} %)` +
       (band.fromLowEdge || band.toHighEdge ? ', reaching the band edge' : '')
-    : `SWR ≤ 2 on ${studio.z0} Ω: none in the band`;
+    : `SWR ≤ 2 on ${z0Text} Ω: none in the band`;
   $('point-figures').replaceChildren(...figuresRows(at));
+  const necShown = shown.find(t => t.name === 'NEC-2');
+  const apart = [...apartNotes(at), ...bandApartNotes(a?.points, necShown?.points)];
+  $('nec-apart').hidden = apart.length === 0;
+  $('nec-apart-list').replaceChildren(...apart);
   $('legend').replaceChildren(...legendItems(shown, id => { studio.snapshots.remove(id); persist(); update('change'); }));
   $('band-table').textContent = a?.table ?? '';
   showCutSheet(design);
@@ -153,11 +181,19 @@ function boomCaption(a) {
   return `${d.elements.length} element${d.elements.length === 1 ? '' : 's'}, boom ${Number(a.boomLength.toPrecision(6))} ${d.units}, centre ${a.bandCentreMHz.toFixed(3)} MHz`;
 }
 
+// Keeps the working design in the browser's storage. Whether the latest state is kept decides
+// whether closing the tab asks first (with changes not saved to a file), and what a reload says.
 function persist() {
-  if (studio.detached) return;
+  if (studio.detached) { studio.unstored = true; return; }
   const ok = saveWorking({ design: studio.store.design, name: studio.name, dirty: studio.store.dirty,
                            z0: studio.z0, snapshots: studio.snapshots.toJSON() });
-  if (!ok) say('The browser refused to keep the working design: save it before you leave the page.', true);
+  studio.unstored = !ok;
+  if (!ok) {
+    markUnkept();
+    say('The browser refused to keep the working design (its storage is full): save it to a file before you leave the page.', true);
+  } else {
+    markUnkept(false);
+  }
 }
 
 let framePending = false;
@@ -174,29 +210,48 @@ studio.store.addEventListener('design', e => {
 function edit(where, text, input) {
   const design = studio.store.design;
   let candidate;
+  let refusal = null;
   try {
     if (where.field === 'units') {
       candidate = studio.engine.withUnits(design, text);
     } else if (where.field === 'label' || where.field === 'kind' || where.field === 'boom.mounting') {
       candidate = setValue(design, where, text);
+      // Elements through a metal boom need its diameter: a mounting chosen before it waits at
+      // the diameter's field, and the diameter typed then takes it.
+      if (where.field === 'boom.mounting' && text !== 'none' && !(design.boom?.diameter > 0)) {
+        studio.editor.clearError(input);
+        studio.editor.hold(input);
+        const diameter = studio.editor.fieldFor({ field: 'boom.diameter' });
+        studio.editor.showNote(diameter, `give the boom's diameter, in ${UNIT_NAMES[design.units]}, for elements ${text === 'bonded' ? 'bonded to' : 'insulated from'} it`);
+        diameter.focus();
+        return;
+      }
     } else {
       const n = parseNumber(text);
       if (n.error) { studio.editor.showError(input, `${text.trim() === '' ? 'A value is needed' : `“${text.trim()}” ${n.error}`}`); return; }
       if (where.field === 'driven' && !Number.isInteger(n.value)) { studio.editor.showError(input, 'must be the number of an element'); return; }
       candidate = setValue(design, where, n.value);
+      if (where.field === 'boom.diameter') {
+        const held = studio.editor.held('boom.mounting::');
+        if (held) candidate.boom.mounting = held;
+      }
     }
-    candidate = checked(candidate);
     // A boom the published correction does not cover is refused at the boom, not left for the
     // cut sheet to find.
     if (where.field.startsWith('boom.')) studio.engine.cutSheet(candidate);
   } catch (e) {
-    studio.editor.showError(input, messageOf(e));
-    const named = e?.field ? studio.editor.fieldFor(fieldOf(e)) : null;
-    if (named && named !== input) studio.editor.showError(named, messageOf(e));
+    refusal = e;
+  }
+  refusal ??= propose(candidate);
+  if (refusal) {
+    studio.editor.showError(input, messageOf(refusal));
+    const named = refusal?.field ? studio.editor.fieldFor(fieldOf(refusal)) : null;
+    if (named && named !== input) studio.editor.showError(named, messageOf(refusal));
     return;
   }
+  // a mounting held for the diameter is taken with it, or given up by the mounting's own field
+  if (where.field.startsWith('boom.')) studio.editor.release();
   studio.editor.clearAllErrors();
-  studio.store.change(candidate);
 }
 
 // The field of the page an engine's error or warning names: [feed] element is the driven element.
@@ -205,15 +260,41 @@ function fieldOf({ field, element, tube }) {
   return { field, element, tube };
 }
 
-function structure(action, i) {
+async function structure(action, i) {
   const design = studio.store.design;
   const make = { 'add-tube': addTube, 'remove-tube': removeTube, 'remove-element': removeElement,
                  'insert-ahead': (d, k) => insertElement(d, k, true) }[action];
+  let candidate;
   try {
-    studio.store.change(checked(make(design, i)));
+    candidate = make(design, i);
+    studio.engine.check(candidate);
   } catch (e) {
     say(`Element ${i + 1}: ${messageOf(e)}`, true);
+    return;
   }
+  // The feed stays on the element it was on; where it cannot (the phased pair is always elements
+  // 2 and 3; a driven element removed), the page asks first.
+  if (movesFeed(design, action, i)) {
+    const pair = 'The phased pair is always elements 2 and 3: ';
+    const k = Math.min(i + 1, design.elements.length - 1);
+    const question = design.feed.kind === 'single'
+      ? `Element ${i + 1} is the driven element: removed, the feed goes to element ${k} (the one now numbered ${k === i + 1 ? i + 2 : k}). Remove it?`
+      : pair + {
+        'insert-ahead:0': 'a new element ahead of element 1 becomes element 2, driven; element 2 becomes element 3, still driven, and element 3 becomes element 4, a director. Insert it?',
+        'insert-ahead:1': 'a new element ahead of element 2 becomes element 3, driven, and element 3 becomes element 4, a director. Insert it?',
+        'remove-element:0': 'with element 1 removed, element 2 becomes element 1, the reflector, and elements 3 and 4 become the driven pair. Remove it?',
+        'remove-element:1': 'with element 2 removed, element 3 becomes element 2, and element 4, a director, becomes element 3, driven. Remove it?',
+        'remove-element:2': 'with element 3 removed, element 4, a director, becomes element 3, driven. Remove it?',
+      }[`${action}:${i}`];
+    if (!await ask(question, action === 'insert-ahead' ? 'Insert it' : 'Remove it', 'Leave it')) {
+      say('The design is left as it was.');
+      return;
+    }
+  }
+  // while the question was open nothing else can change the design, but the door checks again
+  if (studio.store.design !== design) { say('The design changed meanwhile; nothing was done.'); return; }
+  const refusal = propose(candidate);
+  if (refusal) say(`Element ${i + 1}: ${messageOf(refusal)}`, true);
 }
 
 // Replaces the working design, asking first if it has changes not saved to a file.
@@ -225,17 +306,29 @@ async function replaceWith(design, name, what) {
   studio.name = name;
   studio.nec = null;
   $('nec-status').textContent = '';
+  studio.editor.release();
   studio.editor.clearAllErrors();
   studio.store.load(design);
+  followExample();
   return true;
 }
 
-async function openText(text, name) {
+// The Example menu shows the example the working design came from, and none for another design.
+function followExample() {
+  const ex = studio.examples.find(x => x.name === studio.name);
+  $('example-select').value = ex ? ex.name : '';
+}
+
+// Opens a design file's bytes (or an example's text) as qyx-batch reads the file: `size` is the
+// file's own size, which the bytes handed over may stop short of (a file too large for any
+// design).
+async function openText(text, name, size) {
   let result;
   try {
-    result = studio.engine.read(text, name);
+    result = studio.engine.read(text, name, size);
   } catch (e) {
-    say(`${name}: ${e?.message ?? e}`, true);
+    // the reader's message names the file, as qyx-batch's does
+    say(`${e?.message ?? e}`, true);
     return false;
   }
   if (await replaceWith(result.design, name, name)) {
@@ -299,18 +392,33 @@ async function start() {
   }
   studio.editor = new Editor($('design-form'), $('element-table'), { edit, structure });
   studio.boom = new BoomView($('boom'), {
-    preview: (d, at) => { studio.pointerAt ??= at; studio.store.preview(d); }, endPreview: () => studio.store.endPreview(),
-    cancelPreview: () => studio.store.cancelPreview(), change: d => studio.store.change(d),
+    accepts,
+    // a drag or a key stopped short of where it was taken: why, in the reader's words
+    atLimit: refused => {
+      try { studio.engine.check(refused); } catch (e) { say(`It stops at the limit: ${messageOf(e)}`); }
+    },
+    preview: (d, at) => propose(d, { preview: true, at }), endPreview: () => studio.store.endPreview(),
+    cancelPreview: () => studio.store.cancelPreview(), change: d => propose(d),
   });
   studio.necPanel = new NecPanel({
     deck: () => ({ text: studio.engine.necDeck(studio.store.design), design: studio.store.design, key: JSON.stringify(studio.store.design) }),
     figures: (output, design) => studio.engine.necFigures(output, design),
-    result: (figures, key) => { studio.nec = { key, points: figures.points ?? figures }; update('nec'); },
+    result: (figures, key) => {
+      // a run of a design since changed is not drawn over the design as it is now
+      if (key !== JSON.stringify(studio.store.design)) return false;
+      studio.nec = { key, points: figures.points ?? figures };
+      update('nec');
+      return true;
+    },
   });
   studio.match = new MatchPanel({
     design: () => studio.store.design,
     size: (design, request) => studio.engine.sizeMatch(design, request),
-    change: design => { studio.editor.clearAllErrors(); studio.store.change(design); },
+    change: design => {
+      const refusal = propose(design);
+      if (refusal) { say(`The match cannot be applied: ${messageOf(refusal)}`, true); return; }
+      studio.editor.clearAllErrors();
+    },
     message: messageOf,
   });
   studio.examples = loadExamples($('example-select'));
@@ -318,7 +426,18 @@ async function start() {
     const ex = studio.examples.find(x => x.name === $('example-select').value);
     if (ex) openText(ex.text, ex.name);
   });
-  onFiles($('file-input'), document.body, async file => openText(await file.text(), file.name));
+  // A file is handed to the engine as its bytes, as qyx-batch reads it: no more of them than the
+  // engine needs to see that it is larger than any design file, with the file's own size, so that
+  // such a file is refused as the programs refuse it without being held whole.
+  onFiles($('file-input'), document.body, async (file, others) => {
+    const bytes = new Uint8Array(await file.slice(0, studio.engine.heldBytes).arrayBuffer());
+    const opened = await openText(bytes, file.name, file.size);
+    if (others.length) {
+      const names = others.map(f => f.name).join(', ');
+      const said = $('status').textContent;
+      say(`${said} ${others.length === 1 ? `${names} was` : `${names} were`} not opened: the page holds one design at a time, so drop or pick one file.`, !opened || $('status').classList.contains('error'));
+    }
+  });
   $('new-open').addEventListener('click', () => openNewDesign(studio.engine, async d => {
     if (await replaceWith(d, '', 'a new design')) say(`A new design: ${d.label}.`);
   }));
@@ -335,6 +454,40 @@ async function start() {
     say('The working design was discarded.');
   });
   $('z0').addEventListener('change', e => setZ0(e.target));
+  $('tab-keep').addEventListener('click', () => {
+    studio.detached = false;
+    $('tab-warning').hidden = true;
+    persist();
+    say('This tab keeps the working design in the browser again.');
+  });
+  $('tab-take').addEventListener('click', async () => {
+    const other = loadWorking();
+    if (!other || storedRefusal(other)) { say('The other tab\'s working design cannot be opened here.', true); return; }
+    if (studio.store.dirty && !await ask('Take the other tab\'s working design? This tab\'s changes not saved to a file are lost.', 'Take it', 'Keep this one')) return;
+    studio.detached = false;
+    $('tab-warning').hidden = true;
+    restore(other);
+    say('This tab now has the other tab\'s working design.');
+  });
+  $('recover-download').addEventListener('click', () => {
+    const refused = refusedWorking() ?? studio.refused;
+    if (!refused) return;
+    if (typeof refused.design !== 'object' || refused.design === null) { say('What was kept is not a design, and there is nothing to download.', true); return; }
+    download(`${stemOf(refused.name, refused.design?.label ?? '')}-refused.toml`, studio.engine.tomlText(refused.design));
+  });
+  $('recover-forget').addEventListener('click', async () => {
+    if (!await ask('Forget the design kept from your last visit that cannot be opened? What is not downloaded is lost.', 'Forget it', 'Keep it')) return;
+    forgetRefused();
+    studio.refused = null;
+    $('recover').hidden = true;
+  });
+  // Closing or reloading the tab asks first while the latest changes are neither in a file nor
+  // in the browser's storage (another tab keeps the design, or the storage is full).
+  addEventListener('beforeunload', e => {
+    if (!(studio.unstored && studio.store.dirty)) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
   $('freq').addEventListener('input', e => { studio.index = Number(e.target.value); update('frequency'); });
   $('scale').addEventListener('change', e => { studio.scale = e.target.value; update('scale'); });
   $('pin').addEventListener('click', () => {
@@ -352,25 +505,66 @@ async function start() {
   });
 
   // Another tab keeps its own working design: this one stops keeping its own, rather than write
-  // over the other's.
+  // over the other's, and says so until this tab keeps its design again or takes the other's.
   onOtherTab(() => {
+    if (studio.detached) return;
     studio.detached = true;
-    say('Another tab of QYX Studio now keeps the working design: changes here are no longer kept in the browser. Save them to a file, or reload to take the other tab\'s design.', true);
+    studio.unstored = true;
+    $('tab-warning').hidden = false;
   });
   const saved = loadWorking();
-  if (saved) {
-    studio.name = saved.name ?? '';
-    studio.z0 = saved.z0 ?? 50;
-    $('z0').value = shortest(studio.z0);
-    studio.snapshots.restore(saved.snapshots);
-    studio.store.load(saved.design, { dirty: !!saved.dirty });
-    say('The working design from your last visit is back.');
+  const refusal = saved ? storedRefusal(saved) : null;
+  if (saved && !refusal) {
+    // read before the restored design is kept again
+    const unkept = wasUnkept();
+    restore(saved);
+    say(unkept
+      ? `The working design last kept in the browser${saved.keptAt ? ` (at ${new Date(saved.keptAt).toLocaleTimeString()})` : ''} is back, not the latest: the changes after it could not be kept, as the browser's storage was full.`
+      : 'The working design from your last visit is back.', unkept);
   } else {
+    // A kept design the engine refuses is never opened as if it were fine: it is set aside, to
+    // be downloaded as TOML and put right, and the page starts on the example.
+    // Where even that cannot be kept, this tab keeps nothing rather than write over it.
+    if (refusal) {
+      studio.refused = saved;
+      if (!keepRefused(saved)) studio.detached = true;
+    }
     await loadDefault();
     say('');
   }
+  showRefused();
   document.documentElement.dataset.ready = 'true';
   document.dispatchEvent(new CustomEvent('studio-ready'));
+}
+
+// The engine's refusal of a kept state's design (null when it stands), in its words.
+function storedRefusal(state) {
+  try {
+    studio.engine.check(state.design);
+    return null;
+  } catch (e) {
+    return e;
+  }
+}
+
+function showRefused() {
+  const refused = refusedWorking() ?? studio.refused;
+  $('recover').hidden = !refused;
+  if (!refused) return;
+  const why = storedRefusal(refused);
+  $('recover-text').textContent = `The working design kept from your last visit, “${refused.design?.label ?? ''}”, cannot be opened: ${why ? messageOf(why) : 'it is not a design'}. It is kept aside in the browser: download it as TOML, put it right and open it.`;
+}
+
+function restore(saved) {
+  studio.name = saved.name ?? '';
+  studio.z0 = saved.z0 ?? 50;
+  $('z0').value = shortest(studio.z0);
+  studio.snapshots.restore(saved.snapshots);
+  studio.nec = null;
+  studio.editor.release();
+  studio.editor.clearAllErrors();
+  studio.store.load(saved.design, { dirty: !!saved.dirty });
+  followExample();
 }
 
 async function loadDefault() {
@@ -379,7 +573,7 @@ async function loadDefault() {
   const design = ex ? studio.engine.read(ex.text, ex.name).design
                     : studio.engine.newDesign({ lowMHz: 14, highMHz: 14.35, elements: 5, diameter: 1, units: 'in' });
   studio.store.load(design);
-  if (ex) $('example-select').value = ex.name;
+  followExample();
 }
 
 start();

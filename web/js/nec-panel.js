@@ -4,7 +4,7 @@
 import { runNec } from '../engine/nec.js';
 
 export class NecPanel {
-  // hooks: { deck() -> { text, design, key }, figures(output, design), result(figures, key), cleared() }
+  // hooks: { deck() -> { text, design, key }, figures(output, design), result(figures, key) -> drawn }
   constructor(hooks) {
     this.hooks = hooks;
     this.run$ = document.getElementById('nec-run');
@@ -37,8 +37,10 @@ export class NecPanel {
     try {
       const { output } = await runNec(job.text, { signal: this.controller.signal, onProgress: p => this.show(p) });
       const figures = this.hooks.figures(output, job.design);
-      this.hooks.result(figures, job.key);
-      this.say(`NEC-2 done in ${((performance.now() - started) / 1000).toFixed(1)} s: its figures are drawn dashed in red beside QYX's.`);
+      const seconds = ((performance.now() - started) / 1000).toFixed(1);
+      this.say(this.hooks.result(figures, job.key)
+        ? `NEC-2 done in ${seconds} s: its figures are drawn dashed in red beside QYX's.`
+        : `NEC-2 done in ${seconds} s, but the design changed while it ran: its figures are not drawn. Run it again to compare.`);
     } catch (e) {
       this.say(e?.name === 'AbortError' ? 'NEC-2 cancelled.' : `NEC-2 failed: ${e?.message ?? e}`);
     } finally {

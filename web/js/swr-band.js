@@ -17,7 +17,9 @@ export function swrBand(points, limit) {
     while (j + 1 < points.length && ok(j + 1)) j++;
     const lo = has(i - 1) ? cross(i, i - 1) : points[i][0];
     const hi = has(j + 1) ? cross(j, j + 1) : points[j][0];
-    const run = { lo, hi, width: hi - lo, percent: (hi - lo) / ((hi + lo) / 2) * 100,
+    // a band given high edge first sweeps downwards: its run is still from the lower frequency
+    const run = { lo: Math.min(lo, hi), hi: Math.max(lo, hi), width: Math.abs(hi - lo),
+                  percent: Math.abs(hi - lo) / ((hi + lo) / 2) * 100,
                   fromLowEdge: i === 0, toHighEdge: j === points.length - 1 };
     if (!best || run.width > best.width) best = run;
     i = j + 1;
