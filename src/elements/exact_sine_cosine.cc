@@ -1,0 +1,72 @@
+#include "elements/exact_sine_cosine.h"
+
+#include <cassert>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace qyx {
+namespace {
+
+// Where the series hands over to the continued fraction: below it the
+// series' alternating terms never exceed 11, so less than two digits are
+// lost; above it the fraction converges in under 40 steps.
+constexpr double kSeriesLimit = 4.0;
+constexpr double kTolerance = 1e-17;
+constexpr int kMostTerms = 200;
+
+SineCosine Series(double x) {
+  // Si = sum_{n>=0} (-1)^n x^(2n+1) / ((2n+1) (2n+1)!),
+  // Ci = gamma + ln x + sum_{n>=1} (-1)^n x^(2n) / (2n (2n)!),
+  // from the running x^m / m!, m = 2n and 2n + 1 taken in turn.
+  double si = x;
+  double ci = 0.0;
+  double power = x;  // x^m / m!
+  double sign = 1.0;
+  for (int m = 2; m < kMostTerms; m += 2) {
+    sign = -sign;
+    power *= x / m;
+    const double ci_term = sign * power / m;
+    ci += ci_term;
+    power *= x / (m + 1);
+    const double si_term = sign * power / (m + 1);
+    si += si_term;
+    if (std::fabs(si_term) < kTolerance * std::fabs(si) &&
+        std::fabs(ci_term) < kTolerance * (std::fabs(ci) + 1.0)) {
+      break;
+    }
+  }
+  return {si, std::numbers::egamma + std::log(x) + ci};
+}
+
+SineCosine ContinuedFraction(double x) {
+  // E1(z) = e^-z / (z + 1 - 1 / (z + 3 - 4 / (z + 5 - ...))), by the
+  // modified Lentz method, at z = jx.
+  using C = std::complex<double>;
+  const C z(0.0, x);
+  const double tiny = 1e-300;
+  C b = z + 1.0;
+  C c = 1.0 / tiny;
+  C d = 1.0 / b;
+  C h = d;
+  for (int n = 1; n < kMostTerms; ++n) {
+    const double a = -static_cast<double>(n) * n;
+    b += 2.0;
+    d = 1.0 / (a * d + b);
+    c = b + a / c;
+    const C delta = c * d;
+    h *= delta;
+    if (std::abs(delta - 1.0) < kTolerance) break;
+  }
+  const C e1 = h * std::exp(-z);
+  return {e1.imag() + std::numbers::pi / 2.0, -e1.real()};
+}
+
+}  // namespace
+
+SineCosine ExactSiCi(double x) {
+  assert(x > 0.0);
+  return x <= kSeriesLimit ? Series(x) : ContinuedFraction(x);
+}
+
+}  // namespace qyx
