@@ -29,17 +29,18 @@ void FillCalibratedZMatrix(ImpedanceMatrix& Z, const ElementVec& EqLen, const El
       const double hi = elements.h[i - 1];
       const double hj = elements.h[j - 1];
       Impedance z;
-      double scale;
+      double r_scale, x_scale;
       if (i == j) {
         z = CentreSelfZ(hi, radius);
-        scale = self_scale;
+        r_scale = self_scale;
+        x_scale = 1.0;
       } else {
         z = CentreMutualZ(hi, hj, std::fabs(double{ElPos(i)} - ElPos(j)));
-        scale = mutual_scale;
+        r_scale = x_scale = mutual_scale;
       }
       elements.R[i - 1][j - 1] = elements.R[j - 1][i - 1] = z.real();
-      float R = static_cast<float>(scale * z.real());
-      float X = static_cast<float>(scale * z.imag());
+      float R = static_cast<float>(r_scale * z.real());
+      float X = static_cast<float>(x_scale * z.imag());
       if (i == j && j == 2) {
         const float tan_phase = static_cast<float>(std::tan(static_cast<double>(PhaseLen)));
         X = static_cast<float>(static_cast<double>(tan_phase) * TransZo + X);

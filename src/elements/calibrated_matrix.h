@@ -1,8 +1,8 @@
 // Impedance-matrix assembly of the calibrated model at one frequency: the
 // equivalent uniform elements of TaperEquiv as sinusoidal elements of their
 // own calibrated lengths (elements/calibration.h), every impedance referred
-// to the centre currents (elements/sinusoidal_impedance.h), self and mutual
-// impedances scaled by their calibration factors.
+// to the centre currents (elements/sinusoidal_impedance.h), the self
+// resistances and the mutual impedances scaled by their calibration factors.
 //
 // The drive is the specified model's: the same PhaseLen, and element 2
 // carries the same line reactance TransZo tan(PhaseLen), so that the current

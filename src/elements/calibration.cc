@@ -6,13 +6,13 @@
 namespace qyx {
 
 const Calibration& NecCalibration() {
-  // Printed by qyx-calibration-fit (bench/tools/calibration_fit.cc) from
-  // nec2c 1.3.1.
+  // As qyx-calibration-fit (bench/tools/calibration_fit.cc) prints them,
+  // run with Debian's nec2c 1.3.
   static const Calibration calibration{
-      .lone_length = {{1.17326, 0.121838, 0.0292562, 0.00237404}},
-      .pair_length = {{1.03309, 0.0161698, 0.00201622, 0.0}},
-      .self_scale = {{1.63098, 0.252991, 0.0285953, 0.0}},
-      .mutual_scale = {{1.63558, 0.271069, 0.0329622, 0.0}},
+      .lone_length = {{1.17325, 0.121837, 0.029256, 0.00237401}},
+      .pair_length = {{1.03279, 0.0159876, 0.00198892, 0.0}},
+      .self_scale = {{1.62721, 0.249583, 0.0280139, 0.0}},
+      .mutual_scale = {{1.63725, 0.272008, 0.0330917, 0.0}},
   };
   return calibration;
 }

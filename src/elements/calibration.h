@@ -8,9 +8,11 @@
 //   it, so that a lone element resonates at nec2c's resonant length and a
 //   pair's input impedance follows nec2c's (the lone-dipole factor times the
 //   pairs' correction to it).
-// - SelfScale, MutualScale: real factors on the self and the mutual
-//   impedances, least squares of nec2c's lone-dipole resistance over 0.42 to
-//   0.52 wavelengths and of nec2c's mutual impedance of the pairs.
+// - self_scale: a real factor on the self resistance (the reactance is the
+//   model's own), least squares of nec2c's lone-dipole resistance over 0.42
+//   to 0.52 wavelengths.
+// - mutual_scale: a real factor on the mutual impedance, least squares of
+//   nec2c's mutual impedance of the pairs.
 #ifndef QYX_ELEMENTS_CALIBRATION_H_
 #define QYX_ELEMENTS_CALIBRATION_H_
 
@@ -28,8 +30,8 @@ struct CubicInU {
 struct Calibration {
   CubicInU lone_length;   // sinusoidal model's over nec2c's resonant length, lone dipole
   CubicInU pair_length;   // the pairs' length factor over the lone dipole's
-  CubicInU self_scale;
-  CubicInU mutual_scale;
+  CubicInU self_scale;    // on the self resistance
+  CubicInU mutual_scale;  // on the mutual impedance
 
   double LengthFactor(double u) const { return lone_length(u) * pair_length(u); }
 };
