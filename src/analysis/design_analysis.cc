@@ -94,7 +94,8 @@ IoStatus Sweep(Units& units, DesignAnalysis& a, const AnalysisOptions& options) 
   BuildAngleTables(sweep->common.tables);
   const OutputChoice screen_only{};
   const SweepFrequencies freq = SweepFrequenciesOf(d.FreqLow, a.band.FreqStep);
-  SweepRun points(d, freq, *sweep);
+  a.model = options.model.value_or(a.details.ModelOrDefault());
+  SweepRun points(d, freq, *sweep, a.model);
   SweepPoint point;
   for (point.PointNo = 1; point.PointNo <= kSweepPoints; ++point.PointNo) {
     point.Freq = freq(point.PointNo);
@@ -117,6 +118,11 @@ void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
     return;
   }
   a.report = std::string(DropLines(PlainLines(screen.str()), kSummaryTitleLines));
+  // The screen's lines are the specified model's records; figures of the
+  // calibrated one say so above them.
+  if (a.model == AnalysisModel::kCalibrated) {
+    a.report = "    Model: " + std::string(kCalibratedLabel) + ", not the specified model of qyx\n" + a.report;
+  }
 }
 
 }  // namespace

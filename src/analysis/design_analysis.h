@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "design/design_reader.h"
+#include "model/analysis_model.h"
 #include "model/band_values.h"
 #include "model/model.h"
 
@@ -61,6 +62,9 @@ struct DesignAnalysis {
   float BoomFt = 0;
   ElectricalModel centre{};  // TaperEquiv at FreqMid, as the summary has it
   std::array<PointFigures, kSweepPoints> points{};
+  // The model the points were swept in; every output of the calibrated one
+  // says so (kCalibratedLabel).
+  AnalysisModel model = kDefaultAnalysisModel;
   // "75.6 in boom": the boom's length in the design's own unit.
   std::string BoomText() const { return ShownLength(12.0 * BoomFt, *details.unit) + " boom"; }
   // The screen from the summary's label line to the last sweep line, plain
@@ -72,6 +76,9 @@ struct DesignAnalysis {
 
 struct AnalysisOptions {
   float Z0 = 50.0f;          // ohms, the reference of the SWR
+  // The model the sweep runs; empty: the one the design file names, or the
+  // specified model.
+  std::optional<AnalysisModel> model;
   bool keep_levels = false;  // fill LevelE and LevelH
   DesignReadOptions read;    // how a design file is read (the band, a ground)
 };

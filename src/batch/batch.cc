@@ -39,9 +39,28 @@ struct DesignOutput {
   std::optional<DesignAnalysis> overlaid;  // kept for the overlay plot
 };
 
+// The line that says a check's QYX figures are the calibrated model's;
+// nothing for the specified model.
+std::string ModelLine(const DesignAnalysis& a) {
+  if (a.model == AnalysisModel::kSpecified) return "";
+  return "QYX's figures: " + std::string(kCalibratedLabel) + ", not the specified model\n";
+}
+
+// Whether a CSV of this run needs the model column: --model calibrated, or
+// without --model a design whose file names the calibrated model.
+bool CsvNeedsModelColumn(const BatchOptions& options) {
+  if (options.output != BatchOutput::kCsv) return false;
+  if (options.model) return *options.model == AnalysisModel::kCalibrated;
+  for (const std::string& path : options.designs) {
+    const DesignRead read = ReadAnyDesign(path, options.read);
+    if (read.ok() && read.details.ModelOrDefault() == AnalysisModel::kCalibrated) return true;
+  }
+  return false;
+}
+
 // The check against nec2c takes the place of the sweep's own output.
 void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a,
-                       const std::atomic<bool>& stop, DesignOutput& out) {
+                       const std::atomic<bool>& stop, bool model_column, DesignOutput& out) {
   NecLimits limits;
   limits.timeout_seconds = options.nec_timeout;
   limits.stop = &stop;
@@ -55,10 +74,12 @@ void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a,
   switch (options.output) {
     case BatchOutput::kReport:
     case BatchOutput::kTable:
-      out.text = NecCheckHeading(a.path, a.design, options.nec_model) + NecCheckTable(check.rows);
+      out.text = NecCheckHeading(a.path, a.design, options.nec_model) + ModelLine(a) +
+                 NecCheckTable(check.rows);
       break;
     case BatchOutput::kCsv:
-      out.text = NecCheckCsvRows(a.path, check);
+      out.text = NecCheckCsvRows(a.path, check,
+                                 model_column ? std::optional<AnalysisModel>(a.model) : std::nullopt);
       break;
     case BatchOutput::kJson: {
       Json design = DesignJson(a, options.patterns);
@@ -99,11 +120,12 @@ struct DesignFiles {
 };
 
 DesignOutput Prepare(const BatchOptions& options, const std::string& path, const DesignFiles& files,
-                     const std::atomic<bool>& stop) {
+                     const std::atomic<bool>& stop, bool model_column) {
   const std::string& svg_file = files.svg;
   const std::string& nec_file = files.nec;
   AnalysisOptions analysis;
   analysis.Z0 = options.Z0;
+  analysis.model = options.model;
   analysis.read = options.read;
   analysis.keep_levels = options.patterns || !svg_file.empty() || options.overlay;
   const DesignAnalysis a = AnalyseDesign(path, analysis);
@@ -123,7 +145,7 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
   if (options.output == BatchOutput::kReport && !overlay_on_stdout) {
     out.text = ShownText(a.report, /*keep_line_ends=*/true);
   }
-  if (options.output == BatchOutput::kCsv) out.text = CsvRows(a);
+  if (options.output == BatchOutput::kCsv) out.text = CsvRows(a, model_column);
   if (options.output == BatchOutput::kTable) out.text = BandTable(a, options.Z0);
   if (!svg_file.empty()) PutFile(path, svg_file, SvgPlot(a, PlotOptionsOf(options)), "the plot", out);
   // A design of which no sweep point could be computed fails whatever the
@@ -150,7 +172,7 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
       PutFile(path, files.s1p, touchstone, "the Touchstone file", out);
     }
   }
-  if (options.check_nec) CheckAgainstNec2c(options, a, stop, out);
+  if (options.check_nec) CheckAgainstNec2c(options, a, stop, model_column, out);
   if (options.overlay) out.overlaid = a;
   return out;
 }
@@ -372,6 +394,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   }
   if (options.cut_sheet) return PrintCutSheets(options, svg_files, out, err);
 
+  const bool model_column = CsvNeedsModelColumn(options);
   const std::size_t workers = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(count, 1));
   StopSignals signals;
   InOrder results(count, workers * kDesignsAheadPerWorker);
@@ -381,7 +404,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       results.WaitForRoom(i);
       signals.Begin();
       results.Put(i, Prepare(options, options.designs[i], {svg_files[i], nec_files[i], s1p_files[i]},
-                             signals.stop()));
+                             signals.stop(), model_column));
       signals.End();
     }
   };
@@ -392,7 +415,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   bool first_text = true;
   std::vector<DesignAnalysis> overlaid;
   if (options.output == BatchOutput::kCsv) {
-    out << (options.check_nec ? NecCheckCsvHeaderRow() : CsvHeaderRow());
+    out << (options.check_nec ? NecCheckCsvHeaderRow(model_column) : CsvHeaderRow(model_column));
   }
   if (options.output == BatchOutput::kJson) out << JsonHead(options.version, options.Z0, options.patterns);
   for (std::size_t i = 0; i < count; ++i) {

@@ -18,6 +18,7 @@
 
 #include "batch/design_convert.h"
 #include "design/design_reader.h"
+#include "model/analysis_model.h"
 #include "nec/nec_deck.h"
 #include "plot/svg_plot.h"
 
@@ -45,6 +46,9 @@ struct BatchOptions {
   bool check_nec = false;  // the program beside nec2c instead of the sweep
   std::optional<double> nec_timeout;  // seconds; empty: sized from the deck
   float Z0 = 50.0f;       // ohms, the reference of the SWR
+  // --model: the model every design is swept in; empty: each design's own
+  // ([analysis] in a TOML design), else the specified model.
+  std::optional<AnalysisModel> model;
   int jobs = 1;           // designs analysed at once
   std::string convert;    // not empty: convert the one design to this file instead
   DesignReadOptions read;  // --band and --ignore-ground

@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "batch/batch.h"
+#include "model/analysis_model.h"
 #include "nec/nec_deck.h"
 #include "plot/svg_plot.h"
 #include "io/output_files.h"
@@ -243,6 +244,17 @@ int main(int argc, char** argv) {
       ->excludes(nec_option)
       ->excludes(check_nec_flag)
       ->excludes(convert_option);
+  std::string model;
+  CLI::Option* model_option =
+      app.add_option("--model", model,
+                     "The model the designs are swept in: 'specified', the one of qyx, or "
+                     "'calibrated', calibrated to NEC-2 (sinusoidal elements of their own "
+                     "lengths, fitted to nec2c on lone dipoles and pairs); default: the one a "
+                     "TOML design's [analysis] table names, else 'specified'")
+          ->check(CLI::IsMember({std::string(qyx::AnalysisModelName(qyx::AnalysisModel::kSpecified)),
+                                 std::string(qyx::AnalysisModelName(qyx::AnalysisModel::kCalibrated))}))
+          ->type_name("MODEL")
+          ->excludes(convert_option);
   app.add_option("-j,--jobs", options.jobs, "Designs analysed at once (default: all cores)")
       ->check(PositiveWhole("designs"))
       ->type_name("N");
@@ -258,6 +270,12 @@ int main(int argc, char** argv) {
       throw CLI::ValidationError("--z0",
                                  "has no effect here: only --csv (without --check-nec), --json, "
                                  "--table, --svg, --s1p and --match use the SWR's reference");
+    }
+    if (model_option->count() > 0 && (options.cut_sheet || match_option->count() > 0)) {
+      throw CLI::ValidationError("--model", options.cut_sheet
+                                                ? "has no effect with --cut-sheet, which analyses nothing"
+                                                : "has no effect with --match, which sizes the match "
+                                                  "in the specified model");
     }
     const bool match_runs_nec = match_option->count() > 0;
     if (nec_model_option->count() > 0 && nec_option->count() == 0 && check_nec_flag->count() == 0 &&
@@ -292,6 +310,7 @@ int main(int argc, char** argv) {
     options.match_in_nec = size_in == "nec";
   }
   options.nec_model = *qyx::NecModelNamed(nec_model);
+  if (!model.empty()) options.model = qyx::AnalysisModelNamed(model);
   if (!band.empty()) {
     std::string why;
     options.read.band = qyx::ParseBand(band, why);
