@@ -9,9 +9,11 @@ namespace qyx {
 namespace {
 
 // Where the series hands over to the continued fraction: below it the
-// series' alternating terms never exceed 11, so less than two digits are
-// lost; above it the fraction converges in under 40 steps.
-constexpr double kSeriesLimit = 4.0;
+// series' alternating terms never exceed 65, so less than two digits are
+// lost (the series costs a few real operations a term, the fraction a
+// complex division a step); above it the fraction converges in under 30
+// steps.
+constexpr double kSeriesLimit = 6.0;
 constexpr double kTolerance = 1e-17;
 constexpr int kMostTerms = 200;
 

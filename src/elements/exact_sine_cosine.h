@@ -12,7 +12,7 @@ struct SineCosine {
   double ci = 0;
 };
 
-// Si(x) and Ci(x) for x > 0: their power series up to x = 4, above it the
+// Si(x) and Ci(x) for x > 0: their power series up to x = 6, above it the
 // continued fraction of the exponential integral E1(jx) = -Ci(x) + j(Si(x) -
 // pi/2) (Abramowitz and Stegun 5.2.21 and 5.1.22).
 SineCosine ExactSiCi(double x);

@@ -122,9 +122,13 @@ TEST_F(CalibratedModel, ATomlDesignNamesItsModel) {
   EXPECT_EQ(CsvFigures(overridden.out), CsvFigures(plain.out));
   EXPECT_NE(CsvFigures(named.out), CsvFigures(plain.out));
 
-  // A conversion keeps the table.
+  // A conversion keeps the table; the fixed-column file, which cannot, says
+  // it leaves it out.
   ASSERT_EQ(Batch("--convert again.toml calibrated.toml").status, 0);
   EXPECT_NE(FileBytes("again.toml").find("[analysis]\nmodel = \"calibrated\""), std::string::npos);
+  const Ran fixed = Batch("--convert again.yag calibrated.toml");
+  EXPECT_EQ(fixed.status, 0);
+  EXPECT_NE(fixed.err.find("no place for the analysis model"), std::string::npos) << fixed.err;
 }
 
 TEST_F(CalibratedModel, AModelItDoesNotHaveOrCannotUseIsBadUsage) {
