@@ -4,6 +4,7 @@
 #include <string>
 
 #include "io/shown_text.h"
+#include "model/analysis_model.h"
 
 namespace qyx {
 namespace {
@@ -47,6 +48,9 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
                            const std::optional<BoomMount>& boom) {
   std::string s = "qyx-opt: " + ShownText(input) + " -> " + ShownText(output) + "\n";
   if (r.interrupted) s += "Interrupted: the best design found so far was written.\n";
+  if (r.model == AnalysisModel::kCalibrated) {
+    s += "QYX's model: " + std::string(kCalibratedLabel) + ", not the specified model\n";
+  }
   s += "Goals in QYX's model: " + GoalsLine(r.goals) + "\n";
   if (r.start_nec) s += "Goals in NEC:         " + GoalsLine(r.nec_goals) + "\n";
   s += "(a goal left unset is the start's own figure in that model)\n";
