@@ -8,13 +8,13 @@
 namespace qyx {
 namespace {
 
-// Where the series hands over to the continued fraction: below it the
-// series' alternating terms never exceed 65, so less than two digits are
-// lost (the series costs a few real operations a term, the fraction a
-// complex division a step); above it the fraction converges in under 30
-// steps.
-constexpr double kSeriesLimit = 6.0;
-constexpr double kTolerance = 1e-17;
+// Where the series hands over to the continued fraction. Below it the
+// series' alternating terms stay under 2e4, so at most four or five digits
+// of the sum are lost (an absolute error below 1e-11, a millionth of a
+// milliohm in an impedance), and a term costs a few real operations; above
+// it the fraction, a complex division a step, converges in under 20 steps.
+constexpr double kSeriesLimit = 12.0;
+constexpr double kTolerance = 1e-16;
 constexpr int kMostTerms = 200;
 
 SineCosine Series(double x) {
