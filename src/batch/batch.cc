@@ -47,11 +47,15 @@ std::string ModelLine(const DesignAnalysis& a) {
 }
 
 // Whether a CSV of this run needs the model column: --model calibrated, or
-// without --model a design whose file names the calibrated model.
+// without --model a design whose file names the calibrated model. Only
+// regular files are read ahead for it: a pipe or a device gives its bytes
+// once, to the analysis.
 bool CsvNeedsModelColumn(const BatchOptions& options) {
   if (options.output != BatchOutput::kCsv) return false;
   if (options.model) return *options.model == AnalysisModel::kCalibrated;
   for (const std::string& path : options.designs) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) continue;
     const DesignRead read = ReadAnyDesign(path, options.read);
     if (read.ok() && read.details.ModelOrDefault() == AnalysisModel::kCalibrated) return true;
   }
@@ -146,6 +150,12 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
     out.text = ShownText(a.report, /*keep_line_ends=*/true);
   }
   if (options.output == BatchOutput::kCsv) out.text = CsvRows(a, model_column);
+  if (options.output == BatchOutput::kCsv && !model_column &&
+      a.model == AnalysisModel::kCalibrated) {
+    out.error += kProgram + ShownText(path) + ": warning: its rows are " + std::string(kCalibratedLabel) +
+                 " (its file names that model), and the CSV has no model column to say so: "
+                 "give --model calibrated\n";
+  }
   if (options.output == BatchOutput::kTable) out.text = BandTable(a, options.Z0);
   if (!svg_file.empty()) PutFile(path, svg_file, SvgPlot(a, PlotOptionsOf(options)), "the plot", out);
   // A design of which no sweep point could be computed fails whatever the

@@ -131,6 +131,32 @@ TEST_F(CalibratedModel, ATomlDesignNamesItsModel) {
   EXPECT_NE(fixed.err.find("no place for the analysis model"), std::string::npos) << fixed.err;
 }
 
+// A design read from a pipe is read once, by the analysis: a CSV cannot
+// look ahead for its model, so its calibrated rows are named on standard
+// error instead.
+TEST_F(CalibratedModel, ADesignFromAPipeIsReadOnce) {
+  const std::string text = FileBytes(SourceDir() / "examples" / "5el-20m.toml");
+  WriteFileBytes("calibrated.toml", text + "\n[analysis]\nmodel = \"calibrated\"\n");
+  const Ran piped = RunCommand("mkfifo design.pipe && { cat calibrated.toml > design.pipe & } && " +
+                               std::string(QYX_BATCH_BINARY) + " design.pipe --csv");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  const Ran named = Batch("calibrated.toml --csv --model calibrated");
+  EXPECT_EQ(Split(piped.out, '\n').size(), 20u);
+  EXPECT_NE(piped.err.find("calibrated to NEC-2"), std::string::npos) << piped.err;
+  // The same figures as the file read by name in the calibrated model.
+  const auto figures = [](const std::string& csv, bool drop_model) {
+    std::string out;
+    for (const std::string& row : Split(csv, '\n')) {
+      std::string r = row.substr(row.find(','));
+      if (drop_model) r = r.substr(0, r.rfind(','));
+      out += r + "\n";
+    }
+    return out;
+  };
+  EXPECT_EQ(figures(piped.out, false).substr(figures(piped.out, false).find('\n')),
+            figures(named.out, true).substr(figures(named.out, true).find('\n')));
+}
+
 TEST_F(CalibratedModel, AModelItDoesNotHaveOrCannotUseIsBadUsage) {
   const std::string design = Example("5el-20m.yag");
   for (const std::string& args : {design + " --model nec", design + " --model calibrated --cut-sheet",
