@@ -367,6 +367,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     request.size_in_nec = options.match_in_nec;
     request.nec_model = options.nec_model;
     request.nec_timeout = options.nec_timeout;
+    request.model = options.model;
     return MatchDesign(options.designs.front(), options.match_out, request, out, err);
   }
   const std::size_t count = options.designs.size();

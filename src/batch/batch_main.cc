@@ -271,11 +271,8 @@ int main(int argc, char** argv) {
                                  "has no effect here: only --csv (without --check-nec), --json, "
                                  "--table, --svg, --s1p and --match use the SWR's reference");
     }
-    if (model_option->count() > 0 && (options.cut_sheet || match_option->count() > 0)) {
-      throw CLI::ValidationError("--model", options.cut_sheet
-                                                ? "has no effect with --cut-sheet, which analyses nothing"
-                                                : "has no effect with --match, which sizes the match "
-                                                  "in the specified model");
+    if (model_option->count() > 0 && options.cut_sheet) {
+      throw CLI::ValidationError("--model", "has no effect with --cut-sheet, which analyses nothing");
     }
     const bool match_runs_nec = match_option->count() > 0;
     if (nec_model_option->count() > 0 && nec_option->count() == 0 && check_nec_flag->count() == 0 &&

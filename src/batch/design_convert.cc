@@ -207,7 +207,9 @@ int MatchDesign(const std::string& in, const std::string& out, const MatchReques
   } end_work{signals};
   asked.limits.timeout_seconds = request.nec_timeout;
   asked.limits.stop = &signals.stop();
-  const SizedMatch sized = SizeMatch(read.design, read.details, asked);
+  DesignDetails details = read.details;
+  if (request.model) details.model = *request.model;
+  const SizedMatch sized = SizeMatch(read.design, details, asked);
   const MatchSizing& sizing = sized.sizing;
   if (!sizing.ok()) {
     err << kProgram << ShownText(in) << ": no " << request.kind << " match: " << sizing.error

@@ -157,10 +157,33 @@ TEST_F(CalibratedModel, ADesignFromAPipeIsReadOnce) {
             figures(named.out, true).substr(figures(named.out, true).find('\n')));
 }
 
+// A match sized in the calibrated model says so, is saved with the model,
+// and is the match nec2c finds on the line: SWR under 1.2 through it at the
+// band centre, where the specified model's sizing leaves 1.71 (3el-20m-single).
+TEST_F(CalibratedModel, AMatchSizedInItSaysSoAndHoldsInNec2c) {
+  const std::string design = Example("3el-20m-single.toml");
+  const Ran calibrated = Batch(design + " --model calibrated --match hairpin cal.toml");
+  ASSERT_EQ(calibrated.status, 0) << calibrated.err;
+  EXPECT_NE(calibrated.out.find("MHz, calibrated to NEC-2, feed at element 2"), std::string::npos)
+      << calibrated.out;
+  EXPECT_NE(FileBytes("cal.toml").find("[analysis]\nmodel = \"calibrated\""), std::string::npos);
+  const Ran specified = Batch(design + " --match hairpin spec.toml");
+  ASSERT_EQ(specified.status, 0) << specified.err;
+  EXPECT_EQ(specified.out.find(kLabel), std::string::npos);
+  EXPECT_EQ(FileBytes("spec.toml").find("[analysis]"), std::string::npos);
+  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
+  const auto nec_swr = [](const std::string& report) {
+    const std::size_t at = report.find(", SWR ", report.find("In nec2c"));
+    return at == std::string::npos ? -1.0 : std::stod(report.substr(at + 6));
+  };
+  EXPECT_GT(nec_swr(calibrated.out), 0.99);
+  EXPECT_LT(nec_swr(calibrated.out), 1.2);
+  EXPECT_GT(nec_swr(specified.out), 1.5);
+}
+
 TEST_F(CalibratedModel, AModelItDoesNotHaveOrCannotUseIsBadUsage) {
   const std::string design = Example("5el-20m.yag");
-  for (const std::string& args : {design + " --model nec", design + " --model calibrated --cut-sheet",
-                                  design + " --model calibrated --match hairpin m.toml"}) {
+  for (const std::string& args : {design + " --model nec", design + " --model calibrated --cut-sheet"}) {
     SCOPED_TRACE(args);
     const Ran ran = Batch(args);
     EXPECT_EQ(ran.status, 2);

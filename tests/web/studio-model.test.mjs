@@ -22,6 +22,7 @@ test('choosing the calibrated model: curves, captions, table and the saved desig
   assert.deepEqual((await designOf(page)).analysis, { model: 'calibrated' });
   assert.equal(await page.textContent('#model-caption'), 'calibrated to NEC-2');
   assert.equal(await page.textContent('#pattern-model-caption'), 'calibrated to NEC-2');
+  assert.equal(await page.textContent('#match-model-caption'), 'sized calibrated to NEC-2');
   assert.notEqual(await gainPath(page), before.gain);
   assert.match(await page.textContent('#band-table'), /figures calibrated to NEC-2/);
   assert.match(await tomlOf(page), /\[analysis\]\nmodel = "calibrated"/);
@@ -29,6 +30,7 @@ test('choosing the calibrated model: curves, captions, table and the saved desig
   await redrawn(page, () => page.click('#undo'));
   assert.equal(await page.inputValue('#model'), 'specified');
   assert.equal(await page.textContent('#model-caption'), '');
+  assert.equal(await page.textContent('#match-model-caption'), '');
   assert.equal(await gainPath(page), before.gain);
   assert.equal(await tomlOf(page), before.toml);
   assert.equal(await page.textContent('#band-table'), before.table);

@@ -115,6 +115,8 @@ function update(kind) {
   const modelNote = a?.model === 'calibrated' ? 'calibrated to NEC-2' : '';
   $('model-caption').textContent = modelNote;
   $('pattern-model-caption').textContent = modelNote;
+  // A match sized in the page is sized in the design's model.
+  $('match-model-caption').textContent = modelNote && `sized ${modelNote}`;
   showCutSheet(design);
   studio.match.draw(design, kind);
   const warnings = a?.warnings ?? [];
