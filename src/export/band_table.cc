@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "io/float_text.h"
-#include "model/analysis_model.h"
 #include "io/label_text.h"
 #include "io/shown_text.h"
+#include "model/analysis_model.h"
 #include "export/touchstone.h"
 
 namespace qyx {

@@ -23,15 +23,16 @@ std::optional<float> Difference(const std::optional<float>& qyx, float nec) {
   return static_cast<float>(static_cast<double>(*qyx) - nec);
 }
 
+// The model column's field: "specified", or "calibrated to NEC-2".
+std::string CsvModelField(AnalysisModel model) {
+  return model == AnalysisModel::kCalibrated ? std::string(kCalibratedLabel)
+                                             : std::string(AnalysisModelName(model));
+}
+
 }  // namespace
 
 std::string CsvHeaderRow(bool with_model) {
   return std::string(kCsvHeader) + (with_model ? kCsvModelColumn : "") + '\n';
-}
-
-std::string CsvModelField(AnalysisModel model) {
-  return model == AnalysisModel::kCalibrated ? std::string(kCalibratedLabel)
-                                             : std::string(AnalysisModelName(model));
 }
 
 std::string CsvField(const std::string& raw) {

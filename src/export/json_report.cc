@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "io/float_text.h"
-#include "model/analysis_model.h"
 #include "io/label_text.h"
+#include "model/analysis_model.h"
 
 namespace qyx {
 namespace {
