@@ -14,7 +14,7 @@ constexpr double kThirty = 30.0;                        // eta / 4 pi, ohms
 // sqrt(d^2 + s^2) + s, taken as d^2 / (sqrt(d^2 + s^2) - s) where the sum
 // would cancel.
 double RootPlus(double d, double s) {
-  const double R = std::hypot(d, s);
+  const double R = std::sqrt(d * d + s * s);
   return s >= 0.0 ? R + s : d * d / (R - s);
 }
 
