@@ -96,7 +96,8 @@ IoStatus Sweep(Units& units, DesignAnalysis& a, const AnalysisOptions& options) 
   BuildAngleTables(sweep->common.tables);
   const OutputChoice screen_only{};
   const SweepFrequencies freq = SweepFrequenciesOf(d.FreqLow, a.band.FreqStep);
-  SweepRun points(d, freq, *sweep);
+  a.model = options.model.value_or(a.details.ModelOrDefault());
+  SweepRun points(d, freq, *sweep, a.model);
   SweepPoint point;
   for (point.PointNo = 1; point.PointNo <= kSweepPoints; ++point.PointNo) {
     point.Freq = freq(point.PointNo);
@@ -125,6 +126,11 @@ void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
     if (!p.failed) fb.push_back({p.Freq, p.FbDb});
   }
   if (std::optional<std::string> w = BackwardsBeamWarning(fb)) a.warnings.push_back(std::move(*w));
+  // The screen's lines are the specified model's records; figures of the
+  // calibrated one say so above them.
+  if (a.model == AnalysisModel::kCalibrated) {
+    a.report = "    Model: " + std::string(kCalibratedLabel) + ", not the specified model of qyx\n" + a.report;
+  }
 }
 
 }  // namespace

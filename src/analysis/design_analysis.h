@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "design/design_reader.h"
+#include "model/analysis_model.h"
 #include "model/band_values.h"
 #include "model/model.h"
 
@@ -62,6 +63,9 @@ struct DesignAnalysis {
   ElectricalModel centre{};  // TaperEquiv at FreqMid, as the summary has it
   std::array<PointFigures, kSweepPoints> points{};
   float Z0 = 50.0f;  // ohms, the reference every point's Swr is on
+  // The model the points were swept in; every output of the calibrated one
+  // says so (kCalibratedLabel).
+  AnalysisModel model = kDefaultAnalysisModel;
   // "75.6 in boom": the boom's length in the design's own unit.
   std::string BoomText() const { return ShownLength(12.0 * BoomFt, *details.unit) + " boom"; }
   // The screen from the summary's label line to the last sweep line, plain
@@ -81,6 +85,9 @@ struct AnalysisOptions {
   // The reference is the line of the design's own [match] where it has
   // one (a beam matched to 28.5 ohms is read on 28.5 ohms), Z0 otherwise.
   bool z0_from_match = false;
+  // The model the sweep runs; empty: the one the design file names, or the
+  // specified model.
+  std::optional<AnalysisModel> model;
   bool keep_levels = false;  // fill LevelE and LevelH
   DesignReadOptions read;    // how a design file is read (the band, a ground)
 };

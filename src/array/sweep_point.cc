@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "array/calibrated_point.h"
 #include "array/current_solver.h"
 #include "array/far_field.h"
 #include "elements/impedance_matrix.h"
@@ -51,8 +52,17 @@ PointOutcome RunSweepPoint(const YagiDesign& design, float Freq, SweepState& swe
   return FarField(design, sweep);
 }
 
-SweepRun::SweepRun(const YagiDesign& design, const SweepFrequencies& freq, SweepState& sweep)
-    : design_(design), freq_(freq), sweep_(sweep) {
+PointOutcome RunSweepPoint(const YagiDesign& design, float Freq, SweepState& sweep,
+                           AnalysisModel model) {
+  if (model == AnalysisModel::kSpecified) return RunSweepPoint(design, Freq, sweep);
+  return RunCalibratedPoint(design, Freq, sweep.model, sweep.Z, sweep.common, sweep.calibrated)
+             ? PointOutcome::kSolved
+             : PointOutcome::kFailed;
+}
+
+SweepRun::SweepRun(const YagiDesign& design, const SweepFrequencies& freq, SweepState& sweep,
+                   AnalysisModel model)
+    : design_(design), freq_(freq), sweep_(sweep), model_(model) {
   sweep_.ahead.first = 0;
   sweep_.ahead.count = 0;
 }
@@ -80,6 +90,7 @@ void SweepRun::SolveAhead(int p, int width) {
 }
 
 PointOutcome SweepRun::Point(int p) {
+  if (model_ != AnalysisModel::kSpecified) return RunSweepPoint(design_, freq_(p), sweep_, model_);
   // As many points as the active path has lanes are solved side by side.
   const int width = LaneWidth(ActiveLanePath());
   if (width == 1) return RunSweepPoint(design_, freq_(p), sweep_);

@@ -8,7 +8,9 @@
 #include <array>
 
 #include "array/current_solver.h"
+#include "elements/calibrated_matrix.h"
 #include "elements/mutual_impedance.h"
+#include "model/analysis_model.h"
 #include "model/band_values.h"
 #include "model/model.h"
 
@@ -33,6 +35,7 @@ struct SweepState {
   MutualArgs mutual{};
   CommonArea common{};
   SolvedAhead ahead{};
+  CalibratedElements calibrated{};  // the calibrated model's elements
 };
 
 enum class PointOutcome {
@@ -48,16 +51,23 @@ enum class PointOutcome {
 // limits of CheckDesignLimits.
 PointOutcome RunSweepPoint(const YagiDesign& design, float Freq, SweepState& sweep);
 
+// RunSweepPoint in the specified model; in the calibrated one,
+// RunCalibratedPoint (array/calibrated_point.h) on the same records.
+PointOutcome RunSweepPoint(const YagiDesign& design, float Freq, SweepState& sweep,
+                           AnalysisModel model);
+
 // The points of one sweep of `design`: Point(p) does what
 // RunSweepPoint(design, freq(p), sweep) does and leaves every record the same,
 // bit for bit, but where the processor has lanes it solves the currents of
 // the next points (as many as it has lanes) together, when the first of them
 // is asked for. Points are best asked for in increasing order; any other
 // order only costs time. The design, the frequencies and `sweep` must stay
-// as they are while the points are run.
+// as they are while the points are run. In the calibrated model each point
+// is RunSweepPoint(design, freq(p), sweep, model).
 class SweepRun {
  public:
-  SweepRun(const YagiDesign& design, const SweepFrequencies& freq, SweepState& sweep);
+  SweepRun(const YagiDesign& design, const SweepFrequencies& freq, SweepState& sweep,
+           AnalysisModel model = kDefaultAnalysisModel);
   PointOutcome Point(int p);
 
  private:
@@ -66,6 +76,7 @@ class SweepRun {
   const YagiDesign& design_;
   const SweepFrequencies& freq_;
   SweepState& sweep_;
+  AnalysisModel model_;
 };
 
 }  // namespace qyx

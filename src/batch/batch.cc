@@ -41,9 +41,32 @@ struct DesignOutput {
   std::optional<DesignAnalysis> overlaid;  // kept for the overlay plot
 };
 
+// The line that says a check's QYX figures are the calibrated model's;
+// nothing for the specified model.
+std::string ModelLine(const DesignAnalysis& a) {
+  if (a.model == AnalysisModel::kSpecified) return "";
+  return "QYX's figures: " + std::string(kCalibratedLabel) + ", not the specified model\n";
+}
+
+// Whether a CSV of this run needs the model column: --model calibrated, or
+// without --model a design whose file names the calibrated model. Only
+// regular files are read ahead for it: a pipe or a device gives its bytes
+// once, to the analysis.
+bool CsvNeedsModelColumn(const BatchOptions& options) {
+  if (options.output != BatchOutput::kCsv) return false;
+  if (options.model) return *options.model == AnalysisModel::kCalibrated;
+  for (const std::string& path : options.designs) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) continue;
+    const DesignRead read = ReadAnyDesign(path, options.read);
+    if (read.ok() && read.details.ModelOrDefault() == AnalysisModel::kCalibrated) return true;
+  }
+  return false;
+}
+
 // The check against nec2c takes the place of the sweep's own output.
 void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a,
-                       const std::atomic<bool>& stop, DesignOutput& out) {
+                       const std::atomic<bool>& stop, bool model_column, DesignOutput& out) {
   NecLimits limits;
   limits.timeout_seconds = options.nec_timeout;
   limits.stop = &stop;
@@ -57,10 +80,12 @@ void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a,
   switch (options.output) {
     case BatchOutput::kReport:
     case BatchOutput::kTable:
-      out.text = NecCheckHeading(a.path, a.design, options.nec_model) + NecCheckTable(check.rows);
+      out.text = NecCheckHeading(a.path, a.design, options.nec_model) + ModelLine(a) +
+                 NecCheckTable(check.rows);
       break;
     case BatchOutput::kCsv:
-      out.text = NecCheckCsvRows(a.path, check);
+      out.text = NecCheckCsvRows(a.path, check,
+                                 model_column ? std::optional<AnalysisModel>(a.model) : std::nullopt);
       break;
     case BatchOutput::kJson: {
       Json design = DesignJson(a, options.patterns);
@@ -109,12 +134,13 @@ struct DesignFiles {
 };
 
 DesignOutput Prepare(const BatchOptions& options, const std::string& path, const DesignFiles& files,
-                     const std::atomic<bool>& stop) {
+                     const std::atomic<bool>& stop, bool model_column) {
   const std::string& svg_file = files.svg;
   const std::string& nec_file = files.nec;
   AnalysisOptions analysis;
   analysis.Z0 = options.Z0;
   analysis.z0_from_match = !options.z0_given;
+  analysis.model = options.model;
   analysis.read = options.read;
   analysis.keep_levels = options.patterns || !svg_file.empty() || options.overlay;
   const DesignAnalysis a = AnalyseDesign(path, analysis);
@@ -143,7 +169,13 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
   if (options.output == BatchOutput::kReport && !overlay_on_stdout) {
     out.text = ShownText(a.report, /*keep_line_ends=*/true);
   }
-  if (options.output == BatchOutput::kCsv) out.text = CsvRows(a);
+  if (options.output == BatchOutput::kCsv) out.text = CsvRows(a, model_column);
+  if (options.output == BatchOutput::kCsv && !model_column &&
+      a.model == AnalysisModel::kCalibrated) {
+    out.error += kProgram + ShownText(path) + ": warning: its rows are " + std::string(kCalibratedLabel) +
+                 " (its file names that model), and the CSV has no model column to say so: "
+                 "give --model calibrated\n";
+  }
   if (options.output == BatchOutput::kTable) out.text = BandTable(a, a.Z0);
   if (!svg_file.empty()) {
     PutFile(path, svg_file, SvgPlot(a, PlotOptionsOf(options, a.Z0)), "the plot", out);
@@ -172,7 +204,7 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
       PutFile(path, files.s1p, touchstone, "the Touchstone file", out);
     }
   }
-  if (options.check_nec) CheckAgainstNec2c(options, a, stop, out);
+  if (options.check_nec) CheckAgainstNec2c(options, a, stop, model_column, out);
   if (options.overlay) out.overlaid = a;
   return out;
 }
@@ -392,6 +424,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     request.size_in_nec = options.match_in_nec;
     request.nec_model = options.nec_model;
     request.nec_timeout = options.nec_timeout;
+    request.model = options.model;
     return MatchDesign(options.designs.front(), options.match_out, request, out, err);
   }
   const std::size_t count = options.designs.size();
@@ -429,6 +462,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   }
   if (options.cut_sheet) return PrintCutSheets(options, svg_files, out, err);
 
+  const bool model_column = CsvNeedsModelColumn(options);
   const std::size_t workers = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(count, 1));
   StopSignals signals;
   InOrder results(count, workers * kDesignsAheadPerWorker);
@@ -438,7 +472,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       if (!results.WaitForRoom(i)) break;
       signals.Begin();
       results.Put(i, Prepare(options, options.designs[i], {svg_files[i], nec_files[i], s1p_files[i]},
-                             signals.stop()));
+                             signals.stop(), model_column));
       signals.End();
     }
   };
@@ -454,7 +488,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   bool first_text = true;
   std::vector<DesignAnalysis> overlaid;
   if (options.output == BatchOutput::kCsv) {
-    out << (options.check_nec ? NecCheckCsvHeaderRow() : CsvHeaderRow());
+    out << (options.check_nec ? NecCheckCsvHeaderRow(model_column) : CsvHeaderRow(model_column));
   }
   if (options.output == BatchOutput::kJson) out << JsonHead(options.version, options.Z0, options.patterns);
   for (std::size_t i = 0; i < count; ++i) {

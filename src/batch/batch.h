@@ -18,6 +18,7 @@
 
 #include "batch/design_convert.h"
 #include "design/design_reader.h"
+#include "model/analysis_model.h"
 #include "nec/nec_deck.h"
 #include "plot/svg_plot.h"
 
@@ -50,6 +51,9 @@ struct BatchOptions {
   // --z0 was given: every design's SWR is on Z0. Otherwise a design with a
   // [match] is read on its match's line, and the others on Z0.
   bool z0_given = false;
+  // --model: the model every design is swept in; empty: each design's own
+  // ([analysis] in a TOML design), else the specified model.
+  std::optional<AnalysisModel> model;
   int jobs = 1;           // designs analysed at once
   std::string convert;    // not empty: convert the one design to this file instead
   DesignReadOptions read;  // --band and --ignore-ground

@@ -14,6 +14,7 @@
 
 #include "analysis/design_analysis.h"
 #include "batch/batch.h"
+#include "model/analysis_model.h"
 #include "nec/nec_deck.h"
 #include "plot/svg_plot.h"
 #include "io/output_files.h"
@@ -268,6 +269,17 @@ int Run(int argc, char** argv) {
       ->excludes(nec_option)
       ->excludes(check_nec_flag)
       ->excludes(convert_option);
+  std::string model;
+  CLI::Option* model_option =
+      app.add_option("--model", model,
+                     "The model the designs are swept in: 'specified', the one of qyx, or "
+                     "'calibrated', calibrated to NEC-2 (sinusoidal elements of their own "
+                     "lengths, fitted to nec2c on lone dipoles and pairs); default: the one a "
+                     "TOML design's [analysis] table names, else 'specified'")
+          ->check(CLI::IsMember({std::string(qyx::AnalysisModelName(qyx::AnalysisModel::kSpecified)),
+                                 std::string(qyx::AnalysisModelName(qyx::AnalysisModel::kCalibrated))}))
+          ->type_name("MODEL")
+          ->excludes(convert_option);
   app.add_option("-j,--jobs", options.jobs, "Designs analysed at once (default: all cores)")
       ->check(PositiveWhole("designs"))
       ->type_name("N");
@@ -283,6 +295,9 @@ int Run(int argc, char** argv) {
       throw CLI::ValidationError("--z0",
                                  "has no effect here: only --csv (without --check-nec), --json, "
                                  "--table, --svg, --s1p and --match use the SWR's reference");
+    }
+    if (model_option->count() > 0 && options.cut_sheet) {
+      throw CLI::ValidationError("--model", "has no effect with --cut-sheet, which analyses nothing");
     }
     const bool match_runs_nec = match_option->count() > 0;
     if (nec_model_option->count() > 0 && nec_option->count() == 0 && check_nec_flag->count() == 0 &&
@@ -323,6 +338,7 @@ int Run(int argc, char** argv) {
     options.match_in_nec = size_in == "nec";
   }
   options.nec_model = *qyx::NecModelNamed(nec_model);
+  if (!model.empty()) options.model = qyx::AnalysisModelNamed(model);
   if (!band.empty()) {
     std::string why;
     options.read.band = qyx::ParseBand(band, why);

@@ -128,6 +128,11 @@ int ConvertDesign(const std::string& in, const std::string& out, std::ostream& e
     err << kProgram << ShownText(in) << ": warning: the fixed-column file has no place for the "
         << "boom mounting; " << ShownText(out) << " leaves it out\n";
   }
+  if (kind != Target::kToml && why.empty() && read.details.model) {
+    err << kProgram << ShownText(in) << ": warning: "
+        << (kind == Target::kMaa ? "a .maa file" : "the fixed-column file")
+        << " has no place for the analysis model; " << ShownText(out) << " leaves it out\n";
+  }
   if (!why.empty()) {
     err << kProgram << ShownText(in) << ": cannot be converted to " << ShownText(out) << ": "
         << ShownText(why) << "\n";
@@ -221,7 +226,9 @@ int MatchDesign(const std::string& in, const std::string& out, const MatchReques
   } end_work{signals};
   asked.limits.timeout_seconds = request.nec_timeout;
   asked.limits.stop = &signals.stop();
-  const SizedMatch sized = SizeMatch(read.design, read.details, asked);
+  DesignDetails details = read.details;
+  if (request.model) details.model = *request.model;
+  const SizedMatch sized = SizeMatch(read.design, details, asked);
   const MatchSizing& sizing = sized.sizing;
   if (!sizing.ok()) {
     err << kProgram << ShownText(in) << ": no " << request.kind << " match: " << sizing.error

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "design/design_reader.h"
+#include "model/analysis_model.h"
 #include "nec/nec_deck.h"
 
 namespace qyx {
@@ -44,6 +45,9 @@ struct MatchRequest {
   bool size_in_nec = false;
   NecModel nec_model = kDefaultNecModel;
   std::optional<double> nec_timeout;  // seconds; empty: as long as the deck needs
+  // --model: QYX's model to size in, saved with the matched design; empty:
+  // the one the design names, else the specified model.
+  std::optional<AnalysisModel> model;
 };
 int MatchDesign(const std::string& in, const std::string& out, const MatchRequest& request,
                 std::ostream& report, std::ostream& err);

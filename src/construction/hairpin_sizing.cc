@@ -30,18 +30,19 @@ struct Probe {
   int driven;
   float mhz;
   const FeedProbe* other = nullptr;
+  AnalysisModel model = kDefaultAnalysisModel;  // QYX's, when no other engine
   std::string why;  // the other engine's reason for a feed it could not give
   std::unique_ptr<SweepState> sweep = std::make_unique<SweepState>();
 
-  Probe(const YagiDesign& d, int driven, float mhz, const FeedProbe* other)
-      : design(d), driven(driven), mhz(mhz), other(other) {
+  Probe(const YagiDesign& d, int driven, float mhz, const FeedProbe* other, AnalysisModel model)
+      : design(d), driven(driven), mhz(mhz), other(other), model(model) {
     if (!other) BuildAngleTables(sweep->common.tables);
   }
 
   std::optional<Complex> At(double length) {
     design.SegLen(driven, design.MaxSeg(driven)) = static_cast<float>(length);
     if (other) return other->at(design, why);
-    if (RunSweepPoint(design, mhz, *sweep) == PointOutcome::kFailed) return std::nullopt;
+    if (RunSweepPoint(design, mhz, *sweep, model) == PointOutcome::kFailed) return std::nullopt;
     return DesignFeedImpedance(design, sweep->Z, sweep->model.PhaseLen);
   }
 
@@ -62,9 +63,9 @@ MatchSizing Start(const YagiDesign& d, const DesignDetails& details, const FeedP
 
 }  // namespace
 
-std::optional<Complex> FeedAtCentre(const YagiDesign& d) {
+std::optional<Complex> FeedAtCentre(const YagiDesign& d, AnalysisModel model) {
   const int driven = DrivenOf(d);
-  Probe probe(d, driven, DeriveBandValues(d.FreqLow, d.FreqHigh).FreqMid, nullptr);
+  Probe probe(d, driven, DeriveBandValues(d.FreqLow, d.FreqHigh).FreqMid, nullptr, model);
   return probe.At(d.SegLen(driven, d.MaxSeg(driven)));
 }
 
@@ -76,7 +77,7 @@ MatchSizing SizeHairpin(const YagiDesign& d, const DesignDetails& details, float
     s.fault = "spacing";
     return s;
   }
-  Probe probe(d, s.driven, static_cast<float>(s.centre_mhz), other);
+  Probe probe(d, s.driven, static_cast<float>(s.centre_mhz), other, details.ModelOrDefault());
   const std::optional<Complex> before = probe.At(s.old_length);
   if (!before) {
     s.error = probe.NoFeed();
@@ -137,7 +138,7 @@ MatchSizing SizeHairpin(const YagiDesign& d, const DesignDetails& details, float
 MatchSizing AddBalun(const YagiDesign& d, const DesignDetails& details, float z0, float ratio,
                      const FeedProbe* other) {
   MatchSizing s = Start(d, details, other);
-  Probe probe(d, s.driven, static_cast<float>(s.centre_mhz), other);
+  Probe probe(d, s.driven, static_cast<float>(s.centre_mhz), other, details.ModelOrDefault());
   const std::optional<Complex> feed = probe.At(s.old_length);
   if (!feed) {
     s.error = probe.NoFeed();

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "design/design_details.h"
+#include "model/analysis_model.h"
 #include "model/model.h"
 
 namespace qyx {
@@ -37,9 +38,10 @@ struct MatchSizing {
   bool ok() const { return error.empty(); }
 };
 
-// The feed impedance of `design` at its band centre in QYX's model; empty
-// where it has none.
-std::optional<Complex> FeedAtCentre(const YagiDesign& design);
+// The feed impedance of `design` at its band centre in QYX's model (the
+// specified one, or `model`); empty where it has none.
+std::optional<Complex> FeedAtCentre(const YagiDesign& design,
+                                    AnalysisModel model = kDefaultAnalysisModel);
 
 // Another engine's feed impedance to size the match on, in place of QYX's
 // own model: `at` gives the feed of a design (empty where it has none, with
@@ -50,7 +52,7 @@ struct FeedProbe {
 };
 
 // A hairpin of `wire_diameter` at `spacing` (inches) onto a line of `z0`,
-// on QYX's feed impedance or on `probe`'s.
+// on QYX's feed impedance (in the model `details` names) or on `probe`'s.
 MatchSizing SizeHairpin(const YagiDesign& design, const DesignDetails& details, float z0,
                         float wire_diameter, float spacing, const FeedProbe* probe = nullptr);
 

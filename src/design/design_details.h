@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "design/length_units.h"
+#include "model/analysis_model.h"
 
 namespace qyx {
 
@@ -60,6 +61,11 @@ struct DesignDetails {
   const LengthUnit* unit = &Inches();
   std::optional<BoomMount> boom;
   std::optional<MatchNetwork> match;
+  // The model a TOML design's [analysis] table names; empty when it names
+  // none (the default, the specified model, then holds).
+  std::optional<AnalysisModel> model;
+
+  AnalysisModel ModelOrDefault() const { return model.value_or(kDefaultAnalysisModel); }
 };
 
 }  // namespace qyx

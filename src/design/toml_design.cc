@@ -236,10 +236,12 @@ class Reader {
   explicit Reader(const toml::table& root) : root_(root) {}
 
   YagiDesign Read() {
-    OnlyKeys(root_, {"label", "units", "band", "feed", "element", "boom", "match"}, "the design");
+    OnlyKeys(root_, {"label", "units", "band", "feed", "element", "boom", "match", "analysis"},
+             "the design");
     ReadUnits();
     ReadBoom();
     ReadMatch();
+    ReadAnalysis();
     ReadLabel();
     ReadFeedKind();
     ReadBand();
@@ -299,6 +301,21 @@ class Reader {
       Refuse(boom.source().begin.line == 0 ? mounting.source() : boom.source(), fault.message);
     }
     boom_ = mount;
+  }
+
+  // Which model the design is analysed in: [analysis] model = "specified"
+  // or "calibrated".
+  void ReadAnalysis() {
+    const toml::node* node = root_.get("analysis");
+    if (node == nullptr) return;
+    const toml::table& table = TableAt(*node, "analysis");
+    OnlyKeys(table, {"model"}, "the analysis");
+    const toml::node& model_node = Required(table, "model", "the analysis",
+                                            "give model = \"specified\" or \"calibrated\"");
+    const std::optional<std::string_view> name = model_node.value<std::string_view>();
+    const std::optional<AnalysisModel> model = name ? AnalysisModelNamed(*name) : std::nullopt;
+    if (!model) Refuse(model_node, "model must be \"specified\" or \"calibrated\"");
+    model_ = model;
   }
 
   // What brings the feed to the line; the figures at the feed stay as the
@@ -578,6 +595,7 @@ class Reader {
   const LengthUnit& unit() const { return *unit_; }
   const std::optional<BoomMount>& boom() const { return boom_; }
   const std::optional<MatchNetwork>& match() const { return match_; }
+  const std::optional<AnalysisModel>& model() const { return model_; }
 
  private:
   const toml::table& root_;
@@ -585,6 +603,7 @@ class Reader {
   const LengthUnit* unit_ = &Inches();
   std::optional<BoomMount> boom_;
   std::optional<MatchNetwork> match_;
+  std::optional<AnalysisModel> model_;
   bool phased_ = true;
   YagiDesign d_{};
   TomlGiven given_;
@@ -891,6 +910,7 @@ TomlRead ReadTomlDesign(std::string_view text, const std::string& path) {
     read.details.unit = &reader.unit();
     read.details.boom = reader.boom();
     read.details.match = reader.match();
+    read.details.model = reader.model();
   } catch (const toml::parse_error& e) {
     read.fault = DesignFault{static_cast<int>(e.source().begin.line),
                              static_cast<int>(e.source().begin.column),
@@ -943,6 +963,12 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why, const DesignDe
       t += "ratio = " + ShortestFloatText(m.ratio) + "\n";
     }
   }
+  if (details.model) {
+    t += "\n[analysis]\n";
+    t += "model = \"" + std::string(AnalysisModelName(*details.model)) + "\"";
+    t += *details.model == AnalysisModel::kCalibrated ? "  # calibrated to NEC-2\n"
+                                                      : "  # the specified model\n";
+  }
   for (int i = 1; i <= d.Numel; ++i) {
     t += "\n[[element]]  # " + std::to_string(i) + "\n";
     if (i < d.Numel) t += "spacing = " + length(d.ElSpace(i)) + "\n";
@@ -962,6 +988,7 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why, const DesignDe
   if (!SameDesign(back.design, d) || back.details.unit != details.unit ||
       back.details.match.has_value() != details.match.has_value() ||
       back.details.boom.has_value() != details.boom.has_value() ||
+      back.details.model != details.model ||
       (details.boom && (!SameBits(back.details.boom->diameter, details.boom->diameter) ||
                         back.details.boom->mounting != details.boom->mounting))) {
     why = "it would not read back as the same design (a label whose bytes are not UTF-8?)";

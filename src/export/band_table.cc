@@ -10,6 +10,7 @@
 #include "io/label_text.h"
 #include "io/shown_text.h"
 #include "construction/builder_lengths.h"
+#include "model/analysis_model.h"
 #include "export/touchstone.h"
 
 namespace qyx {
@@ -174,7 +175,11 @@ std::string BandTable(const DesignAnalysis& a, float Z0) {
                      FixedText(d.FreqHigh, kFreqDecimals) + " MHz, " +
                      a.BoomText() + "; feed at element " +
                      std::to_string(FeedElementOf(d)) + ", SWR on " +
-                     FloatText(Z0) + " ohms\n\n";
+                     FloatText(Z0) + " ohms" +
+                     (a.model == AnalysisModel::kCalibrated
+                          ? "; figures " + std::string(kCalibratedLabel)
+                          : std::string()) +
+                     "\n\n";
   std::string top;
   std::string bottom;
   for (const Column& c : kColumns) {

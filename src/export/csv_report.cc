@@ -23,9 +23,17 @@ std::optional<float> Difference(const std::optional<float>& qyx, float nec) {
   return static_cast<float>(static_cast<double>(*qyx) - nec);
 }
 
+// The model column's field: "specified", or "calibrated to NEC-2".
+std::string CsvModelField(AnalysisModel model) {
+  return model == AnalysisModel::kCalibrated ? std::string(kCalibratedLabel)
+                                             : std::string(AnalysisModelName(model));
+}
+
 }  // namespace
 
-std::string CsvHeaderRow() { return std::string(kCsvHeader) + '\n'; }
+std::string CsvHeaderRow(bool with_model) {
+  return std::string(kCsvHeader) + (with_model ? kCsvModelColumn : "") + '\n';
+}
 
 std::string CsvField(const std::string& raw) {
   const std::string text = ShownText(raw);
@@ -38,7 +46,7 @@ std::string CsvField(const std::string& raw) {
   return quoted + '"';
 }
 
-std::string CsvRows(const DesignAnalysis& a) {
+std::string CsvRows(const DesignAnalysis& a, bool with_model) {
   const std::string design = CsvField(a.path);
   std::string rows;
   for (const PointFigures& p : a.points) {
@@ -52,14 +60,18 @@ std::string CsvRows(const DesignAnalysis& a) {
       rows += ',';
       rows += field;
     }
+    if (with_model) rows += ',' + CsvModelField(a.model);
     rows += '\n';
   }
   return rows;
 }
 
-std::string NecCheckCsvHeaderRow() { return std::string(kNecCheckCsvHeader) + '\n'; }
+std::string NecCheckCsvHeaderRow(bool with_model) {
+  return std::string(kNecCheckCsvHeader) + (with_model ? kCsvModelColumn : "") + '\n';
+}
 
-std::string NecCheckCsvRows(const std::string& path, const NecCheck& check) {
+std::string NecCheckCsvRows(const std::string& path, const NecCheck& check,
+                            std::optional<AnalysisModel> model) {
   const std::string design = CsvField(path);
   std::string text;
   for (const NecCheckRow& r : check.rows) {
@@ -75,6 +87,7 @@ std::string NecCheckCsvRows(const std::string& path, const NecCheck& check) {
       text += ',';
       text += field;
     }
+    if (model) text += ',' + CsvModelField(*model);
     text += '\n';
   }
   return text;

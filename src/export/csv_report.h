@@ -8,10 +8,12 @@
 #ifndef QYX_EXPORT_CSV_REPORT_H_
 #define QYX_EXPORT_CSV_REPORT_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/design_analysis.h"
+#include "model/analysis_model.h"
 #include "nec/nec_check.h"
 
 namespace qyx {
@@ -26,11 +28,15 @@ inline constexpr const char* kCsvHeader =
 // point, and any figure a numerical fault left infinite or NaN.
 inline constexpr const char* kNotDefined = "";
 
-// The header row, ended by LF.
-std::string CsvHeaderRow();
+// The column a CSV gains when a design of it may be swept in the calibrated
+// model: each row's model, "specified" or "calibrated to NEC-2".
+inline constexpr const char* kCsvModelColumn = ",qyx_model";
 
-// The 19 rows of an analysed design.
-std::string CsvRows(const DesignAnalysis& analysis);
+// The header row, ended by LF; with the model column when asked for.
+std::string CsvHeaderRow(bool with_model = false);
+
+// The 19 rows of an analysed design, with the model column when asked for.
+std::string CsvRows(const DesignAnalysis& analysis, bool with_model = false);
 
 // The side-by-side check against nec2c (--check-nec): the columns of its
 // table, differences QYX minus NEC, then the deck's model and whether it
@@ -40,8 +46,10 @@ inline constexpr const char* kNecCheckCsvHeader =
     "design,point,freq_mhz,qyx_gain_dbi,nec_gain_dbi,gain_diff_db,qyx_fb_db,nec_fb_db,"
     "fb_diff_db,qyx_feed_r_ohm,qyx_feed_x_ohm,nec_feed_r_ohm,nec_feed_x_ohm,nec_model,"
     "same_drive";
-std::string NecCheckCsvHeaderRow();
-std::string NecCheckCsvRows(const std::string& path, const NecCheck& check);
+std::string NecCheckCsvHeaderRow(bool with_model = false);
+// `model` given: the model column holds it.
+std::string NecCheckCsvRows(const std::string& path, const NecCheck& check,
+                            std::optional<AnalysisModel> model = std::nullopt);
 
 // A field as it stands in a row.
 std::string CsvField(const std::string& text);

@@ -6,6 +6,7 @@
 
 #include "io/float_text.h"
 #include "io/label_text.h"
+#include "model/analysis_model.h"
 
 namespace qyx {
 namespace {
@@ -127,7 +128,7 @@ Json DesignJson(const DesignAnalysis& a, bool with_patterns) {
   if (!a.ok()) return {{"file", a.path}, {"error", a.error}};
   Json points = Json::array();
   for (const PointFigures& p : a.points) points.push_back(Point(p, with_patterns, a.details.match.has_value()));
-  return {{"file", a.path},
+  Json design = {{"file", a.path},
           {"design", DesignAsRead(a.design)},
           {"band",
            {{"FreqStep", Number(a.band.FreqStep)},
@@ -137,6 +138,11 @@ Json DesignJson(const DesignAnalysis& a, bool with_patterns) {
           {"centre_model", CentreModel(a)},
           {"z0_ohm", Number(a.Z0)},
           {"points", std::move(points)}};
+  // The specified model's documents stay as they were.
+  if (a.model == AnalysisModel::kCalibrated) {
+    design["analysis"] = {{"model", AnalysisModelName(a.model)}, {"label", kCalibratedLabel}};
+  }
+  return design;
 }
 
 std::string JsonHead(const std::string& version, float Z0, bool with_patterns) {

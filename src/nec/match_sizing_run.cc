@@ -5,6 +5,7 @@
 #include "construction/feed_match.h"
 #include "construction/match_text.h"
 #include "io/shown_text.h"
+#include "model/analysis_model.h"
 #include "model/band_values.h"
 #include "nec/nec_check.h"
 
@@ -34,20 +35,27 @@ SizedMatch SizeMatch(const YagiDesign& design, const DesignDetails& details, con
   sized.sizing =
       SizeMatchOfKind(asked.kind, design, details, asked.z0, asked.wire, asked.spacing, probe);
   if (!sized.ok()) return sized;
+  const AnalysisModel model = details.ModelOrDefault();
+  const std::string qyx_model = model == AnalysisModel::kCalibrated
+                                    ? "QYX's model, " + std::string(kCalibratedLabel)
+                                    : std::string("QYX's model");
+  if (!asked.size_in_nec && model == AnalysisModel::kCalibrated) {
+    sized.engine = ", " + std::string(kCalibratedLabel);
+  }
 
   // The other engine's view of the matched design, beside the sizing's.
   const YagiDesign& matched = sized.sizing.design;
   const MatchNetwork& match = *sized.sizing.details.match;
   if (asked.size_in_nec) {
     sized.engine = ", in " + NecEngineName(asked.nec_model);
-    const std::optional<Complex> feed = FeedAtCentre(matched);
+    const std::optional<Complex> feed = FeedAtCentre(matched, model);
     const double mhz = DeriveBandValues(matched.FreqLow, matched.FreqHigh).FreqMid;
     if (!feed) {
-      sized.beside = "QYX's model has no feed impedance at the band centre\n";
+      sized.beside = qyx_model + " has no feed impedance at the band centre\n";
       return sized;
     }
     sized.figures =
-        BesideFiguresOf("QYX's model", mhz, *feed, AtTheLine(*feed, match, mhz), match.z0);
+        BesideFiguresOf(qyx_model, mhz, *feed, AtTheLine(*feed, match, mhz), match.z0);
     sized.beside = BesideText(sized.figures->engine, *sized.figures);
     return sized;
   }

@@ -56,11 +56,11 @@ std::optional<Complex> AtTheLineOf(const Complex& z, const MatchNetwork* match, 
 }  // namespace
 
 BandFigures SweepBandFigures(const YagiDesign& design, float Z0, SweepState& sweep,
-                             const MatchNetwork* match) {
+                             const MatchNetwork* match, AnalysisModel model) {
   const BandValues band = DeriveBandValues(design.FreqLow, design.FreqHigh);
   const SweepFrequencies freq = SweepFrequenciesOf(design.FreqLow, band.FreqStep);
   Accumulator acc;
-  SweepRun points(design, freq, sweep);
+  SweepRun points(design, freq, sweep, model);
   for (int p = 1; p <= kSweepPoints; ++p) {
     if (points.Point(p) == PointOutcome::kFailed) return BandFigures{};
     const std::optional<float> fr = WorstRearRatioDb(sweep.common);

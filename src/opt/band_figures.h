@@ -12,6 +12,7 @@
 #include "array/sweep_point.h"
 #include "design/design_details.h"
 #include "nec/nec_output.h"
+#include "model/analysis_model.h"
 #include "model/model.h"
 
 namespace qyx {
@@ -33,7 +34,8 @@ struct BandFigures {
 // With a `match`, the SWR is that of the line through it (the feed's R and X
 // stay the feed's own).
 BandFigures SweepBandFigures(const YagiDesign& design, float Z0, SweepState& sweep,
-                             const MatchNetwork* match = nullptr);
+                             const MatchNetwork* match = nullptr,
+                             AnalysisModel model = kDefaultAnalysisModel);
 
 // The same figures from a nec2c run's points (forward, rear, the strongest
 // rear direction of the two cuts, the input impedance).

@@ -336,6 +336,13 @@ int main(int argc, char** argv) {
                "driven element and every reflector longer than the shortest, where that model "
                "is most trustworthy (the NEC polish is not held to it)");
   app.add_flag("--no-nec", no_nec, "Skip the check and the polish in nec2c");
+  std::string model;
+  app.add_option("--model", model,
+                 "The model of QYX's sweeps: 'specified', the one of qyx, or 'calibrated', "
+                 "calibrated to NEC-2; default: the one a TOML design's [analysis] table names, "
+                 "else 'specified' (not yet with --front, --svg or --tolerance)")
+      ->check(CLI::IsMember({"specified", "calibrated"}))
+      ->type_name("MODEL");
   CLI::Option* nec_runs_option =
       app.add_option("--nec-runs", options.nec.polish_runs,
                      "nec2c runs of the polishes and their checks, at most; the polishes also "
@@ -436,6 +443,14 @@ int main(int argc, char** argv) {
     std::cerr << "qyx-opt: " << input << ": warning: " << w << "\n";
   }
   if (!load_error.empty()) return bad(load_error);
+  options.search.model =
+      model.empty() ? details.ModelOrDefault() : *qyx::AnalysisModelNamed(model);
+  if (options.search.model == qyx::AnalysisModel::kCalibrated &&
+      (!front.empty() || !svg.empty() || !tolerance.empty())) {
+    return bad(std::string("the calibrated model is not yet taken by ") +
+               (!front.empty() ? "--front" : !svg.empty() ? "--svg" : "--tolerance") +
+               ": use --model specified");
+  }
   // The result is written, and the report given, in the start's own unit.
   options.geometry.unit = details.unit;
   options.goals.network = details.match;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "io/shown_text.h"
+#include "model/analysis_model.h"
 
 namespace qyx {
 namespace {
@@ -50,6 +51,9 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
   if (r.interrupted) {
     s += written ? "Interrupted: the best design found so far was written.\n"
                  : "Interrupted: the best design found so far follows the report.\n";
+  }
+  if (r.model == AnalysisModel::kCalibrated) {
+    s += "QYX's model: " + std::string(kCalibratedLabel) + ", not the specified model\n";
   }
   s += "Goals in QYX's model: " + GoalsLine(r.goals) + "\n";
   if (r.start_nec) s += "Goals in NEC:         " + GoalsLine(r.nec_goals) + "\n";

@@ -187,7 +187,7 @@ class Run {
 
   BandFigures Sweep(const YagiDesign& d, SweepState& sweep) {
     ++evaluations_;
-    return SweepBandFigures(d, options_.goals.Z0, sweep, network());
+    return SweepBandFigures(d, options_.goals.Z0, sweep, network(), options_.search.model);
   }
 
   // nec2c's points of `d`; `stride` thins the sweep (see NecDeck). The
@@ -696,6 +696,7 @@ bool MeetsGoals(const BandFigures& f, const Goals& goals) {
 
 OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options) {
   OptimiseResult result;
+  result.model = options.search.model;
   result.start = start;
   result.design = start;
   Layout layout;

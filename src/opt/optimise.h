@@ -34,6 +34,7 @@
 
 #include "design/design_details.h"
 #include "design/length_units.h"
+#include "model/analysis_model.h"
 #include "model/model.h"
 #include "opt/band_figures.h"
 
@@ -106,6 +107,8 @@ struct SearchOptions {
   int evaluations = 0;            // sweeps per start; 0: by the variable count
   std::uint64_t seed = 1;
   int threads = 0;                // 0: every core
+  // The model of QYX's sweeps; the NEC check and polish are nec2c's.
+  AnalysisModel model = kDefaultAnalysisModel;
 };
 
 // The nec2c runs of the polishes and their checks unless asked otherwise.
@@ -145,6 +148,7 @@ struct OptimiseResult {
   YagiDesign start{};
   YagiDesign design{};  // the best found, every value as the design file stores it
   Goals goals;          // on QYX's figures
+  AnalysisModel model = kDefaultAnalysisModel;  // of QYX's figures
   Goals nec_goals;      // on NEC's (the start's NEC figures where unset)
   BandFigures start_qyx, result_qyx;
   std::optional<BandFigures> start_nec, result_nec;

@@ -8,6 +8,7 @@
 
 #include "export/band_table.h"
 #include "io/float_text.h"
+#include "model/analysis_model.h"
 #include "io/label_text.h"
 #include "plot/frequency_chart.h"
 #include "plot/smith_chart.h"
@@ -392,6 +393,12 @@ double SmithSection(PlotCanvas& canvas, std::span<const PlottedDesign> designs,
   return std::max(chart_bottom, y) - top;
 }
 
+// What a design's line says of its model: nothing for the specified one.
+std::string ModelNote(const DesignAnalysis& a) {
+  if (a.model == AnalysisModel::kSpecified) return "";
+  return "; " + std::string(kCalibratedLabel);
+}
+
 }  // namespace
 
 bool NothingComputed(const DesignAnalysis& a) {
@@ -433,7 +440,7 @@ SvgDrawing DrawPlots(std::span<const PlottedDesign> designs, const PlotOptions& 
     canvas.Text(kHalfWidth, y,
                 std::to_string(d.Numel) + " elements, " + MHz(d.FreqLow) + " to " + MHz(d.FreqHigh) +
                     ", " + a.BoomText() + "; feed at element " +
-                    std::to_string(FeedElementOf(d)),
+                    std::to_string(FeedElementOf(d)) + ModelNote(a),
                 kSubtitle);
   } else {
     canvas.Text(kHalfWidth, y, std::to_string(designs.size()) + " designs compared", kTitle);
@@ -447,7 +454,7 @@ SvgDrawing DrawPlots(std::span<const PlottedDesign> designs, const PlotOptions& 
                   canvas.FittedPath(designs[i].name + ": " + LabelOf(a.design) + ", " +
                                         std::to_string(a.design.Numel) + " elements, " +
                                         MHz(a.design.FreqLow) + " to " + MHz(a.design.FreqHigh) +
-                                        ", " + a.BoomText(),
+                                        ", " + a.BoomText() + ModelNote(a),
                                     designs[i].name.size(), kLegend,
                                     kSvgWidth - 2 * left - kSampleLength - kSampleGap),
                   kLegend);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "analysis/design_analysis.h"
+#include "model/analysis_model.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;
@@ -42,6 +43,7 @@ struct PyResult {
   float std_dia = 0, freq_step = 0, freq_mid = 0, wave_len = 0, boom_ft = 0;
   std::string report;
   std::vector<std::string> warnings;
+  std::string model;  // "specified", or "calibrated to NEC-2"
 };
 
 }  // namespace
@@ -132,12 +134,18 @@ PyResult ResultOf(const DesignAnalysis& a, const PyDesign& design) {
   r.boom_ft = a.BoomFt;
   r.report = a.report;
   r.warnings = a.warnings;
+  r.model = a.model == AnalysisModel::kCalibrated ? std::string(kCalibratedLabel)
+                                                  : std::string(AnalysisModelName(a.model));
   return r;
 }
 
-AnalysisOptions OptionsOf(double z0) {
+AnalysisOptions OptionsOf(double z0, const std::optional<std::string>& model) {
   AnalysisOptions options;
   options.Z0 = StoredOhms(z0, "z0 must be a number of ohms above 0");
+  if (model) {
+    options.model = AnalysisModelNamed(*model);
+    if (!options.model) throw py::value_error("model must be \"specified\" or \"calibrated\"");
+  }
   options.keep_levels = true;
   return options;
 }
@@ -146,8 +154,8 @@ DesignAnalysis Analysed(const PyDesign& d, const AnalysisOptions& options) {
   return AnalyseDesign(d.design, NameOf(d), options, d.details);
 }
 
-PyResult Analyse(const PyDesign& design, double z0) {
-  const AnalysisOptions options = OptionsOf(z0);
+PyResult Analyse(const PyDesign& design, double z0, const std::optional<std::string>& model) {
+  const AnalysisOptions options = OptionsOf(z0, model);
   DesignAnalysis a;
   {
     py::gil_scoped_release unlocked;
@@ -163,8 +171,8 @@ PyResult Analyse(const PyDesign& design, double z0) {
 // are finished, no other is begun) with a KeyboardInterrupt whose `results`
 // are those converted, of the designs before the first one not done.
 std::vector<PyResult> AnalyseMany(const std::vector<PyDesign>& designs, double z0,
-                                  std::optional<int> jobs) {
-  const AnalysisOptions options = OptionsOf(z0);
+                                  std::optional<int> jobs, const std::optional<std::string>& model) {
+  const AnalysisOptions options = OptionsOf(z0, model);
   if (jobs && *jobs < 1) throw py::value_error("jobs must be at least 1");
   const std::size_t count = designs.size();
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -283,6 +291,8 @@ void BindAnalysis(py::module_& m) {
       .def_readonly("boom_ft", &PyResult::boom_ft)
       .def_readonly("report", &PyResult::report, "the summary and sweep lines as qyx-batch prints them")
       .def_readonly("warnings", &PyResult::warnings, "what is almost certainly a typing error in the design")
+      .def_readonly("model", &PyResult::model,
+                    "the model of the figures: \"specified\", or \"calibrated to NEC-2\"")
       .def("__repr__", [](py::handle self) {
         if (!HoldsValue(self, typeid(PyResult))) return NeverInitialisedRepr(self);
         const PyResult& r = self.cast<const PyResult&>();
@@ -290,9 +300,12 @@ void BindAnalysis(py::module_& m) {
       });
 
   m.def("analyse", &Analyse, py::arg("design"), py::arg("z0") = 50.0,
-        "The 19-point sweep of a design; z0 (ohms) is the reference of the SWR.");
+        py::arg("model") = py::none(),
+        "The 19-point sweep of a design; z0 (ohms) is the reference of the SWR. model: "
+        "\"specified\" or \"calibrated\" (calibrated to NEC-2); default: the one the design's "
+        "file names, else the specified model.");
   m.def("analyse_many", &AnalyseMany, py::arg("designs"), py::arg("z0") = 50.0,
-        py::arg("jobs") = py::none(),
+        py::arg("jobs") = py::none(), py::arg("model") = py::none(),
         "analyse() of every design, on `jobs` threads (default: every core) with the GIL "
         "released; the results in the order given. Ctrl-C raises KeyboardInterrupt, whose "
         "`results` are those of the designs before the first one not done.");

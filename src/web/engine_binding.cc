@@ -36,6 +36,7 @@
 #include "export/band_table.h"
 #include "export/csv_report.h"
 #include "export/touchstone.h"
+#include "model/analysis_model.h"
 #include "model/model.h"
 #include "nec/nec_check.h"
 #include "nec/nec_deck.h"
@@ -153,6 +154,9 @@ std::string DesignJson(const YagiDesign& d, const DesignDetails& details, const 
     j += "}";
   }
   if (details.match) j += ",\"match\":" + MatchJson(*details.match, unit);
+  if (details.model) {
+    j += ",\"analysis\":{\"model\":" + JsonString(std::string(AnalysisModelName(*details.model))) + "}";
+  }
   j += ",\"elements\":[";
   const bool by_position = given ? given->positions : positions;
   double place = origin;
@@ -473,6 +477,7 @@ const char* qyx_analyse(const char* toml, int size, float z0, int keep_levels, c
   j += ",\"warnings\":" + WarningsJson(a.design);
   j += ",\"boomFt\":" + BitsJson(a.BoomFt) + ",\"bandCentreMHz\":" + BitsJson(a.band.FreqMid);
   j += ",\"perInch\":" + JsonNumber(g.read.details.unit->per_inch);
+  j += ",\"model\":" + JsonString(std::string(AnalysisModelName(a.model)));
   return Return(j + "}");
 }
 

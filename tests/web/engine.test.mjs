@@ -531,3 +531,34 @@ test('a boom too thick for the published correction: qyx-batch\'s refusal, at th
   // Only the cut sheet is refused: the free-space analysis stands.
   assert.equal(web.analysed, 19);
 });
+
+test('a design that names the calibrated model: read, TOML, table and figures as qyx-batch gives them', async () => {
+  const dir = mkdtempSync(join(session.scratch, 'model-'));
+  const base = readFileSync(join(examplesDir, '12el-2m.toml'), 'utf8');
+  const text = `${base}\n[analysis]\nmodel = "calibrated"\n`;
+  writeFileSync(join(dir, 'calibrated.toml'), text);
+  const web = await inPage(({ text }) => {
+    const { design } = engine.read(text, 'calibrated.toml');
+    const analysed = engine.analyse(design, { z0: 50 });
+    const plain = { ...design };
+    delete plain.analysis;
+    return {
+      analysis: design.analysis,
+      toml: engine.toToml(design),
+      table: engine.table(design, 50),
+      model: analysed.model,
+      gains: analysed.points.map((p) => p.bits.gain),
+      plainModel: engine.analyse(plain, { z0: 50 }).model,
+    };
+  }, { text });
+  assert.deepEqual(web.analysis, { model: 'calibrated' });
+  assert.equal(web.model, 'calibrated');
+  assert.equal(web.plainModel, 'specified');
+  assert.equal(qyxBatch(['--convert', join(dir, 'out.toml'), 'calibrated.toml'], dir).status, 0);
+  assert.deepEqual(utf8(web.toml), readFileSync(join(dir, 'out.toml')));
+  const table = qyxBatch(['--table', 'calibrated.toml'], dir).stdout;
+  assert.deepEqual(utf8(web.table), table);
+  assert.match(table.toString('utf8'), /figures calibrated to NEC-2/);
+  const doc = JSON.parse(qyxBatch(['--json', 'calibrated.toml'], dir).stdout.toString('utf8'));
+  assert.deepEqual(web.gains, doc.designs[0].points.map((p) => bitsOf(p.gain_dbi)));
+});

@@ -85,9 +85,10 @@ function designToml(design) {
   if (feed.kind !== undefined) put(`kind = ${tomlValue(feed.kind)}`, { field: 'kind' });
   if (feed.zo !== undefined) put(`zo = ${tomlValue(feed.zo)}`, { field: 'zo' });
   if (feed.element !== undefined) put(`element = ${tomlValue(feed.element)}`, { field: 'element' });
-  // The tables a design may add: how its elements sit on the boom, and
-  // what matches its feed to the line; each key as the page holds it.
-  for (const table of ['boom', 'match']) {
+  // The tables a design may add: how its elements sit on the boom, what
+  // matches its feed to the line, and the model it is analysed in; each key
+  // as the page holds it.
+  for (const table of ['boom', 'match', 'analysis']) {
     const value = design[table];
     if (value === undefined || value === null) continue;
     put(`[${table}]`, { table, field: table });
@@ -317,6 +318,8 @@ function makeEngine(core) {
         boomLength: floatOf(result.boomFt) * 12 * result.perInch,
         bandCentreMHz: floatOf(result.bandCentreMHz),
         z0: reference,
+        // "specified", or "calibrated": calibrated to NEC-2.
+        model: result.model,
       };
     },
 

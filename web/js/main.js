@@ -138,6 +138,13 @@ function update(kind) {
   $('nec-apart-list').replaceChildren(...apart);
   $('legend').replaceChildren(...legendItems(shown, id => { studio.snapshots.remove(id); persist(); update('change'); }));
   $('band-table').textContent = a?.table ?? '';
+  // The model is the design's own ([analysis] in its file), one click away.
+  $('model').value = design.analysis?.model ?? 'specified';
+  const modelNote = a?.model === 'calibrated' ? 'calibrated to NEC-2' : '';
+  $('model-caption').textContent = modelNote;
+  $('pattern-model-caption').textContent = modelNote;
+  // A match sized in the page is sized in the design's model.
+  $('match-model-caption').textContent = modelNote && `sized ${modelNote}`;
   showCutSheet(design);
   studio.match.draw(design, kind);
   const warnings = a?.warnings ?? [];
@@ -490,6 +497,17 @@ async function start() {
   });
   $('freq').addEventListener('input', e => { studio.index = Number(e.target.value); update('frequency'); });
   $('scale').addEventListener('change', e => { studio.scale = e.target.value; update('scale'); });
+  // The model is part of the design, saved with it: an edit, undone as any other.
+  $('model').addEventListener('change', e => {
+    const candidate = { ...studio.store.design };
+    if (e.target.value === 'calibrated') candidate.analysis = { model: 'calibrated' };
+    else delete candidate.analysis;
+    const refusal = propose(candidate);
+    if (refusal) {
+      e.target.value = studio.store.design.analysis?.model ?? 'specified';
+      say(`The model cannot be changed: ${messageOf(refusal)}`, true);
+    }
+  });
   $('pin').addEventListener('click', () => {
     if (!studio.analysis) return;
     const s = studio.snapshots.pin(studio.store.design, studio.analysis);
