@@ -24,10 +24,12 @@ void FormatReader::FinishDesign(const FormatOptions& options, Band own) {
   read_.design.FreqHigh = band.high;
   const LimitViolation v = CheckDesignLimits(read_.design);
   if (!v.ok()) {
-    read_.error = v.field == DesignField::kFreqLow || v.field == DesignField::kFreqHigh
-                      ? "the band's frequencies must be above 0 MHz"
-                      : "a measure of element " + std::to_string(v.element) +
-                            " is too small to be stored";
+    const bool frequency = v.field == DesignField::kFreqLow || v.field == DesignField::kFreqHigh;
+    const bool overflow = std::isinf(band.low) || std::isinf(band.high);
+    read_.error = !frequency ? "a measure of element " + std::to_string(v.element) +
+                                   " is too small to be stored"
+                  : overflow ? FrequencyLimitText(INFINITY, "the band's frequencies")
+                             : std::string("the band's frequencies must be above 0 MHz");
     return;
   }
   // Two elements the model places together, at some sweep frequency, would
@@ -36,6 +38,17 @@ void FormatReader::FinishDesign(const FormatOptions& options, Band own) {
   if (int first = 0, second = 0; ElementsAtOnePlace(read_.design, first, second)) {
     read_.error = AtOnePlaceText(first, second);
   }
+}
+
+std::string WholeNumberRangeText() { return "from -1000000000 to 1000000000"; }
+
+std::string FrequencyLimitText(double mhz, const std::string& what) {
+  const float stored = static_cast<float>(mhz);
+  if (std::isinf(stored) || !std::isfinite(mhz)) {
+    return what + " must be at most 3.4028235e38 MHz, the largest a frequency is stored as";
+  }
+  if (stored == 0) return what + " must be at least 1.4e-45 MHz, the least a frequency is stored as";
+  return {};
 }
 
 Band BandAround(double mhz) {

@@ -129,9 +129,10 @@ bool MaaReader::Number(const Line& line, std::size_t i, double& value) {
 bool MaaReader::Whole(const Line& line, std::size_t i, int& value) {
   double v = 0;
   if (!Number(line, i, v)) return false;
-  if (v != std::floor(v) || std::fabs(v) > 1e9) {
+  if (v != std::floor(v) || std::fabs(v) > kMostWholeNumber) {
     read_.error = "line " + std::to_string(line.number) + ", column " +
-                  std::to_string(line.fields[i].column) + ": must be a whole number";
+                  std::to_string(line.fields[i].column) + ": must be a whole number" +
+                  (v == std::floor(v) ? " " + WholeNumberRangeText() : std::string());
     return false;
   }
   value = static_cast<int>(v);
@@ -155,7 +156,7 @@ bool MaaReader::Pieces(const MaaWire& w, const std::map<int, Combined>& table, W
     return true;
   }
   // Keys are whole numbers; the table's are at most 1e9 (see its reading).
-  const int key = -w.radius <= 1e9 ? static_cast<int>(-w.radius) : 0;
+  const int key = -w.radius <= kMostWholeNumber ? static_cast<int>(-w.radius) : 0;
   const auto found = table.find(key);
   if (-w.radius != key || found == table.end()) {
     return Fail(w.line, "wire " + std::to_string(w.number) + ": no combined wire " +
@@ -216,6 +217,13 @@ FormatRead MaaReader::Read() {
   if (!(mhz > 0)) {
     Fail(3, "the frequency must be above 0 MHz");
     return std::move(read_);
+  }
+  // The band around it must be stored too.
+  for (const double edge : {mhz * (1 - kDefaultBandShare / 2), mhz * (1 + kDefaultBandShare / 2)}) {
+    if (const std::string limit = FrequencyLimitText(edge, "the frequency"); !limit.empty()) {
+      Fail(3, limit);
+      return std::move(read_);
+    }
   }
 
   const Line* count = Next("the wire count");
@@ -403,8 +411,9 @@ FormatRead MaaReader::Read() {
         }
         w.sections.push_back({length, radius});
       }
-      if (rr != std::floor(rr) || std::fabs(rr) > 1e9) {
-        Fail(entry->number, "the key of a combined wire must be a whole number");
+      if (rr != std::floor(rr) || std::fabs(rr) > kMostWholeNumber) {
+        Fail(entry->number, "the key of a combined wire must be a whole number" +
+                                (rr == std::floor(rr) ? " " + WholeNumberRangeText() : std::string()));
         return std::move(read_);
       }
       table[static_cast<int>(std::fabs(rr))] = w;

@@ -31,9 +31,12 @@
 #ifndef QYX_FORMATS_NEC_READER_H_
 #define QYX_FORMATS_NEC_READER_H_
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/format_read.h"
+#include "formats/wire_yagi.h"
 
 namespace qyx {
 
@@ -42,6 +45,24 @@ namespace qyx {
 bool LooksNecDeck(std::string_view text);
 
 FormatRead ReadNecDeck(std::string_view text, const FormatOptions& options);
+
+// A wire as the deck's geometry cards leave it.
+struct NecGeometryWire {
+  Point3 a, b;  // metres
+  double radius = 0;
+  long long tag = 0;
+  long long segments = 1;
+};
+
+// The wires the geometry cards of `text` build (GW, GC, GM, GX, GS, up to
+// GE or the first card after the geometry), in the order NEC-2 numbers
+// their segments; or, with `error` set, the refusal of the first card that
+// cannot be read, as ReadNecDeck words it.
+struct NecGeometry {
+  std::vector<NecGeometryWire> wires;
+  std::string error;
+};
+NecGeometry ReadNecGeometry(std::string_view text);
 
 }  // namespace qyx
 

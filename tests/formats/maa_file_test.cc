@@ -118,6 +118,20 @@ TEST(MaaFile, RefusesWhatQyxCannotModelNamingTheLine) {
       {Replace(s, "0.0,\t-5.5,\t10.0,\t0.0,\t5.5,\t10.0", "0.0,\t-5.5,\t10.0,\t0.3,\t5.5,\t10.0"),
        "line 6: wire 1 is not parallel to the elements"},
       {s.substr(0, s.find("*** Source")), "line 11: the file ends before the source count"},
+      // The limits named: a frequency past a float's largest, a whole number
+      // past 1e9 (and one that is not whole).
+      {Replace(s, "14.15", "4e38"),
+       "line 3: the frequency must be at most 3.4028235e38 MHz, the largest a frequency is "
+       "stored as"},
+      {Replace(s, "14.15", "3.4e38"),
+       "line 3: the frequency must be at most 3.4028235e38 MHz, the largest a frequency is "
+       "stored as"},
+      {Replace(s, "\r\n6\r\n", "\r\n6e9\r\n"),
+       "line 5, column 1: must be a whole number from -1000000000 to 1000000000"},
+      {Replace(s, "\r\n6\r\n", "\r\n6.5\r\n"), "line 5, column 1: must be a whole number"},
+      {Replace(s, "\r\n1,\t0,\t4.0", "\r\n3e9,\t0,\t4.0"),
+       "line 23: the key of a combined wire must be a whole number from -1000000000 to "
+       "1000000000"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadMaaFile(c.text, {}).error, c.error) << c.text;
 
