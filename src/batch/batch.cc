@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -155,6 +156,41 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
   return out;
 }
 
+// The words of a design that ran out of memory.
+constexpr const char* kOutOfMemory =
+    ": not enough memory to read and analyse this design";
+
+// One design prepared alone: when it runs out of memory (a file made to ask
+// for more than the machine has), its memory is given back as the failure
+// unwinds, and it fails as a design that cannot be read does, in every
+// output, while the other designs of the run go on.
+DesignOutput PrepareAlone(const BatchOptions& options, const std::string& path,
+                          const DesignFiles& files, const std::atomic<bool>& stop) {
+  try {
+    return Prepare(options, path, files, stop);
+  } catch (const std::bad_alloc&) {
+    DesignOutput out;
+    out.failed = true;
+    DesignAnalysis failed;
+    failed.path = path;
+    failed.error = path + kOutOfMemory;
+    out.error = kProgram + ShownText(failed.error) + "\n";
+    if (options.output == BatchOutput::kJson) out.text = JsonText(DesignJson(failed, false));
+    return out;
+  }
+}
+
+// A design read alone, as PrepareAlone prepares one.
+DesignRead ReadAlone(const std::string& path, const DesignReadOptions& options) {
+  try {
+    return ReadAnyDesign(path, options);
+  } catch (const std::bad_alloc&) {
+    DesignRead read;
+    read.error = path + kOutOfMemory;
+    return read;
+  }
+}
+
 // Results handed from the workers to the writer, which takes them in order.
 // A worker waits for room before it starts design i: at most `ahead`
 // designs beyond the one the writer waits for are finished or in hand.
@@ -273,7 +309,7 @@ int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& 
   bool first = true;
   for (std::size_t index = 0; index < options.designs.size(); ++index) {
     const std::string& path = options.designs[index];
-    const DesignRead read = ReadAnyDesign(path, options.read);
+    const DesignRead read = ReadAlone(path, options.read);
     for (const std::string& warning : read.warnings) {
       err << kProgram << ShownText(path) << ": warning: " << ShownText(warning) << "\n";
     }
@@ -380,8 +416,8 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     for (std::size_t i = next++; i < count && !signals.stop(); i = next++) {
       results.WaitForRoom(i);
       signals.Begin();
-      results.Put(i, Prepare(options, options.designs[i], {svg_files[i], nec_files[i], s1p_files[i]},
-                             signals.stop()));
+      results.Put(i, PrepareAlone(options, options.designs[i],
+                                  {svg_files[i], nec_files[i], s1p_files[i]}, signals.stop()));
       signals.End();
     }
   };

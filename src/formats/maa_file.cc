@@ -152,6 +152,10 @@ bool MaaReader::Pieces(const MaaWire& w, const std::map<int, Combined>& table, W
     ranges.push_back({s.wires.size() - 1, t0, t1});
   };
   if (w.radius > 0) {
+    if (s.wires.size() >= static_cast<std::size_t>(kMostWires)) {
+      return Fail(w.line, "wire " + std::to_string(w.number) + ": the wires come to more than " +
+                              std::to_string(kMostWires) + ", more than any Yagi has");
+    }
     add(0, 1, w.radius);
     return true;
   }
@@ -163,6 +167,14 @@ bool MaaReader::Pieces(const MaaWire& w, const std::map<int, Combined>& table, W
                             TrimmedDecimalText(-w.radius, 3) + " in the $$$ table");
   }
   const Combined& c = found->second;
+  // Every section becomes a wire: a file whose combined wires would make
+  // more wires than a file may give (a section table used by thousands of
+  // wires) is refused before they are made.
+  if (s.wires.size() + c.sections.size() > static_cast<std::size_t>(kMostWires)) {
+    return Fail(w.line, "wire " + std::to_string(w.number) + ": with the sections of combined wire " +
+                            std::to_string(key) + ", the wires come to more than " +
+                            std::to_string(kMostWires) + ", more than any Yagi has");
+  }
   const double length = std::sqrt((w.b.x - w.a.x) * (w.b.x - w.a.x) +
                                   (w.b.y - w.a.y) * (w.b.y - w.a.y) +
                                   (w.b.z - w.a.z) * (w.b.z - w.a.z));

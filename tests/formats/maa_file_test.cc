@@ -133,6 +133,16 @@ TEST(MaaFile, RefusesWhatQyxCannotModelNamingTheLine) {
        "line 23: the key of a combined wire must be a whole number from -1000000000 to "
        "1000000000"},
   };
+  // A combined wire of more sections than a file may have wires: refused
+  // before its wires are made, whatever the sections' lengths.
+  std::string sections;
+  for (int k = 0; k < 10001; ++k) sections += ",\t0.0001,\t0.0127";
+  EXPECT_EQ(ReadMaaFile(Replace(s, "\r\n1,\t0,\t4.0,\t0.0127,\t3.0,\t0.0095,\t0.0,\t0.0064",
+                                "\r\n1,\t0" + sections),
+                        {})
+                .error,
+            "line 6: wire 1: with the sections of combined wire 1, the wires come to more than "
+            "10000, more than any Yagi has");
   for (const Case& c : cases) EXPECT_EQ(ReadMaaFile(c.text, {}).error, c.error) << c.text;
 
   // Asked to, a ground is read as free space with a warning; a material
