@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/decimal_number.h"
+#include "formats/file_text.h"
 #include "formats/wire_yagi.h"
 #include "model/band_values.h"
 
@@ -482,16 +483,21 @@ std::string DecimalOf(float value) {
 
 }  // namespace
 
-bool LooksMaaFile(std::string_view text) {
+bool LooksMaaFile(std::string_view bytes) {
+  const std::string own = ReaderText(bytes);
+  const std::string_view text = own;
   const std::size_t first = text.find('\n');
   if (first == std::string_view::npos) return false;
   std::string_view second = text.substr(first + 1);
   second = second.substr(0, second.find('\n'));
-  if (!second.empty() && second.back() == '\r') second.remove_suffix(1);
+  // "*", with any blanks an editor left around it.
+  while (!second.empty() && IsBlank(second.back())) second.remove_suffix(1);
+  while (!second.empty() && IsBlank(second.front())) second.remove_prefix(1);
   return second == "*";
 }
 
-FormatRead ReadMaaFile(std::string_view text, const FormatOptions& options) {
+FormatRead ReadMaaFile(std::string_view bytes, const FormatOptions& options) {
+  const std::string text = ReaderText(bytes);
   return MaaReader(text, options).Read();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/decimal_number.h"
+#include "formats/file_text.h"
 #include "formats/wire_yagi.h"
 
 namespace qyx {
@@ -567,23 +568,31 @@ FormatRead DeckReader::Read() {
 
 }  // namespace
 
-bool LooksNecDeck(std::string_view text) {
+bool LooksNecDeck(std::string_view bytes) {
+  const std::string own = ReaderText(bytes);
+  const std::string_view text = own;
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) {
     ++i;
   }
   const std::string_view head = text.substr(i, 3);
   if (head.size() < 2) return false;
-  const std::string_view name = head.substr(0, 2);
+  // Card names in either case, as NEC-2's readers take them.
+  std::string name(head.substr(0, 2));
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
   if (name != "CM" && name != "CE" && name != "GW") return false;
   return head.size() == 2 || IsSeparator(head[2]) || head[2] == '\n';
 }
 
-FormatRead ReadNecDeck(std::string_view text, const FormatOptions& options) {
+FormatRead ReadNecDeck(std::string_view bytes, const FormatOptions& options) {
+  const std::string text = ReaderText(bytes);
   return DeckReader(text, options).Read();
 }
 
-NecGeometry ReadNecGeometry(std::string_view text) {
+NecGeometry ReadNecGeometry(std::string_view bytes) {
+  const std::string text = ReaderText(bytes);
   const FormatOptions options;
   return DeckReader(text, options).ReadGeometry();
 }

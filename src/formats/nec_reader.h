@@ -3,7 +3,8 @@
 //
 // The cards are those of NEC-2's user guide, free-field: a two-letter name,
 // then numbers separated by blanks, tabs or commas; missing numbers at the
-// end of a card are zero. Metres throughout.
+// end of a card are zero; card names in either case; the text as
+// formats/file_text.h reads it. Metres throughout.
 //
 //   CM, CE      comments; the first one that is not a banner of dashes is
 //               the label ("CM QYX design: LABEL", as --nec writes it, gives
@@ -40,8 +41,9 @@
 
 namespace qyx {
 
-// Whether `text` is a NEC-2 deck by its content: its first line that is not
-// blank starts with a CM, CE or GW card.
+// Whether `text` is a NEC-2 deck by its content (formats/file_text.h): its
+// first line that is not blank starts with a CM, CE or GW card, in either
+// case.
 bool LooksNecDeck(std::string_view text);
 
 FormatRead ReadNecDeck(std::string_view text, const FormatOptions& options);
