@@ -66,6 +66,16 @@ TEST(MaaFile, ReadsTheTaperedSample) {
   EXPECT_FLOAT_EQ(d.ElSpace(2), 2.5f / 0.0254f);
 }
 
+TEST(MaaFile, TellsMaaFilesFromOtherFilesByContent) {
+  EXPECT_TRUE(LooksMaaFile("name\n*\n14.15\n"));
+  EXPECT_TRUE(LooksMaaFile("name\r\n* \t\r\n14.15\r\n"));
+  EXPECT_TRUE(LooksMaaFile("name\r*\r14.15\r"));
+  EXPECT_TRUE(LooksMaaFile("\xef\xbb\xbfname\n*\n"));
+  EXPECT_TRUE(LooksMaaFile(std::string("\xfe\xff\0n\0\n\0*\0\n", 10)));
+  EXPECT_FALSE(LooksMaaFile("name\n** Wires\n"));
+  EXPECT_FALSE(LooksMaaFile("name\n"));
+}
+
 TEST(MaaFile, ReadsTheShiftJisSampleFromItsRearElement) {
   const FormatRead r = ReadMaaFile(Sample("2el-10m-sjis.maa"), {});
   ASSERT_TRUE(r.ok()) << r.error;

@@ -400,6 +400,13 @@ TEST(NecReader, TellsDecksFromOtherFilesByContent) {
   EXPECT_FALSE(LooksNecDeck("CMOS beam\n Numel =  3\n"));
   EXPECT_FALSE(LooksNecDeck("label = \"CM\"\n"));
   EXPECT_FALSE(LooksNecDeck(""));
+  // As editors save them: lowercase, a byte-order mark, CR line ends,
+  // UTF-16.
+  EXPECT_TRUE(LooksNecDeck("cm x\ngw 1 1 0 0 0 0 1 0 1\n"));
+  EXPECT_TRUE(LooksNecDeck("\xef\xbb\xbfGW 1 1 0 0 0 0 1 0 1\r\n"));
+  EXPECT_TRUE(LooksNecDeck("\rCM x\rGW 1 1 0 0 0 0 1 0 1\r"));
+  EXPECT_TRUE(LooksNecDeck(std::string("\xff\xfe" "C\0M\0\n\0", 8)));
+  EXPECT_FALSE(LooksNecDeck("cmos beam\n"));
 }
 
 }  // namespace
