@@ -309,6 +309,12 @@ FormatRead MaaReader::Read() {
     where = k < p.size() ? static_cast<char>(p[k] | 0x20) : 0;
     const std::string_view offset = k < p.size() ? p.substr(k + 1) : std::string_view();
     const std::optional<double> off = offset.empty() ? 0.0 : ParseDecimal(offset);
+    if (!n && k > 1) {
+      read_.error = "line " + std::to_string(source->number) + ", column " +
+                    std::to_string(pulse.column) + ": the source's wire must be 1 to " +
+                    std::to_string(kMostWires) + ", the most wires a file has";
+      return std::move(read_);
+    }
     if (!n || (where != 'c' && where != 'b' && where != 'e') || !off) {
       read_.error = "line " + std::to_string(source->number) + ", column " +
                     std::to_string(pulse.column) + ": not a source place (wNc, wNb or wNe)";

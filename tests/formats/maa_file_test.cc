@@ -130,6 +130,8 @@ TEST(MaaFile, RefusesWhatQyxCannotModelNamingTheLine) {
       {s.substr(0, s.find("*** Source")), "line 11: the file ends before the source count"},
       // The limits named: a frequency past a float's largest, a whole number
       // past 1e9 (and one that is not whole).
+      {Replace(s, "w2c,", "w99999999999c,"),
+       "line 14, column 1: the source's wire must be 1 to 10000, the most wires a file has"},
       {Replace(s, "14.15", "4e38"),
        "line 3: the frequency must be at most 3.4028235e38 MHz, the largest a frequency is "
        "stored as"},
