@@ -134,6 +134,12 @@ void ApplyBand(const std::string& path, const DesignReadOptions& options, Design
     read.error = path + ": the band's frequencies must be above 0 MHz";
     return;
   }
+  for (const float edge : {read.design.FreqLow, read.design.FreqHigh}) {
+    if (const std::string why = FrequencyLimitText(edge, "the band's frequencies"); !why.empty()) {
+      read.error = path + ": " + why;
+      return;
+    }
+  }
   // As the readers refuse it in a design's own band.
   if (int first = 0, second = 0; ElementsAtOnePlace(read.design, first, second)) {
     read.error = path + ": in the band asked for, " + AtOnePlaceText(first, second);

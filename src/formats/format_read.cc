@@ -9,6 +9,13 @@
 
 namespace qyx {
 
+namespace {
+
+constexpr const char* kMostFrequencyText =
+    " must be at most 1.8446743e19 MHz, the most whose band centre single precision holds";
+
+}  // namespace
+
 bool FormatReader::Fail(int line, const std::string& message) {
   if (read_.error.empty()) read_.error = "line " + std::to_string(line) + ": " + message;
   return false;
@@ -32,6 +39,14 @@ void FormatReader::FinishDesign(const FormatOptions& options, Band own) {
                              : std::string("the band's frequencies must be above 0 MHz");
     return;
   }
+  // A band whose centre the model cannot compute (a band asked for, or a
+  // note of one in the file).
+  for (const float edge : {band.low, band.high}) {
+    if (const std::string why = FrequencyLimitText(edge, "the band's frequencies"); !why.empty()) {
+      read_.error = why;
+      return;
+    }
+  }
   // Two elements the model places together, at some sweep frequency, would
   // meet at distance zero: a band of vanishing frequencies shrinks every
   // spacing in wavelengths to nothing.
@@ -44,9 +59,10 @@ std::string WholeNumberRangeText() { return "from -1000000000 to 1000000000"; }
 
 std::string FrequencyLimitText(double mhz, const std::string& what) {
   const float stored = static_cast<float>(mhz);
-  if (std::isinf(stored) || !std::isfinite(mhz)) {
-    return what + " must be at most 3.4028235e38 MHz, the largest a frequency is stored as";
-  }
+  // The band's centre is the square root of the product of its edges, in
+  // single precision: the square of the largest frequency must be a float.
+  const float square = stored * stored;
+  if (!std::isfinite(mhz) || !std::isfinite(square)) return what + kMostFrequencyText;
   if (stored == 0) return what + " must be at least 1.4e-45 MHz, the least a frequency is stored as";
   return {};
 }

@@ -61,9 +61,10 @@ class FormatReader {
 };
 
 // Empty when `mhz` (above 0) is a frequency a design can hold once it is a
-// float; otherwise why not, with `what` as the subject: "the frequencies
-// must be at most 3.4028235e38 MHz, the largest a frequency is stored as"
-// (or at least 1.4e-45 MHz, the least).
+// float and the model computes the band's centre from it; otherwise why
+// not, with `what` as the subject: "the frequencies must be at most
+// 1.8446743e19 MHz, the most whose band centre single precision holds" (or
+// at least 1.4e-45 MHz, the least a float holds).
 std::string FrequencyLimitText(double mhz, const std::string& what = "the frequencies");
 
 // The band of a file with one design frequency: kDefaultBandShare around it.

@@ -110,6 +110,16 @@ TEST_F(ForeignDesigns, BandAndGroundOptions) {
               std::string::npos)
         << own.err;
   }
+  // A band whose centre (the root of the edges' product, in single
+  // precision) no float holds, for any kind of design.
+  for (const std::string& design : {std::string("ground.nec"), Example("3el-20m-single.toml")}) {
+    const Ran beyond = Batch("--csv --ignore-ground --band 1e19,2e19 '" + design + "'");
+    EXPECT_EQ(beyond.status, 1) << design;
+    EXPECT_NE(beyond.err.find(design + ": the band's frequencies must be at most 1.8446743e19 MHz, "
+                                       "the most whose band centre single precision holds\n"),
+              std::string::npos)
+        << beyond.err;
+  }
   const Ran opt = Opt("ground.nec -o best.toml --no-nec --band 146,144");
   EXPECT_EQ(opt.status, 2);
   EXPECT_EQ(opt.err, "qyx-opt: --band: '146,144' must be LOW,HIGH with 0 < LOW < HIGH (MHz)\n");

@@ -133,11 +133,18 @@ TEST(MaaFile, RefusesWhatQyxCannotModelNamingTheLine) {
       {Replace(s, "w2c,", "w99999999999c,"),
        "line 14, column 1: the source's wire must be 1 to 10000, the most wires a file has"},
       {Replace(s, "14.15", "4e38"),
-       "line 3: the frequency must be at most 3.4028235e38 MHz, the largest a frequency is "
-       "stored as"},
+       "line 3: the frequency must be at most 1.8446743e19 MHz, the most whose band centre "
+       "single precision holds"},
+      {Replace(s, "14.15", "1.83e19"),
+       "line 3: the frequency must be at most 1.8446743e19 MHz, the most whose band centre "
+       "single precision holds"},
+      // A band noted in the file is held to the same limit.
+      {Replace(s, "###\r\n", "###\r\nQYX band: 14 to 2e19 MHz\r\n"),
+       "the band's frequencies must be at most 1.8446743e19 MHz, the most whose band centre "
+       "single precision holds"},
       {Replace(s, "14.15", "3.4e38"),
-       "line 3: the frequency must be at most 3.4028235e38 MHz, the largest a frequency is "
-       "stored as"},
+       "line 3: the frequency must be at most 1.8446743e19 MHz, the most whose band centre "
+       "single precision holds"},
       {Replace(s, "\r\n6\r\n", "\r\n6e9\r\n"),
        "line 5, column 1: must be a whole number from -1000000000 to 1000000000"},
       {Replace(s, "\r\n6\r\n", "\r\n6.5\r\n"), "line 5, column 1: must be a whole number"},

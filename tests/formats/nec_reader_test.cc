@@ -202,15 +202,18 @@ TEST(NecReader, RefusesWhatQyxCannotModelNamingTheCardOrWire) {
        "line 6: GW card: its number 1 must be a whole number from -1000000000 to 1000000000"},
       {Replace(kBase, w3, "GW 3.5 11 0.6 -0.45 0 0.6 0.45 0 0.005\n"),
        "line 6: GW card: its number 1 must be a whole number"},
+      {Replace(kBase, "FR 0 3 0 0 140 5\n", "FR 0 1 0 0 2e19 0\n"),
+       "line 9: FR card: the frequencies must be at most 1.8446743e19 MHz, the most whose "
+       "band centre single precision holds"},
       {Replace(kBase, "FR 0 3 0 0 140 5\n", "FR 0 1 0 0 1e39 0\n"),
-       "line 9: FR card: the frequencies must be at most 3.4028235e38 MHz, the largest a "
-       "frequency is stored as"},
+       "line 9: FR card: the frequencies must be at most 1.8446743e19 MHz, the most whose "
+       "band centre single precision holds"},
       {Replace(kBase, "FR 0 3 0 0 140 5\n", "FR 1 3 0 0 140 1e20\n"),
-       "line 9: FR card: the frequencies must be at most 3.4028235e38 MHz, the largest a "
-       "frequency is stored as"},
+       "line 9: FR card: the frequencies must be at most 1.8446743e19 MHz, the most whose "
+       "band centre single precision holds"},
       {Replace(kBase, "FR 0 3 0 0 140 5\n", "FR 1 300 0 0 140 1e10\n"),
-       "line 9: FR card: the frequencies must be at most 3.4028235e38 MHz, the largest a "
-       "frequency is stored as"},
+       "line 9: FR card: the frequencies must be at most 1.8446743e19 MHz, the most whose "
+       "band centre single precision holds"},
       {Replace(kBase, "FR 0 3 0 0 140 5\n", "FR 0 3 0 0 1e-50 1e-50\n"),
        "line 9: FR card: the frequencies must be at least 1.4e-45 MHz, the least a frequency is "
        "stored as"},
