@@ -76,6 +76,17 @@ TEST(MaaFile, TellsMaaFilesFromOtherFilesByContent) {
   EXPECT_FALSE(LooksMaaFile("name\n"));
 }
 
+// A byte-order mark inside the name (after blanks or control characters)
+// is invisible: it is no part of the label, so that the label a written file
+// starts with reads back as itself.
+TEST(MaaFile, AByteOrderMarkInsideTheNameIsNoPartOfTheLabel) {
+  const std::string s = Sample("3el-20m-tapered.maa");
+  const FormatRead r = ReadMaaFile(
+      Replace(s, "3-el 20 m", std::string("\0\0 ", 3) + "\xef\xbb\xbf" + "3-el\xef\xbb\xbf" "20 m"), {});
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(LabelOf(r.design), "3-el 20 m, tapered reflector");
+}
+
 TEST(MaaFile, ReadsTheShiftJisSampleFromItsRearElement) {
   const FormatRead r = ReadMaaFile(Sample("2el-10m-sjis.maa"), {});
   ASSERT_TRUE(r.ok()) << r.error;
