@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -48,6 +49,22 @@ std::string ModelLine(const DesignAnalysis& a) {
   return "QYX's figures: " + std::string(kCalibratedLabel) + ", not the specified model\n";
 }
 
+// The words of a design that ran out of memory.
+constexpr const char* kOutOfMemory =
+    ": not enough memory to read and analyse this design";
+
+// A design read alone: one that runs out of memory fails by itself, as
+// PrepareAlone prepares one.
+DesignRead ReadAlone(const std::string& path, const DesignReadOptions& options) {
+  try {
+    return ReadAnyDesign(path, options);
+  } catch (const std::bad_alloc&) {
+    DesignRead read;
+    read.error = path + kOutOfMemory;
+    return read;
+  }
+}
+
 // Whether a CSV of this run needs the model column: --model calibrated, or
 // without --model a design whose file names the calibrated model. Only
 // regular files are read ahead for it: a pipe or a device gives its bytes
@@ -58,7 +75,7 @@ bool CsvNeedsModelColumn(const BatchOptions& options) {
   for (const std::string& path : options.designs) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) continue;
-    const DesignRead read = ReadAnyDesign(path, options.read);
+    const DesignRead read = ReadAlone(path, options.read);
     if (read.ok() && read.details.ModelOrDefault() == AnalysisModel::kCalibrated) return true;
   }
   return false;
@@ -207,6 +224,27 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
   if (options.check_nec) CheckAgainstNec2c(options, a, stop, model_column, out);
   if (options.overlay) out.overlaid = a;
   return out;
+}
+
+// One design prepared alone: when it runs out of memory (a file made to ask
+// for more than the machine has), its memory is given back as the failure
+// unwinds, and it fails as a design that cannot be read does, in every
+// output, while the other designs of the run go on.
+DesignOutput PrepareAlone(const BatchOptions& options, const std::string& path,
+                          const DesignFiles& files, const std::atomic<bool>& stop,
+                          bool model_column) {
+  try {
+    return Prepare(options, path, files, stop, model_column);
+  } catch (const std::bad_alloc&) {
+    DesignOutput out;
+    out.failed = true;
+    DesignAnalysis failed;
+    failed.path = path;
+    failed.error = path + kOutOfMemory;
+    out.error = kProgram + ShownText(failed.error) + "\n";
+    if (options.output == BatchOutput::kJson) out.text = JsonText(DesignJson(failed, false));
+    return out;
+  }
 }
 
 // Results handed from the workers to the writer, which takes them in order.
@@ -358,7 +396,7 @@ int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& 
   bool first = true;
   for (std::size_t index = 0; index < options.designs.size(); ++index) {
     const std::string& path = options.designs[index];
-    const DesignRead read = ReadAnyDesign(path, options.read);
+    const DesignRead read = ReadAlone(path, options.read);
     for (const std::string& warning : read.warnings) {
       err << kProgram << ShownText(path) << ": warning: " << ShownText(warning) << "\n";
     }
@@ -471,8 +509,9 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     for (std::size_t i = next++; i < count && !signals.stop(); i = next++) {
       if (!results.WaitForRoom(i)) break;
       signals.Begin();
-      results.Put(i, Prepare(options, options.designs[i], {svg_files[i], nec_files[i], s1p_files[i]},
-                             signals.stop(), model_column));
+      results.Put(i, PrepareAlone(options, options.designs[i],
+                                  {svg_files[i], nec_files[i], s1p_files[i]}, signals.stop(),
+                                  model_column));
       signals.End();
     }
   };

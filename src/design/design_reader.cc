@@ -134,6 +134,12 @@ void ApplyBand(const std::string& path, const DesignReadOptions& options, Design
     read.error = path + ": the band's frequencies must be above 0 MHz";
     return;
   }
+  for (const float edge : {read.design.FreqLow, read.design.FreqHigh}) {
+    if (const std::string why = FrequencyLimitText(edge, "the band's frequencies"); !why.empty()) {
+      read.error = path + ": " + why;
+      return;
+    }
+  }
   // As the readers refuse it in a design's own band.
   if (int first = 0, second = 0; ElementsAtOnePlace(read.design, first, second)) {
     read.error = path + ": in the band asked for, " + AtOnePlaceText(first, second);
@@ -166,6 +172,11 @@ DesignRead ReadOtherFormat(const std::string& path, const std::string& text,
   return read;
 }
 
+// What a refusal of a file whose kind its content does not tell adds.
+constexpr const char* kTriedAs =
+    " (read as a fixed-column design file: it is not TOML, a NEC-2 deck, whose first card is CM, "
+    "CE or GW, or a .maa file, whose line 2 is \"*\")";
+
 // The design in the file, told by its content.
 DesignRead ReadByContent(const std::string& path, const DesignReadOptions& options) {
   DesignRead read;
@@ -183,6 +194,8 @@ DesignRead ReadByContent(const std::string& path, const DesignReadOptions& optio
   const TomlRead toml = ReadTomlDesign(text, path);
   if (toml.not_toml && !NamedToml(path)) {
     ReadFixedColumn(path, read);
+    // Not told by its content: say what else it was tried as.
+    if (!read.ok()) read.error += kTriedAs;
     return read;
   }
   read.format = DesignFormat::kToml;

@@ -2,10 +2,13 @@
 // writes and reads, a TOML design (design/toml_design.h), a NEC-2 deck
 // (formats/nec_reader.h) or a .maa file (formats/maa_file.h). The kind is
 // told by the content: qyx's fixed-column file has its element count on line
-// 2 behind " Numel ="; a NEC-2 deck starts with a CM, CE or GW card; a .maa
-// file's second line is "*"; everything else is read as TOML, except that a
-// file which is not TOML and not named .toml goes to the fixed-column
-// reader, whose own messages then name the line that could not be read.
+// 2 behind " Numel ="; a NEC-2 deck starts with a CM, CE or GW card (in
+// either case); a .maa file's second line is "*" (the two read through
+// formats/file_text.h: a byte-order mark passed over, UTF-16 read, CR line
+// ends taken); everything else is read as TOML, except that a file which is
+// not TOML and not named .toml goes to the fixed-column reader, whose own
+// messages then name the line that could not be read, followed by the
+// formats it was tried as.
 #ifndef QYX_DESIGN_DESIGN_READER_H_
 #define QYX_DESIGN_DESIGN_READER_H_
 

@@ -9,6 +9,13 @@
 
 namespace qyx {
 
+namespace {
+
+constexpr const char* kMostFrequencyText =
+    " must be at most 1.8446743e19 MHz, the most whose band centre single precision holds";
+
+}  // namespace
+
 bool FormatReader::Fail(int line, const std::string& message) {
   if (read_.error.empty()) read_.error = "line " + std::to_string(line) + ": " + message;
   return false;
@@ -24,11 +31,21 @@ void FormatReader::FinishDesign(const FormatOptions& options, Band own) {
   read_.design.FreqHigh = band.high;
   const LimitViolation v = CheckDesignLimits(read_.design);
   if (!v.ok()) {
-    read_.error = v.field == DesignField::kFreqLow || v.field == DesignField::kFreqHigh
-                      ? "the band's frequencies must be above 0 MHz"
-                      : "a measure of element " + std::to_string(v.element) +
-                            " is too small to be stored";
+    const bool frequency = v.field == DesignField::kFreqLow || v.field == DesignField::kFreqHigh;
+    const bool overflow = std::isinf(band.low) || std::isinf(band.high);
+    read_.error = !frequency ? "a measure of element " + std::to_string(v.element) +
+                                   " is too small to be stored"
+                  : overflow ? FrequencyLimitText(INFINITY, "the band's frequencies")
+                             : std::string("the band's frequencies must be above 0 MHz");
     return;
+  }
+  // A band whose centre the model cannot compute (a band asked for, or a
+  // note of one in the file).
+  for (const float edge : {band.low, band.high}) {
+    if (const std::string why = FrequencyLimitText(edge, "the band's frequencies"); !why.empty()) {
+      read_.error = why;
+      return;
+    }
   }
   // Two elements the model places together, at some sweep frequency, would
   // meet at distance zero: a band of vanishing frequencies shrinks every
@@ -36,6 +53,18 @@ void FormatReader::FinishDesign(const FormatOptions& options, Band own) {
   if (int first = 0, second = 0; ElementsAtOnePlace(read_.design, first, second)) {
     read_.error = AtOnePlaceText(first, second);
   }
+}
+
+std::string WholeNumberRangeText() { return "from -1000000000 to 1000000000"; }
+
+std::string FrequencyLimitText(double mhz, const std::string& what) {
+  const float stored = static_cast<float>(mhz);
+  // The band's centre is the square root of the product of its edges, in
+  // single precision: the square of the largest frequency must be a float.
+  const float square = stored * stored;
+  if (!std::isfinite(mhz) || !std::isfinite(square)) return what + kMostFrequencyText;
+  if (stored == 0) return what + " must be at least 1.4e-45 MHz, the least a frequency is stored as";
+  return {};
 }
 
 Band BandAround(double mhz) {

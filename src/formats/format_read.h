@@ -17,6 +17,13 @@ namespace qyx {
 // above, 143.55 to 146.45 MHz around 145 MHz.
 inline constexpr double kDefaultBandShare = 0.02;
 
+// The largest whole number (a count, a tag, a segment number, a key) the
+// readers take, in size: every sum the readers make of such numbers stays
+// far inside a 64-bit integer.
+inline constexpr double kMostWholeNumber = 1e9;
+// "from -1000000000 to 1000000000", as a refusal names the limit.
+std::string WholeNumberRangeText();
+
 struct Band {
   float low = 0;   // MHz
   float high = 0;  // MHz
@@ -52,6 +59,13 @@ class FormatReader {
 
   FormatRead read_;
 };
+
+// Empty when `mhz` (above 0) is a frequency a design can hold once it is a
+// float and the model computes the band's centre from it; otherwise why
+// not, with `what` as the subject: "the frequencies must be at most
+// 1.8446743e19 MHz, the most whose band centre single precision holds" (or
+// at least 1.4e-45 MHz, the least a float holds).
+std::string FrequencyLimitText(double mhz, const std::string& what = "the frequencies");
 
 // The band of a file with one design frequency: kDefaultBandShare around it.
 Band BandAround(double mhz);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/decimal_number.h"
+#include "formats/file_text.h"
 #include "formats/wire_yagi.h"
 #include "model/band_values.h"
 
@@ -129,9 +130,10 @@ bool MaaReader::Number(const Line& line, std::size_t i, double& value) {
 bool MaaReader::Whole(const Line& line, std::size_t i, int& value) {
   double v = 0;
   if (!Number(line, i, v)) return false;
-  if (v != std::floor(v) || std::fabs(v) > 1e9) {
+  if (v != std::floor(v) || std::fabs(v) > kMostWholeNumber) {
     read_.error = "line " + std::to_string(line.number) + ", column " +
-                  std::to_string(line.fields[i].column) + ": must be a whole number";
+                  std::to_string(line.fields[i].column) + ": must be a whole number" +
+                  (v == std::floor(v) ? " " + WholeNumberRangeText() : std::string());
     return false;
   }
   value = static_cast<int>(v);
@@ -151,17 +153,29 @@ bool MaaReader::Pieces(const MaaWire& w, const std::map<int, Combined>& table, W
     ranges.push_back({s.wires.size() - 1, t0, t1});
   };
   if (w.radius > 0) {
+    if (s.wires.size() >= static_cast<std::size_t>(kMostWires)) {
+      return Fail(w.line, "wire " + std::to_string(w.number) + ": the wires come to more than " +
+                              std::to_string(kMostWires) + ", more than any Yagi has");
+    }
     add(0, 1, w.radius);
     return true;
   }
   // Keys are whole numbers; the table's are at most 1e9 (see its reading).
-  const int key = -w.radius <= 1e9 ? static_cast<int>(-w.radius) : 0;
+  const int key = -w.radius <= kMostWholeNumber ? static_cast<int>(-w.radius) : 0;
   const auto found = table.find(key);
   if (-w.radius != key || found == table.end()) {
     return Fail(w.line, "wire " + std::to_string(w.number) + ": no combined wire " +
                             TrimmedDecimalText(-w.radius, 3) + " in the $$$ table");
   }
   const Combined& c = found->second;
+  // Every section becomes a wire: a file whose combined wires would make
+  // more wires than a file may give (a section table used by thousands of
+  // wires) is refused before they are made.
+  if (s.wires.size() + c.sections.size() > static_cast<std::size_t>(kMostWires)) {
+    return Fail(w.line, "wire " + std::to_string(w.number) + ": with the sections of combined wire " +
+                            std::to_string(key) + ", the wires come to more than " +
+                            std::to_string(kMostWires) + ", more than any Yagi has");
+  }
   const double length = std::sqrt((w.b.x - w.a.x) * (w.b.x - w.a.x) +
                                   (w.b.y - w.a.y) * (w.b.y - w.a.y) +
                                   (w.b.z - w.a.z) * (w.b.z - w.a.z));
@@ -216,6 +230,13 @@ FormatRead MaaReader::Read() {
   if (!(mhz > 0)) {
     Fail(3, "the frequency must be above 0 MHz");
     return std::move(read_);
+  }
+  // The band around it must be stored too.
+  for (const double edge : {mhz * (1 - kDefaultBandShare / 2), mhz * (1 + kDefaultBandShare / 2)}) {
+    if (const std::string limit = FrequencyLimitText(edge, "the frequency"); !limit.empty()) {
+      Fail(3, limit);
+      return std::move(read_);
+    }
   }
 
   const Line* count = Next("the wire count");
@@ -288,6 +309,12 @@ FormatRead MaaReader::Read() {
     where = k < p.size() ? static_cast<char>(p[k] | 0x20) : 0;
     const std::string_view offset = k < p.size() ? p.substr(k + 1) : std::string_view();
     const std::optional<double> off = offset.empty() ? 0.0 : ParseDecimal(offset);
+    if (!n && k > 1) {
+      read_.error = "line " + std::to_string(source->number) + ", column " +
+                    std::to_string(pulse.column) + ": the source's wire must be 1 to " +
+                    std::to_string(kMostWires) + ", the most wires a file has";
+      return std::move(read_);
+    }
     if (!n || (where != 'c' && where != 'b' && where != 'e') || !off) {
       read_.error = "line " + std::to_string(source->number) + ", column " +
                     std::to_string(pulse.column) + ": not a source place (wNc, wNb or wNe)";
@@ -403,8 +430,9 @@ FormatRead MaaReader::Read() {
         }
         w.sections.push_back({length, radius});
       }
-      if (rr != std::floor(rr) || std::fabs(rr) > 1e9) {
-        Fail(entry->number, "the key of a combined wire must be a whole number");
+      if (rr != std::floor(rr) || std::fabs(rr) > kMostWholeNumber) {
+        Fail(entry->number, "the key of a combined wire must be a whole number" +
+                                (rr == std::floor(rr) ? " " + WholeNumberRangeText() : std::string()));
         return std::move(read_);
       }
       table[static_cast<int>(std::fabs(rr))] = w;
@@ -461,16 +489,21 @@ std::string DecimalOf(float value) {
 
 }  // namespace
 
-bool LooksMaaFile(std::string_view text) {
+bool LooksMaaFile(std::string_view bytes) {
+  const std::string own = ReaderText(bytes);
+  const std::string_view text = own;
   const std::size_t first = text.find('\n');
   if (first == std::string_view::npos) return false;
   std::string_view second = text.substr(first + 1);
   second = second.substr(0, second.find('\n'));
-  if (!second.empty() && second.back() == '\r') second.remove_suffix(1);
+  // "*", with any blanks an editor left around it.
+  while (!second.empty() && IsBlank(second.back())) second.remove_suffix(1);
+  while (!second.empty() && IsBlank(second.front())) second.remove_prefix(1);
   return second == "*";
 }
 
-FormatRead ReadMaaFile(std::string_view text, const FormatOptions& options) {
+FormatRead ReadMaaFile(std::string_view bytes, const FormatOptions& options) {
+  const std::string text = ReaderText(bytes);
   return MaaReader(text, options).Read();
 }
 

@@ -1,7 +1,8 @@
 // A .maa file (the text layout of a widespread amateur modeller) read as a
 // design, and a single-fed design written as one.
 //
-// The layout, line by line (lines end in CR LF or LF; fields are separated
+// The layout, line by line (lines end in CR LF, LF or CR alone, the text
+// UTF-8 or UTF-16 as formats/file_text.h reads it; fields are separated
 // by a comma, with blanks and tabs around it; a line that begins with `*` is a heading and
 // is passed over, after the first three):
 //
@@ -47,7 +48,8 @@
 
 namespace qyx {
 
-// Whether `text` is a .maa file by its content: its second line is `*`.
+// Whether `text` is a .maa file by its content (formats/file_text.h): its
+// second line is `*`, blanks around it allowed.
 bool LooksMaaFile(std::string_view text);
 
 FormatRead ReadMaaFile(std::string_view text, const FormatOptions& options);

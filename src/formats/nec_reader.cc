@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/decimal_number.h"
+#include "formats/file_text.h"
 #include "formats/wire_yagi.h"
 
 namespace qyx {
@@ -32,8 +33,10 @@ struct Card {
 struct NecWire {
   Point3 a, b;
   double radius = 0;
-  int tag = 0;
-  int segments = 1;
+  // Wide: GM and GX raise tags by up to 1e9 a copy or a plane, and a deck
+  // may hold wires of up to 1e9 segments each.
+  long long tag = 0;
+  long long segments = 1;
   int line = 0;       // the card that made it
   std::string made;   // "" for a GW card, else the card that copied it
 };
@@ -44,14 +47,19 @@ class DeckReader : FormatReader {
       : text_(text), options_(options) {}
 
   FormatRead Read();
+  NecGeometry ReadGeometry();
 
  private:
+  // Reads the cards up to EN, or to the end of the geometry when
+  // `geometry_only`; false when a card is refused.
+  bool ReadCards(bool geometry_only);
   bool NextCard(std::size_t& at, Card& card, int& line);
   bool Int(const Card& c, std::size_t i, int& value);
   bool Geometry(const Card& c);
   bool Program(const Card& c);
-  void Move(const Card& c, int increment, int copies, Point3 turn, Point3 shift, int from_tag);
-  void Reflect(const Card& c, int increment, int planes);
+  bool Move(const Card& c, long long increment, int copies, Point3 turn, Point3 shift,
+            int first_tag);
+  void Reflect(const Card& c, long long increment, int planes);
   std::optional<WirePoint> Segment(const Card& c, int tag, int segment);
   std::string WireName(std::size_t i) const;
 
@@ -134,9 +142,13 @@ bool DeckReader::NextCard(std::size_t& at, Card& card, int& line) {
 
 bool DeckReader::Int(const Card& c, std::size_t i, int& value) {
   const double v = c.F(i);
-  if (v != std::floor(v) || std::fabs(v) > 1e9) {
+  if (v != std::floor(v)) {
     return Fail(c.line, c.name + " card: its number " + std::to_string(i + 1) +
                             " must be a whole number");
+  }
+  if (std::fabs(v) > kMostWholeNumber) {
+    return Fail(c.line, c.name + " card: its number " + std::to_string(i + 1) +
+                            " must be a whole number " + WholeNumberRangeText());
   }
   value = static_cast<int>(v);
   return true;
@@ -162,12 +174,21 @@ Point3 Transform(Point3 p, Point3 turn, Point3 shift) {
           zx * p.x + zy * p.y + zz * p.z + shift.z};
 }
 
-void DeckReader::Move(const Card& c, int increment, int copies, Point3 turn, Point3 shift,
-                      int from_tag) {
-  std::vector<std::size_t> chosen;
-  for (std::size_t i = 0; i < wires_.size(); ++i) {
-    if (wires_[i].tag >= from_tag) chosen.push_back(i);
+// As NEC-2 moves them: the whole structure when the first tag is 0, else
+// the first wire with that tag and every wire after it in the list,
+// whatever their own tags.
+bool DeckReader::Move(const Card& c, long long increment, int copies, Point3 turn, Point3 shift,
+                      int first_tag) {
+  std::size_t first = 0;
+  if (first_tag != 0) {
+    while (first < wires_.size() && wires_[first].tag != first_tag) ++first;
+    if (first == wires_.size()) {
+      return Fail(c.line, "GM card: no wire has tag " + std::to_string(first_tag) +
+                              ", the first tag it moves (0 moves the whole structure)");
+    }
   }
+  std::vector<std::size_t> chosen;
+  for (std::size_t i = first; i < wires_.size(); ++i) chosen.push_back(i);
   if (copies == 0) {
     for (std::size_t i : chosen) {
       NecWire& w = wires_[i];
@@ -175,7 +196,7 @@ void DeckReader::Move(const Card& c, int increment, int copies, Point3 turn, Poi
       w.b = Transform(w.b, turn, shift);
       if (w.tag != 0) w.tag += increment;
     }
-    return;
+    return true;
   }
   std::vector<NecWire> previous;
   for (std::size_t i : chosen) previous.push_back(wires_[i]);
@@ -189,9 +210,10 @@ void DeckReader::Move(const Card& c, int increment, int copies, Point3 turn, Poi
       wires_.push_back(w);
     }
   }
+  return true;
 }
 
-void DeckReader::Reflect(const Card& c, int increment, int planes) {
+void DeckReader::Reflect(const Card& c, long long increment, int planes) {
   // The digits of planes: 100 reflects x, 10 y, 1 z; each reflection
   // doubles the structure, the new half's tags raised by the increment,
   // which doubles from one plane to the next.
@@ -218,7 +240,7 @@ void DeckReader::Reflect(const Card& c, int increment, int planes) {
 // The point of segment `segment` of tag `tag` (tag 0: the segment's number
 // in the whole structure), with half a segment's reach.
 std::optional<WirePoint> DeckReader::Segment(const Card& c, int tag, int segment) {
-  int before = 0;
+  long long before = 0;
   for (std::size_t i = 0; i < wires_.size(); ++i) {
     const NecWire& w = wires_[i];
     if (tag != 0 && w.tag != tag) continue;
@@ -228,8 +250,8 @@ std::optional<WirePoint> DeckReader::Segment(const Card& c, int tag, int segment
                                       (w.b.z - w.a.z) * (w.b.z - w.a.z));
       WirePoint p;
       p.wire = i;
-      p.t = (segment - before - 0.5) / w.segments;
-      p.reach = length / w.segments / 2;
+      p.t = (static_cast<double>(segment - before) - 0.5) / static_cast<double>(w.segments);
+      p.reach = length / static_cast<double>(w.segments) / 2;
       return p;
     }
     before += w.segments;
@@ -247,7 +269,10 @@ bool DeckReader::Geometry(const Card& c) {
   }
   if (n == "GW") {
     NecWire w;
-    if (!Int(c, 0, w.tag) || !Int(c, 1, w.segments)) return false;
+    int tag = 0, segments = 0;
+    if (!Int(c, 0, tag) || !Int(c, 1, segments)) return false;
+    w.tag = tag;
+    w.segments = segments;
     w.a = {c.F(2), c.F(3), c.F(4)};
     w.b = {c.F(5), c.F(6), c.F(7)};
     w.radius = c.F(8);
@@ -269,18 +294,14 @@ bool DeckReader::Geometry(const Card& c) {
     return true;
   }
   if (n == "GM") {
-    int increment = 0, copies = 0;
-    if (!Int(c, 0, increment) || !Int(c, 1, copies)) return false;
-    const double from = c.F(8);
-    if (copies < 0 || from != std::floor(from)) {
-      return Fail(c.line, "GM card: the copies and the first tag must be whole numbers of 0 or more");
-    }
+    int increment = 0, copies = 0, first_tag = 0;
+    if (!Int(c, 0, increment) || !Int(c, 1, copies) || !Int(c, 8, first_tag)) return false;
+    if (copies < 0) return Fail(c.line, "GM card: the copies must be 0 or more");
     if (static_cast<double>(copies) * static_cast<double>(wires_.size() + 1) > 100000) {
       return Fail(c.line, "GM card: more copies than any Yagi has wires");
     }
-    Move(c, increment, copies, {c.F(2), c.F(3), c.F(4)}, {c.F(5), c.F(6), c.F(7)},
-         static_cast<int>(std::clamp(from, -1e9, 1e9)));
-    return true;
+    return Move(c, increment, copies, {c.F(2), c.F(3), c.F(4)}, {c.F(5), c.F(6), c.F(7)},
+                first_tag);
   }
   if (n == "GX") {
     int increment = 0, planes = 0;
@@ -383,12 +404,11 @@ bool DeckReader::Program(const Card& c) {
   return Fail(c.line, n + " card: not a NEC-2 card QYX reads");
 }
 
-FormatRead DeckReader::Read() {
+bool DeckReader::ReadCards(bool geometry_only) {
   std::size_t at = 0;
   int line = 0;
   Card c;
-  bool ended = false;
-  while (read_.error.empty() && NextCard(at, c, line)) {
+  while (read_.error.empty() && !(geometry_only && geometry_done_) && NextCard(at, c, line)) {
     if (c.name == "CM" || c.name == "CE") {
       std::string_view text = c.comment;
       const bool banner = text.starts_with("---") || text.empty();
@@ -402,10 +422,7 @@ FormatRead DeckReader::Read() {
       }
       continue;
     }
-    if (c.name == "EN") {
-      ended = true;
-      break;
-    }
+    if (c.name == "EN") break;
     const bool geometry = c.name[0] == 'G' || c.name[0] == 'S';
     const bool ground_card = c.name == "GN" || c.name == "GD";
     if (geometry && !ground_card && !geometry_done_) {
@@ -415,16 +432,28 @@ FormatRead DeckReader::Read() {
     } else {
       if (awaiting_gc_) Geometry(c);
       geometry_done_ = true;
-      if (read_.error.empty()) Program(c);
+      if (read_.error.empty() && !geometry_only) Program(c);
     }
   }
-  if (!read_.error.empty()) return std::move(read_);
-  (void)ended;
-  if (awaiting_gc_) {
+  if (read_.error.empty() && awaiting_gc_) {
     Fail(wires_.back().line, "GW card: wire " + std::to_string(wires_.size()) +
                                  " has radius 0 and no GC card gives it one");
-    return std::move(read_);
   }
+  return read_.error.empty();
+}
+
+NecGeometry DeckReader::ReadGeometry() {
+  NecGeometry g;
+  if (!ReadCards(true)) {
+    g.error = read_.error;
+    return g;
+  }
+  for (const NecWire& w : wires_) g.wires.push_back({w.a, w.b, w.radius, w.tag, w.segments});
+  return g;
+}
+
+FormatRead DeckReader::Read() {
+  if (!ReadCards(false)) return std::move(read_);
   if (wires_.empty()) {
     read_.error = "no GW card: the deck has no wires";
     return std::move(read_);
@@ -480,8 +509,10 @@ FormatRead DeckReader::Read() {
         std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
     const double length = t.F(5);
     if (length != 0 && std::fabs(length - distance) > kLineLengthShare * distance) {
-      Fail(t.line, "TL card: a line longer than the straight distance between its ends; QYX's "
-                   "phasing line runs straight, velocity factor 1");
+      Fail(t.line, std::string("TL card: a line ") + (length > distance ? "longer" : "shorter") +
+                       " than the straight distance between its ends (" +
+                       TrimmedDecimalText(distance, 4) +
+                       " m); QYX's phasing line runs straight, velocity factor 1");
       return std::move(read_);
     }
     s.line_end = far;
@@ -512,8 +543,16 @@ FormatRead DeckReader::Read() {
     const double first = f.F(4), step = f.F(5);
     double last = first;
     if (count > 1) last = kind == 1 ? first * std::pow(step, count - 1) : first + (count - 1) * step;
-    if (!(first > 0) || !(last > 0) || !std::isfinite(last)) {
+    if (!(first > 0) || !(last > 0)) {
       Fail(f.line, "FR card: the frequencies must be above 0 MHz");
+      return std::move(read_);
+    }
+    if (const std::string limit = FrequencyLimitText(std::max(first, last)); !limit.empty()) {
+      Fail(f.line, "FR card: " + limit);
+      return std::move(read_);
+    }
+    if (const std::string limit = FrequencyLimitText(std::min(first, last)); !limit.empty()) {
+      Fail(f.line, "FR card: " + limit);
       return std::move(read_);
     }
     if (count <= 1 || last == first) {
@@ -529,20 +568,33 @@ FormatRead DeckReader::Read() {
 
 }  // namespace
 
-bool LooksNecDeck(std::string_view text) {
+bool LooksNecDeck(std::string_view bytes) {
+  const std::string own = ReaderText(bytes);
+  const std::string_view text = own;
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) {
     ++i;
   }
   const std::string_view head = text.substr(i, 3);
   if (head.size() < 2) return false;
-  const std::string_view name = head.substr(0, 2);
+  // Card names in either case, as NEC-2's readers take them.
+  std::string name(head.substr(0, 2));
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
   if (name != "CM" && name != "CE" && name != "GW") return false;
   return head.size() == 2 || IsSeparator(head[2]) || head[2] == '\n';
 }
 
-FormatRead ReadNecDeck(std::string_view text, const FormatOptions& options) {
+FormatRead ReadNecDeck(std::string_view bytes, const FormatOptions& options) {
+  const std::string text = ReaderText(bytes);
   return DeckReader(text, options).Read();
+}
+
+NecGeometry ReadNecGeometry(std::string_view bytes) {
+  const std::string text = ReaderText(bytes);
+  const FormatOptions options;
+  return DeckReader(text, options).ReadGeometry();
 }
 
 }  // namespace qyx

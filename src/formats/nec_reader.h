@@ -3,7 +3,8 @@
 //
 // The cards are those of NEC-2's user guide, free-field: a two-letter name,
 // then numbers separated by blanks, tabs or commas; missing numbers at the
-// end of a card are zero. Metres throughout.
+// end of a card are zero; card names in either case; the text as
+// formats/file_text.h reads it. Metres throughout.
 //
 //   CM, CE      comments; the first one that is not a banner of dashes is
 //               the label ("CM QYX design: LABEL", as --nec writes it, gives
@@ -31,17 +32,39 @@
 #ifndef QYX_FORMATS_NEC_READER_H_
 #define QYX_FORMATS_NEC_READER_H_
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/format_read.h"
+#include "formats/wire_yagi.h"
 
 namespace qyx {
 
-// Whether `text` is a NEC-2 deck by its content: its first line that is not
-// blank starts with a CM, CE or GW card.
+// Whether `text` is a NEC-2 deck by its content (formats/file_text.h): its
+// first line that is not blank starts with a CM, CE or GW card, in either
+// case.
 bool LooksNecDeck(std::string_view text);
 
 FormatRead ReadNecDeck(std::string_view text, const FormatOptions& options);
+
+// A wire as the deck's geometry cards leave it.
+struct NecGeometryWire {
+  Point3 a, b;  // metres
+  double radius = 0;
+  long long tag = 0;
+  long long segments = 1;
+};
+
+// The wires the geometry cards of `text` build (GW, GC, GM, GX, GS, up to
+// GE or the first card after the geometry), in the order NEC-2 numbers
+// their segments; or, with `error` set, the refusal of the first card that
+// cannot be read, as ReadNecDeck words it.
+struct NecGeometry {
+  std::vector<NecGeometryWire> wires;
+  std::string error;
+};
+NecGeometry ReadNecGeometry(std::string_view text);
 
 }  // namespace qyx
 

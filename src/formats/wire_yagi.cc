@@ -314,8 +314,13 @@ LabelText LabelFromText(std::string_view text, bool& cut) {
     std::size_t i = 0;
     for (std::size_t n : lengths) {
       const unsigned char c = static_cast<unsigned char>(text[i]);
-      shown.push_back(n == 1 && (c < 0x20 || c == 0x7f) ? std::string(" ")
-                                                        : std::string(text.substr(i, n)));
+      // A zero-width no-break space (a byte-order mark an editor left
+      // inside the text) shows as nothing: taken as a blank, as a
+      // control character is, it cannot start a label.
+      const bool invisible = text.substr(i, n) == "\xef\xbb\xbf";
+      shown.push_back((n == 1 && (c < 0x20 || c == 0x7f)) || invisible
+                          ? std::string(" ")
+                          : std::string(text.substr(i, n)));
       i += n;
     }
   } else {

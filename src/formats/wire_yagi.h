@@ -73,7 +73,8 @@ std::optional<YagiDesign> WiresToYagi(const WireStructure& structure, std::strin
 
 // The label field of a design from outside text: cut to kLabelWidth bytes
 // (whole UTF-8 characters), every byte that is not printable ASCII or part
-// of valid UTF-8 written as \xHH, control characters as blanks. `cut` says
+// of valid UTF-8 written as \xHH, control characters and U+FEFF (a
+// byte-order mark inside the text) as blanks. `cut` says
 // whether anything was cut off.
 LabelText LabelFromText(std::string_view text, bool& cut);
 

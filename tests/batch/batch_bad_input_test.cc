@@ -778,6 +778,52 @@ TEST_F(BatchBadInput, WhatIsNoDesignFileIsRefusedAndTheOtherDesignsAreStillAnaly
   }
 }
 
+// A .maa file of 10,000 wires, each the combined wire of 20,000 sections
+// of no length (580 KB): once it asked for some 30 GB, and under a memory
+// limit the bad_alloc ended the run with every design's output lost. Its
+// wires are now counted before they are made, and the others still run.
+std::string MemoryBombMaa() {
+  std::string text = "bomb\r\n*\r\n14.15\r\n*** Wires ***\r\n10000\r\n";
+  for (int i = 0; i < 10000; ++i) {
+    const std::string x = std::to_string(i) + ".0";
+    text += x + ",\t-5,\t0,\t" + x + ",\t5,\t0,\t-1,\t-1\r\n";
+  }
+  text += "*** Source ***\r\n1,\t1\r\nw1c,\t0.0,\t1.0\r\n*** Load ***\r\n0,\t1\r\n"
+          "*** Segmentation ***\r\n800,\t80,\t2.0,\t2\r\n*** G/H/M/R/AzEl/X ***\r\n"
+          "0,\t10.0,\t0,\t50.0,\t120,\t60,\t0.0\r\n$$$\r\n1\r\n1,\t0";
+  for (int k = 0; k < 20000; ++k) text += ",\t0,\t0.001";
+  return text + "\r\n";
+}
+
+TEST_F(BatchBadInput, AFileThatWouldAskForMoreMemoryThanAnyYagiFailsAloneUnderAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory does not start under a memory limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's shadow memory does not start under a memory limit";
+#endif
+#endif
+  Put("a.yag", Example("3el-20m"));
+  Put("b.yag", Example("5el-20m"));
+  Put("bomb.maa", MemoryBombMaa());
+  const std::string a = Batch("a.yag --csv").out, b = Batch("b.yag --csv").out;
+  const std::string refusal =
+      "qyx-batch: bomb.maa: line 6: wire 1: with the sections of combined wire 1, the wires come "
+      "to more than 10000, more than any Yagi has\n";
+  for (const char* jobs : {"-j1", "-j4"}) {
+    SCOPED_TRACE(jobs);
+    // 1 GiB of address space: the program and its libraries need a tenth.
+    const Ran ran = Shell(std::string("ulimit -v 1048576; $QB ") + jobs + " a.yag bomb.maa b.yag --csv");
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, a + b.substr(b.find('\n') + 1));
+    EXPECT_EQ(ran.err, refusal);
+  }
+  const Ran sheets = Shell("ulimit -v 1048576; $QB --cut-sheet a.yag bomb.maa b.yag");
+  EXPECT_EQ(sheets.status, 1);
+  EXPECT_EQ(sheets.err, refusal);
+  EXPECT_NE(sheets.out.find("5-element"), std::string::npos);
+}
+
 TEST_F(BatchBadInput, ADesignOfWhichNothingCouldBeComputedFailsWhateverTheOutput) {
   // A diameter of 1e-44 inches: every point's matrix is singular.
   Put("tiny.toml",

@@ -4,6 +4,7 @@
 // --ignore-ground do what they say, and what cannot be is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "../support/program_run.h"
@@ -109,6 +110,16 @@ TEST_F(ForeignDesigns, BandAndGroundOptions) {
               std::string::npos)
         << own.err;
   }
+  // A band whose centre (the root of the edges' product, in single
+  // precision) no float holds, for any kind of design.
+  for (const std::string& design : {std::string("ground.nec"), Example("3el-20m-single.toml")}) {
+    const Ran beyond = Batch("--csv --ignore-ground --band 1e19,2e19 '" + design + "'");
+    EXPECT_EQ(beyond.status, 1) << design;
+    EXPECT_NE(beyond.err.find(design + ": the band's frequencies must be at most 1.8446743e19 MHz, "
+                                       "the most whose band centre single precision holds\n"),
+              std::string::npos)
+        << beyond.err;
+  }
   const Ran opt = Opt("ground.nec -o best.toml --no-nec --band 146,144");
   EXPECT_EQ(opt.status, 2);
   EXPECT_EQ(opt.err, "qyx-opt: --band: '146,144' must be LOW,HIGH with 0 < LOW < HIGH (MHz)\n");
@@ -116,6 +127,93 @@ TEST_F(ForeignDesigns, BandAndGroundOptions) {
   EXPECT_EQ(opt_ground.status, 2);
   EXPECT_EQ(opt_ground.err, "qyx-opt: ground.nec: line 6: GN card: a ground; QYX models free "
                             "space only (--ignore-ground reads it as free space)\n");
+}
+
+// The bytes of `text` as another editor saves them.
+std::string Crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+std::string CrOnly(std::string text) {
+  for (char& c : text) c = c == '\n' ? '\r' : c;
+  return text;
+}
+std::string Lower(std::string text) {
+  for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return text;
+}
+// ASCII text as UTF-16 with its byte-order mark.
+std::string Utf16(const std::string& text, bool big_endian) {
+  std::string out = big_endian ? "\xfe\xff" : "\xff\xfe";
+  for (char c : text) out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+  return out;
+}
+
+// Every way an editor may save a deck or a .maa file that nec2c or the
+// modeller reads: the same design, converted to the same TOML text, with
+// the same warnings, by qyx-batch (and by the page, which reads through the
+// same reader).
+TEST_F(ForeignDesigns, DecksAndMaaFilesAsOtherEditorsSaveThemReadAsTheSameDesign) {
+  const std::string deck = std::string(kGroundDeck).replace(std::string(kGroundDeck).find("GN 1\n"), 5, "");
+  const std::string maa = FileBytes(SourceDir() / "tests" / "formats" / "samples" /
+                                    "2el-10m-sjis.maa");
+  ASSERT_EQ(maa.find('\r'), std::string::npos) << "the sample's lines end in LF";
+  ASSERT_NE(maa.find("\n*\n"), std::string::npos);
+  std::string star = maa;
+  star.replace(star.find("\n*\n"), 3, "\n* \n");
+  // The sample's name is Shift_JIS: UTF-16 of ASCII text only here.
+  const std::string ascii_maa = "2el\n" + maa.substr(maa.find("\n*\n") + 1);
+  struct Variant {
+    std::string name;
+    std::string bytes;
+    std::string same_as;  // the file it must read as
+  } variants[] = {
+      {"lower.nec", Lower(deck), "deck.nec"},
+      {"cr.nec", CrOnly(deck), "deck.nec"},
+      {"bom.nec", "\xef\xbb\xbf" + Crlf(deck), "deck.nec"},
+      {"utf16.nec", Utf16(Crlf(deck), false), "deck.nec"},
+      {"star.maa", star, "plain.maa"},
+      {"cr.maa", CrOnly(maa), "plain.maa"},
+      {"bom.maa", "\xef\xbb\xbf" + Crlf(maa), "plain.maa"},
+      {"utf16le.maa", Utf16(Crlf(ascii_maa), false), "ascii.maa"},
+      {"utf16be.maa", Utf16(ascii_maa, true), "ascii.maa"},
+  };
+  PutFile("deck.nec", deck);
+  PutFile("plain.maa", maa);
+  PutFile("ascii.maa", ascii_maa);
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    PutFile(v.name, v.bytes);
+    const Ran want = Batch("--convert want.toml " + v.same_as);
+    ASSERT_EQ(want.status, 0) << want.err;
+    const Ran got = Batch("--convert got.toml " + v.name);
+    ASSERT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(File("got.toml"), File("want.toml"));
+    std::string warnings = want.err;
+    for (std::size_t at; (at = warnings.find(v.same_as)) != std::string::npos;) {
+      warnings.replace(at, v.same_as.size(), v.name);
+    }
+    EXPECT_EQ(got.err, warnings);
+    std::filesystem::remove("want.toml");
+    std::filesystem::remove("got.toml");
+  }
+  // A file that is none of them says what it was tried as, after the
+  // fixed-column reader's own message.
+  PutFile("notes.txt", "my beam\r\nthree elements\r\n");
+  const Ran refused = Batch("--csv notes.txt");
+  EXPECT_EQ(refused.status, 1);
+  const std::string tried =
+      " (read as a fixed-column design file: it is not TOML, a NEC-2 deck, whose first card is "
+      "CM, CE or GW, or a .maa file, whose line 2 is \"*\")\n";
+  EXPECT_TRUE(refused.err.starts_with("qyx-batch: notes.txt: ")) << refused.err;
+  EXPECT_TRUE(refused.err.ends_with(tried)) << refused.err;
+  EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+  // A fixed-column file told by its content keeps the reader's message alone.
+  PutFile("bad.yag", "my beam\r\n Numel = 40\r\n");
+  const Ran fixed = Batch("--csv bad.yag");
+  EXPECT_EQ(fixed.status, 1);
+  EXPECT_EQ(fixed.err, "qyx-batch: bad.yag: line 2: Numel must be 3 to 35\n");
 }
 
 TEST_F(ForeignDesigns, OptImprovesADeckAndWritesToml) {

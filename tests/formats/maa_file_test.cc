@@ -66,6 +66,27 @@ TEST(MaaFile, ReadsTheTaperedSample) {
   EXPECT_FLOAT_EQ(d.ElSpace(2), 2.5f / 0.0254f);
 }
 
+TEST(MaaFile, TellsMaaFilesFromOtherFilesByContent) {
+  EXPECT_TRUE(LooksMaaFile("name\n*\n14.15\n"));
+  EXPECT_TRUE(LooksMaaFile("name\r\n* \t\r\n14.15\r\n"));
+  EXPECT_TRUE(LooksMaaFile("name\r*\r14.15\r"));
+  EXPECT_TRUE(LooksMaaFile("\xef\xbb\xbfname\n*\n"));
+  EXPECT_TRUE(LooksMaaFile(std::string("\xfe\xff\0n\0\n\0*\0\n", 10)));
+  EXPECT_FALSE(LooksMaaFile("name\n** Wires\n"));
+  EXPECT_FALSE(LooksMaaFile("name\n"));
+}
+
+// A byte-order mark inside the name (after blanks or control characters)
+// is invisible: it is no part of the label, so that the label a written file
+// starts with reads back as itself.
+TEST(MaaFile, AByteOrderMarkInsideTheNameIsNoPartOfTheLabel) {
+  const std::string s = Sample("3el-20m-tapered.maa");
+  const FormatRead r = ReadMaaFile(
+      Replace(s, "3-el 20 m", std::string("\0\0 ", 3) + "\xef\xbb\xbf" + "3-el\xef\xbb\xbf" "20 m"), {});
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(LabelOf(r.design), "3-el 20 m, tapered reflector");
+}
+
 TEST(MaaFile, ReadsTheShiftJisSampleFromItsRearElement) {
   const FormatRead r = ReadMaaFile(Sample("2el-10m-sjis.maa"), {});
   ASSERT_TRUE(r.ok()) << r.error;
@@ -118,7 +139,40 @@ TEST(MaaFile, RefusesWhatQyxCannotModelNamingTheLine) {
       {Replace(s, "0.0,\t-5.5,\t10.0,\t0.0,\t5.5,\t10.0", "0.0,\t-5.5,\t10.0,\t0.3,\t5.5,\t10.0"),
        "line 6: wire 1 is not parallel to the elements"},
       {s.substr(0, s.find("*** Source")), "line 11: the file ends before the source count"},
+      // The limits named: a frequency past a float's largest, a whole number
+      // past 1e9 (and one that is not whole).
+      {Replace(s, "w2c,", "w99999999999c,"),
+       "line 14, column 1: the source's wire must be 1 to 10000, the most wires a file has"},
+      {Replace(s, "14.15", "4e38"),
+       "line 3: the frequency must be at most 1.8446743e19 MHz, the most whose band centre "
+       "single precision holds"},
+      {Replace(s, "14.15", "1.83e19"),
+       "line 3: the frequency must be at most 1.8446743e19 MHz, the most whose band centre "
+       "single precision holds"},
+      // A band noted in the file is held to the same limit.
+      {Replace(s, "###\r\n", "###\r\nQYX band: 14 to 2e19 MHz\r\n"),
+       "the band's frequencies must be at most 1.8446743e19 MHz, the most whose band centre "
+       "single precision holds"},
+      {Replace(s, "14.15", "3.4e38"),
+       "line 3: the frequency must be at most 1.8446743e19 MHz, the most whose band centre "
+       "single precision holds"},
+      {Replace(s, "\r\n6\r\n", "\r\n6e9\r\n"),
+       "line 5, column 1: must be a whole number from -1000000000 to 1000000000"},
+      {Replace(s, "\r\n6\r\n", "\r\n6.5\r\n"), "line 5, column 1: must be a whole number"},
+      {Replace(s, "\r\n1,\t0,\t4.0", "\r\n3e9,\t0,\t4.0"),
+       "line 23: the key of a combined wire must be a whole number from -1000000000 to "
+       "1000000000"},
   };
+  // A combined wire of more sections than a file may have wires: refused
+  // before its wires are made, whatever the sections' lengths.
+  std::string sections;
+  for (int k = 0; k < 10001; ++k) sections += ",\t0.0001,\t0.0127";
+  EXPECT_EQ(ReadMaaFile(Replace(s, "\r\n1,\t0,\t4.0,\t0.0127,\t3.0,\t0.0095,\t0.0,\t0.0064",
+                                "\r\n1,\t0" + sections),
+                        {})
+                .error,
+            "line 6: wire 1: with the sections of combined wire 1, the wires come to more than "
+            "10000, more than any Yagi has");
   for (const Case& c : cases) EXPECT_EQ(ReadMaaFile(c.text, {}).error, c.error) << c.text;
 
   // Asked to, a ground is read as free space with a warning; a material

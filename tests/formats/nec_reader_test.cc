@@ -196,6 +196,27 @@ TEST(NecReader, RefusesWhatQyxCannotModelNamingTheCardOrWire) {
        "line 6: GW card: wire 3 has radius 0 and no GC card gives it one"},
       {Replace(kBase, w3, "GW 3 11 0.6 -0.45 0 0.6 0.45 0 0\nGC 0 0 1 0.004 0.005\n"),
        "line 7: GC card: a radius graded along the wire; QYX models tubes of one radius each"},
+      // The limits named: whole numbers past 1e9, frequencies past a float's
+      // largest (the first, or the last of the sweep) or below its least.
+      {Replace(kBase, w3, "GW 3000000000 11 0.6 -0.45 0 0.6 0.45 0 0.005\n"),
+       "line 6: GW card: its number 1 must be a whole number from -1000000000 to 1000000000"},
+      {Replace(kBase, w3, "GW 3.5 11 0.6 -0.45 0 0.6 0.45 0 0.005\n"),
+       "line 6: GW card: its number 1 must be a whole number"},
+      {Replace(kBase, "FR 0 3 0 0 140 5\n", "FR 0 1 0 0 2e19 0\n"),
+       "line 9: FR card: the frequencies must be at most 1.8446743e19 MHz, the most whose "
+       "band centre single precision holds"},
+      {Replace(kBase, "FR 0 3 0 0 140 5\n", "FR 0 1 0 0 1e39 0\n"),
+       "line 9: FR card: the frequencies must be at most 1.8446743e19 MHz, the most whose "
+       "band centre single precision holds"},
+      {Replace(kBase, "FR 0 3 0 0 140 5\n", "FR 1 3 0 0 140 1e20\n"),
+       "line 9: FR card: the frequencies must be at most 1.8446743e19 MHz, the most whose "
+       "band centre single precision holds"},
+      {Replace(kBase, "FR 0 3 0 0 140 5\n", "FR 1 300 0 0 140 1e10\n"),
+       "line 9: FR card: the frequencies must be at most 1.8446743e19 MHz, the most whose "
+       "band centre single precision holds"},
+      {Replace(kBase, "FR 0 3 0 0 140 5\n", "FR 0 3 0 0 1e-50 1e-50\n"),
+       "line 9: FR card: the frequencies must be at least 1.4e-45 MHz, the least a frequency is "
+       "stored as"},
   };
   for (const Case& c : cases) {
     const FormatRead r = Read(c.deck);
@@ -329,8 +350,11 @@ TEST(NecReader, PhasedDeckAndItsRefusals) {
        "line 8: TL card: the line's element has 0 elements behind it; QYX's phased pair are "
        "elements 2 and 3 from the rear, behind one reflector"},
       {Replace(phased, tl, "TL 8 6 7 6 -200 0.5 0 0 0 0\n"),
-       "line 8: TL card: a line longer than the straight distance between its ends; QYX's "
-       "phasing line runs straight, velocity factor 1"},
+       "line 8: TL card: a line longer than the straight distance between its ends (0.1 m); "
+       "QYX's phasing line runs straight, velocity factor 1"},
+      {Replace(phased, tl, "TL 8 6 7 6 -200 0.05 0 0 0 0\n"),
+       "line 8: TL card: a line shorter than the straight distance between its ends (0.1 m); "
+       "QYX's phasing line runs straight, velocity factor 1"},
       {Replace(phased, tl, "TL 8 6 7 6 -200 0 0.01 0 0 0\n"),
        "line 8: TL card: shunt admittances at the line's ends; QYX's line has none"},
       {Replace(phased, tl, tl + "TL 8 6 7 6 -200 0 0 0 0 0\n"),
@@ -341,6 +365,37 @@ TEST(NecReader, PhasedDeckAndItsRefusals) {
   EXPECT_TRUE(Read(Replace(phased, tl, "TL 8 6 7 6 -200 0.1 0 0 0 0\n")).ok());
 }
 
+// Tags of up to 1e9, raised by GM's copies and GX's doubling increments,
+// and segments of up to 1e9 a wire, add up past an int: they are counted in
+// full (the sanitizer build stops at any overflow).
+TEST(NecReader, TagsAndSegmentsPastAnIntAreCountedInFull) {
+  const NecGeometry copied = ReadNecGeometry(
+      "GW 1000000000 21 0 -0.5 0 0 0.5 0 0.005\nGM 1000000000 2 0 0 0 3 0 0 0\nGE 0\n");
+  ASSERT_TRUE(copied.error.empty()) << copied.error;
+  ASSERT_EQ(copied.wires.size(), 3u);
+  EXPECT_EQ(copied.wires[1].tag, 2000000000LL);
+  EXPECT_EQ(copied.wires[2].tag, 3000000000LL);
+  const NecGeometry moved = ReadNecGeometry(
+      "GW 1000000000 21 0 -0.5 0 0 0.5 0 0.005\nGM 1000000000 0\nGM 1000000000 0\n"
+      "GM 1000000000 0\nGE 0\n");
+  ASSERT_TRUE(moved.error.empty()) << moved.error;
+  EXPECT_EQ(moved.wires[0].tag, 4000000000LL);
+  // Reflected in z, y and x: the increment 1e9, 2e9 and 4e9.
+  const NecGeometry reflected =
+      ReadNecGeometry("GW 1000000000 21 0 0.1 0 0 0.5 0 0.005\nGX 1000000000 111\nGE 0\n");
+  ASSERT_TRUE(reflected.error.empty()) << reflected.error;
+  ASSERT_EQ(reflected.wires.size(), 8u);
+  EXPECT_EQ(reflected.wires[7].tag, 8000000000LL);
+  // Three wires of 1e9 segments: no segment 0 in their 3e9.
+  const std::string long_wires =
+      "GW 1 1000000000 0 -0.5 0 0 0.5 0 0.005\nGW 2 1000000000 0.3 -0.5 0 0.3 0.5 0 0.005\n"
+      "GW 3 1000000000 0.6 -0.5 0 0.6 0.5 0 0.005\nGE 0\nFR 0 1 0 0 140 0\n";
+  EXPECT_EQ(Read(long_wires + "EX 0 0 0 0 1 0\n").error,
+            "line 6: EX card: there is no segment 0 in the structure");
+  const FormatRead last = Read(long_wires + "EX 0 3 500000000 0 1 0\n");
+  EXPECT_TRUE(last.ok()) << last.error;
+}
+
 TEST(NecReader, TellsDecksFromOtherFilesByContent) {
   EXPECT_TRUE(LooksNecDeck("CM x\nGW 1 1 0 0 0 0 1 0 1\n"));
   EXPECT_TRUE(LooksNecDeck("\n  GW 1 1 0 0 0 0 1 0 1\n"));
@@ -348,6 +403,13 @@ TEST(NecReader, TellsDecksFromOtherFilesByContent) {
   EXPECT_FALSE(LooksNecDeck("CMOS beam\n Numel =  3\n"));
   EXPECT_FALSE(LooksNecDeck("label = \"CM\"\n"));
   EXPECT_FALSE(LooksNecDeck(""));
+  // As editors save them: lowercase, a byte-order mark, CR line ends,
+  // UTF-16.
+  EXPECT_TRUE(LooksNecDeck("cm x\ngw 1 1 0 0 0 0 1 0 1\n"));
+  EXPECT_TRUE(LooksNecDeck("\xef\xbb\xbfGW 1 1 0 0 0 0 1 0 1\r\n"));
+  EXPECT_TRUE(LooksNecDeck("\rCM x\rGW 1 1 0 0 0 0 1 0 1\r"));
+  EXPECT_TRUE(LooksNecDeck(std::string("\xff\xfe" "C\0M\0\n\0", 8)));
+  EXPECT_FALSE(LooksNecDeck("cmos beam\n"));
 }
 
 }  // namespace

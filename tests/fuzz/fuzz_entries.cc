@@ -11,6 +11,7 @@
 
 #include "design/design_file.h"
 #include "design/toml_design.h"
+#include "formats/file_text.h"
 #include "formats/maa_file.h"
 #include "formats/nec_reader.h"
 #include "model/design_limits.h"
@@ -351,7 +352,9 @@ namespace {
 
 // What every reading of another modeller's file keeps to.
 std::string CheckFormatRead(const FormatRead& read, std::string_view input) {
-  const int lines = Count(input, "\n") + 1;
+  // Lines as the readers take them: CR alone ends one in a file without LF,
+  // and UTF-16 is read as UTF-8.
+  const int lines = Count(ReaderText(input), "\n") + 1;
   auto line_of = [](const std::string& text) {
     return text.starts_with("line ") ? std::atoi(text.c_str() + 5) : 0;
   };
