@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace qyx::lanes {
 namespace {
@@ -72,25 +73,26 @@ template <int W>
   return v;
 }
 
-// W floats from p, each widened to double (exact).
+// Float lanes to double lanes (exact) and back (rounded to nearest). For
+// four lanes the instructions are named: GCC 12 builds the generic
+// conversion of four floats from two halves passed through memory.
 template <int W>
-[[gnu::always_inline]] inline Doubles<W> Widen(const float* p) {
-  Floats<W> f;
-  std::memcpy(&f, p, sizeof f);
-  return __builtin_convertvector(f, Doubles<W>);
+[[gnu::always_inline]] inline Doubles<W> ToDoubles(Floats<W> f) {
+  if constexpr (W == 4) {
+    return _mm256_cvtps_pd(__builtin_bit_cast(__m128, f));
+  } else {
+    return __builtin_convertvector(f, Doubles<W>);
+  }
 }
 
-// Each lane rounded to float, stored at p.
+// Each lane rounded to float.
 template <int W>
-[[gnu::always_inline]] inline void Narrow(float* p, Doubles<W> v) {
-  const Floats<W> f = __builtin_convertvector(v, Floats<W>);
-  std::memcpy(p, &f, sizeof f);
-}
-
-// Each lane rounded to float and widened again: a value stored as a float.
-template <int W>
-[[gnu::always_inline]] inline Doubles<W> AsFloat(Doubles<W> v) {
-  return __builtin_convertvector(__builtin_convertvector(v, Floats<W>), Doubles<W>);
+[[gnu::always_inline]] inline Floats<W> ToFloats(Doubles<W> v) {
+  if constexpr (W == 4) {
+    return __builtin_bit_cast(Floats<W>, _mm256_cvtpd_ps(v));
+  } else {
+    return __builtin_convertvector(v, Floats<W>);
+  }
 }
 
 // W floats from p, and W floats stored at p, as they are.
@@ -106,15 +108,22 @@ template <int W>
   std::memcpy(p, &f, sizeof f);
 }
 
-// Each lane rounded to float.
+// W floats from p, each widened to double (exact).
 template <int W>
-[[gnu::always_inline]] inline Floats<W> ToFloats(Doubles<W> v) {
-  return __builtin_convertvector(v, Floats<W>);
+[[gnu::always_inline]] inline Doubles<W> Widen(const float* p) {
+  return ToDoubles<W>(LoadFloats<W>(p));
 }
 
+// Each lane rounded to float, stored at p.
 template <int W>
-[[gnu::always_inline]] inline Doubles<W> ToDoubles(Floats<W> f) {
-  return __builtin_convertvector(f, Doubles<W>);
+[[gnu::always_inline]] inline void Narrow(float* p, Doubles<W> v) {
+  StoreFloats<W>(p, ToFloats<W>(v));
+}
+
+// Each lane rounded to float and widened again: a value stored as a float.
+template <int W>
+[[gnu::always_inline]] inline Doubles<W> AsFloat(Doubles<W> v) {
+  return ToDoubles<W>(ToFloats<W>(v));
 }
 
 template <int W>
@@ -215,11 +224,20 @@ inline constexpr double kCosTerms[] = {
     1.0 / 24.0,        -1.0 / 720.0,         1.0 / 40320.0,         -1.0 / 3628800.0,
     1.0 / 479001600.0, -1.0 / 87178291200.0, 1.0 / 20922789888000.0};
 
+// Written out term by term (a fold over the indices), so that each
+// coefficient is a constant of the code: left as a loop, GCC keeps it rolled
+// for four lanes and fills a lane from the table on every pass.
+template <int W, std::size_t n, std::size_t... m>
+[[gnu::always_inline]] inline Doubles<W> HornerTerms(const double (&c)[n], Doubles<W> z,
+                                                     std::index_sequence<m...>) {
+  Doubles<W> p = Splat<W>(c[n - 1]);
+  ((p = p * z + Splat<W>(c[n - 2 - m])), ...);
+  return p;
+}
+
 template <int W, std::size_t n>
 [[gnu::always_inline]] inline Doubles<W> Horner(const double (&c)[n], Doubles<W> z) {
-  Doubles<W> p = Splat<W>(c[n - 1]);
-  for (std::size_t m = n - 1; m-- > 0;) p = p * z + Splat<W>(c[m]);
-  return p;
+  return HornerTerms<W>(c, z, std::make_index_sequence<n - 1>{});
 }
 
 // All ones in the lanes whose double y lies within kTieWindow units of a point
