@@ -248,7 +248,9 @@ template <int W>
   constexpr std::int64_t kHalfway = std::int64_t{1} << 28;
   const Words<W> offset =
       (BitsOf<W>(y) - SplatBits<W>(kHalfway - kTieWindow)) & SplatBits<W>(kBeyondFloat);
-  return offset <= SplatBits<W>(2 * kTieWindow);
+  // offset <= 2 kTieWindow, written as the one comparison the instruction
+  // set has.
+  return SplatBits<W>(2 * kTieWindow + 1) > offset;
 }
 
 template <int W>
