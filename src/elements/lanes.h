@@ -153,7 +153,8 @@ template <int W>
   }
 }
 
-// One bit per lane, lane 0 lowest, of a comparison's result.
+// One bit per lane, lane 0 lowest, of a comparison's result: each lane's
+// sign bit (all a comparison sets, or a word whose sign bit alone tells).
 template <int W>
 [[gnu::always_inline]] inline unsigned LaneBits(Words<W> mask) {
   if constexpr (W == 4) {
@@ -179,6 +180,28 @@ template <int W>
 template <int W>
 [[gnu::always_inline]] inline Doubles<W> Select(Words<W> mask, Doubles<W> a, Doubles<W> b) {
   return FromBits<W>((BitsOf<W>(a) & ~mask) | (BitsOf<W>(b) & mask));
+}
+
+// Where the sign bit of `mask` is set, b; elsewhere a (the rest of its bits
+// do not matter).
+template <int W>
+[[gnu::always_inline]] inline Doubles<W> SelectBySign(Words<W> mask, Doubles<W> a, Doubles<W> b) {
+  if constexpr (W == 4) {
+    return _mm256_blendv_pd(a, b, __builtin_bit_cast(__m256d, mask));
+  } else {
+    static_assert(W == 8);
+    return _mm512_mask_blend_pd(LaneBits<W>(mask), a, b);
+  }
+}
+
+// All ones where a is not below b, a NaN among them.
+template <int W>
+[[gnu::always_inline]] inline Words<W> NotBelow(Doubles<W> a, Doubles<W> b) {
+  if constexpr (W == 4) {
+    return __builtin_bit_cast(Words<W>, _mm256_cmp_pd(a, b, _CMP_NLT_UQ));
+  } else {
+    return ~(a < b);
+  }
 }
 
 // --- Sine and cosine ---------------------------------------------------------
@@ -240,24 +263,24 @@ template <int W, std::size_t n>
   return HornerTerms<W>(c, z, std::make_index_sequence<n - 1>{});
 }
 
-// All ones in the lanes whose double y lies within kTieWindow units of a point
-// halfway between two floats.
+// The sign bit set in the lanes whose double y lies within kTieWindow units
+// of a point halfway between two floats, and clear in the others.
 template <int W>
 [[gnu::always_inline]] inline Words<W> NearFloatTie(Doubles<W> y) {
   constexpr std::int64_t kBeyondFloat = (std::int64_t{1} << 29) - 1;
   constexpr std::int64_t kHalfway = std::int64_t{1} << 28;
   const Words<W> offset =
       (BitsOf<W>(y) - SplatBits<W>(kHalfway - kTieWindow)) & SplatBits<W>(kBeyondFloat);
-  // offset <= 2 kTieWindow, written as the one comparison the instruction
-  // set has.
-  return SplatBits<W>(2 * kTieWindow + 1) > offset;
+  // offset lies in [0, 2^29), so it is at most 2 kTieWindow exactly where
+  // this difference is negative.
+  return offset - SplatBits<W>(2 * kTieWindow + 1);
 }
 
 template <int W>
 struct SinCosLanes {
   Doubles<W> sin;
   Doubles<W> cos;
-  Words<W> redo;  // all ones where the C library must give both
+  Words<W> redo;  // the sign bit set where the C library must give both
 };
 
 template <int W>
@@ -273,17 +296,17 @@ template <int W>
   const Doubles<W> cos_r = (Splat<W>(1.0) - Splat<W>(0.5) * z) + (z * z) * Horner<W>(kCosTerms, z);
 
   const Words<W> one = SplatBits<W>(1);
-  const Words<W> swap = (quadrant & one) != SplatBits<W>(0);
+  const Words<W> swap = quadrant << 63;  // k odd, in the sign bit
   const Words<W> sin_sign = (quadrant & SplatBits<W>(2)) << 62;
   const Words<W> cos_sign = ((quadrant + one) & SplatBits<W>(2)) << 62;
   SinCosLanes<W> out;
-  out.sin = FromBits<W>(BitsOf<W>(Select<W>(swap, sin_r, cos_r)) ^ sin_sign);
-  out.cos = FromBits<W>(BitsOf<W>(Select<W>(swap, cos_r, sin_r)) ^ cos_sign);
+  out.sin = FromBits<W>(BitsOf<W>(SelectBySign<W>(swap, sin_r, cos_r)) ^ sin_sign);
+  out.cos = FromBits<W>(BitsOf<W>(SelectBySign<W>(swap, cos_r, sin_r)) ^ cos_sign);
 
   const Doubles<W> size = Abs<W>(x);
   // Written so that a NaN argument fails the first comparison.
   const Words<W> outside =
-      ~(size < Splat<W>(kLanesArgumentLimit)) | (size < Splat<W>(kLanesTinyArgument));
+      NotBelow<W>(size, Splat<W>(kLanesArgumentLimit)) | (size < Splat<W>(kLanesTinyArgument));
   out.redo = outside | NearFloatTie<W>(out.sin) | NearFloatTie<W>(out.cos);
   return out;
 }
