@@ -10,18 +10,23 @@ namespace qyx::lanes {
 namespace {
 
 // ComputeGain's field loop for one element, across angle steps.
+//
+// The scalar code forms cos psi A in double of two floats and rounds it to
+// float; the lanes multiply in float. The two are the same bits: the product
+// of two floats is exact in double, so it is rounded once either way.
 template <int W>
 int FieldRow(float D, float phi, float A, const float* cos_tab, int n, float* psi, float* re,
              float* im, int* redo) {
   const Doubles<W> distance = Splat<W>(D);
   const Doubles<W> phase = Splat<W>(phi);
-  const Doubles<W> amplitude = Splat<W>(A);
+  Floats<W> amplitude;
+  for (int j = 0; j < W; ++j) amplitude[j] = A;
   return ForBlocks<W>(n, redo, [&](int start) {
-    const Doubles<W> p = AsFloat<W>(distance * Widen<W>(cos_tab + start) + phase);
-    Narrow<W>(psi + start, p);
-    const SinCosLanes<W> sc = SinCos<W>(p);
-    Narrow<W>(re + start, AsFloat<W>(sc.cos) * amplitude);
-    Narrow<W>(im + start, AsFloat<W>(sc.sin) * amplitude);
+    const Floats<W> p = ToFloats<W>(distance * Widen<W>(cos_tab + start) + phase);
+    StoreFloats<W>(psi + start, p);
+    const SinCosLanes<W> sc = SinCos<W>(ToDoubles<W>(p));
+    StoreFloats<W>(re + start, ToFloats<W>(sc.cos) * amplitude);
+    StoreFloats<W>(im + start, ToFloats<W>(sc.sin) * amplitude);
     return LaneBits<W>(sc.redo);
   });
 }

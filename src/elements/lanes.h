@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace qyx::lanes {
 namespace {
@@ -72,25 +73,26 @@ template <int W>
   return v;
 }
 
-// W floats from p, each widened to double (exact).
+// Float lanes to double lanes (exact) and back (rounded to nearest). For
+// four lanes the instructions are named: GCC 12 builds the generic
+// conversion of four floats from two halves passed through memory.
 template <int W>
-[[gnu::always_inline]] inline Doubles<W> Widen(const float* p) {
-  Floats<W> f;
-  std::memcpy(&f, p, sizeof f);
-  return __builtin_convertvector(f, Doubles<W>);
+[[gnu::always_inline]] inline Doubles<W> ToDoubles(Floats<W> f) {
+  if constexpr (W == 4) {
+    return _mm256_cvtps_pd(__builtin_bit_cast(__m128, f));
+  } else {
+    return __builtin_convertvector(f, Doubles<W>);
+  }
 }
 
-// Each lane rounded to float, stored at p.
+// Each lane rounded to float.
 template <int W>
-[[gnu::always_inline]] inline void Narrow(float* p, Doubles<W> v) {
-  const Floats<W> f = __builtin_convertvector(v, Floats<W>);
-  std::memcpy(p, &f, sizeof f);
-}
-
-// Each lane rounded to float and widened again: a value stored as a float.
-template <int W>
-[[gnu::always_inline]] inline Doubles<W> AsFloat(Doubles<W> v) {
-  return __builtin_convertvector(__builtin_convertvector(v, Floats<W>), Doubles<W>);
+[[gnu::always_inline]] inline Floats<W> ToFloats(Doubles<W> v) {
+  if constexpr (W == 4) {
+    return __builtin_bit_cast(Floats<W>, _mm256_cvtpd_ps(v));
+  } else {
+    return __builtin_convertvector(v, Floats<W>);
+  }
 }
 
 // W floats from p, and W floats stored at p, as they are.
@@ -106,15 +108,22 @@ template <int W>
   std::memcpy(p, &f, sizeof f);
 }
 
-// Each lane rounded to float.
+// W floats from p, each widened to double (exact).
 template <int W>
-[[gnu::always_inline]] inline Floats<W> ToFloats(Doubles<W> v) {
-  return __builtin_convertvector(v, Floats<W>);
+[[gnu::always_inline]] inline Doubles<W> Widen(const float* p) {
+  return ToDoubles<W>(LoadFloats<W>(p));
 }
 
+// Each lane rounded to float, stored at p.
 template <int W>
-[[gnu::always_inline]] inline Doubles<W> ToDoubles(Floats<W> f) {
-  return __builtin_convertvector(f, Doubles<W>);
+[[gnu::always_inline]] inline void Narrow(float* p, Doubles<W> v) {
+  StoreFloats<W>(p, ToFloats<W>(v));
+}
+
+// Each lane rounded to float and widened again: a value stored as a float.
+template <int W>
+[[gnu::always_inline]] inline Doubles<W> AsFloat(Doubles<W> v) {
+  return ToDoubles<W>(ToFloats<W>(v));
 }
 
 template <int W>
@@ -144,7 +153,8 @@ template <int W>
   }
 }
 
-// One bit per lane, lane 0 lowest, of a comparison's result.
+// One bit per lane, lane 0 lowest, of a comparison's result: each lane's
+// sign bit (all a comparison sets, or a word whose sign bit alone tells).
 template <int W>
 [[gnu::always_inline]] inline unsigned LaneBits(Words<W> mask) {
   if constexpr (W == 4) {
@@ -170,6 +180,28 @@ template <int W>
 template <int W>
 [[gnu::always_inline]] inline Doubles<W> Select(Words<W> mask, Doubles<W> a, Doubles<W> b) {
   return FromBits<W>((BitsOf<W>(a) & ~mask) | (BitsOf<W>(b) & mask));
+}
+
+// Where the sign bit of `mask` is set, b; elsewhere a (the rest of its bits
+// do not matter).
+template <int W>
+[[gnu::always_inline]] inline Doubles<W> SelectBySign(Words<W> mask, Doubles<W> a, Doubles<W> b) {
+  if constexpr (W == 4) {
+    return _mm256_blendv_pd(a, b, __builtin_bit_cast(__m256d, mask));
+  } else {
+    static_assert(W == 8);
+    return _mm512_mask_blend_pd(LaneBits<W>(mask), a, b);
+  }
+}
+
+// All ones where a is not below b, a NaN among them.
+template <int W>
+[[gnu::always_inline]] inline Words<W> NotBelow(Doubles<W> a, Doubles<W> b) {
+  if constexpr (W == 4) {
+    return __builtin_bit_cast(Words<W>, _mm256_cmp_pd(a, b, _CMP_NLT_UQ));
+  } else {
+    return ~(a < b);
+  }
 }
 
 // --- Sine and cosine ---------------------------------------------------------
@@ -215,29 +247,40 @@ inline constexpr double kCosTerms[] = {
     1.0 / 24.0,        -1.0 / 720.0,         1.0 / 40320.0,         -1.0 / 3628800.0,
     1.0 / 479001600.0, -1.0 / 87178291200.0, 1.0 / 20922789888000.0};
 
-template <int W, std::size_t n>
-[[gnu::always_inline]] inline Doubles<W> Horner(const double (&c)[n], Doubles<W> z) {
+// Written out term by term (a fold over the indices), so that each
+// coefficient is a constant of the code: left as a loop, GCC keeps it rolled
+// for four lanes and fills a lane from the table on every pass.
+template <int W, std::size_t n, std::size_t... m>
+[[gnu::always_inline]] inline Doubles<W> HornerTerms(const double (&c)[n], Doubles<W> z,
+                                                     std::index_sequence<m...>) {
   Doubles<W> p = Splat<W>(c[n - 1]);
-  for (std::size_t m = n - 1; m-- > 0;) p = p * z + Splat<W>(c[m]);
+  ((p = p * z + Splat<W>(c[n - 2 - m])), ...);
   return p;
 }
 
-// All ones in the lanes whose double y lies within kTieWindow units of a point
-// halfway between two floats.
+template <int W, std::size_t n>
+[[gnu::always_inline]] inline Doubles<W> Horner(const double (&c)[n], Doubles<W> z) {
+  return HornerTerms<W>(c, z, std::make_index_sequence<n - 1>{});
+}
+
+// The sign bit set in the lanes whose double y lies within kTieWindow units
+// of a point halfway between two floats, and clear in the others.
 template <int W>
 [[gnu::always_inline]] inline Words<W> NearFloatTie(Doubles<W> y) {
   constexpr std::int64_t kBeyondFloat = (std::int64_t{1} << 29) - 1;
   constexpr std::int64_t kHalfway = std::int64_t{1} << 28;
   const Words<W> offset =
       (BitsOf<W>(y) - SplatBits<W>(kHalfway - kTieWindow)) & SplatBits<W>(kBeyondFloat);
-  return offset <= SplatBits<W>(2 * kTieWindow);
+  // offset lies in [0, 2^29), so it is at most 2 kTieWindow exactly where
+  // this difference is negative.
+  return offset - SplatBits<W>(2 * kTieWindow + 1);
 }
 
 template <int W>
 struct SinCosLanes {
   Doubles<W> sin;
   Doubles<W> cos;
-  Words<W> redo;  // all ones where the C library must give both
+  Words<W> redo;  // the sign bit set where the C library must give both
 };
 
 template <int W>
@@ -253,17 +296,17 @@ template <int W>
   const Doubles<W> cos_r = (Splat<W>(1.0) - Splat<W>(0.5) * z) + (z * z) * Horner<W>(kCosTerms, z);
 
   const Words<W> one = SplatBits<W>(1);
-  const Words<W> swap = (quadrant & one) != SplatBits<W>(0);
+  const Words<W> swap = quadrant << 63;  // k odd, in the sign bit
   const Words<W> sin_sign = (quadrant & SplatBits<W>(2)) << 62;
   const Words<W> cos_sign = ((quadrant + one) & SplatBits<W>(2)) << 62;
   SinCosLanes<W> out;
-  out.sin = FromBits<W>(BitsOf<W>(Select<W>(swap, sin_r, cos_r)) ^ sin_sign);
-  out.cos = FromBits<W>(BitsOf<W>(Select<W>(swap, cos_r, sin_r)) ^ cos_sign);
+  out.sin = FromBits<W>(BitsOf<W>(SelectBySign<W>(swap, sin_r, cos_r)) ^ sin_sign);
+  out.cos = FromBits<W>(BitsOf<W>(SelectBySign<W>(swap, cos_r, sin_r)) ^ cos_sign);
 
   const Doubles<W> size = Abs<W>(x);
   // Written so that a NaN argument fails the first comparison.
   const Words<W> outside =
-      ~(size < Splat<W>(kLanesArgumentLimit)) | (size < Splat<W>(kLanesTinyArgument));
+      NotBelow<W>(size, Splat<W>(kLanesArgumentLimit)) | (size < Splat<W>(kLanesTinyArgument));
   out.redo = outside | NearFloatTie<W>(out.sin) | NearFloatTie<W>(out.cos);
   return out;
 }
