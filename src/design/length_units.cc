@@ -85,6 +85,20 @@ std::string LengthText(float inches, const LengthUnit& unit) {
   return std::string(buffer.data(), r.ptr);
 }
 
+double ShortestFloatValue(float value) {
+  return Parsed(ShortestFloatText(value)).value_or(double{value});
+}
+
+double LengthValue(float inches, const LengthUnit& unit) {
+  return Parsed(LengthText(inches, unit)).value_or(InUnit(inches, unit));
+}
+
+double LengthSum(std::span<const float> inches, const LengthUnit& unit) {
+  double sum = 0;
+  for (const float length : inches) sum += LengthValue(length, unit);
+  return ShortestFloatValue(static_cast<float>(sum));
+}
+
 int BuilderDecimals(const LengthUnit& unit) {
   if (unit.key == "mm") return 1;
   if (unit.key == "cm") return 2;

@@ -45,6 +45,19 @@ std::string ShortestFloatText(float value);
 // In inches it is the shortest text that reads back as the same float.
 std::string LengthText(float inches, const LengthUnit& unit);
 
+// The numbers those two texts stand for, as the double nearest them, for a
+// writer that takes doubles (JSON, Python): it then gives the same shortest
+// decimal, 168.5 where the stored float is 168.5 mm to its precision, not
+// 168.49999837875365. A NaN or an infinity is given as it is.
+double ShortestFloatValue(float value);
+double LengthValue(float inches, const LengthUnit& unit);
+
+// A sum of stored lengths as a builder adds them up in `unit`: each length's
+// LengthValue, the sum given to a float's precision (ShortestFloatValue), so
+// that spacings of 137.8 and 51.7 mm make a boom of 189.5 mm, where the sum
+// of the two stored floats is 189.49999 mm to its precision.
+double LengthSum(std::span<const float> inches, const LengthUnit& unit);
+
 // The decimals a builder reads a length to in `unit`, as the cut sheet and
 // the optimiser's report give it: inches 3 (as the design file holds them),
 // millimetres 1, centimetres 2, metres and feet 4.
