@@ -142,9 +142,9 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
   m.needed_reactance = NumberOrNone(hairpin, s.needed_reactance);
   m.hairpin_reactance = NumberOrNone(hairpin, s.hairpin_reactance);
   m.inductance_nh = NumberOrNone(hairpin, s.inductance_nh);
-  m.hairpin_length = NumberOrNone(hairpin, InUnit(s.details.match->length, unit));
-  m.old_length = s.old_length * unit.per_inch;
-  m.new_length = s.new_length * unit.per_inch;
+  m.hairpin_length = NumberOrNone(hairpin, LengthValue(s.details.match->length, unit));
+  m.old_length = LengthValue(static_cast<float>(s.old_length), unit);
+  m.new_length = LengthValue(static_cast<float>(s.new_length), unit);
   m.beside = py::none();
   if (sized.figures) {
     const BesideFigures& f = *sized.figures;
@@ -167,23 +167,25 @@ PyCutSheet CutSheetFor(const PyDesign& design) {
   }
   const YagiDesign& d = design.design;
   const LengthUnit& unit = *design.details.unit;
+  // A sheet's length, a sum of stored lengths in double, as the shortest
+  // decimal that reads back as its float: 137.8, not 137.7999948501587.
+  auto length = [&](double inches) { return LengthValue(static_cast<float>(inches), unit); };
   PyCutSheet c;
   c.units = std::string(unit.key);
   for (const CutElement& e : sheet.elements) {
     py::dict row;
     row["element"] = e.number;
-    row["position"] = e.position * unit.per_inch;
-    row["full_length"] = e.full_length * unit.per_inch;
-    row["correction"] =
-        e.correction ? py::object(py::float_(*e.correction * unit.per_inch)) : py::none();
+    row["position"] = length(e.position);
+    row["full_length"] = length(e.full_length);
+    row["correction"] = e.correction ? py::object(py::float_(length(*e.correction))) : py::none();
     std::vector<std::pair<double, double>> tubes;
     for (int j = 1; j <= d.MaxSeg(e.number); ++j) {
-      tubes.emplace_back(InUnit(d.SegDia(e.number, j), unit), InUnit(d.SegLen(e.number, j), unit));
+      tubes.emplace_back(length(d.SegDia(e.number, j)), length(d.SegLen(e.number, j)));
     }
     row["tubes"] = tubes;
     c.rows.push_back(std::move(row));
   }
-  c.boom_length = sheet.boom_length * unit.per_inch;
+  c.boom_length = length(sheet.boom_length);
   c.notes = sheet.notes;
   c.text = CutSheetText(sheet, d, design.details, NameOf(design));
   c.csv = CutSheetCsv(sheet, d, design.details);
