@@ -159,13 +159,13 @@ Json DesignJson(const DesignAnalysis& a, bool with_patterns) {
   for (const PointFigures& p : a.points) points.push_back(Point(p, with_patterns, a.details.match.has_value()));
   return {{"file", a.path},
           {"design", DesignAsRead(a.design)},
+          {"lengths", Lengths(a)},
           {"band",
            {{"FreqStep", Number(a.band.FreqStep)},
             {"FreqMid", Number(a.band.FreqMid)},
             {"WaveLen", Number(a.band.WaveLen)},
             {"BoomFt", Number(a.BoomFt)}}},
           {"centre_model", CentreModel(a)},
-          {"lengths", Lengths(a)},
           {"points", std::move(points)}};
 }
 

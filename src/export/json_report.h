@@ -9,15 +9,17 @@
 // padding blanks, ElSpace on every element but the last); "band" (FreqStep,
 // FreqMid, WaveLen at FreqMid, BoomFt); "centre_model", the equivalent model
 // at FreqMid (Freq, StdDia in inches, EqLen in inches, ElPos in
-// wavelengths); "lengths", the same lengths in the design's own unit, named
-// by its "units" ("in", "mm", "cm", "m" or "ft"): "elements" (each tube's
-// "diameter" and "length", the "spacing" to the next element), "wave_len",
-// "boom_length" (the sum of the spacings), "std_dia" and "eq_len", each the
-// shortest decimal in that unit that reads back as the stored float;
-// "points", the figures of the CSV under its column names,
+// wavelengths); "points", the figures of the CSV under its column names,
 // "failed" a boolean, and with --patterns "e_plane_db" and "h_plane_db", the
 // levels of the 180 angle steps. A figure that is not defined is null. A
 // design that could not be read is {"file": ..., "error": ...}.
+//
+// After "design", "lengths": the lengths a builder reads in the design's own
+// unit, named by its "units" ("in", "mm", "cm", "m" or "ft"): "elements"
+// (each tube's "diameter" and "length", the "spacing" to the next element),
+// "wave_len", "boom_length" (the spacings as given, added), "std_dia" and
+// "eq_len", each the shortest decimal in that unit that reads back as the
+// stored float. The record's keys keep their inches.
 //
 // Floats are written as the shortest decimal that reads back as the same
 // float, in the C locale.
