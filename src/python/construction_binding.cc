@@ -55,7 +55,13 @@ QYX_INITIALISED_ONLY(qyx::PyCutSheet);
 namespace qyx {
 namespace {
 
-std::complex<double> ComplexOf(const Complex& z) { return {z.re, z.im}; }
+// Ohms as their floats' shortest decimals: 28.418089, not 28.418088912963867.
+std::complex<double> ComplexOf(const Complex& z) {
+  return {ShortestFloatValue(z.re), ShortestFloatValue(z.im)};
+}
+
+// A figure the sizing holds as a float in a double (a frequency, an SWR).
+double FloatFigure(double value) { return ShortestFloatValue(static_cast<float>(value)); }
 
 // A hairpin's wire or spacing: a number in the design's unit, or a length
 // with its unit ("3mm"); the default when None. Inches, as qyx-batch parses
@@ -135,7 +141,7 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
   m.units = std::string(unit.key);
   m.sized_in = size_in;
   m.driven = s.driven;
-  m.centre_mhz = s.centre_mhz;
+  m.centre_mhz = FloatFigure(s.centre_mhz);
   m.feed_before = ComplexOf(s.feed_before);
   m.feed_after = ComplexOf(s.feed_after);
   const bool hairpin = kind == "hairpin";
@@ -150,10 +156,10 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
     const BesideFigures& f = *sized.figures;
     py::dict beside;
     beside["engine"] = f.engine;
-    beside["freq_mhz"] = f.mhz;
+    beside["freq_mhz"] = FloatFigure(f.mhz);
     beside["feed_z"] = ComplexOf(f.feed);
     beside["line_z"] = f.line ? py::object(py::cast(ComplexOf(*f.line))) : py::none();
-    beside["swr"] = f.swr ? py::object(py::float_(*f.swr)) : py::none();
+    beside["swr"] = f.swr ? py::object(py::float_(FloatFigure(*f.swr))) : py::none();
     m.beside = beside;
   }
   m.report = sized.Report(name, ShownText(out.bytes));
