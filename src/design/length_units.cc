@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "chars/number_chars.h"
 
@@ -97,6 +98,12 @@ double LengthSum(std::span<const float> inches, const LengthUnit& unit) {
   double sum = 0;
   for (const float length : inches) sum += LengthValue(length, unit);
   return ShortestFloatValue(static_cast<float>(sum));
+}
+
+double BoomLength(const YagiDesign& design, const LengthUnit& unit) {
+  std::vector<float> spacings;
+  for (int i = 1; i < design.Numel; ++i) spacings.push_back(design.ElSpace(i));
+  return LengthSum(spacings, unit);
 }
 
 int BuilderDecimals(const LengthUnit& unit) {

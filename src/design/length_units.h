@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/model.h"
+
 namespace qyx {
 
 struct LengthUnit {
@@ -57,6 +59,9 @@ double LengthValue(float inches, const LengthUnit& unit);
 // that spacings of 137.8 and 51.7 mm make a boom of 189.5 mm, where the sum
 // of the two stored floats is 189.49999 mm to its precision.
 double LengthSum(std::span<const float> inches, const LengthUnit& unit);
+// The boom of `design` from element 1 to the last in `unit`: its spacings
+// added by LengthSum.
+double BoomLength(const YagiDesign& design, const LengthUnit& unit);
 
 // The decimals a builder reads a length to in `unit`, as the cut sheet and
 // the optimiser's report give it: inches 3 (as the design file holds them),

@@ -67,9 +67,7 @@ Json Lengths(const DesignAnalysis& a) {
   const YagiDesign& d = a.design;
   auto length = [&](float inches) { return Json(LengthValue(inches, unit)); };
   Json elements = Json::array();
-  std::vector<float> spacings;
   for (int i = 1; i <= d.Numel; ++i) {
-    if (i < d.Numel) spacings.push_back(d.ElSpace(i));
     Json dia = Json::array(), len = Json::array();
     for (int j = 1; j <= d.MaxSeg(i); ++j) {
       dia.push_back(length(d.SegDia(i, j)));
@@ -84,7 +82,7 @@ Json Lengths(const DesignAnalysis& a) {
   return {{"units", std::string(unit.key)},
           {"elements", std::move(elements)},
           {"wave_len", length(a.band.WaveLen)},
-          {"boom_length", LengthSum(spacings, unit)},
+          {"boom_length", BoomLength(d, unit)},
           {"std_dia", length(a.centre.StdDia)},
           {"eq_len", std::move(centre)}};
 }

@@ -148,9 +148,7 @@ PyResult ResultOf(const DesignAnalysis& a, const PyDesign& design) {
   r.freq_mid = ShortestFloatValue(a.band.FreqMid);
   r.wave_len = LengthValue(a.band.WaveLen, unit);
   r.boom_ft = ShortestFloatValue(a.BoomFt);
-  std::vector<float> spacings;
-  for (int i = 1; i < a.design.Numel; ++i) spacings.push_back(a.design.ElSpace(i));
-  r.boom_length = LengthSum(spacings, unit);
+  r.boom_length = BoomLength(a.design, unit);
   r.report = a.report;
   r.warnings = a.warnings;
   return r;

@@ -466,11 +466,7 @@ void BindDesign(py::module_& m) {
                              "The sum of the spacings, in feet, as qyx prints it.")
       .def_property_readonly(
           "boom_length",
-          [](const PyDesign& p) {
-            std::vector<float> spacings;
-            for (int i = 1; i < p.design.Numel; ++i) spacings.push_back(p.design.ElSpace(i));
-            return LengthSum(spacings, *p.details.unit);
-          },
+          [](const PyDesign& p) { return BoomLength(p.design, *p.details.unit); },
           "The sum of the spacings, element 1 to the last, in the design's units: each spacing "
           "as given, the sum to a float's precision.")
       .def_property_readonly("warnings", [](const PyDesign& p) { return DesignWarnings(p.design); },
