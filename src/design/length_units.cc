@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "chars/number_chars.h"
 
@@ -83,6 +84,26 @@ std::string LengthText(float inches, const LengthUnit& unit) {
   }
   const std::to_chars_result r = ToChars(buffer.data(), buffer.data() + buffer.size(), value);
   return std::string(buffer.data(), r.ptr);
+}
+
+double ShortestFloatValue(float value) {
+  return Parsed(ShortestFloatText(value)).value_or(double{value});
+}
+
+double LengthValue(float inches, const LengthUnit& unit) {
+  return Parsed(LengthText(inches, unit)).value_or(InUnit(inches, unit));
+}
+
+double LengthSum(std::span<const float> inches, const LengthUnit& unit) {
+  double sum = 0;
+  for (const float length : inches) sum += LengthValue(length, unit);
+  return ShortestFloatValue(static_cast<float>(sum));
+}
+
+double BoomLength(const YagiDesign& design, const LengthUnit& unit) {
+  std::vector<float> spacings;
+  for (int i = 1; i < design.Numel; ++i) spacings.push_back(design.ElSpace(i));
+  return LengthSum(spacings, unit);
 }
 
 int BuilderDecimals(const LengthUnit& unit) {

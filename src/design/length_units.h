@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/model.h"
+
 namespace qyx {
 
 struct LengthUnit {
@@ -44,6 +46,22 @@ std::string ShortestFloatText(float value);
 // reads back through InchesFrom as the same float: "1000", "7.9", "0.375".
 // In inches it is the shortest text that reads back as the same float.
 std::string LengthText(float inches, const LengthUnit& unit);
+
+// The numbers those two texts stand for, as the double nearest them, for a
+// writer that takes doubles (JSON, Python): it then gives the same shortest
+// decimal, 168.5 where the stored float is 168.5 mm to its precision, not
+// 168.49999837875365. A NaN or an infinity is given as it is.
+double ShortestFloatValue(float value);
+double LengthValue(float inches, const LengthUnit& unit);
+
+// A sum of stored lengths as a builder adds them up in `unit`: each length's
+// LengthValue, the sum given to a float's precision (ShortestFloatValue), so
+// that spacings of 137.8 and 51.7 mm make a boom of 189.5 mm, where the sum
+// of the two stored floats is 189.49999 mm to its precision.
+double LengthSum(std::span<const float> inches, const LengthUnit& unit);
+// The boom of `design` from element 1 to the last in `unit`: its spacings
+// added by LengthSum.
+double BoomLength(const YagiDesign& design, const LengthUnit& unit);
 
 // The decimals a builder reads a length to in `unit`, as the cut sheet and
 // the optimiser's report give it: inches 3 (as the design file holds them),

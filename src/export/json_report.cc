@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "design/length_units.h"
 #include "io/float_text.h"
 #include "io/label_text.h"
 #include "model/analysis_model.h"
@@ -58,6 +59,33 @@ Json CentreModel(const DesignAnalysis& a) {
           {"StdDia", Number(a.centre.StdDia)},
           {"EqLen", Numbers(eq_len)},
           {"ElPos", Numbers(el_pos)}};
+}
+
+// The lengths a builder reads, in the design's own unit, each the shortest
+// decimal in that unit that reads back as the stored float.
+Json Lengths(const DesignAnalysis& a) {
+  const LengthUnit& unit = *a.details.unit;
+  const YagiDesign& d = a.design;
+  auto length = [&](float inches) { return Json(LengthValue(inches, unit)); };
+  Json elements = Json::array();
+  for (int i = 1; i <= d.Numel; ++i) {
+    Json dia = Json::array(), len = Json::array();
+    for (int j = 1; j <= d.MaxSeg(i); ++j) {
+      dia.push_back(length(d.SegDia(i, j)));
+      len.push_back(length(d.SegLen(i, j)));
+    }
+    Json element = {{"diameter", std::move(dia)}, {"length", std::move(len)}};
+    if (i < d.Numel) element["spacing"] = length(d.ElSpace(i));
+    elements.push_back(std::move(element));
+  }
+  Json centre = Json::array();
+  for (int i = 1; i <= d.Numel; ++i) centre.push_back(length(a.centre.EqLen(i)));
+  return {{"units", std::string(unit.key)},
+          {"elements", std::move(elements)},
+          {"wave_len", length(a.band.WaveLen)},
+          {"boom_length", BoomLength(d, unit)},
+          {"std_dia", length(a.centre.StdDia)},
+          {"eq_len", std::move(centre)}};
 }
 
 Json Point(const PointFigures& p, bool with_patterns, bool matched) {
@@ -130,6 +158,7 @@ Json DesignJson(const DesignAnalysis& a, bool with_patterns) {
   for (const PointFigures& p : a.points) points.push_back(Point(p, with_patterns, a.details.match.has_value()));
   Json design = {{"file", a.path},
           {"design", DesignAsRead(a.design)},
+          {"lengths", Lengths(a)},
           {"band",
            {{"FreqStep", Number(a.band.FreqStep)},
             {"FreqMid", Number(a.band.FreqMid)},

@@ -15,6 +15,13 @@
 // levels of the 180 angle steps. A figure that is not defined is null. A
 // design that could not be read is {"file": ..., "error": ...}.
 //
+// After "design", "lengths": the lengths a builder reads in the design's own
+// unit, named by its "units" ("in", "mm", "cm", "m" or "ft"): "elements"
+// (each tube's "diameter" and "length", the "spacing" to the next element),
+// "wave_len", "boom_length" (the spacings as given, added), "std_dia" and
+// "eq_len", each the shortest decimal in that unit that reads back as the
+// stored float. The record's keys keep their inches.
+//
 // Floats are written as the shortest decimal that reads back as the same
 // float, in the C locale.
 #ifndef QYX_EXPORT_JSON_REPORT_H_

@@ -7,6 +7,12 @@
 // index k, (k - 0.5) degrees from the forward direction for k = 1..180,
 // and column 0 the copy of column 1 that the pattern arrays and the
 // pattern file hold for the forward direction.
+//
+// The lengths (wave_len, eq_len, std_dia, boom_length) are in the design's
+// own unit, as qyx-batch's JSON gives them under "lengths"; they and the
+// other single values are Python floats holding the shortest decimal that
+// reads back as the stored float, so that a length typed as 168.5 mm is
+// 168.5, not the float's 168.49999837875365.
 #include <pybind11/complex.h>
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -24,6 +30,7 @@
 #include <vector>
 
 #include "analysis/design_analysis.h"
+#include "design/length_units.h"
 #include "model/analysis_model.h"
 #include "python/bindings.h"
 
@@ -40,7 +47,8 @@ struct PyResult {
   py::object freq_mhz, gain_dbi, gain_dbd, fb_db, fr_db, beamwidth_e_deg, beamwidth_h_deg;
   py::object feed_z, swr, failed, e_plane_db, h_plane_db, angles_deg;
   py::object eq_len, el_pos;
-  float std_dia = 0, freq_step = 0, freq_mid = 0, wave_len = 0, boom_ft = 0;
+  std::string units;
+  double std_dia = 0, freq_step = 0, freq_mid = 0, wave_len = 0, boom_ft = 0, boom_length = 0;
   std::string report;
   std::vector<std::string> warnings;
   std::string model;  // "specified", or "calibrated to NEC-2"
@@ -91,6 +99,14 @@ py::object PerElement(const YagiDesign& d, const ElementVec& values) {
   return Frozen(std::move(array));
 }
 
+// Each element's length in `unit`, as a builder reads it.
+py::object LengthsPerElement(const YagiDesign& d, const ElementVec& inches, const LengthUnit& unit) {
+  py::array_t<double> array(d.Numel);
+  auto v = array.mutable_unchecked<1>();
+  for (int i = 1; i <= d.Numel; ++i) v(i - 1) = LengthValue(inches(i), unit);
+  return Frozen(std::move(array));
+}
+
 // Needs the GIL.
 PyResult ResultOf(const DesignAnalysis& a, const PyDesign& design) {
   if (!a.ok()) throw Failure(a.error, "", design.file);
@@ -125,13 +141,16 @@ PyResult ResultOf(const DesignAnalysis& a, const PyDesign& design) {
   for (int k = 1; k <= kAngleSteps; ++k) deg(k) = static_cast<float>(k - 0.5);
   r.angles_deg = Frozen(std::move(angles));
 
-  r.eq_len = PerElement(a.design, a.centre.EqLen);
+  const LengthUnit& unit = *a.details.unit;
+  r.units = std::string(unit.key);
+  r.eq_len = LengthsPerElement(a.design, a.centre.EqLen, unit);
   r.el_pos = PerElement(a.design, a.centre.ElPos);
-  r.std_dia = a.centre.StdDia;
-  r.freq_step = a.band.FreqStep;
-  r.freq_mid = a.band.FreqMid;
-  r.wave_len = a.band.WaveLen;
-  r.boom_ft = a.BoomFt;
+  r.std_dia = LengthValue(a.centre.StdDia, unit);
+  r.freq_step = ShortestFloatValue(a.band.FreqStep);
+  r.freq_mid = ShortestFloatValue(a.band.FreqMid);
+  r.wave_len = LengthValue(a.band.WaveLen, unit);
+  r.boom_ft = ShortestFloatValue(a.BoomFt);
+  r.boom_length = BoomLength(a.design, unit);
   r.report = a.report;
   r.warnings = a.warnings;
   r.model = a.model == AnalysisModel::kCalibrated ? std::string(kCalibratedLabel)
@@ -266,6 +285,8 @@ std::vector<PyResult> AnalyseMany(const std::vector<PyDesign>& designs, double z
 void BindAnalysis(py::module_& m) {
   py::class_<PyResult>(m, "Result", "The 19-point sweep of one design. Arrays over the points are float32\n"
       "(feed_z complex64, failed bool); NaN marks a figure the model cannot give.\n"
+      "Lengths are in `units`, the design's, each the shortest decimal that reads\n"
+      "back as the stored float (eq_len float64).\n"
       "e_plane_db and h_plane_db are 19 x 181, column k the angle index k, at\n"
       "angles_deg[k] degrees from the forward direction.")
       .def_readonly("design", &PyResult::design)
@@ -276,19 +297,25 @@ void BindAnalysis(py::module_& m) {
       .def_readonly("fr_db", &PyResult::fr_db, "forward power over the strongest rear direction, the worse plane")
       .def_readonly("beamwidth_e_deg", &PyResult::beamwidth_e_deg)
       .def_readonly("beamwidth_h_deg", &PyResult::beamwidth_h_deg)
-      .def_readonly("feed_z", &PyResult::feed_z, "ohms at element 3 with the phasing line; NaN without one")
+      .def_readonly("feed_z", &PyResult::feed_z,
+                    "ohms at the feed: at element 3 with the phasing line of a phased design (NaN "
+                    "without a line), at the driven element of a single-fed one")
       .def_readonly("swr", &PyResult::swr)
       .def_readonly("failed", &PyResult::failed)
       .def_readonly("e_plane_db", &PyResult::e_plane_db)
       .def_readonly("h_plane_db", &PyResult::h_plane_db)
       .def_readonly("angles_deg", &PyResult::angles_deg)
-      .def_readonly("eq_len", &PyResult::eq_len, "equivalent element lengths at freq_mid, inches, both sides")
+      .def_readonly("units", &PyResult::units, "the unit of the lengths, the design's: \"in\", \"mm\", ...")
+      .def_readonly("eq_len", &PyResult::eq_len,
+                    "equivalent element lengths at freq_mid, in units, tip to tip")
       .def_readonly("el_pos", &PyResult::el_pos, "element positions from element 1, wavelengths at freq_mid")
-      .def_readonly("std_dia", &PyResult::std_dia)
-      .def_readonly("freq_step", &PyResult::freq_step)
-      .def_readonly("freq_mid", &PyResult::freq_mid)
-      .def_readonly("wave_len", &PyResult::wave_len)
-      .def_readonly("boom_ft", &PyResult::boom_ft)
+      .def_readonly("std_dia", &PyResult::std_dia, "the equivalent elements' diameter, in units")
+      .def_readonly("freq_step", &PyResult::freq_step, "MHz between sweep points")
+      .def_readonly("freq_mid", &PyResult::freq_mid, "the band centre, MHz")
+      .def_readonly("wave_len", &PyResult::wave_len, "the wavelength at freq_mid, in units")
+      .def_readonly("boom_ft", &PyResult::boom_ft, "the sum of the spacings, feet, as qyx prints it")
+      .def_readonly("boom_length", &PyResult::boom_length,
+                    "the sum of the spacings, element 1 to the last, in units")
       .def_readonly("report", &PyResult::report, "the summary and sweep lines as qyx-batch prints them")
       .def_readonly("warnings", &PyResult::warnings, "what is almost certainly a typing error in the design")
       .def_readonly("model", &PyResult::model,

@@ -55,7 +55,13 @@ QYX_INITIALISED_ONLY(qyx::PyCutSheet);
 namespace qyx {
 namespace {
 
-std::complex<double> ComplexOf(const Complex& z) { return {z.re, z.im}; }
+// Ohms as their floats' shortest decimals: 28.418089, not 28.418088912963867.
+std::complex<double> ComplexOf(const Complex& z) {
+  return {ShortestFloatValue(z.re), ShortestFloatValue(z.im)};
+}
+
+// A figure the sizing holds as a float in a double (a frequency, an SWR).
+double FloatFigure(double value) { return ShortestFloatValue(static_cast<float>(value)); }
 
 // A hairpin's wire or spacing: a number in the design's unit, or a length
 // with its unit ("3mm"); the default when None. Inches, as qyx-batch parses
@@ -135,25 +141,25 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
   m.units = std::string(unit.key);
   m.sized_in = size_in;
   m.driven = s.driven;
-  m.centre_mhz = s.centre_mhz;
+  m.centre_mhz = FloatFigure(s.centre_mhz);
   m.feed_before = ComplexOf(s.feed_before);
   m.feed_after = ComplexOf(s.feed_after);
   const bool hairpin = kind == "hairpin";
   m.needed_reactance = NumberOrNone(hairpin, s.needed_reactance);
   m.hairpin_reactance = NumberOrNone(hairpin, s.hairpin_reactance);
   m.inductance_nh = NumberOrNone(hairpin, s.inductance_nh);
-  m.hairpin_length = NumberOrNone(hairpin, InUnit(s.details.match->length, unit));
-  m.old_length = s.old_length * unit.per_inch;
-  m.new_length = s.new_length * unit.per_inch;
+  m.hairpin_length = NumberOrNone(hairpin, LengthValue(s.details.match->length, unit));
+  m.old_length = LengthValue(static_cast<float>(s.old_length), unit);
+  m.new_length = LengthValue(static_cast<float>(s.new_length), unit);
   m.beside = py::none();
   if (sized.figures) {
     const BesideFigures& f = *sized.figures;
     py::dict beside;
     beside["engine"] = f.engine;
-    beside["freq_mhz"] = f.mhz;
+    beside["freq_mhz"] = FloatFigure(f.mhz);
     beside["feed_z"] = ComplexOf(f.feed);
     beside["line_z"] = f.line ? py::object(py::cast(ComplexOf(*f.line))) : py::none();
-    beside["swr"] = f.swr ? py::object(py::float_(*f.swr)) : py::none();
+    beside["swr"] = f.swr ? py::object(py::float_(FloatFigure(*f.swr))) : py::none();
     m.beside = beside;
   }
   m.report = sized.Report(name, ShownText(out.bytes));
@@ -167,23 +173,25 @@ PyCutSheet CutSheetFor(const PyDesign& design) {
   }
   const YagiDesign& d = design.design;
   const LengthUnit& unit = *design.details.unit;
+  // A sheet's length, a sum of stored lengths in double, as the shortest
+  // decimal that reads back as its float: 137.8, not 137.7999948501587.
+  auto length = [&](double inches) { return LengthValue(static_cast<float>(inches), unit); };
   PyCutSheet c;
   c.units = std::string(unit.key);
   for (const CutElement& e : sheet.elements) {
     py::dict row;
     row["element"] = e.number;
-    row["position"] = e.position * unit.per_inch;
-    row["full_length"] = e.full_length * unit.per_inch;
-    row["correction"] =
-        e.correction ? py::object(py::float_(*e.correction * unit.per_inch)) : py::none();
+    row["position"] = length(e.position);
+    row["full_length"] = length(e.full_length);
+    row["correction"] = e.correction ? py::object(py::float_(length(*e.correction))) : py::none();
     std::vector<std::pair<double, double>> tubes;
     for (int j = 1; j <= d.MaxSeg(e.number); ++j) {
-      tubes.emplace_back(InUnit(d.SegDia(e.number, j), unit), InUnit(d.SegLen(e.number, j), unit));
+      tubes.emplace_back(length(d.SegDia(e.number, j)), length(d.SegLen(e.number, j)));
     }
     row["tubes"] = tubes;
     c.rows.push_back(std::move(row));
   }
-  c.boom_length = sheet.boom_length * unit.per_inch;
+  c.boom_length = length(sheet.boom_length);
   c.notes = sheet.notes;
   c.text = CutSheetText(sheet, d, design.details, NameOf(design));
   c.csv = CutSheetCsv(sheet, d, design.details);

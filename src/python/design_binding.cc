@@ -4,7 +4,9 @@
 // fixed-column file or unless Design(units=...) says otherwise),
 // frequencies MHz, the line impedance ohms; each length is stored in single
 // precision as the design files' readers store it, float(value / units per
-// inch), and handed out as that float in the design's unit.
+// inch), and handed out as the shortest decimal in the design's unit that
+// reads back as that float: a rod typed as 4 mm is 4.0, not the float's
+// 3.9999999850988384. Frequencies and ohms likewise.
 #include <pybind11/operators.h>
 #include <pybind11/stl.h>
 
@@ -150,9 +152,9 @@ std::vector<PyElement> ElementsOf(const YagiDesign& d, const LengthUnit& unit = 
   for (int i = 1; i <= d.Numel; ++i) {
     PyElement e;
     for (int j = 1; j <= d.MaxSeg(i); ++j) {
-      e.tubes.emplace_back(InUnit(d.SegDia(i, j), unit), InUnit(d.SegLen(i, j), unit));
+      e.tubes.emplace_back(LengthValue(d.SegDia(i, j), unit), LengthValue(d.SegLen(i, j), unit));
     }
-    if (i < d.Numel) e.spacing = InUnit(d.ElSpace(i), unit);
+    if (i < d.Numel) e.spacing = LengthValue(d.ElSpace(i), unit);
     elements.push_back(std::move(e));
   }
   return elements;
@@ -164,11 +166,11 @@ Fields FieldsOf(const YagiDesign& d, const LengthUnit& unit = Inches()) {
   Fields f;
   f.units = std::string(unit.key);
   f.label = LabelOf(d);
-  f.freq_low = d.FreqLow;
-  f.freq_high = d.FreqHigh;
+  f.freq_low = ShortestFloatValue(d.FreqLow);
+  f.freq_high = ShortestFloatValue(d.FreqHigh);
   f.feed = Phased(d) ? kPhased : kSingle;
   if (Phased(d)) {
-    f.line_zo = d.TransZo;
+    f.line_zo = ShortestFloatValue(d.TransZo);
   } else {
     f.driven = d.Feed.DrivenEl;
   }
@@ -420,7 +422,7 @@ void BindDesign(py::module_& m) {
           [](const PyDesign& p) -> py::object {
             if (!p.details.boom) return py::none();
             py::dict d;
-            d["diameter"] = InUnit(p.details.boom->diameter, *p.details.unit);
+            d["diameter"] = LengthValue(p.details.boom->diameter, *p.details.unit);
             d["mounting"] = BoomMountingName(p.details.boom->mounting);
             return d;
           },
@@ -435,13 +437,13 @@ void BindDesign(py::module_& m) {
             const LengthUnit& unit = *p.details.unit;
             py::dict d;
             d["kind"] = MatchKindName(n.kind);
-            d["z0"] = n.z0;
+            d["z0"] = ShortestFloatValue(n.z0);
             if (n.kind == MatchKind::kHairpin) {
-              d["wire"] = InUnit(n.wire_diameter, unit);
-              d["spacing"] = InUnit(n.spacing, unit);
-              d["length"] = InUnit(n.length, unit);
+              d["wire"] = LengthValue(n.wire_diameter, unit);
+              d["spacing"] = LengthValue(n.spacing, unit);
+              d["length"] = LengthValue(n.length, unit);
             } else {
-              d["ratio"] = n.ratio;
+              d["ratio"] = ShortestFloatValue(n.ratio);
             }
             return d;
           },
@@ -450,8 +452,8 @@ void BindDesign(py::module_& m) {
           "design's units} or {\"kind\": \"balun\", \"z0\", \"ratio\"}; None when it has none "
           "(qyx.size_match sizes one).")
       .def_property_readonly("label", [](const PyDesign& p) { return LabelString(p.design); })
-      .def_property_readonly("freq_low", [](const PyDesign& p) { return p.design.FreqLow; })
-      .def_property_readonly("freq_high", [](const PyDesign& p) { return p.design.FreqHigh; })
+      .def_property_readonly("freq_low", [](const PyDesign& p) { return FieldsOf(p.design).freq_low; })
+      .def_property_readonly("freq_high", [](const PyDesign& p) { return FieldsOf(p.design).freq_high; })
       .def_property_readonly("feed", [](const PyDesign& p) { return FieldsOf(p.design).feed; })
       .def_property_readonly("line_zo", [](const PyDesign& p) { return FieldsOf(p.design).line_zo; },
                              "The phasing line's impedance, ohms; None for a single-fed design.")
@@ -459,8 +461,14 @@ void BindDesign(py::module_& m) {
                              "The driven element of a single-fed design; None for a phased one.")
       .def_property_readonly("elements",
                              [](const PyDesign& p) { return ElementsOf(p.design, *p.details.unit); })
-      .def_property_readonly("boom_ft", [](const PyDesign& p) { return BoomFtOf(p.design); },
-                             "The sum of the spacings, in feet.")
+      .def_property_readonly("boom_ft",
+                             [](const PyDesign& p) { return ShortestFloatValue(BoomFtOf(p.design)); },
+                             "The sum of the spacings, in feet, as qyx prints it.")
+      .def_property_readonly(
+          "boom_length",
+          [](const PyDesign& p) { return BoomLength(p.design, *p.details.unit); },
+          "The sum of the spacings, element 1 to the last, in the design's units: each spacing "
+          "as given, the sum to a float's precision.")
       .def_property_readonly("warnings", [](const PyDesign& p) { return DesignWarnings(p.design); },
                              "What is almost certainly a typing error, as qyx-batch warns of it.")
       .def_property_readonly(

@@ -43,6 +43,38 @@ TEST(LengthUnits, ARoundFigureInItsUnitIsWrittenAsTyped) {
   }
 }
 
+TEST(LengthUnits, AWriterOfDoublesGetsTheDecimalAsTyped) {
+  // A length typed in a unit is handed to JSON and Python as the double of
+  // what was typed, not as the stored float times the unit: 168.5 mm is
+  // 6.633858 in as a float, and 6.633858f * 25.4 is 168.49999837875365.
+  const struct {
+    const char* unit;
+    double typed;
+  } cases[] = {{"mm", 168.5}, {"mm", 137.8}, {"mm", 4}, {"cm", 5.5}, {"m", 1.25},
+               {"ft", 16.5},  {"in", 0.375}, {"in", 14.35}, {"mm", 0.001}};
+  for (const auto& c : cases) {
+    const LengthUnit& unit = *LengthUnitNamed(c.unit);
+    const float stored = InchesFrom(c.typed, unit);
+    EXPECT_EQ(LengthValue(stored, unit), c.typed) << c.typed << " " << c.unit;
+    EXPECT_EQ(InchesFrom(LengthValue(stored, unit), unit), stored) << c.typed << " " << c.unit;
+  }
+  EXPECT_NE(InUnit(InchesFrom(168.5, *LengthUnitNamed("mm")), *LengthUnitNamed("mm")), 168.5);
+  // A sum of stored lengths adds them as typed: the two stored spacings
+  // alone make 189.49999 mm to a float's precision.
+  const LengthUnit& mm = *LengthUnitNamed("mm");
+  const float spacings[] = {InchesFrom(137.8, mm), InchesFrom(51.7, mm)};
+  EXPECT_EQ(LengthSum(spacings, mm), 189.5);
+  EXPECT_EQ(LengthValue(spacings[0] + spacings[1], mm), 189.49999);
+  EXPECT_EQ(LengthSum({}, mm), 0);
+  // Any other float: the shortest decimal that reads back as it.
+  EXPECT_EQ(ShortestFloatValue(14.35f), 14.35);
+  EXPECT_EQ(ShortestFloatValue(10.0f / 18.0f), 0.5555556);  // 0.55555558204650879 stored
+  EXPECT_EQ(ShortestFloatValue(1e-7f), 1e-7);
+  EXPECT_TRUE(std::isnan(ShortestFloatValue(std::nanf(""))));
+  EXPECT_EQ(ShortestFloatValue(INFINITY), INFINITY);
+  EXPECT_TRUE(std::isinf(LengthValue(INFINITY, *LengthUnitNamed("mm"))));
+}
+
 TEST(LengthUnits, ALengthTypedWithItsUnitBecomesInches) {
   const struct {
     const char* text;

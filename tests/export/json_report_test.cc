@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "design/length_units.h"
+
 namespace qyx {
 namespace {
 
@@ -89,6 +91,48 @@ TEST(JsonReportTest, FloatsAreWrittenAsTheirShortestDecimal) {
   const std::string text = JsonText(DesignJson(Analysis(), false));
   EXPECT_NE(text.find("\"freq_mhz\":14.175,"), std::string::npos) << text.substr(0, 400);
   EXPECT_NE(text.find("\"FreqHigh\":14.35,"), std::string::npos);
+}
+
+TEST(JsonReportTest, LengthsInTheDesignsUnitAsTyped) {
+  // A beam typed in millimetres: its lengths come back as typed, beside the
+  // stored inches of the record's own keys, and the unit is named.
+  const struct {
+    const char* unit;
+    double dia, len[3], space[2], wave, std_dia, eq, boom;
+  } cases[] = {
+      {"mm", 4, {166.1, 162, 168.5}, {137.8, 51.7}, 689.5, 4.2, 332.2, 189.5},
+      {"m", 0.025, {2.6, 2.55, 2.5}, {2.1, 1.9}, 21.2, 0.0254, 5.2, 4},
+      {"in", 0.375, {101, 102, 103}, {96, 60}, 833.25, 1, 201, 156},
+  };
+  for (const auto& c : cases) {
+    const LengthUnit& unit = *LengthUnitNamed(c.unit);
+    DesignAnalysis a = Analysis();
+    a.details.unit = &unit;
+    for (int i = 1; i <= 3; ++i) {
+      a.design.SegDia(i, 1) = InchesFrom(c.dia, unit);
+      a.design.SegLen(i, 1) = InchesFrom(c.len[i - 1], unit);
+      a.centre.EqLen(i) = InchesFrom(c.eq, unit);
+    }
+    a.design.ElSpace(1) = InchesFrom(c.space[0], unit);
+    a.design.ElSpace(2) = InchesFrom(c.space[1], unit);
+    a.band.WaveLen = InchesFrom(c.wave, unit);
+    a.centre.StdDia = InchesFrom(c.std_dia, unit);
+    const Json j = Json::parse(JsonText(DesignJson(a, false)));
+    const Json& l = j["lengths"];
+    EXPECT_EQ(l["units"], c.unit);
+    EXPECT_EQ(l["elements"][0]["diameter"], Json::array({c.dia})) << c.unit;
+    EXPECT_EQ(l["elements"][2]["length"], Json::array({c.len[2]})) << c.unit;
+    EXPECT_EQ(l["elements"][0]["spacing"], c.space[0]) << c.unit;
+    EXPECT_EQ(l["elements"][1]["spacing"], c.space[1]) << c.unit;
+    EXPECT_FALSE(l["elements"][2].contains("spacing"));
+    EXPECT_EQ(l["wave_len"], c.wave) << c.unit;
+    EXPECT_EQ(l["std_dia"], c.std_dia) << c.unit;
+    EXPECT_EQ(l["eq_len"], Json::array({c.eq, c.eq, c.eq})) << c.unit;
+    EXPECT_EQ(l["boom_length"], c.boom) << c.unit;
+    // The record's keys keep their inches, each the stored float.
+    EXPECT_EQ(j["design"]["elements"][2]["SegLen"][0].get<float>(), a.design.SegLen(3, 1));
+    EXPECT_EQ(j["band"]["WaveLen"].get<float>(), a.band.WaveLen);
+  }
 }
 
 TEST(JsonReportTest, PiecesMakeOneDocument) {

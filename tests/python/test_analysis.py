@@ -55,13 +55,33 @@ def compare_with_batch(result, doc):
         ok = ~result.failed
         assert np.array_equal(levels[ok, 0], levels[ok, 1])
     band = doc["band"]
-    assert_same_floats([result.freq_step, result.freq_mid, result.wave_len, result.boom_ft],
-                       [band["FreqStep"], band["FreqMid"], band["WaveLen"], band["BoomFt"]],
-                       "band values")
+    assert_same_floats([result.freq_step, result.freq_mid, result.boom_ft],
+                       [band["FreqStep"], band["FreqMid"], band["BoomFt"]], "band values")
+    # Each single value is the float's shortest decimal, as the JSON writes it.
+    assert [result.freq_step, result.freq_mid, result.boom_ft] == [
+        float(band["FreqStep"]), float(band["FreqMid"]), float(band["BoomFt"])]
     centre = doc["centre_model"]
-    assert_same_floats([result.std_dia], [centre["StdDia"]], "StdDia")
-    assert_same_floats(result.eq_len, centre["EqLen"], "EqLen")
     assert_same_floats(result.el_pos, centre["ElPos"], "ElPos")
+    # The lengths in the design's unit are those of the JSON's "lengths", and
+    # each reads back, as a design file's reader stores a length, as the
+    # float the JSON's record keys give in inches.
+    lengths = doc["lengths"]
+    assert result.units == lengths["units"] == result.design.units
+    per_inch = {"in": 1.0, "mm": 25.4, "cm": 2.54, "m": 0.0254, "ft": 1 / 12}[result.units]
+    assert result.eq_len.dtype == np.float64
+    assert result.eq_len.tolist() == [float(v) for v in lengths["eq_len"]]
+    assert [result.wave_len, result.std_dia, result.boom_length] == [
+        float(lengths["wave_len"]), float(lengths["std_dia"]), float(lengths["boom_length"])]
+    assert_same_floats(result.eq_len / per_inch, centre["EqLen"], "EqLen")
+    assert_same_floats([result.wave_len / per_inch, result.std_dia / per_inch],
+                       [band["WaveLen"], centre["StdDia"]], "WaveLen and StdDia")
+    # The boom adds the spacings as given, to a float's precision.
+    spacings = [e.spacing for e in result.design.elements]
+    assert result.boom_length == float(str(np.float32(sum(spacings))))
+    for element, given in zip(result.design.elements, lengths["elements"]):
+        assert [t[0] for t in element.tubes] == [float(v) for v in given["diameter"]]
+        assert [t[1] for t in element.tubes] == [float(v) for v in given["length"]]
+        assert element.spacing == float(given.get("spacing", 0))
 
 
 def test_every_example_gives_the_floats_of_qyx_batch(every_example):

@@ -88,9 +88,13 @@ def test_the_hairpin_completes_the_l_network(name, keywords, wire, spacing):
     driven = match.driven
     assert driven == design.driven
     before, after = design.elements[driven - 1].tubes, match.design.elements[driven - 1].tubes
-    assert before[-1][1] == pytest.approx(match.old_length)
-    assert after[-1][1] == pytest.approx(match.new_length)
+    # The lengths are those the designs give, each as its shortest decimal,
+    # and the other values their floats' shortest decimals (14.17392, not
+    # 14.173919677734375).
+    assert (before[-1][1], after[-1][1]) == (match.old_length, match.new_length)
     assert match.new_length < match.old_length
+    for value in (match.centre_mhz, match.feed_after.real, match.feed_after.imag):
+        assert value == float(str(np.float32(value)))
     assert [e for i, e in enumerate(design.elements) if i != driven - 1] == \
         [e for i, e in enumerate(match.design.elements) if i != driven - 1]
 

@@ -344,9 +344,9 @@ def test_a_design_in_millimetres_gives_its_lengths_in_millimetres(tmp_path):
     assert read.units == "mm"
     # The file's first rod: 4 mm across, 166.1 mm a side, 137.8 mm to the
     # driven element (the float the reader stores, seen in millimetres).
+    # They come back as the file gives them, with no float noise.
     (dia, length), = read.elements[0].tubes
-    assert dia == pytest.approx(4.0, abs=1e-5) and length == pytest.approx(166.1, abs=1e-4)
-    assert read.elements[0].spacing == pytest.approx(137.8, abs=1e-4)
+    assert (dia, length, read.elements[0].spacing) == (4.0, 166.1, 137.8)
     inches = read.in_units("in")
     assert inches.units == "in" and inches == read
     assert inches.elements[0].tubes[0][1] == pytest.approx(166.1 / 25.4, rel=1e-6)
@@ -362,3 +362,29 @@ def test_a_design_in_millimetres_gives_its_lengths_in_millimetres(tmp_path):
         read.in_units("furlong")
     with pytest.raises(TypeError, match="in_units"):
         read.replace(units="in")
+
+
+@pytest.mark.parametrize("units, tubes, spacings, boom", [
+    # 168.5 mm is stored as 6.633858 in; times 25.4 that is 168.49999837875365.
+    ("mm", [(12.0, 168.5), (10.0, 310.3)], [137.8, 51.7], 189.5),
+    ("cm", [(1.2, 16.85), (1.0, 31.03)], [13.78, 5.17], 18.95),
+    ("m", [(0.012, 0.1685), (0.01, 0.3103)], [1.378, 0.517], 1.895),
+    ("ft", [(0.1, 1.4), (0.08, 2.6)], [1.1, 0.7], 1.8),
+    ("in", [(0.5, 6.6), (0.375, 12.2)], [5.4, 2.1], 7.5),
+])
+def test_every_length_comes_back_as_typed(units, tubes, spacings, boom):
+    elements = [qyx.Element(tubes, spacing=spacings[0]), qyx.Element(tubes, spacing=spacings[1]),
+                qyx.Element(tubes)]
+    d = qyx.Design(label="typed", freq_low=430.1, freq_high=439.9, feed="single", driven=2,
+                   elements=elements, units=units)
+    assert [e.tubes for e in d.elements] == [tubes] * 3
+    assert [e.spacing for e in d.elements] == spacings + [0.0]
+    assert (d.freq_low, d.freq_high) == (430.1, 439.9)
+    assert d.boom_length == boom
+    result = qyx.analyse(d)
+    assert result.boom_length == boom and result.units == units
+    assert [row["tubes"] for row in qyx.cut_sheet(d).rows] == [tubes] * 3
+    assert qyx.cut_sheet(d).rows[1]["position"] == spacings[0]
+    # The same values build the same design again.
+    assert qyx.Design(**{k: getattr(d, k) for k in ("label", "freq_low", "freq_high", "feed",
+                                                    "driven", "elements", "units")}) == d
