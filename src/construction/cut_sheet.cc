@@ -168,19 +168,27 @@ std::string CutSheetText(const CutSheet& sheet, const YagiDesign& d, const Desig
 
 std::string CutSheetCsv(const CutSheet& sheet, const YagiDesign& d, const DesignDetails& details) {
   const LengthUnit& unit = *details.unit;
-  // A sum of stored lengths, to a float's precision.
-  auto length = [&](double inches) {
-    return ShortestFloatText(static_cast<float>(inches * unit.per_inch));
-  };
+  // A figure in the design's unit to a float's precision. Positions and full
+  // lengths are sums of stored lengths, each taken as the decimal it was
+  // written as (LengthSum), so that spacings of 137.8 mm put element 2 at
+  // 137.8, not at the 137.79999 of the stored float's inches.
+  auto figure = [](double value) { return ShortestFloatText(static_cast<float>(value)); };
   auto stored = [&](float inches) { return LengthText(inches, unit); };
+  std::vector<float> spacings;
   std::string t = "element,position,full_length,boom_correction,tube,diameter,length,mounting\n";
   for (const CutElement& e : sheet.elements) {
+    std::vector<float> half;
+    for (int j = 1; j <= d.MaxSeg(e.number); ++j) half.push_back(d.SegLen(e.number, j));
+    const double correction = e.correction ? *e.correction * unit.per_inch : 0.0;
+    const std::string position = figure(LengthSum(spacings, unit));
+    const std::string full_length = figure(2 * LengthSum(half, unit) + correction);
     for (int j = 1; j <= d.MaxSeg(e.number); ++j) {
-      t += std::to_string(e.number) + "," + length(e.position) + "," + length(e.full_length) + "," +
-           (e.correction ? length(*e.correction) : std::string()) + "," + std::to_string(j) + "," +
+      t += std::to_string(e.number) + "," + position + "," + full_length + "," +
+           (e.correction ? figure(correction) : std::string()) + "," + std::to_string(j) + "," +
            stored(d.SegDia(e.number, j)) + "," + stored(d.SegLen(e.number, j)) + "," +
            (e.mounting ? BoomMountingName(*e.mounting) : "") + "\n";
     }
+    if (e.number < d.Numel) spacings.push_back(d.ElSpace(e.number));
   }
   return t;
 }

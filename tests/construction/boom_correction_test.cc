@@ -139,6 +139,24 @@ TEST(CutSheet, TheCorrectionIsAddedOnceInsulatedTwiceBondedNeverOffTheBoom) {
   }
 }
 
+TEST(CutSheet, TheCsvGivesPositionsAndLengthsAsTheDesignWritesThem) {
+  // 137.8 and 51.7 mm are stored as inches whose floats read back in mm as
+  // 137.79999 and 51.69999; the builder wrote 137.8 and 189.5 is their sum.
+  const LengthUnit& mm = *LengthUnitNamed("mm");
+  YagiDesign d = TwoRods();
+  d.Numel = 3;
+  d.MaxSeg(3) = 1;
+  d.SegDia(3, 1) = InchesFrom(4, mm);
+  d.SegLen(3, 1) = InchesFrom(168.5, mm);
+  d.ElSpace(1) = InchesFrom(137.8, mm);
+  d.ElSpace(2) = InchesFrom(51.7, mm);
+  DesignDetails details;
+  details.unit = &mm;
+  const std::string csv = CutSheetCsv(MakeCutSheet(d, details), d, details);
+  EXPECT_NE(csv.find("\n2,137.8,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\n3,189.5,337,,1,4,168.5,"), std::string::npos) << csv;
+}
+
 TEST(BuilderLengths, TheDecimalWrittenIsRoundedHalfAwayFromZero) {
   const struct {
     const char* decimal;
