@@ -158,9 +158,12 @@ PyResult ResultOf(const DesignAnalysis& a, const PyDesign& design) {
   return r;
 }
 
-AnalysisOptions OptionsOf(double z0, const std::optional<std::string>& model) {
+// Without z0, a design with a match is read on its match's line, as
+// qyx-batch reads it without --z0, and any other on 50 ohms.
+AnalysisOptions OptionsOf(std::optional<double> z0, const std::optional<std::string>& model) {
   AnalysisOptions options;
-  options.Z0 = StoredOhms(z0, "z0 must be a number of ohms above 0");
+  if (z0) options.Z0 = StoredOhms(*z0, "z0 must be a number of ohms above 0");
+  options.z0_from_match = !z0;
   if (model) {
     options.model = AnalysisModelNamed(*model);
     if (!options.model) throw py::value_error("model must be \"specified\" or \"calibrated\"");
@@ -173,7 +176,8 @@ DesignAnalysis Analysed(const PyDesign& d, const AnalysisOptions& options) {
   return AnalyseDesign(d.design, NameOf(d), options, d.details);
 }
 
-PyResult Analyse(const PyDesign& design, double z0, const std::optional<std::string>& model) {
+PyResult Analyse(const PyDesign& design, std::optional<double> z0,
+                 const std::optional<std::string>& model) {
   const AnalysisOptions options = OptionsOf(z0, model);
   DesignAnalysis a;
   {
@@ -189,7 +193,7 @@ PyResult Analyse(const PyDesign& design, double z0, const std::optional<std::str
 // fast the results come, and a Ctrl-C ends the batch (the designs in hand
 // are finished, no other is begun) with a KeyboardInterrupt whose `results`
 // are those converted, of the designs before the first one not done.
-std::vector<PyResult> AnalyseMany(const std::vector<PyDesign>& designs, double z0,
+std::vector<PyResult> AnalyseMany(const std::vector<PyDesign>& designs, std::optional<double> z0,
                                   std::optional<int> jobs, const std::optional<std::string>& model) {
   const AnalysisOptions options = OptionsOf(z0, model);
   if (jobs && *jobs < 1) throw py::value_error("jobs must be at least 1");
@@ -326,12 +330,13 @@ void BindAnalysis(py::module_& m) {
         return "<qyx.Result of " + py::repr(py::cast(r.design)).cast<std::string>() + ">";
       });
 
-  m.def("analyse", &Analyse, py::arg("design"), py::arg("z0") = 50.0,
+  m.def("analyse", &Analyse, py::arg("design"), py::arg("z0") = py::none(),
         py::arg("model") = py::none(),
-        "The 19-point sweep of a design; z0 (ohms) is the reference of the SWR. model: "
+        "The 19-point sweep of a design; z0 (ohms) is the reference of the SWR (default: the "
+        "line of the design's match, else 50). model: "
         "\"specified\" or \"calibrated\" (calibrated to NEC-2); default: the one the design's "
         "file names, else the specified model.");
-  m.def("analyse_many", &AnalyseMany, py::arg("designs"), py::arg("z0") = 50.0,
+  m.def("analyse_many", &AnalyseMany, py::arg("designs"), py::arg("z0") = py::none(),
         py::arg("jobs") = py::none(), py::arg("model") = py::none(),
         "analyse() of every design, on `jobs` threads (default: every core) with the GIL "
         "released; the results in the order given. Ctrl-C raises KeyboardInterrupt, whose "

@@ -253,3 +253,20 @@ def test_a_boom_too_thick_is_refused_with_qyx_batchs_words(tmp_path):
     with pytest.raises(qyx.DesignError) as raised:
         qyx.cut_sheet(qyx.Design.read(str(path)))
     assert str(raised.value) == said and "measure the correction" in said
+
+
+@pytest.mark.parametrize("z0", [28.5, 75])
+def test_a_matched_design_is_analysed_on_its_own_line(z0):
+    # The hairpin is sized to give the line z0 at the band centre, so read on
+    # that line without z0 the centre's SWR is 1; on 50 ohms it is the
+    # mismatch of z0 to 50, 50 / 28.5 = 1.75 or 75 / 50 = 1.5.
+    design = qyx.Design.read(str(example("3el-20m-single.toml")))
+    matched = qyx.size_match(design, kind="hairpin", z0=z0).design
+    own = qyx.analyse(matched)
+    assert own.swr[9] == pytest.approx(1.0, abs=0.01)
+    assert qyx.analyse(matched, z0=50).swr[9] == pytest.approx(max(z0, 50) / min(z0, 50), rel=0.01)
+    assert np.array_equal(own.swr, qyx.analyse(matched, z0=z0).swr)
+    [many] = qyx.analyse_many([matched])
+    assert np.array_equal(many.swr, own.swr)
+    # A design without a match is read on 50 ohms, as before.
+    assert np.array_equal(qyx.analyse(design).swr, qyx.analyse(design, z0=50).swr)
