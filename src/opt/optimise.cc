@@ -335,6 +335,12 @@ class StartSearch {
   const BandFigures& Evaluate(const std::vector<double>& u) {
     if (run_.stopped()) throw nlopt::forced_stop();
     if (have_last_ && u == last_u_) return last_;
+    // The budget (NLopt's evaluations, and the start's own sweep before
+    // them, which BOBYQA may not reuse when it moves a start off a bound)
+    // is kept here as well as by NLopt, which does not keep a budget of
+    // one: its first sub-search, left no evaluation, runs unbounded.
+    if (sweeps_ > budget_) throw nlopt::forced_stop();
+    ++sweeps_;
     last_u_ = u;
     const std::vector<double> x = FromUnit(run_.layout(), u.data());
     last_ = run_.Sweep(DesignAt(run_.layout(), x), *sweep_);
@@ -369,6 +375,7 @@ class StartSearch {
   int budget_;
   LocalAlgorithm local_;
   std::unique_ptr<SweepState> sweep_;
+  int sweeps_ = 0;
   bool have_last_ = false;
   std::vector<double> last_u_;
   BandFigures last_;
