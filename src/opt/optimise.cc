@@ -76,15 +76,21 @@ constexpr double kRepairMargin = 0.05;
 // Variables above which Sbplx takes over from BOBYQA under AUGLAG.
 constexpr int kBobyqaLimit = 30;
 
-// How good a design is: meeting the goals first, then the gain.
+// How good a design is: keeping the order of the elements asked for
+// first, then meeting the goals, then the gain.
 struct Score {
   double excess = kFailedExcess;  // scaled sum of what the goals miss by
   double gain = kFailedGain;      // the gain goal's figure
+  double order = kFailedExcess;   // inches out of the order asked for
 
   bool feasible() const { return excess <= kFeasible; }
+  bool in_order() const { return order <= kGeometrySlack; }
 };
 
+// The order of the elements a builder asks for is never traded for the
+// goals: a design out of it is worse than any design in it.
 bool Better(const Score& a, const Score& b) {
+  if (a.in_order() != b.in_order()) return a.in_order();
   if (a.feasible() && b.feasible()) return a.gain > b.gain;
   if (a.feasible() != b.feasible()) return a.feasible();
   return a.excess < b.excess || (a.excess == b.excess && a.gain > b.gain);
@@ -110,10 +116,14 @@ std::vector<double> Shortfalls(const BandFigures& f, const Goals& g) {
   return c;
 }
 
-Score ScoreOf(const BandFigures& f, const Goals& g, double geometry_excess, double wl) {
+// The score of `f` for the design at `x`: every geometry excess counts in
+// what the goals miss by, and the order's alone as well.
+Score ScoreOf(const BandFigures& f, const Goals& g, const Layout& layout,
+              const std::vector<double>& x, double wl) {
   Score s;
+  s.order = ElementOrderExcess(layout, x);
   if (!f.ok) return s;
-  s.excess = geometry_excess / (kWavelengthShare * wl);
+  s.excess = (SpacingExcess(layout, x) + s.order) / (kWavelengthShare * wl);
   for (double c : Shortfalls(f, g)) s.excess += std::max(0.0, c);
   s.gain = GainOf(f, g);
   return s;
@@ -346,7 +356,7 @@ class StartSearch {
     last_ = run_.Sweep(DesignAt(run_.layout(), x), *sweep_);
     last_excess_ = GeometryExcess(run_.layout(), x);
     have_last_ = true;
-    const Score s = ScoreOf(last_, goals_, last_excess_, run_.wl());
+    const Score s = ScoreOf(last_, goals_, run_.layout(), x, run_.wl());
     if (best_.x.empty() || Better(s, best_.score)) {
       best_ = {x, s, last_};
       run_.Offer(s, last_);
@@ -471,14 +481,14 @@ class NecPoints {
 };
 
 // The NEC candidate of the points at `x`: NEC's band figures and their
-// score on `goals`. NEC needs no guard against QYX's own errors: only the
-// spacings and the boom bind here.
+// score on `goals`, within the same geometry as the search: the spacings,
+// the boom and the order of the elements when it is asked for.
 Candidate NecCandidate(const Run& run, const std::vector<double>& x, const NecPoints::Points& p,
                        const Goals& goals) {
   Candidate c{x, Score{}, BandFigures{}};
   if (!p) return c;
   c.figures = NecBandFigures(*p, goals.Z0, run.network());
-  c.score = ScoreOf(c.figures, goals, SpacingExcess(run.layout(), x), run.wl());
+  c.score = ScoreOf(c.figures, goals, run.layout(), x, run.wl());
   return c;
 }
 
@@ -613,7 +623,7 @@ class NecPolish {
     unsigned k = 0;
     for (; k < c.size() && k + 1 < m; ++k) result[k] = c[k];
     while (k + 1 < m) result[k++] = 0;  // a deck of fewer points cannot pass its check
-    result[m - 1] = SpacingExcess(self->run_.layout(), self->last_.x) /
+    result[m - 1] = GeometryExcess(self->run_.layout(), self->last_.x) /
                     (kWavelengthShare * self->run_.wl());
   }
 
@@ -783,7 +793,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
   // start design itself then stands.
   Candidate best = found[0];
   if (best.x.empty()) {
-    best = {x0, ScoreOf(result.start_qyx, result.goals, GeometryExcess(layout, x0), run.wl()),
+    best = {x0, ScoreOf(result.start_qyx, result.goals, layout, x0, run.wl()),
             result.start_qyx};
   }
   for (const Candidate& c : found) {
@@ -797,7 +807,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     std::vector<Candidate> out(xs.size());
     ParallelFor(static_cast<int>(xs.size()), threads, [&](int i, int w) {
       const BandFigures f = run.Sweep(DesignAt(layout, xs[i]), *sweeps[w]);
-      out[i] = {xs[i], ScoreOf(f, result.goals, GeometryExcess(layout, xs[i]), run.wl()), f};
+      out[i] = {xs[i], ScoreOf(f, result.goals, layout, xs[i], run.wl()), f};
     });
     return out;
   };
@@ -901,8 +911,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     auto check = [&](From& f) {
       f.checked = run.Nec(DesignAt(layout, f.polished.x), &f.message, &f.checked_points);
       if (f.checked) {
-        f.checked_score = ScoreOf(*f.checked, result.nec_goals,
-                                  SpacingExcess(layout, f.polished.x), run.wl());
+        f.checked_score = ScoreOf(*f.checked, result.nec_goals, layout, f.polished.x, run.wl());
       }
     };
     if (!run.stopped()) {
@@ -980,11 +989,12 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
   result.design = DesignAt(layout, best.x);
   result.result_qyx = run.Sweep(result.design, *sweep);
   result.qyx_goals_met = MeetsGoals(result.result_qyx, result.goals) &&
-                         SpacingExcess(layout, best.x) <= kGeometrySlack;
+                         GeometryExcess(layout, best.x) <= kGeometrySlack;
   if (result.result_nec) {
     result.nec_goals_met = MeetsGoals(*result.result_nec, result.nec_goals) &&
-                           SpacingExcess(layout, best.x) <= kGeometrySlack;
+                           GeometryExcess(layout, best.x) <= kGeometrySlack;
   }
+  result.out_of_order = ElementOrderExcess(layout, best.x) > kGeometrySlack;
   result.interrupted = run.stopped();
   if (result.interrupted && options.nec.enabled && result.start_nec && !result.result_nec &&
       result.nec_note.empty()) {
