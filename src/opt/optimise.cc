@@ -21,6 +21,7 @@
 #include "nec/nec_runner.h"
 #include "opt/design_io.h"
 #include "opt/layout.h"
+#include "opt/nec_by_point.h"
 
 namespace qyx {
 namespace {
@@ -179,9 +180,10 @@ std::vector<double> FromUnit(const Layout& layout, const double* u) {
 // Everything a search run shares between its threads.
 class Run {
  public:
-  Run(const Layout& layout, const OptimiseOptions& options)
+  // At most `threads` nec2c processes run at once.
+  Run(const Layout& layout, const OptimiseOptions& options, int threads)
       : layout_(layout), options_(options), wl_(CentreWaveLen(layout.start)),
-        started_(Clock::now()) {}
+        started_(Clock::now()), nec_(threads) {}
 
   const Layout& layout() const { return layout_; }
   double wl() const { return wl_; }
@@ -202,14 +204,15 @@ class Run {
 
   // nec2c's points of `d`; `stride` thins the sweep (see NecDeck). The
   // deck's far field is the quarter of the written deck's 5-degree grid
-  // that holds every direction the figures need.
+  // that holds every direction the figures need. One run of the deck, its
+  // frequencies each a process of their own.
   std::optional<std::vector<NecPoint>> NecPoints(const YagiDesign& d, std::string* message,
                                                  int stride) {
     ++nec_runs_;
     const char* path = std::getenv("PATH");
     NecLimits limits;
     limits.stop = options_.stop;  // a stop ends the nec2c runs in hand too
-    NecRun run = RunNec2c(NecDeck(d, NecModel::kStepped, NecPattern::kCuts, stride),
+    NecRun run = nec_.Run(NecDeck(d, NecModel::kStepped, NecPattern::kCuts, stride),
                           path == nullptr ? "" : path, NecDeckPoints(stride), limits);
     if (!run.ok()) {
       if (message != nullptr) *message = run.message;
@@ -273,6 +276,7 @@ class Run {
   const OptimiseOptions& options_;
   double wl_;
   Clock::time_point started_;
+  NecByPoint nec_;
   std::atomic<long> evaluations_{0};
   std::atomic<long> nec_runs_{0};
   std::mutex progress_mutex_;
@@ -730,7 +734,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
   const int n = static_cast<int>(layout.vars.size());
   result.variables = n;
   const int threads = Threads(options.search);
-  Run run(layout, options);
+  Run run(layout, options, threads);
 
   auto sweep = NewSweep();
   result.start_qyx = run.Sweep(start, *sweep);

@@ -198,7 +198,8 @@ TEST_F(OptBadInput, FileNamesAreShownEscaped) {
 // nec2c's runs counted by a stand-in on PATH that notes each and hands it to
 // the real nec2c: after the start's own check a run makes at most
 // --nec-runs of them (0 and -1: the result's check alone), and the report
-// counts the same. Below what two polishes need there is one polish of the
+// counts the same (with -j 1 each deck is one nec2c process, which the
+// stand-in counts). Below what two polishes need there is one polish of the
 // search's answer, and below what one needs with its check, the check alone.
 TEST_F(OptBadInput, NecRunsKeepToTheirBudget) {
   SKIP_WITHOUT_NEC2C();
@@ -208,7 +209,7 @@ TEST_F(OptBadInput, NecRunsKeepToTheirBudget) {
     int budget;
     long most;            // nec2c runs at most, the start's check included
     const char* polish;   // the report's line on the polish
-    const char* search = " --starts 2 --evaluations 100";
+    const char* search = " --starts 2 --evaluations 100 -j 1";
   };
   const Case cases[] = {
       {-1, 2, "NEC polish: none (checked only)"},
@@ -222,7 +223,7 @@ TEST_F(OptBadInput, NecRunsKeepToTheirBudget) {
       // Room for three polishes, but not for ranking a hundred and twenty
       // answers besides: two, with no ranking.
       {100, 101, "NEC polish: 2 from different points at once",
-       " --starts 120 --evaluations 30 -j 4"},
+       " --starts 120 --evaluations 30 -j 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.budget);
