@@ -1,8 +1,9 @@
 // qyx-opt's catalogue of bad input and hostile surroundings, run as the real
 // program on real files, pipes, terminals and signals: outputs onto the
 // input or onto each other, outputs that are no regular file or that cannot
-// be written, goals that are no number, a nec2c that fails, Ctrl-C and
-// SIGTERM at every stage, and names that would command a terminal. Every run
+// be written, goals that are no number, a nec2c that fails or counts its
+// processes, Ctrl-C and SIGTERM at every stage, and names that would
+// command a terminal. Every run
 // is checked to have created, changed or removed no file but the ones it was
 // asked to write.
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -240,6 +242,48 @@ TEST_F(OptBadInput, NecRunsKeepToTheirBudget) {
     EXPECT_NE(ran.out.find(", " + std::to_string(made) + " nec2c runs, "), std::string::npos)
         << ran.out;
     EXPECT_NE(ran.out.find(c.polish), std::string::npos) << ran.out;
+    fs::remove(work_ / "best.yag");
+  }
+}
+
+// With more than one thread every deck runs as one nec2c process per
+// frequency, each of the band's own, and the report counts decks: at least
+// 7 processes a deck (the polish's), at most 19 (a check). With -j 1 each
+// deck is one process of all its frequencies, as many as the report counts.
+TEST_F(OptBadInput, EachDeckRunsOneProcessPerFrequencyWhenThreadsAllow) {
+  SKIP_WITHOUT_NEC2C();
+  const fs::path cards = dir_ / "cards";
+  FakeNec2c("grep '^FR ' \"$2\" >>'" + cards.string() + "'\nexec '" + *Nec2cPath() +
+            "' \"$@\"\n");
+  for (const char* jobs : {"4", "1"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    fs::remove(cards);
+    const HostileRan ran = Opt(std::string("in.yag -o best.yag --starts 1 --evaluations 50 ") +
+                                   "--nec-runs 12 -j " + jobs,
+                               {"best.yag"});
+    ASSERT_LE(ran.status, 1) << ran.err;
+    const std::size_t at = ran.out.find(" nec2c runs, ");
+    ASSERT_NE(at, std::string::npos) << ran.out;
+    const long decks = std::stol(ran.out.substr(ran.out.rfind(", ", at - 1) + 2));
+    ASSERT_GE(decks, 3);  // the start's check, a polish, the result's check
+    std::istringstream lines(FileBytes(cards));
+    long processes = 0;
+    for (std::string line; std::getline(lines, line); ++processes) {
+      std::istringstream card(line.substr(3));
+      int kind = -1, points = 0;
+      card >> kind >> points;
+      if (std::string(jobs) == "1") {
+        EXPECT_TRUE(points == 19 || points == 7) << line;
+      } else {
+        EXPECT_EQ(points, 1) << line;
+      }
+    }
+    if (std::string(jobs) == "1") {
+      EXPECT_EQ(processes, decks);
+    } else {
+      EXPECT_GE(processes, 7 * decks);
+      EXPECT_LE(processes, 19 * decks);
+    }
     fs::remove(work_ / "best.yag");
   }
 }
