@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "model/band_values.h"
 #include "records/format.h"
@@ -57,6 +58,7 @@ std::string MakeLayout(const YagiDesign& start, const GeometryOptions& o, Layout
   layout.unit = o.unit;
   layout.boom = o.boom;
   layout.keep_order = o.keep_order;
+  layout.taper_directors = o.taper_directors;
   const double step = o.step;
   const double wl = CentreWaveLen(start);
 
@@ -172,13 +174,17 @@ double HalfLength(const YagiDesign& d, int i) {
   return half;
 }
 
+// The first and last driven element.
+std::pair<int, int> DrivenElements(const YagiDesign& d) {
+  const bool single = d.Feed.kind == FeedKind::kSingle;
+  return {single ? d.Feed.DrivenEl : 2, single ? d.Feed.DrivenEl : 3};
+}
+
 // How far (inches) a director is longer than the longest driven element,
 // or a reflector shorter than the shortest, summed. (Of a phased pair one
 // element may well be shorter than the directors.)
 double OrderExcess(const YagiDesign& d) {
-  const bool single = d.Feed.kind == FeedKind::kSingle;
-  const int first = single ? d.Feed.DrivenEl : 2;
-  const int last = single ? d.Feed.DrivenEl : 3;
+  const auto [first, last] = DrivenElements(d);
   double shortest = HalfLength(d, first), longest = shortest;
   for (int i = first; i <= last; ++i) {
     shortest = std::min(shortest, HalfLength(d, i));
@@ -190,11 +196,28 @@ double OrderExcess(const YagiDesign& d) {
   return excess;
 }
 
+// How far (inches) each director is longer than the one before it, going
+// away from the driven element, summed.
+double TaperExcess(const YagiDesign& d) {
+  const int last = DrivenElements(d).second;
+  double excess = 0;
+  for (int i = last + 2; i <= d.Numel; ++i) {
+    excess += std::max(0.0, HalfLength(d, i) - HalfLength(d, i - 1));
+  }
+  return excess;
+}
+
 }  // namespace
 
 double GeometryExcess(const Layout& layout, const std::vector<double>& x) {
-  const double order = layout.keep_order ? OrderExcess(DesignAt(layout, x)) : 0.0;
-  return order + SpacingExcess(layout, x);
+  return SpacingExcess(layout, x) + ElementOrderExcess(layout, x);
+}
+
+double ElementOrderExcess(const Layout& layout, const std::vector<double>& x) {
+  if (!layout.keep_order && !layout.taper_directors) return 0.0;
+  const YagiDesign d = DesignAt(layout, x);
+  return (layout.keep_order ? OrderExcess(d) : 0.0) +
+         (layout.taper_directors ? TaperExcess(d) : 0.0);
 }
 
 double SpacingExcess(const Layout& layout, const std::vector<double>& x) {

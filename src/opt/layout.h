@@ -31,6 +31,7 @@ struct Layout {
   const LengthUnit* unit = &Inches();  // the design's own, which values are rounded in
   BoomRule boom = BoomRule::kKeep;
   bool keep_order = false;
+  bool taper_directors = false;
   double boom_in = 0;          // kKeep: the kept boom; kMax: the cap; inches
   // The bounds of every spacing, also of one that is not a variable.
   std::vector<double> spacing_lo, spacing_hi;  // index: element behind it
@@ -49,11 +50,15 @@ YagiDesign DesignAt(const Layout& layout, const std::vector<double>& x);
 
 // How far (inches) the design at `x` lies outside the bounds that are not
 // variables' own: the derived spacing with the boom kept, the cap of a
-// capped boom, and (with keep_order) a director longer than the longest
-// driven element or a reflector shorter than the shortest. 0 when within them.
+// capped boom, with keep_order a director longer than the longest driven
+// element or a reflector shorter than the shortest, and with
+// taper_directors a director longer than the one before it. 0 when within
+// them.
 double GeometryExcess(const Layout& layout, const std::vector<double>& x);
 // The spacing and boom part of it alone.
 double SpacingExcess(const Layout& layout, const std::vector<double>& x);
+// The order part of it alone (keep_order and taper_directors).
+double ElementOrderExcess(const Layout& layout, const std::vector<double>& x);
 
 // `x` on the step's grid and within the bounds.
 std::vector<double> OnGrid(const Layout& layout, const std::vector<double>& x);

@@ -332,9 +332,13 @@ int main(int argc, char** argv) {
   CLI::Option* jobs_option = app.add_option("-j,--jobs", jobs, "Threads (default: every core)");
   bool keep_order = false;
   app.add_flag("--keep-order", keep_order,
-               "While searching on QYX's model, keep every director shorter than the longest "
-               "driven element and every reflector longer than the shortest, where that model "
-               "is most trustworthy (the NEC polish is not held to it)");
+               "Keep every director no longer than the longest driven element and every "
+               "reflector no shorter than the shortest, where QYX's model is most trustworthy "
+               "(the search and the NEC polish alike)");
+  bool taper_directors = false;
+  app.add_flag("--taper-directors", taper_directors,
+               "Keep every director no longer than the one before it, going away from the "
+               "driven element (the search and the NEC polish alike)");
   app.add_flag("--no-nec", no_nec, "Skip the check and the polish in nec2c");
   std::string model;
   app.add_option("--model", model,
@@ -420,6 +424,7 @@ int main(int argc, char** argv) {
   request.front_fb = front_fb;
   options.nec.enabled = !no_nec;
   options.geometry.keep_order = keep_order;
+  options.geometry.taper_directors = taper_directors;
   if (const std::string e = qyx::CheckOptimiseRequest(request, qyx::OptionSpelling::kCommandLine);
       !e.empty()) {
     return bad(e);

@@ -144,6 +144,9 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
     s += std::string("Goals met in QYX's model: ") + (r.qyx_goals_met ? "yes" : "NO") +
          " (not checked in NEC)\n";
   }
+  if (r.out_of_order) {
+    s += "The elements are not in the order asked for: no design found keeps it.\n";
+  }
   if (r.nec_failed) {
     s += "The NEC check asked for could not be made (see above): the result is not known to "
          "meet its goals.\n";

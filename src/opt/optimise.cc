@@ -21,6 +21,7 @@
 #include "nec/nec_runner.h"
 #include "opt/design_io.h"
 #include "opt/layout.h"
+#include "opt/nec_by_point.h"
 
 namespace qyx {
 namespace {
@@ -76,15 +77,21 @@ constexpr double kRepairMargin = 0.05;
 // Variables above which Sbplx takes over from BOBYQA under AUGLAG.
 constexpr int kBobyqaLimit = 30;
 
-// How good a design is: meeting the goals first, then the gain.
+// How good a design is: keeping the order of the elements asked for
+// first, then meeting the goals, then the gain.
 struct Score {
   double excess = kFailedExcess;  // scaled sum of what the goals miss by
   double gain = kFailedGain;      // the gain goal's figure
+  double order = kFailedExcess;   // inches out of the order asked for
 
   bool feasible() const { return excess <= kFeasible; }
+  bool in_order() const { return order <= kGeometrySlack; }
 };
 
+// The order of the elements a builder asks for is never traded for the
+// goals: a design out of it is worse than any design in it.
 bool Better(const Score& a, const Score& b) {
+  if (a.in_order() != b.in_order()) return a.in_order();
   if (a.feasible() && b.feasible()) return a.gain > b.gain;
   if (a.feasible() != b.feasible()) return a.feasible();
   return a.excess < b.excess || (a.excess == b.excess && a.gain > b.gain);
@@ -110,10 +117,14 @@ std::vector<double> Shortfalls(const BandFigures& f, const Goals& g) {
   return c;
 }
 
-Score ScoreOf(const BandFigures& f, const Goals& g, double geometry_excess, double wl) {
+// The score of `f` for the design at `x`: every geometry excess counts in
+// what the goals miss by, and the order's alone as well.
+Score ScoreOf(const BandFigures& f, const Goals& g, const Layout& layout,
+              const std::vector<double>& x, double wl) {
   Score s;
+  s.order = ElementOrderExcess(layout, x);
   if (!f.ok) return s;
-  s.excess = geometry_excess / (kWavelengthShare * wl);
+  s.excess = (SpacingExcess(layout, x) + s.order) / (kWavelengthShare * wl);
   for (double c : Shortfalls(f, g)) s.excess += std::max(0.0, c);
   s.gain = GainOf(f, g);
   return s;
@@ -169,9 +180,10 @@ std::vector<double> FromUnit(const Layout& layout, const double* u) {
 // Everything a search run shares between its threads.
 class Run {
  public:
-  Run(const Layout& layout, const OptimiseOptions& options)
+  // At most `threads` nec2c processes run at once.
+  Run(const Layout& layout, const OptimiseOptions& options, int threads)
       : layout_(layout), options_(options), wl_(CentreWaveLen(layout.start)),
-        started_(Clock::now()) {}
+        started_(Clock::now()), nec_(threads) {}
 
   const Layout& layout() const { return layout_; }
   double wl() const { return wl_; }
@@ -192,14 +204,15 @@ class Run {
 
   // nec2c's points of `d`; `stride` thins the sweep (see NecDeck). The
   // deck's far field is the quarter of the written deck's 5-degree grid
-  // that holds every direction the figures need.
+  // that holds every direction the figures need. One run of the deck, its
+  // frequencies each a process of their own.
   std::optional<std::vector<NecPoint>> NecPoints(const YagiDesign& d, std::string* message,
                                                  int stride) {
     ++nec_runs_;
     const char* path = std::getenv("PATH");
     NecLimits limits;
     limits.stop = options_.stop;  // a stop ends the nec2c runs in hand too
-    NecRun run = RunNec2c(NecDeck(d, NecModel::kStepped, NecPattern::kCuts, stride),
+    NecRun run = nec_.Run(NecDeck(d, NecModel::kStepped, NecPattern::kCuts, stride),
                           path == nullptr ? "" : path, NecDeckPoints(stride), limits);
     if (!run.ok()) {
       if (message != nullptr) *message = run.message;
@@ -263,6 +276,7 @@ class Run {
   const OptimiseOptions& options_;
   double wl_;
   Clock::time_point started_;
+  NecByPoint nec_;
   std::atomic<long> evaluations_{0};
   std::atomic<long> nec_runs_{0};
   std::mutex progress_mutex_;
@@ -335,12 +349,18 @@ class StartSearch {
   const BandFigures& Evaluate(const std::vector<double>& u) {
     if (run_.stopped()) throw nlopt::forced_stop();
     if (have_last_ && u == last_u_) return last_;
+    // The budget (NLopt's evaluations, and the start's own sweep before
+    // them, which BOBYQA may not reuse when it moves a start off a bound)
+    // is kept here as well as by NLopt, which does not keep a budget of
+    // one: its first sub-search, left no evaluation, runs unbounded.
+    if (sweeps_ > budget_) throw nlopt::forced_stop();
+    ++sweeps_;
     last_u_ = u;
     const std::vector<double> x = FromUnit(run_.layout(), u.data());
     last_ = run_.Sweep(DesignAt(run_.layout(), x), *sweep_);
     last_excess_ = GeometryExcess(run_.layout(), x);
     have_last_ = true;
-    const Score s = ScoreOf(last_, goals_, last_excess_, run_.wl());
+    const Score s = ScoreOf(last_, goals_, run_.layout(), x, run_.wl());
     if (best_.x.empty() || Better(s, best_.score)) {
       best_ = {x, s, last_};
       run_.Offer(s, last_);
@@ -369,6 +389,7 @@ class StartSearch {
   int budget_;
   LocalAlgorithm local_;
   std::unique_ptr<SweepState> sweep_;
+  int sweeps_ = 0;
   bool have_last_ = false;
   std::vector<double> last_u_;
   BandFigures last_;
@@ -464,14 +485,14 @@ class NecPoints {
 };
 
 // The NEC candidate of the points at `x`: NEC's band figures and their
-// score on `goals`. NEC needs no guard against QYX's own errors: only the
-// spacings and the boom bind here.
+// score on `goals`, within the same geometry as the search: the spacings,
+// the boom and the order of the elements when it is asked for.
 Candidate NecCandidate(const Run& run, const std::vector<double>& x, const NecPoints::Points& p,
                        const Goals& goals) {
   Candidate c{x, Score{}, BandFigures{}};
   if (!p) return c;
   c.figures = NecBandFigures(*p, goals.Z0, run.network());
-  c.score = ScoreOf(c.figures, goals, SpacingExcess(run.layout(), x), run.wl());
+  c.score = ScoreOf(c.figures, goals, run.layout(), x, run.wl());
   return c;
 }
 
@@ -606,7 +627,7 @@ class NecPolish {
     unsigned k = 0;
     for (; k < c.size() && k + 1 < m; ++k) result[k] = c[k];
     while (k + 1 < m) result[k++] = 0;  // a deck of fewer points cannot pass its check
-    result[m - 1] = SpacingExcess(self->run_.layout(), self->last_.x) /
+    result[m - 1] = GeometryExcess(self->run_.layout(), self->last_.x) /
                     (kWavelengthShare * self->run_.wl());
   }
 
@@ -714,7 +735,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
   const int n = static_cast<int>(layout.vars.size());
   result.variables = n;
   const int threads = Threads(options.search);
-  Run run(layout, options);
+  Run run(layout, options, threads);
 
   auto sweep = NewSweep();
   result.start_qyx = run.Sweep(start, *sweep);
@@ -777,7 +798,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
   // start design itself then stands.
   Candidate best = found[0];
   if (best.x.empty()) {
-    best = {x0, ScoreOf(result.start_qyx, result.goals, GeometryExcess(layout, x0), run.wl()),
+    best = {x0, ScoreOf(result.start_qyx, result.goals, layout, x0, run.wl()),
             result.start_qyx};
   }
   for (const Candidate& c : found) {
@@ -791,7 +812,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     std::vector<Candidate> out(xs.size());
     ParallelFor(static_cast<int>(xs.size()), threads, [&](int i, int w) {
       const BandFigures f = run.Sweep(DesignAt(layout, xs[i]), *sweeps[w]);
-      out[i] = {xs[i], ScoreOf(f, result.goals, GeometryExcess(layout, xs[i]), run.wl()), f};
+      out[i] = {xs[i], ScoreOf(f, result.goals, layout, xs[i], run.wl()), f};
     });
     return out;
   };
@@ -895,8 +916,7 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
     auto check = [&](From& f) {
       f.checked = run.Nec(DesignAt(layout, f.polished.x), &f.message, &f.checked_points);
       if (f.checked) {
-        f.checked_score = ScoreOf(*f.checked, result.nec_goals,
-                                  SpacingExcess(layout, f.polished.x), run.wl());
+        f.checked_score = ScoreOf(*f.checked, result.nec_goals, layout, f.polished.x, run.wl());
       }
     };
     if (!run.stopped()) {
@@ -974,11 +994,12 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
   result.design = DesignAt(layout, best.x);
   result.result_qyx = run.Sweep(result.design, *sweep);
   result.qyx_goals_met = MeetsGoals(result.result_qyx, result.goals) &&
-                         SpacingExcess(layout, best.x) <= kGeometrySlack;
+                         GeometryExcess(layout, best.x) <= kGeometrySlack;
   if (result.result_nec) {
     result.nec_goals_met = MeetsGoals(*result.result_nec, result.nec_goals) &&
-                           SpacingExcess(layout, best.x) <= kGeometrySlack;
+                           GeometryExcess(layout, best.x) <= kGeometrySlack;
   }
+  result.out_of_order = ElementOrderExcess(layout, best.x) > kGeometrySlack;
   result.interrupted = run.stopped();
   if (result.interrupted && options.nec.enabled && result.start_nec && !result.result_nec &&
       result.nec_note.empty()) {

@@ -88,11 +88,15 @@ struct GeometryOptions {
   // The unit the design is written in: every length the search hands back
   // lies on 0.001 of it, as the fixed-column file's F7.3 fields hold inches.
   const LengthUnit* unit = &Inches();
-  // While searching on QYX's model: every director shorter than the longest
-  // driven element, every reflector longer than the shortest, where that
-  // model is trusted. (The NEC polish, judged by NEC, is not held to it.) A director grown past resonance
-  // is where its figures part most from NEC's.
+  // Every director no longer than the longest driven element, every
+  // reflector no shorter than the shortest: where QYX's model is trusted (a
+  // director grown past resonance is where its figures part most from
+  // NEC's). Held in the search and in the NEC polish alike.
   bool keep_order = false;
+  // Every director no longer than the one before it, going away from the
+  // driven element, as a builder expects of them; held in the search and
+  // the polish alike.
+  bool taper_directors = false;
   // The design the bounds are taken from, when not the start itself (a
   // series of runs, each started from the last, keeps one box).
   std::optional<YagiDesign> origin;
@@ -156,6 +160,10 @@ struct OptimiseResult {
   std::vector<NecPoint> start_nec_points, result_nec_points;
   bool qyx_goals_met = false;
   bool nec_goals_met = false;
+  // The order of the elements was asked for (keep_order, taper_directors)
+  // and the design found is not in it (no design the search saw was); the
+  // goals are then not met.
+  bool out_of_order = false;
   bool interrupted = false;
   // The NEC check was asked for but nec2c failed on the start or the result
   // (not through a stop): the goals are then not known to hold.

@@ -90,7 +90,7 @@ OptimiseRequest RequestOf(const py::kwargs& kw, bool front,
       "r_range", "x_max",      "boom",         "min_spacing",  "driven_range",
       "length_range", "freeze", "step",        "starts",       "evaluations",
       "seed",  "jobs",         "nec",          "nec_runs",     "tolerance",
-      "tolerance_trials", "tolerance_nec", "keep_order", "local"};
+      "tolerance_trials", "tolerance_nec", "keep_order", "taper_directors", "local"};
   for (const auto& [key, value] : kw) {
     const std::string name = py::str(key);
     if (!kNames.contains(name)) throw py::type_error("optimise() has no option " + name);
@@ -144,6 +144,7 @@ OptimiseRequest RequestOf(const py::kwargs& kw, bool front,
     }
   }
   if (auto v = get("keep_order")) o.geometry.keep_order = v->cast<bool>();
+  if (auto v = get("taper_directors")) o.geometry.taper_directors = v->cast<bool>();
   if (auto v = get("starts")) o.search.starts = v->cast<int>();
   if (auto v = get("evaluations")) request.evaluations = v->cast<int>();
   if (auto v = get("seed")) o.search.seed = v->cast<std::uint64_t>();
@@ -302,7 +303,7 @@ void BindOptimise(py::module_& m) {
         "The optimiser of qyx-opt on `design`. Keyword options, named as qyx-opt's: gain "
         "(\"min\" or \"mean\"), fb, fr, swr, z0, matchable, r_range=(LO, HI), x_max, "
         "boom=\"keep\"|\"free\"|(\"max\", FEET), min_spacing, driven_range, length_range, "
-        "freeze=[elements], step, keep_order, local (\"auto\", \"bobyqa\", \"sbplx\", "
+        "freeze=[elements], step, keep_order, taper_directors, local (\"auto\", \"bobyqa\", \"sbplx\", "
         "\"cobyla\"), starts, evaluations, seed, jobs, nec (False for --no-nec), nec_runs, "
         "tolerance (mm), tolerance_trials, tolerance_nec (builds also run in nec2c). Returns an OptimiseResult.");
   m.def("optimise_front", &FrontFromPython, py::arg("design"), py::arg("fb_goals"),

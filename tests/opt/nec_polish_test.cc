@@ -1,18 +1,21 @@
 // The optimiser's work in nec2c: the polish deck's far field gives the
 // written deck's figures, the polish meets explicit goals on all 19 points
 // of an independent nec2c run and stops by itself well inside a large
-// budget, and the tolerance run in NEC gives the design's own NEC figures
-// without errors and a spread with them.
+// budget, the tolerance run in NEC gives the design's own NEC figures
+// without errors and a spread with them, and a deck run one process per
+// frequency gives the whole deck's points.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "../support/program_run.h"
 #include "nec/nec_deck.h"
 #include "nec/nec_runner.h"
 #include "opt/band_figures.h"
 #include "opt/design_io.h"
+#include "opt/nec_by_point.h"
 #include "opt/opt_report.h"
 #include "opt/optimise.h"
 #include "opt/tolerance.h"
@@ -59,6 +62,64 @@ TEST(NecPolish, ThePolishDeckGivesTheWrittenDecksFigures) {
           << name << " " << p;
     }
   }
+}
+
+// A deck run one process per frequency gives every figure of every point
+// exactly as one run of the whole deck does: the phased 5-element beam with
+// its phasing line, the single-fed 3-element one, each on the polish's 7
+// points and all 19, and the 3-element beam swept downwards (its band
+// given high to low: a negative step). (Apart from the timings, nec2c's
+// outputs differ only in a network loss of 1e-15 watts.)
+TEST(NecPolish, OneProcessPerFrequencyGivesTheWholeDecksPoints) {
+  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
+  YagiDesign down = Example("3el-20m-single.toml");
+  std::swap(down.FreqLow, down.FreqHigh);
+  struct Case {
+    const char* name;
+    YagiDesign design;
+    int stride;
+  };
+  const Case cases[] = {
+      {"5el-20m, 7 points", Example("5el-20m.yag"), 3},
+      {"5el-20m, 19 points", Example("5el-20m.yag"), 1},
+      {"3el-20m-single, 7 points", Example("3el-20m-single.toml"), 3},
+      {"3el-20m-single swept downwards, 19 points", down, 1},
+  };
+  NecByPoint by_point(4);
+  const char* path_value = std::getenv("PATH");
+  const std::string path = path_value == nullptr ? "" : path_value;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string deck = NecDeck(c.design, NecModel::kStepped, NecPattern::kCuts, c.stride);
+    const int points = NecDeckPoints(c.stride);
+    ASSERT_EQ(OnePointDecks(deck).size(), static_cast<std::size_t>(points));
+    const NecRun whole = RunNec2c(deck, path, points);
+    const NecRun split = by_point.Run(deck, path, points, {});
+    ASSERT_TRUE(whole.ok() && split.ok()) << whole.message << split.message;
+    ASSERT_EQ(split.points.size(), whole.points.size());
+    for (std::size_t p = 0; p < whole.points.size(); ++p) {
+      SCOPED_TRACE("point " + std::to_string(p + 1));
+      const NecPoint& a = whole.points[p];
+      const NecPoint& b = split.points[p];
+      EXPECT_EQ(b.Freq, a.Freq);
+      EXPECT_EQ(b.GainDb, a.GainDb);
+      EXPECT_EQ(b.RearDb, a.RearDb);
+      EXPECT_EQ(b.FbDb, a.FbDb);
+      EXPECT_EQ(b.RearMaxDb, a.RearMaxDb);
+      EXPECT_EQ(b.Zin.re, a.Zin.re);
+      EXPECT_EQ(b.Zin.im, a.Zin.im);
+      ASSERT_EQ(b.CutE.size(), a.CutE.size());
+      ASSERT_EQ(b.CutH.size(), a.CutH.size());
+      for (std::size_t k = 0; k < a.CutE.size(); ++k) EXPECT_EQ(b.CutE[k].gain_db, a.CutE[k].gain_db);
+      for (std::size_t k = 0; k < a.CutH.size(); ++k) EXPECT_EQ(b.CutH[k].gain_db, a.CutH[k].gain_db);
+    }
+  }
+  // A deck without a linear sweep is run whole, and so is every deck when
+  // one process runs at a time.
+  EXPECT_TRUE(OnePointDecks("CM no sweep\nCE\nEN\n").empty());
+  const std::string deck = NecDeck(Example("5el-20m.yag"), NecModel::kStepped, NecPattern::kCuts);
+  EXPECT_EQ(NecByPoint(1).Run(deck, path, kSweepPoints, {}).points.size(),
+            static_cast<std::size_t>(kSweepPoints));
 }
 
 // The uniform 3-element beam misses an SWR of 2.2 in NEC at its band edge

@@ -1,8 +1,9 @@
 // qyx-opt's catalogue of bad input and hostile surroundings, run as the real
 // program on real files, pipes, terminals and signals: outputs onto the
 // input or onto each other, outputs that are no regular file or that cannot
-// be written, goals that are no number, a nec2c that fails, Ctrl-C and
-// SIGTERM at every stage, and names that would command a terminal. Every run
+// be written, goals that are no number, a nec2c that fails or counts its
+// processes, Ctrl-C and SIGTERM at every stage, and names that would
+// command a terminal. Every run
 // is checked to have created, changed or removed no file but the ones it was
 // asked to write.
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -198,7 +200,8 @@ TEST_F(OptBadInput, FileNamesAreShownEscaped) {
 // nec2c's runs counted by a stand-in on PATH that notes each and hands it to
 // the real nec2c: after the start's own check a run makes at most
 // --nec-runs of them (0 and -1: the result's check alone), and the report
-// counts the same. Below what two polishes need there is one polish of the
+// counts the same (with -j 1 each deck is one nec2c process, which the
+// stand-in counts). Below what two polishes need there is one polish of the
 // search's answer, and below what one needs with its check, the check alone.
 TEST_F(OptBadInput, NecRunsKeepToTheirBudget) {
   SKIP_WITHOUT_NEC2C();
@@ -208,7 +211,7 @@ TEST_F(OptBadInput, NecRunsKeepToTheirBudget) {
     int budget;
     long most;            // nec2c runs at most, the start's check included
     const char* polish;   // the report's line on the polish
-    const char* search = " --starts 2 --evaluations 100";
+    const char* search = " --starts 2 --evaluations 100 -j 1";
   };
   const Case cases[] = {
       {-1, 2, "NEC polish: none (checked only)"},
@@ -222,7 +225,7 @@ TEST_F(OptBadInput, NecRunsKeepToTheirBudget) {
       // Room for three polishes, but not for ranking a hundred and twenty
       // answers besides: two, with no ranking.
       {100, 101, "NEC polish: 2 from different points at once",
-       " --starts 120 --evaluations 30 -j 4"},
+       " --starts 120 --evaluations 30 -j 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.budget);
@@ -239,6 +242,48 @@ TEST_F(OptBadInput, NecRunsKeepToTheirBudget) {
     EXPECT_NE(ran.out.find(", " + std::to_string(made) + " nec2c runs, "), std::string::npos)
         << ran.out;
     EXPECT_NE(ran.out.find(c.polish), std::string::npos) << ran.out;
+    fs::remove(work_ / "best.yag");
+  }
+}
+
+// With more than one thread every deck runs as one nec2c process per
+// frequency, each of the band's own, and the report counts decks: at least
+// 7 processes a deck (the polish's), at most 19 (a check). With -j 1 each
+// deck is one process of all its frequencies, as many as the report counts.
+TEST_F(OptBadInput, EachDeckRunsOneProcessPerFrequencyWhenThreadsAllow) {
+  SKIP_WITHOUT_NEC2C();
+  const fs::path cards = dir_ / "cards";
+  FakeNec2c("grep '^FR ' \"$2\" >>'" + cards.string() + "'\nexec '" + *Nec2cPath() +
+            "' \"$@\"\n");
+  for (const char* jobs : {"4", "1"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    fs::remove(cards);
+    const HostileRan ran = Opt(std::string("in.yag -o best.yag --starts 1 --evaluations 50 ") +
+                                   "--nec-runs 12 -j " + jobs,
+                               {"best.yag"});
+    ASSERT_LE(ran.status, 1) << ran.err;
+    const std::size_t at = ran.out.find(" nec2c runs, ");
+    ASSERT_NE(at, std::string::npos) << ran.out;
+    const long decks = std::stol(ran.out.substr(ran.out.rfind(", ", at - 1) + 2));
+    ASSERT_GE(decks, 3);  // the start's check, a polish, the result's check
+    std::istringstream lines(FileBytes(cards));
+    long processes = 0;
+    for (std::string line; std::getline(lines, line); ++processes) {
+      std::istringstream card(line.substr(3));
+      int kind = -1, points = 0;
+      card >> kind >> points;
+      if (std::string(jobs) == "1") {
+        EXPECT_TRUE(points == 19 || points == 7) << line;
+      } else {
+        EXPECT_EQ(points, 1) << line;
+      }
+    }
+    if (std::string(jobs) == "1") {
+      EXPECT_EQ(processes, decks);
+    } else {
+      EXPECT_GE(processes, 7 * decks);
+      EXPECT_LE(processes, 19 * decks);
+    }
     fs::remove(work_ / "best.yag");
   }
 }

@@ -188,32 +188,80 @@ void PutLongDirectorDesign(const std::string& path) {
   WriteFileBytes(path, design);
 }
 
+// The elements a design drives: the phased pair 2 and 3, or a single-fed
+// design's driven element.
+std::pair<int, int> Driven(const YagiDesign& d) {
+  if (d.Feed.kind == FeedKind::kSingle) return {d.Feed.DrivenEl, d.Feed.DrivenEl};
+  return {2, 3};
+}
+
+// --keep-order's rule in a written design: no director longer than the
+// longest driven element, no reflector shorter than the shortest.
+void ExpectKeptOrder(const YagiDesign& d) {
+  const auto [first, last] = Driven(d);
+  double shortest = HalfElement(d, first), longest = shortest;
+  for (int i = first; i <= last; ++i) {
+    shortest = std::min(shortest, HalfElement(d, i));
+    longest = std::max(longest, HalfElement(d, i));
+  }
+  for (int i = 1; i < first; ++i) EXPECT_GE(HalfElement(d, i), shortest) << "reflector " << i;
+  for (int i = last + 1; i <= d.Numel; ++i) {
+    EXPECT_LE(HalfElement(d, i), longest) << "director " << i;
+  }
+}
+
+// --taper-directors' rule: each director no longer than the one before it.
+void ExpectTaperedDirectors(const YagiDesign& d) {
+  for (int i = Driven(d).second + 2; i <= d.Numel; ++i) {
+    EXPECT_LE(HalfElement(d, i), HalfElement(d, i - 1)) << "director " << i;
+  }
+}
+
 // --keep-order: on QYX's model (the written design when there is no
-// polish) no director is longer than the longer driven element and the
-// reflector no shorter than the shorter one. The NEC polish is not held to
-// the order (as --help says); with it the written design still meets the
-// start's NEC figures in nec2c.
-TEST_F(OptGoals, KeepOrderHoldsOnQyxsModelAndThePolishedResultMeetsItsNecGoals) {
+// polish) and in the design the NEC polish writes, no director is longer
+// than the longer driven element and the reflector no shorter than the
+// shorter one (unheld, this polish took element 4 1.7 inches past element
+// 2); the polished design still meets the start's NEC figures in nec2c.
+TEST_F(OptGoals, KeepOrderHoldsOnQyxsModelAndInThePolishedResultWhichMeetsItsNecGoals) {
   PutLongDirectorDesign("long.yag");
   const Ran ran = Opt("long.yag -o best.yag --keep-order --no-nec" + std::string(kQuick));
   ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
   const DesignAnalysis a = AnalyseDesign("best.yag", {});
   ASSERT_TRUE(a.ok()) << a.error;
-  const YagiDesign& d = a.design;
-  ASSERT_EQ(d.Numel, 5);
-  const double driven_short = std::min(HalfElement(d, 2), HalfElement(d, 3));
-  const double driven_long = std::max(HalfElement(d, 2), HalfElement(d, 3));
-  EXPECT_GE(HalfElement(d, 1), driven_short);
-  for (int i = 4; i <= d.Numel; ++i) EXPECT_LE(HalfElement(d, i), driven_long) << "director " << i;
+  ASSERT_EQ(a.design.Numel, 5);
+  ExpectKeptOrder(a.design);
 
   if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
   const Band start = NecBand("long.yag");
   const Ran polished = Opt("long.yag -o polished.yag --keep-order --nec-runs 40" + std::string(kQuick));
   ASSERT_EQ(polished.status, 0) << polished.out << polished.err;
+  const DesignAnalysis p = AnalyseDesign("polished.yag", {});
+  ASSERT_TRUE(p.ok()) << p.error;
+  ExpectKeptOrder(p.design);
   const Band result = NecBand("polished.yag");
   EXPECT_GE(result.worst_fb, start.worst_fb - kSlack);
   EXPECT_GE(result.min_gain, start.min_gain - kSlack);
   EXPECT_LE(result.worst_swr, start.worst_swr + 1e-3);
+}
+
+// --taper-directors in the design the NEC polish writes, alone and with
+// --keep-order. 12el-2m's directors step down by a tenth of an inch each;
+// unheld, this polish (matchable, F/B 15 dB) made director 8 longer than
+// director 7 by 0.12 inch.
+TEST_F(OptGoals, TaperDirectorsHoldsInThePolishedResult) {
+  SKIP_WITHOUT_NEC2C();
+  for (const char* options : {"--taper-directors", "--taper-directors --keep-order"}) {
+    SCOPED_TRACE(options);
+    const Ran ran = Opt(Example("12el-2m.yag") + " -o best.yag --matchable --fb 15 --nec-runs 40 " +
+                        options + std::string(kQuick));
+    ASSERT_TRUE(ran.status == 0 || ran.status == 1) << ran.out << ran.err;
+    EXPECT_NE(ran.out.find("NEC polish:"), std::string::npos) << ran.out;
+    const DesignAnalysis a = AnalyseDesign("best.yag", {});
+    ASSERT_TRUE(a.ok()) << a.error;
+    ASSERT_EQ(a.design.Numel, 12);
+    ExpectTaperedDirectors(a.design);
+    if (std::string(options).find("--keep-order") != std::string::npos) ExpectKeptOrder(a.design);
+  }
 }
 
 }  // namespace

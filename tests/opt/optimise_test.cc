@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "../support/program_run.h"
 #include "array/angle_tables.h"
@@ -220,6 +221,37 @@ TEST(Optimise, TheSameSeedGivesTheSameDesign) {
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_TRUE(SameDesign(a.design, b.design));
   EXPECT_EQ(a.result_qyx.min_gain, b.result_qyx.min_gain);
+}
+
+// Each start keeps to its --evaluations sweeps, the smallest budgets too
+// (a budget of 1 once let NLopt's first sub-search run unbounded: about ten
+// times the sweeps of a budget of 2 on a long beam). Counted: the start's
+// own sweep, each start's budget and the sweep of its own point before it,
+// the grid search on the build step (its first point and at most 200
+// sweeps or 40 a variable) and the result's.
+TEST(Optimise, EachStartKeepsToItsBudgetOfSweeps) {
+  struct Case {
+    const char* design;
+    int starts;
+    int evaluations;
+  };
+  const Case cases[] = {
+      {"5el-20m.yag", 4, 1}, {"5el-20m.yag", 2, 2}, {"12el-2m.yag", 2, 1}, {"12el-2m.yag", 3, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.design) + ", " + std::to_string(c.starts) + " starts of " +
+                 std::to_string(c.evaluations));
+    OptimiseOptions o;
+    o.search.starts = c.starts;
+    o.search.evaluations = c.evaluations;
+    o.search.threads = 2;
+    o.nec.enabled = false;
+    const OptimiseResult r = Optimise(Example(c.design), o);
+    ASSERT_TRUE(r.ok()) << r.error;
+    const long grid = std::max(200, 40 * r.variables);
+    EXPECT_LE(r.evaluations, 1 + c.starts * (c.evaluations + 1) + 1 + grid + 1);
+    EXPECT_GE(r.evaluations, 1 + c.starts + 1 + 1);
+  }
 }
 
 TEST(Optimise, RefusesOptionsThatDoNotFitTheDesign) {

@@ -27,8 +27,8 @@ def cli(options):
     for key, value in options.items():
         if key == "nec":
             args += [] if value else ["--no-nec"]
-        elif key == "keep_order":
-            args += ["--keep-order"] if value else []
+        elif key in ("keep_order", "taper_directors"):
+            args += ["--" + key.replace("_", "-")] if value else []
         elif key == "jobs":
             args += ["-j", value]
         else:
@@ -44,7 +44,8 @@ def report_body(text):
 def test_the_same_options_give_qyx_opts_design_and_report(tmp_path):
     start = example("5el-20m.yag")
     best = tmp_path / "best.yag"
-    options = dict(QUICK, nec=False, fb=16.0, keep_order=True, local="sbplx")
+    options = dict(QUICK, nec=False, fb=16.0, keep_order=True, taper_directors=True,
+                   local="sbplx")
     printed = run_opt(start, "-o", best, *cli(options))
     result = qyx.optimise(qyx.Design.read(str(start)), **options)
     assert result.design == qyx.Design.read(str(best))
