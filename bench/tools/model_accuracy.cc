@@ -224,18 +224,7 @@ int Run(int beams, std::uint64_t first_seed, int threads) {
     }
     ++group_beams[r.group];
     for (int m = 0; m < 2; ++m) add(r.model[m], by_group[r.group][m]);
-    for (int m = 0; m < 2; ++m) {
-      const Samples& s = r.model[m];
-      Samples& a = all[m];
-      a.gain.insert(a.gain.end(), s.gain.begin(), s.gain.end());
-      a.fb.insert(a.fb.end(), s.fb.begin(), s.fb.end());
-      a.fb_capped.insert(a.fb_capped.end(), s.fb_capped.begin(), s.fb_capped.end());
-      a.r.insert(a.r.end(), s.r.begin(), s.r.end());
-      a.x.insert(a.x.end(), s.x.begin(), s.x.end());
-      a.shift.insert(a.shift.end(), s.shift.begin(), s.shift.end());
-      a.sweep_seconds += s.sweep_seconds;
-      a.sweeps += s.sweeps;
-    }
+    for (int m = 0; m < 2; ++m) add(r.model[m], all[m]);
   }
   const int used = static_cast<int>(results.size()) - set_aside;
   std::printf("%d working beams (%d drawn, %d set aside), %zu points, nec2c on the equivalent deck\n",
