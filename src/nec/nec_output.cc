@@ -164,8 +164,15 @@ NecRun NecOutputReader::Finish() const {
     SortCut(point.CutE);
     SortCut(point.CutH);
     point.FbDb = static_cast<float>(double{point.GainDb} - point.RearDb);
+    // Every level counts, the rear's largest and the cuts' among them: a
+    // field too large for a float is no figure nec2c gives.
+    auto finite_cut = [](const std::vector<NecLevel>& cut) {
+      return std::all_of(cut.begin(), cut.end(),
+                         [](const NecLevel& l) { return std::isfinite(l.gain_db); });
+    };
     if (!std::isfinite(point.Freq) || !std::isfinite(point.GainDb) ||
         !std::isfinite(point.RearDb) || !std::isfinite(point.FbDb) ||
+        !std::isfinite(point.RearMaxDb) || !finite_cut(point.CutE) || !finite_cut(point.CutH) ||
         !std::isfinite(point.Zin.re) || !std::isfinite(point.Zin.im)) {
       return NecFailure(NecFault::kBadOutput, which + " has a figure that is not a finite number");
     }

@@ -184,6 +184,16 @@ TEST(NecOutputTest, FigureThatIsNotFiniteFailsTheRun) {
     EXPECT_EQ(run.message, "nec2c output: frequency 1 has a figure that is not a finite number")
         << figure;
   }
+  // A level off the forward and backward directions, which only the worst
+  // rear ratio and the H-plane cut take: 1e39 dB is beyond a float.
+  const std::string rear_line = "   80.00    180.00   -999.99    -7.50    -7.50";
+  const std::size_t rear = text.find(rear_line);
+  ASSERT_NE(rear, std::string::npos);
+  std::string bad = text;
+  bad.replace(rear + rear_line.size() - std::strlen("-7.50"), std::strlen("-7.50"), " 1e39");
+  const NecRun run = ParseNecOutput(bad);
+  EXPECT_EQ(run.fault, NecFault::kBadOutput);
+  EXPECT_EQ(run.message, "nec2c output: frequency 1 has a figure that is not a finite number");
 }
 
 TEST(NecOutputTest, StreamIsReadAsTheWholeTextIs) {
