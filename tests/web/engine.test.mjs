@@ -346,6 +346,37 @@ test('a new design from the short form is a beam the engine analyses', async () 
   assert.deepEqual(web.refused, { name: 'DesignError', field: 'element' });
 });
 
+// A single-fed new design is close to matchable for any number of elements and band: its feed
+// resistance at the band centre is below a 50-ohm line's, so a hairpin onto 50 ohms can be sized
+// for it, and the line then sees an SWR of 1 at the centre (the sizing's goal).
+test('a single-fed new design has a feed a hairpin matches to 50 ohms', async () => {
+  const web = await inPage(() => {
+    const out = [];
+    for (const [lowMHz, highMHz] of [[14, 14.35], [50, 52], [144, 146], [430, 440]]) {
+      for (const elements of [2, 3, 4, 5, 6, 8, 12, 20, 35]) {
+        const design = engine.newDesign({ lowMHz, highMHz, elements, units: 'mm', feed: 'single' });
+        const r = engine.analyse(design).points[9].zFeed.r;
+        let swr = null;
+        let refused = null;
+        try {
+          swr = engine.analyse(engine.sizeMatch(design, { kind: 'hairpin', z0: 50 }).design).points[9].swr;
+        } catch (error) {
+          refused = error.message;
+        }
+        out.push({ lowMHz, elements, feed: design.feed, r, swr, refused });
+      }
+    }
+    return out;
+  });
+  for (const d of web) {
+    const what = `${d.elements} elements at ${d.lowMHz} MHz`;
+    assert.deepEqual(d.feed, { kind: 'single', element: 2 }, what);
+    assert.ok(d.r > 10 && d.r < 50, `${what}: feed R ${d.r}`);
+    assert.equal(d.refused, null, what);
+    assert.ok(d.swr >= 1 && d.swr < 1.05, `${what}: SWR after the hairpin ${d.swr}`);
+  }
+});
+
 test('a file named like a folder of the module\'s own system, or with a path, reads as any other', async () => {
   const web = await inPage((bytes) => {
     const out = [];

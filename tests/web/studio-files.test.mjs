@@ -147,7 +147,8 @@ test('the working design, its history gone, is back after a reload; it is replac
   await redrawn(page, () => page.click('#ask-yes'));
   await page.reload();
   await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
-  assert.equal(await page.inputValue('[data-key="label::"]'), '5-element 20 m beam, phased driven pair');
+  // and the page starts on the first view's example again
+  assert.equal(await page.inputValue('[data-key="label::"]'), '20-element 70 cm long Yagi, single feed');
   assert.equal(await page.$$eval('#legend li', l => l.length), 1);
   await page.close();
 });

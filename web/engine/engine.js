@@ -405,12 +405,16 @@ function makeEngine(core) {
       return out;
     },
 
-    // A starting beam for the band: a reflector, the phased pair of
-    // elements 2 and 3 and directors (from 3 elements; fewer are driven
-    // alone), each of one tube of `diameter` (in `units`) where one tube is
-    // long enough, spaced and cut in the usual proportions of a wavelength.
-    newDesign({ lowMHz, highMHz, elements = 5, diameter, units = 'in' } = {}) {
-      const design = startingBeam(Number(lowMHz), Number(highMHz), Number(elements), diameter, units);
+    // A starting beam for the band: a reflector, the driven element
+    // (`feed` 'single') or the phased pair of elements 2 and 3 (`feed`
+    // 'phased', from 3 elements), and directors, each of one tube of
+    // `diameter` (in `units`) where one tube is long enough, spaced and cut
+    // in the usual proportions of a wavelength. Without `feed`, single-fed
+    // from 30 MHz up (VHF and UHF) and for fewer than 3 elements, the
+    // phased pair below. A single-fed beam's feed resistance is below 50
+    // ohms, so that a hairpin can match it to a 50-ohm line.
+    newDesign({ lowMHz, highMHz, elements = 5, diameter, units = 'in', feed } = {}) {
+      const design = startingBeam(Number(lowMHz), Number(highMHz), Number(elements), diameter, units, feed);
       onDesign(design, (toml) => call('qyx_check', [], [toml], []));
       return design;
     },
@@ -450,7 +454,24 @@ function rounded(value, digits = 4) {
   return Number(value.toPrecision(digits));
 }
 
-function startingBeam(low, high, count, diameter, units) {
+// The feed a new design of `count` elements for a band centred on
+// `centreMHz` gets when none is asked for: single-fed from 30 MHz up, where
+// a beam is fed by a hairpin or a gamma, and the phased pair below.
+export function defaultFeed(centreMHz, count) {
+  return count < 3 || centreMHz >= 30 ? 'single' : 'phased';
+}
+
+// The resonant length of a thin element against a half wave, by its
+// wavelength-to-diameter ratio: 0.92 at 10, 0.955 at 100, 0.97 at 1000 and
+// 0.98 at 10000, the usual curve, straight between on a log scale.
+function resonantFactor(wavesPerDiameter) {
+  const x = Math.min(4, Math.max(1, Math.log10(wavesPerDiameter)));
+  const k = [0.92, 0.955, 0.97, 0.98];
+  const i = Math.min(2, Math.floor(x - 1));
+  return k[i] + (k[i + 1] - k[i]) * (x - 1 - i);
+}
+
+function startingBeam(low, high, count, diameter, units, feed) {
   const perInch = kPerInch[units];
   if (perInch === undefined) {
     throw new DesignError({ message: 'units must be one of "in", "mm", "cm", "m" or "ft"', field: 'units' });
@@ -466,23 +487,41 @@ function startingBeam(low, high, count, diameter, units) {
   if (!(Number.isFinite(dia) && dia > 0)) {
     throw new DesignError({ message: `diameter must be a number of ${units} above 0`, field: 'diameter' });
   }
+  const kind = feed ?? defaultFeed(centre, count);
+  if (kind !== 'single' && kind !== 'phased') {
+    throw new DesignError({ message: 'feed must be "single" or "phased"', field: 'feed' });
+  }
+  if (kind === 'phased' && count < 3) {
+    throw new DesignError({ message: 'a phased pair needs at least 3 elements', field: 'feed' });
+  }
   // Whole lengths in wavelengths: reflector, the phased pair, directors
   // a little shorter each; spacings in wavelengths.
-  const phased = count >= 3;
+  const phased = kind === 'phased';
   const lengths = [];
   const spacings = [];
-  if (phased) {
+  if (!phased) {
+    // Reflector, driven element and directors, cut for tubes of a
+    // wavelength over 324 diameters (a 2 m beam of 1/4 in tube) and scaled
+    // to this tube's resonance. The reflector a tenth of a wavelength
+    // behind brings the feed resistance to about 20 to 45 ohms for every
+    // number of elements; the driven element is a little short, as a
+    // hairpin wants it.
+    const scale = resonantFactor(wave / (dia / perInch)) / resonantFactor(324);
+    lengths.push(0.5 * scale, 0.47 * scale);
+    spacings.push(0.1);
+    for (let d = 3; d <= count; ++d) {
+      lengths.push(Math.max(0.4, 0.44 - 0.005 * (d - 3)) * scale);
+      spacings.push(d === 3 ? 0.1 : Math.min(0.35, 0.2 + 0.03 * (d - 4)));
+    }
+    lengths.length = count;
+    spacings.length = count - 1;
+  } else {
     lengths.push(0.5, 0.485, 0.47);
     spacings.push(0.15, 0.09);
     for (let d = 4; d <= count; ++d) {
       lengths.push(Math.max(0.42, 0.455 - 0.003 * (d - 4)));
       spacings.push(d === 4 ? 0.12 : Math.min(0.35, 0.18 + 0.02 * (d - 5)));
     }
-  } else {
-    lengths.push(0.5, 0.475);
-    spacings.push(0.15);
-    lengths.length = count;
-    spacings.length = count - 1;
   }
   const elements = lengths.map((whole, i) => {
     const half = (whole * wave) / 2; // inches, one side of the boom

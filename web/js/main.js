@@ -586,7 +586,7 @@ function restore(saved) {
 }
 
 async function loadDefault() {
-  const ex = studio.examples.find(x => x.name === '5el-20m.toml') ?? studio.examples[0];
+  const ex = studio.examples.find(x => x.name === '20el-70cm-single.toml') ?? studio.examples[0];
   studio.name = ex ? ex.name : '';
   const design = ex ? studio.engine.read(ex.text, ex.name).design
                     : studio.engine.newDesign({ lowMHz: 14, highMHz: 14.35, elements: 5, diameter: 1, units: 'in' });

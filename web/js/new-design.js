@@ -1,14 +1,29 @@
 // The short form for a new design: band, number of elements, tube diameter (or none, for one that
-// suits the band) and units; the engine makes a reasonable starting beam of them.
+// suits the band), feed and units; the engine makes a reasonable starting beam of them. The feed
+// follows the band (single-fed at VHF and UHF, the phased pair below) until the user picks one.
 
 import { parseNumber } from './design.js';
+import { defaultFeed } from '../engine/engine.js';
 
 export function openNewDesign(engine, take) {
   const dialog = document.getElementById('new-dialog');
   const form = document.getElementById('new-form');
   const fields = ['low', 'high', 'count', 'diameter'];
-  for (const f of fields) mark(form.elements[f], '');
+  for (const f of [...fields, 'feed']) mark(form.elements[f], '');
   dialog.returnValue = '';
+  const feed = form.elements.feed;
+  let feedChosen = false;
+  // a choice of feed (its own input event) holds; until then, an edit of the band sets it
+  const followBand = e => {
+    if (e?.target === feed) { feedChosen = true; mark(feed, ''); return; }
+    if (feedChosen) return;
+    const low = parseNumber(form.elements.low.value), high = parseNumber(form.elements.high.value);
+    const count = parseNumber(form.elements.count.value);
+    if (low.error || high.error || !(low.value > 0) || !(high.value > 0)) return;
+    feed.value = defaultFeed((low.value + high.value) / 2, count.error ? 3 : count.value);
+  };
+  followBand();
+  form.addEventListener('input', followBand);
   const create = async e => {
     if (e.submitter?.value !== 'create') return;
     e.preventDefault();
@@ -28,9 +43,10 @@ export function openNewDesign(engine, take) {
     let design;
     try {
       design = engine.newDesign({ lowMHz: values.low, highMHz: values.high, elements: values.count,
-                                  diameter: values.diameter, units: form.elements.units.value });
+                                  diameter: values.diameter, units: form.elements.units.value,
+                                  feed: feed.value });
     } catch (err) {
-      const target = form.elements[{ low: 'low', high: 'high', element: 'count', diameter: 'diameter' }[err?.field] ?? 'count'];
+      const target = form.elements[{ low: 'low', high: 'high', element: 'count', diameter: 'diameter', feed: 'feed' }[err?.field] ?? 'count'];
       mark(target, String(err?.message ?? err));
       return;
     }
@@ -39,7 +55,10 @@ export function openNewDesign(engine, take) {
     await take(design);
   };
   form.addEventListener('submit', create);
-  dialog.addEventListener('close', () => form.removeEventListener('submit', create), { once: true });
+  dialog.addEventListener('close', () => {
+    form.removeEventListener('submit', create);
+    form.removeEventListener('input', followBand);
+  }, { once: true });
   dialog.showModal();
 }
 
