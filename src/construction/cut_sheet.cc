@@ -163,10 +163,13 @@ std::string CutSheetText(const CutSheet& sheet, const YagiDesign& d, const Desig
   }
   t += "\nFull length: tip to tip, the boom correction included. Tube lengths: one side of the\n";
   t += "boom, from its centre line outwards, as the design gives them.\n";
+  const std::string match = CutSheetMatchLine(d, details);
+  if (!match.empty()) t += match + "\n";
   return t;
 }
 
-std::string CutSheetCsv(const CutSheet& sheet, const YagiDesign& d, const DesignDetails& details) {
+std::string CutSheetTubeCsv(const CutSheet& sheet, const YagiDesign& d,
+                            const DesignDetails& details) {
   const LengthUnit& unit = *details.unit;
   // A figure in the design's unit to a float's precision. Positions and full
   // lengths are sums of stored lengths, each taken as the decimal it was
@@ -190,6 +193,49 @@ std::string CutSheetCsv(const CutSheet& sheet, const YagiDesign& d, const Design
     }
     if (e.number < d.Numel) spacings.push_back(d.ElSpace(e.number));
   }
+  return t;
+}
+
+// The element whose feed the match is at: the single-fed design's driven
+// one, or 3, where a phased pair's line joins.
+static int FedElementOf(const YagiDesign& d) {
+  return d.Feed.kind == FeedKind::kSingle ? d.Feed.DrivenEl : 3;
+}
+
+std::string CutSheetMatchLine(const YagiDesign& d, const DesignDetails& details) {
+  if (!details.match) return {};
+  const MatchNetwork& m = *details.match;
+  const LengthUnit& unit = *details.unit;
+  auto length = [&](double inches) { return BuilderLength(inches, unit); };
+  std::string t = "Match at element " + std::to_string(FedElementOf(d)) + "'s feed: ";
+  if (m.kind == MatchKind::kBalun) {
+    t += ShortestFloatText(m.ratio) + ":1 balun, the line seeing " + ShortestFloatText(m.ratio) +
+         " times the feed";
+  } else {
+    t += "hairpin of " + length(m.wire_diameter) + " wire at " + length(m.spacing) +
+         " centres, " + length(m.length) + " from the feed to the short";
+  }
+  return t + ", for a " + FixedText(m.z0, 1) + " ohm line";
+}
+
+std::string CutSheetMatchCsvRow(int design, const YagiDesign& d, const DesignDetails& details) {
+  if (!details.match) return {};
+  const MatchNetwork& m = *details.match;
+  auto stored = [&](float inches) { return LengthText(inches, *details.unit); };
+  const bool hairpin = m.kind == MatchKind::kHairpin;
+  return std::to_string(design) + "," + MatchKindName(m.kind) + "," +
+         std::to_string(FedElementOf(d)) + "," + ShortestFloatText(m.z0) + "," +
+         (hairpin ? stored(m.wire_diameter) + "," + stored(m.spacing) + "," + stored(m.length) +
+                        ","
+                  : ",,," + ShortestFloatText(m.ratio)) +
+         "\n";
+}
+
+std::string CutSheetCsv(const CutSheet& sheet, const YagiDesign& d,
+                        const DesignDetails& details) {
+  std::string t = CutSheetTubeCsv(sheet, d, details);
+  const std::string row = CutSheetMatchCsvRow(1, d, details);
+  if (!row.empty()) t += "\n" + std::string(kCutSheetMatchCsvHeader) + "\n" + row;
   return t;
 }
 

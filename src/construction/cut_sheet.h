@@ -58,6 +58,28 @@ std::string CutSheetText(const CutSheet& sheet, const YagiDesign& design,
 // same value; boom_correction empty where it does not apply; mounting the
 // element's as cut ("insulated", "bonded" or "none"; empty without a
 // [boom]).
+std::string CutSheetTubeCsv(const CutSheet& sheet, const YagiDesign& design,
+                            const DesignDetails& details);
+
+// The match the design carries as the sheet says it, at the sheet's
+// decimals: "Match at element 3's feed: hairpin of 2.0 mm wire at 20.0 mm
+// centres, 45.0 mm from the feed to the short, for a 50.0 ohm line", or the
+// balun and its ratio; empty for a design without a [match].
+std::string CutSheetMatchLine(const YagiDesign& design, const DesignDetails& details);
+
+// The CSV section that follows the per-tube rows for matched designs, after
+// one empty line: the header kCutSheetMatchCsvHeader and one row per matched
+// design, `design` its place among the designs given (1 for one design).
+inline constexpr const char* kCutSheetMatchCsvHeader =
+    "design,match,fed_element,z0,wire_diameter,spacing,length,ratio";
+// The row, LF ended, lengths in the design's unit to a float's precision;
+// the hairpin's columns empty for a balun and the ratio empty for a hairpin;
+// empty for a design without a [match].
+std::string CutSheetMatchCsvRow(int design, const YagiDesign& d, const DesignDetails& details);
+
+// A whole sheet's CSV for one design: its tube rows, and where it is matched
+// the empty line, the match header and its row (design 1). The match keeps
+// out of the tube rows so that a reader of them reads what it always did.
 std::string CutSheetCsv(const CutSheet& sheet, const YagiDesign& design,
                         const DesignDetails& details);
 

@@ -84,6 +84,7 @@ CutSheetDrawing DrawCutSheet(const CutSheet& sheet, const YagiDesign& d,
                  (sheet.corrections == 2 ? " twice" : " once") + " per element, included below"
            : "; no boom correction"));
   for (const std::string& note : sheet.notes) row("Note: " + note);
+  if (const std::string match = CutSheetMatchLine(d, details); !match.empty()) row(match);
   y += kLineHeight / 2;
   for (const CutElement& e : sheet.elements) {
     std::string text = "Element " + std::to_string(e.number) + " at " + length(e.position) + " " +

@@ -277,6 +277,32 @@ TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
       << refused.err;
 }
 
+// Of several designs, the CSV's tube rows come first under their one header,
+// then the matched ones' match rows, each naming its design by its place on
+// the command line; the text sheet of a matched one ends with its match.
+TEST_F(CutSheetProgram, AMatchedDesignsMatchFollowsEveryTubeRow) {
+  std::string matched = kMillimetreBeam;
+  matched.insert(matched.find("[[element]]"),
+                 "[match]\nkind = \"hairpin\"\nz0 = 50\nwire = 2\nspacing = 20\nlength = 60\n");
+  WriteFileBytes("beam.toml", kMillimetreBeam);
+  WriteFileBytes("matched.toml", matched);
+  const Ran one = Batch("--cut-sheet --csv beam.toml");
+  ASSERT_EQ(one.status, 0) << one.err;
+  const std::string tubes = one.out.substr(one.out.find('\n') + 1);
+  const Ran csv = Batch("--cut-sheet --csv beam.toml matched.toml beam.toml");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out, one.out + tubes + tubes +
+                         "\ndesign,match,fed_element,z0,wire_diameter,spacing,length,ratio\n"
+                         "2,hairpin,2,50,2,20,60,\n");
+  const Ran text = Batch("--cut-sheet matched.toml");
+  ASSERT_EQ(text.status, 0) << text.err;
+  const std::string line =
+      "as the design gives them.\nMatch at element 2's feed: hairpin of 2.0 mm wire at 20.0 mm "
+      "centres, 60.0 mm from the feed to the short, for a 50.0 ohm line\n";
+  ASSERT_GE(text.out.size(), line.size());
+  EXPECT_EQ(text.out.substr(text.out.size() - line.size()), line) << text.out;
+}
+
 }  // namespace
 }  // namespace qyx::testing
 
