@@ -407,7 +407,7 @@ int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& 
       status = kBatchDesignFailed;
       continue;
     }
-    const CutSheet sheet = MakeCutSheet(read.design, read.details);
+    const CutSheet sheet = MakeCutSheet(read.design, read.details, options.cut_step);
     if (!sheet.ok()) {
       err << kProgram << ShownText(path) << ": no cut sheet: " << sheet.error << "\n";
       status = kBatchDesignFailed;

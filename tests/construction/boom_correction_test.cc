@@ -108,7 +108,8 @@ TEST(CutSheet, TheCorrectionIsAddedOnceInsulatedTwiceBondedNeverOffTheBoom) {
     DesignDetails details;
     details.unit = LengthUnitNamed("mm");
     details.boom = BoomMount{InchesFrom(20, *details.unit), c.mounting};
-    const CutSheet sheet = MakeCutSheet(d, details);
+    // Not rounded to a cut step, so that the text shows the correction added.
+    const CutSheet sheet = MakeCutSheet(d, details, "none");
     ASSERT_TRUE(sheet.ok()) << sheet.error;
     ASSERT_EQ(sheet.elements.size(), 2u);
     EXPECT_NEAR(sheet.elements[0].full_length * 25.4, 1000 + c.fed_added_mm, 2e-3);
@@ -160,9 +161,10 @@ TEST(CutSheet, TheCsvGivesPositionsAndLengthsAsTheDesignWritesThem) {
 
 TEST(CutSheet, AMatchedDesignsSheetCarriesItsMatch) {
   // Element 1 of TwoRods is fed. The hairpin's figures as written, 2.5 mm
-  // wire at 19.05 mm (3/4 in) centres, 45.25 mm long, shown at the sheet's
-  // tenth of a millimetre rounded half away from zero; the CSV keeps them
-  // as written.
+  // wire at 19.05 mm (3/4 in) centres, 45.25 mm long: the wire at the
+  // sheet's tenth of a millimetre, the spacing and length cut to the
+  // nearest 0.5 mm (38.1 steps, 19.0; 90.5 steps, half away from zero,
+  // 45.5); the CSV keeps them as written.
   const LengthUnit& mm = *LengthUnitNamed("mm");
   MatchNetwork hairpin;
   hairpin.kind = MatchKind::kHairpin;
@@ -180,7 +182,7 @@ TEST(CutSheet, AMatchedDesignsSheetCarriesItsMatch) {
     const char* csv;   // what follows the tube rows
   } cases[] = {
       {hairpin,
-       "Match at element 1's feed: hairpin of 2.5 mm wire at 19.1 mm centres, 45.3 mm from the "
+       "Match at element 1's feed: hairpin of 2.5 mm wire at 19.0 mm centres, 45.5 mm from the "
        "feed to the short, for a 50.0 ohm line\n",
        "\ndesign,match,fed_element,z0,wire_diameter,spacing,length,ratio\n"
        "1,hairpin,1,50,2.5,19.05,45.25,\n"},
