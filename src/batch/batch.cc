@@ -394,6 +394,8 @@ int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& 
                    std::ostream& out, std::ostream& err) {
   int status = kBatchOk;
   bool first = true;
+  // With kCsv the matched designs' match rows, after every tube row.
+  std::string match_rows;
   for (std::size_t index = 0; index < options.designs.size(); ++index) {
     const std::string& path = options.designs[index];
     const DesignRead read = ReadAlone(path, options.read);
@@ -405,7 +407,7 @@ int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& 
       status = kBatchDesignFailed;
       continue;
     }
-    const CutSheet sheet = MakeCutSheet(read.design, read.details);
+    const CutSheet sheet = MakeCutSheet(read.design, read.details, options.cut_step);
     if (!sheet.ok()) {
       err << kProgram << ShownText(path) << ": no cut sheet: " << sheet.error << "\n";
       status = kBatchDesignFailed;
@@ -424,14 +426,16 @@ int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& 
       }
     }
     if (options.output == BatchOutput::kCsv) {
-      const std::string csv = CutSheetCsv(sheet, read.design, read.details);
+      const std::string csv = CutSheetTubeCsv(sheet, read.design, read.details);
       // The header once; each design's rows after it.
       out << (first ? csv : csv.substr(csv.find('\n') + 1));
+      match_rows += CutSheetMatchCsvRow(static_cast<int>(index) + 1, read.design, read.details);
     } else {
       out << (first ? "" : "\n") << CutSheetText(sheet, read.design, read.details, path);
     }
     first = false;
   }
+  if (!match_rows.empty()) out << "\n" << kCutSheetMatchCsvHeader << "\n" << match_rows;
   const char* what = options.svg == kStandardOutputName ? "the cut sheet's picture"
                      : options.output == BatchOutput::kCsv ? "the cut sheet's CSV"
                                                           : "the cut sheet";

@@ -14,6 +14,8 @@
 
 #include "analysis/design_analysis.h"
 #include "batch/batch.h"
+#include "construction/cut_step.h"
+#include "design/length_units.h"
 #include "model/analysis_model.h"
 #include "nec/nec_deck.h"
 #include "plot/svg_plot.h"
@@ -257,7 +259,7 @@ int Run(int argc, char** argv) {
       ->check(CLI::IsMember({"qyx", "nec"}))
       ->type_name("ENGINE")
       ->needs(match_option);
-  app.add_flag("--cut-sheet", options.cut_sheet,
+  CLI::Option* cut_sheet_flag = app.add_flag("--cut-sheet", options.cut_sheet,
                "Print each design's cut sheet instead of analysing it: every element's "
                "position, full length as cut (the boom correction of a [boom] table included) "
                "and tubes, in the design's units; with --csv one row per tube, with --svg "
@@ -269,6 +271,18 @@ int Run(int argc, char** argv) {
       ->excludes(nec_option)
       ->excludes(check_nec_flag)
       ->excludes(convert_option);
+  app.add_option("--cut-step", options.cut_step,
+                 "With --cut-sheet: round every length to cut to the nearest STEP, a length "
+                 "with its unit ('1mm', '1/16in'; a bare number in the design's unit), or "
+                 "'none'; default 0.5 mm in a metric design, 1/32 in in an inch or foot one")
+      ->type_name("STEP")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            return qyx::ParseCutStep(text, qyx::Inches()) ? std::string()
+                                                           : qyx::CutStepFault(text);
+          },
+          "STEP"))
+      ->needs(cut_sheet_flag);
   std::string model;
   CLI::Option* model_option =
       app.add_option("--model", model,

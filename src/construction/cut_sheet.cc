@@ -58,8 +58,17 @@ std::string UnmeasuredNote(const std::vector<int>& elements, int count, double w
 
 }  // namespace
 
-CutSheet MakeCutSheet(const YagiDesign& d, const DesignDetails& details) {
+CutSheet MakeCutSheet(const YagiDesign& d, const DesignDetails& details,
+                      std::string_view cut_step) {
   CutSheet sheet;
+  if (cut_step.empty()) {
+    sheet.step = DefaultCutStep(*details.unit);
+  } else if (const std::optional<CutStep> step = ParseCutStep(cut_step, *details.unit)) {
+    sheet.step = *step;
+  } else {
+    sheet.error = CutStepFault(cut_step);
+    return sheet;
+  }
   const BandValues band = DeriveBandValues(d.FreqLow, d.FreqHigh);
   sheet.centre_mhz = band.FreqMid;
   const std::optional<BoomMount>& boom = details.boom;
@@ -125,14 +134,19 @@ std::string CutSheetText(const CutSheet& sheet, const YagiDesign& d, const Desig
                          const std::string& name) {
   const LengthUnit& unit = *details.unit;
   auto length = [&](double inches) { return BuilderLengthText(inches, unit); };
-  // A column's figure, one blank kept before it whatever its size.
+  auto cut = [&](double inches) { return CutLengthText(inches, sheet.step, unit); };
+  // A column's figure, one blank kept before it whatever its size: a length
+  // to cut at the step, a diameter or correction at the builder's decimals.
   auto cell = [&](double inches, std::size_t width) {
     return FittedBuilderLength(inches, unit, width - 1);
+  };
+  auto cut_cell = [&](double inches, std::size_t width) {
+    return FittedCutLength(inches, sheet.step, unit, width - 1);
   };
   const std::string key(unit.key);
   std::string t = ShownText(name) + ": " + ShownText(LabelOf(d)) + "\n";
   t += "Cut sheet, lengths in " + std::string(unit.plural) + ": " + std::to_string(d.Numel) +
-       " elements on a boom of " + length(sheet.boom_length) + " " + key + " (element 1 to " +
+       " elements on a boom of " + cut(sheet.boom_length) + " " + key + " (element 1 to " +
        std::to_string(d.Numel) + ")\n";
   if (sheet.corrections > 0) {
     t += "Boom " + length(details.boom->diameter) + " " + key + " across, elements " +
@@ -142,20 +156,21 @@ std::string CutSheetText(const CutSheet& sheet, const YagiDesign& d, const Desig
          FixedText(sheet.centre_mhz, 3) + " MHz, boom " + FixedText(sheet.boom_wavelengths, 4) +
          " wavelength)\n";
   }
+  t += CutStepLine(sheet, details) + "\n";
   for (const std::string& note : sheet.notes) t += "Note: " + note + "\n";
   t += "\n";
   t += " element  position  full length  boom corr.  tube  diameter    length\n";
   for (const CutElement& e : sheet.elements) {
     for (int j = 1; j <= d.MaxSeg(e.number); ++j) {
       if (j == 1) {
-        t += RightAligned(std::to_string(e.number), 8) + RightAligned(cell(e.position, 10), 10) +
-             RightAligned(cell(e.full_length, 13), 13) +
+        t += RightAligned(std::to_string(e.number), 8) + RightAligned(cut_cell(e.position, 10), 10) +
+             RightAligned(cut_cell(e.full_length, 13), 13) +
              RightAligned(e.correction ? cell(*e.correction, 12) : "-", 12);
       } else {
         t += std::string(8 + 10 + 13 + 12, ' ');
       }
       t += RightAligned(std::to_string(j), 6) + RightAligned(cell(d.SegDia(e.number, j), 10), 10) +
-           RightAligned(cell(d.SegLen(e.number, j), 10), 10);
+           RightAligned(cut_cell(d.SegLen(e.number, j), 10), 10);
       // The element cut for another mounting than the boom's says so on its row.
       if (j == 1 && e.mounted_apart) t += "  " + std::string(BoomMountingName(*e.mounting));
       t += "\n";
@@ -163,10 +178,13 @@ std::string CutSheetText(const CutSheet& sheet, const YagiDesign& d, const Desig
   }
   t += "\nFull length: tip to tip, the boom correction included. Tube lengths: one side of the\n";
   t += "boom, from its centre line outwards, as the design gives them.\n";
+  const std::string match = CutSheetMatchLine(sheet, d, details);
+  if (!match.empty()) t += match + "\n";
   return t;
 }
 
-std::string CutSheetCsv(const CutSheet& sheet, const YagiDesign& d, const DesignDetails& details) {
+std::string CutSheetTubeCsv(const CutSheet& sheet, const YagiDesign& d,
+                            const DesignDetails& details) {
   const LengthUnit& unit = *details.unit;
   // A figure in the design's unit to a float's precision. Positions and full
   // lengths are sums of stored lengths, each taken as the decimal it was
@@ -190,6 +208,62 @@ std::string CutSheetCsv(const CutSheet& sheet, const YagiDesign& d, const Design
     }
     if (e.number < d.Numel) spacings.push_back(d.ElSpace(e.number));
   }
+  return t;
+}
+
+// The element whose feed the match is at: the single-fed design's driven
+// one, or 3, where a phased pair's line joins.
+static int FedElementOf(const YagiDesign& d) {
+  return d.Feed.kind == FeedKind::kSingle ? d.Feed.DrivenEl : 3;
+}
+
+std::string CutStepLine(const CutSheet& sheet, const DesignDetails& details) {
+  if (sheet.step.inches > 0) {
+    return "Lengths to cut rounded to the nearest " + sheet.step.shown +
+           "; diameters and the boom correction as worked";
+  }
+  return "Lengths to cut not rounded to a step: as worked, to a builder's decimals in " +
+         std::string(details.unit->plural);
+}
+
+std::string CutSheetMatchLine(const CutSheet& sheet, const YagiDesign& d,
+                              const DesignDetails& details) {
+  if (!details.match) return {};
+  const MatchNetwork& m = *details.match;
+  const LengthUnit& unit = *details.unit;
+  auto length = [&](double inches) { return BuilderLength(inches, unit); };
+  auto cut = [&](double inches) {
+    return CutLengthText(inches, sheet.step, unit) + " " + std::string(unit.key);
+  };
+  std::string t = "Match at element " + std::to_string(FedElementOf(d)) + "'s feed: ";
+  if (m.kind == MatchKind::kBalun) {
+    t += ShortestFloatText(m.ratio) + ":1 balun, the line seeing " + ShortestFloatText(m.ratio) +
+         " times the feed";
+  } else {
+    t += "hairpin of " + length(m.wire_diameter) + " wire at " + cut(m.spacing) +
+         " centres, " + cut(m.length) + " from the feed to the short";
+  }
+  return t + ", for a " + FixedText(m.z0, 1) + " ohm line";
+}
+
+std::string CutSheetMatchCsvRow(int design, const YagiDesign& d, const DesignDetails& details) {
+  if (!details.match) return {};
+  const MatchNetwork& m = *details.match;
+  auto stored = [&](float inches) { return LengthText(inches, *details.unit); };
+  const bool hairpin = m.kind == MatchKind::kHairpin;
+  return std::to_string(design) + "," + MatchKindName(m.kind) + "," +
+         std::to_string(FedElementOf(d)) + "," + ShortestFloatText(m.z0) + "," +
+         (hairpin ? stored(m.wire_diameter) + "," + stored(m.spacing) + "," + stored(m.length) +
+                        ","
+                  : ",,," + ShortestFloatText(m.ratio)) +
+         "\n";
+}
+
+std::string CutSheetCsv(const CutSheet& sheet, const YagiDesign& d,
+                        const DesignDetails& details) {
+  std::string t = CutSheetTubeCsv(sheet, d, details);
+  const std::string row = CutSheetMatchCsvRow(1, d, details);
+  if (!row.empty()) t += "\n" + std::string(kCutSheetMatchCsvHeader) + "\n" + row;
   return t;
 }
 

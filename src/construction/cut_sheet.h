@@ -11,8 +11,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "construction/cut_step.h"
 #include "design/design_details.h"
 #include "model/model.h"
 
@@ -42,13 +44,19 @@ struct CutSheet {
   double correction_once = 0;   // inches, C
   int corrections = 0;          // how many times C is added: 0, 1 or 2
   std::vector<std::string> notes;
+  CutStep step;  // what the text and the picture round lengths to cut to
 
   bool ok() const { return error.empty(); }
 };
 
-CutSheet MakeCutSheet(const YagiDesign& design, const DesignDetails& details);
+// `cut_step` as ParseCutStep reads it, a bare number in the design's unit;
+// empty: the unit's DefaultCutStep. A step that is none is the sheet's error.
+CutSheet MakeCutSheet(const YagiDesign& design, const DesignDetails& details,
+                      std::string_view cut_step = {});
 
 // The sheet for a person, lines ended by LF; `name` is the design file's.
+// Lengths to cut at the sheet's step, and a line saying so under the
+// heading.
 std::string CutSheetText(const CutSheet& sheet, const YagiDesign& design,
                          const DesignDetails& details, const std::string& name);
 
@@ -58,6 +66,34 @@ std::string CutSheetText(const CutSheet& sheet, const YagiDesign& design,
 // same value; boom_correction empty where it does not apply; mounting the
 // element's as cut ("insulated", "bonded" or "none"; empty without a
 // [boom]).
+std::string CutSheetTubeCsv(const CutSheet& sheet, const YagiDesign& design,
+                            const DesignDetails& details);
+
+// The match the design carries as the sheet says it, its length and
+// spacing at the sheet's step: "Match at element 3's feed: hairpin of 2.0 mm wire at 20.0 mm
+// centres, 45.0 mm from the feed to the short, for a 50.0 ohm line", or the
+// balun and its ratio; empty for a design without a [match].
+std::string CutSheetMatchLine(const CutSheet& sheet, const YagiDesign& design,
+                              const DesignDetails& details);
+
+// The line that says the rounding: "Lengths to cut rounded to the nearest
+// 0.5 mm; diameters and the boom correction as worked", or that they are
+// not rounded beyond the unit's decimals.
+std::string CutStepLine(const CutSheet& sheet, const DesignDetails& details);
+
+// The CSV section that follows the per-tube rows for matched designs, after
+// one empty line: the header kCutSheetMatchCsvHeader and one row per matched
+// design, `design` its place among the designs given (1 for one design).
+inline constexpr const char* kCutSheetMatchCsvHeader =
+    "design,match,fed_element,z0,wire_diameter,spacing,length,ratio";
+// The row, LF ended, lengths in the design's unit to a float's precision;
+// the hairpin's columns empty for a balun and the ratio empty for a hairpin;
+// empty for a design without a [match].
+std::string CutSheetMatchCsvRow(int design, const YagiDesign& d, const DesignDetails& details);
+
+// A whole sheet's CSV for one design: its tube rows, and where it is matched
+// the empty line, the match header and its row (design 1). The match keeps
+// out of the tube rows so that a reader of them reads what it always did.
 std::string CutSheetCsv(const CutSheet& sheet, const YagiDesign& design,
                         const DesignDetails& details);
 

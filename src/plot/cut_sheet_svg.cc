@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "construction/builder_lengths.h"
+#include "construction/cut_step.h"
 #include "io/float_text.h"
 #include "io/label_text.h"
 
@@ -30,6 +31,7 @@ CutSheetDrawing DrawCutSheet(const CutSheet& sheet, const YagiDesign& d,
   const LengthUnit& unit = *details.unit;
   const std::string key(unit.key);
   auto length = [&](double inches) { return BuilderLengthText(inches, unit); };
+  auto cut = [&](double inches) { return CutLengthText(inches, sheet.step, unit); };
 
   canvas.Text(kMargin, 34, canvas.Fitted(LabelOf(d), kTitle, kWidth - 2 * kMargin), kTitle);
   TextStyle caption = kTableText;
@@ -66,7 +68,7 @@ CutSheetDrawing DrawCutSheet(const CutSheet& sheet, const YagiDesign& d,
     const std::string number = std::to_string(e.number);
     const Box top = canvas.TextBox(x, centre_y - half - 6, number, kSmall);
     if (canvas.Free(top)) canvas.Text(x, centre_y - half - 6, number, kSmall);
-    const std::string full = length(e.full_length);
+    const std::string full = cut(e.full_length);
     const Box bottom = canvas.TextBox(x, centre_y + half + 14, full, kSmall);
     if (canvas.Free(bottom)) canvas.Text(x, centre_y + half + 14, full, kSmall);
   }
@@ -77,17 +79,19 @@ CutSheetDrawing DrawCutSheet(const CutSheet& sheet, const YagiDesign& d,
     canvas.Text(kMargin + indent, y, text, kTableText);
     y += kLineHeight;
   };
-  row("Boom " + length(sheet.boom_length) + " " + key + " from element 1 to " +
+  row("Boom " + cut(sheet.boom_length) + " " + key + " from element 1 to " +
       std::to_string(d.Numel) +
       (sheet.corrections > 0
            ? "; boom correction " + length(sheet.correction_once) + " " + key +
                  (sheet.corrections == 2 ? " twice" : " once") + " per element, included below"
            : "; no boom correction"));
+  row(CutStepLine(sheet, details));
   for (const std::string& note : sheet.notes) row("Note: " + note);
+  if (const std::string match = CutSheetMatchLine(sheet, d, details); !match.empty()) row(match);
   y += kLineHeight / 2;
   for (const CutElement& e : sheet.elements) {
-    std::string text = "Element " + std::to_string(e.number) + " at " + length(e.position) + " " +
-                       key + ": " + length(e.full_length) + " " + key + " tip to tip";
+    std::string text = "Element " + std::to_string(e.number) + " at " + cut(e.position) + " " +
+                       key + ": " + cut(e.full_length) + " " + key + " tip to tip";
     if (e.correction) text += " (boom correction " + length(*e.correction) + ")";
     if (e.mounted_apart) {
       text += std::string(", ") + BoomMountingName(*e.mounting) + " from the boom: it is fed";
@@ -95,7 +99,7 @@ CutSheetDrawing DrawCutSheet(const CutSheet& sheet, const YagiDesign& d,
     row(text);
     std::string tubes = "tubes from the boom, one side, length of diameter:";
     for (int j = 1; j <= d.MaxSeg(e.number); ++j) {
-      tubes += std::string(j > 1 ? "," : "") + " " + length(d.SegLen(e.number, j)) + " of " +
+      tubes += std::string(j > 1 ? "," : "") + " " + cut(d.SegLen(e.number, j)) + " of " +
                length(d.SegDia(e.number, j));
     }
     row(tubes, 24);

@@ -166,8 +166,12 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
   return m;
 }
 
-PyCutSheet CutSheetFor(const PyDesign& design) {
-  const CutSheet sheet = MakeCutSheet(design.design, design.details);
+PyCutSheet CutSheetFor(const PyDesign& design, const std::string& cut_step) {
+  // A step that is none is the caller's mistake, not the design's.
+  if (!cut_step.empty() && !ParseCutStep(cut_step, *design.details.unit)) {
+    throw py::value_error(CutStepFault(cut_step));
+  }
+  const CutSheet sheet = MakeCutSheet(design.design, design.details, cut_step);
   if (!sheet.ok()) {
     throw Failure(ShownText(NameOf(design)) + ": no cut sheet: " + sheet.error, "", design.file);
   }
@@ -259,9 +263,12 @@ void BindConstruction(py::module_& m) {
       .def_readonly("text", &PyCutSheet::text)
       .def_readonly("csv", &PyCutSheet::csv);
 
-  m.def("cut_sheet", &CutSheetFor, py::arg("design"),
+  m.def("cut_sheet", &CutSheetFor, py::arg("design"), py::arg("cut_step") = "",
         "The design's cut sheet; qyx.DesignError when the boom is too thick for the "
-        "published correction.");
+        "published correction or cut_step is no step. cut_step: what the text rounds\n"
+        "lengths to cut to, as qyx-batch --cut-step takes it ('1mm', '1/16in', a bare\n"
+        "number in the design's unit, or 'none'); '' for the unit's default, 0.5 mm in a\n"
+        "metric design and 1/32 in in an inch or foot one. rows and csv are never rounded.");
 }
 
 }  // namespace qyx

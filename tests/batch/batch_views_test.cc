@@ -223,9 +223,14 @@ TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
   WriteFileBytes("beam.toml", kMillimetreBeam);
   const Ran text = Batch("--cut-sheet beam.toml");
   ASSERT_EQ(text.status, 0) << text.err;
-  // C = 2.2229 mm (20 mm boom at 144.997 MHz), added once: 1040 + 2.2 mm.
+  // C = 2.2229 mm (20 mm boom at 144.997 MHz), added once: 1042.2229 mm,
+  // cut to the nearest 0.5 mm by default, 1042.0.
   EXPECT_NE(text.out.find("boom correction 2.2 mm once per element"), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find("       1       0.0       1042.2         2.2     1       6.0     520.0\n"),
+  EXPECT_NE(text.out.find("\nLengths to cut rounded to the nearest 0.5 mm; diameters and the boom "
+                          "correction as worked\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("       1       0.0       1042.0         2.2     1       6.0     520.0\n"),
             std::string::npos)
       << text.out;
   EXPECT_NE(text.out.find("boom of 830.0 mm"), std::string::npos) << text.out;
@@ -239,7 +244,9 @@ TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
   // Bonded, of 6.35 mm rod: the fed element 2 cannot be bonded, so its row in
   // the text, the CSV and the picture holds its length insulated, 990 mm +
   // 2.2229 once, and says so; the others take it twice (1040 + 4.4457 mm).
-  // 6.35 mm reads 6.4 as a builder rounds it (the float holds 6.3499...).
+  // Cut to the nearest 0.5 mm: 992.2229 is 1984.4 steps, 992.0; 1044.4457 is
+  // 2088.9, 1044.5. 6.35 mm reads 6.4 as a builder rounds it (the float
+  // holds 6.3499...), a diameter, not rounded to the step.
   std::string bonded = kMillimetreBeam;
   bonded.replace(bonded.find("\"insulated\""), 11, "\"bonded\"");
   for (std::size_t at; (at = bonded.find("diameter = 6,")) != std::string::npos;) {
@@ -248,13 +255,13 @@ TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
   WriteFileBytes("bonded.toml", bonded);
   const Ran sheet = Batch("--cut-sheet --svg bonded.svg bonded.toml");
   ASSERT_EQ(sheet.status, 0) << sheet.err;
-  EXPECT_NE(sheet.out.find("       1       0.0       1044.4         4.4     1       6.4     520.0\n"
-                           "       2     420.0        992.2         2.2     1       6.4     495.0"
+  EXPECT_NE(sheet.out.find("       1       0.0       1044.5         4.4     1       6.4     520.0\n"
+                           "       2     420.0        992.0         2.2     1       6.4     495.0"
                            "  insulated\n"),
             std::string::npos)
       << sheet.out;
   const std::string svg = FileBytes("bonded.svg");
-  EXPECT_NE(svg.find("Element 2 at 420.0 mm: 992.2 mm tip to tip (boom correction 2.2), insulated "
+  EXPECT_NE(svg.find("Element 2 at 420.0 mm: 992.0 mm tip to tip (boom correction 2.2), insulated "
                      "from the boom: it is fed"),
             std::string::npos)
       << svg;
@@ -275,6 +282,71 @@ TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
   EXPECT_NE(refused.err.find("thick.toml: no cut sheet: the boom is 0.073 wavelength across"),
             std::string::npos)
       << refused.err;
+}
+
+// --cut-step rounds what is cut to the step asked for, and says so; a step
+// that is none, or one without --cut-sheet, is bad usage.
+TEST_F(CutSheetProgram, TheCutStepAskedForIsTheOneCutTo) {
+  WriteFileBytes("beam.toml", kMillimetreBeam);
+  // 1042.2229 mm to 1/16 in (1.5875 mm): 656.52 steps, 657,
+  // 1042.9875 mm, shown at the tenth as 1043.0; 830 mm is 522.8 steps, 523,
+  // 830.2625 mm, 830.3. Tube 520 mm is 327.6 steps, 328, 520.7.
+  const Ran sixteenth = Batch("--cut-sheet --cut-step 1/16in beam.toml");
+  ASSERT_EQ(sixteenth.status, 0) << sixteenth.err;
+  EXPECT_NE(sixteenth.out.find("\nLengths to cut rounded to the nearest 1/16 in; diameters and the "
+                               "boom correction as worked\n"),
+            std::string::npos)
+      << sixteenth.out;
+  EXPECT_NE(sixteenth.out.find("boom of 830.3 mm"), std::string::npos) << sixteenth.out;
+  EXPECT_NE(sixteenth.out.find("       1       0.0       1043.0         2.2     1       6.0     520.7\n"),
+            std::string::npos)
+      << sixteenth.out;
+  const Ran none = Batch("--cut-sheet --cut-step none beam.toml");
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_NE(none.out.find("\nLengths to cut not rounded to a step: as worked, to a builder's "
+                          "decimals in millimetres\n"),
+            std::string::npos)
+      << none.out;
+  EXPECT_NE(none.out.find("       1       0.0       1042.2         2.2"), std::string::npos) << none.out;
+  // The CSV is a program's to read: the same whatever the step.
+  const Ran csv = Batch("--cut-sheet --csv beam.toml");
+  EXPECT_EQ(Batch("--cut-sheet --csv --cut-step 1cm beam.toml").out, csv.out);
+  for (const std::string& arguments : {std::string("--cut-sheet --cut-step 0mm beam.toml"),
+                                       std::string("--cut-sheet --cut-step 1furlong beam.toml"),
+                                       std::string("--cut-sheet --cut-step 11cm beam.toml"),
+                                       std::string("--cut-step 1mm beam.toml")}) {
+    SCOPED_TRACE(arguments);
+    const Ran bad = Batch(arguments);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("--cut-step"), std::string::npos) << bad.err;
+  }
+}
+
+// Of several designs, the CSV's tube rows come first under their one header,
+// then the matched ones' match rows, each naming its design by its place on
+// the command line; the text sheet of a matched one ends with its match.
+TEST_F(CutSheetProgram, AMatchedDesignsMatchFollowsEveryTubeRow) {
+  std::string matched = kMillimetreBeam;
+  matched.insert(matched.find("[[element]]"),
+                 "[match]\nkind = \"hairpin\"\nz0 = 50\nwire = 2\nspacing = 20\nlength = 60\n");
+  WriteFileBytes("beam.toml", kMillimetreBeam);
+  WriteFileBytes("matched.toml", matched);
+  const Ran one = Batch("--cut-sheet --csv beam.toml");
+  ASSERT_EQ(one.status, 0) << one.err;
+  const std::string tubes = one.out.substr(one.out.find('\n') + 1);
+  const Ran csv = Batch("--cut-sheet --csv beam.toml matched.toml beam.toml");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out, one.out + tubes + tubes +
+                         "\ndesign,match,fed_element,z0,wire_diameter,spacing,length,ratio\n"
+                         "2,hairpin,2,50,2,20,60,\n");
+  const Ran text = Batch("--cut-sheet matched.toml");
+  ASSERT_EQ(text.status, 0) << text.err;
+  const std::string line =
+      "as the design gives them.\nMatch at element 2's feed: hairpin of 2.0 mm wire at 20.0 mm "
+      "centres, 60.0 mm from the feed to the short, for a 50.0 ohm line\n";
+  ASSERT_GE(text.out.size(), line.size());
+  EXPECT_EQ(text.out.substr(text.out.size() - line.size()), line) << text.out;
 }
 
 }  // namespace

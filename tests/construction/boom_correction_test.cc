@@ -7,6 +7,7 @@
 #include "construction/boom_correction.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,8 @@ TEST(CutSheet, TheCorrectionIsAddedOnceInsulatedTwiceBondedNeverOffTheBoom) {
     DesignDetails details;
     details.unit = LengthUnitNamed("mm");
     details.boom = BoomMount{InchesFrom(20, *details.unit), c.mounting};
-    const CutSheet sheet = MakeCutSheet(d, details);
+    // Not rounded to a cut step, so that the text shows the correction added.
+    const CutSheet sheet = MakeCutSheet(d, details, "none");
     ASSERT_TRUE(sheet.ok()) << sheet.error;
     ASSERT_EQ(sheet.elements.size(), 2u);
     EXPECT_NEAR(sheet.elements[0].full_length * 25.4, 1000 + c.fed_added_mm, 2e-3);
@@ -155,6 +157,56 @@ TEST(CutSheet, TheCsvGivesPositionsAndLengthsAsTheDesignWritesThem) {
   const std::string csv = CutSheetCsv(MakeCutSheet(d, details), d, details);
   EXPECT_NE(csv.find("\n2,137.8,"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\n3,189.5,337,,1,4,168.5,"), std::string::npos) << csv;
+}
+
+TEST(CutSheet, AMatchedDesignsSheetCarriesItsMatch) {
+  // Element 1 of TwoRods is fed. The hairpin's figures as written, 2.5 mm
+  // wire at 19.05 mm (3/4 in) centres, 45.25 mm long: the wire at the
+  // sheet's tenth of a millimetre, the spacing and length cut to the
+  // nearest 0.5 mm (38.1 steps, 19.0; 90.5 steps, half away from zero,
+  // 45.5); the CSV keeps them as written.
+  const LengthUnit& mm = *LengthUnitNamed("mm");
+  MatchNetwork hairpin;
+  hairpin.kind = MatchKind::kHairpin;
+  hairpin.z0 = 50;
+  hairpin.wire_diameter = InchesFrom(2.5, mm);
+  hairpin.spacing = InchesFrom(19.05, mm);
+  hairpin.length = InchesFrom(45.25, mm);
+  MatchNetwork balun;
+  balun.kind = MatchKind::kBalun;
+  balun.z0 = 75;
+  balun.ratio = 4;
+  const struct {
+    std::optional<MatchNetwork> match;
+    const char* line;  // the sheet's last line; empty: none
+    const char* csv;   // what follows the tube rows
+  } cases[] = {
+      {hairpin,
+       "Match at element 1's feed: hairpin of 2.5 mm wire at 19.0 mm centres, 45.5 mm from the "
+       "feed to the short, for a 50.0 ohm line\n",
+       "\ndesign,match,fed_element,z0,wire_diameter,spacing,length,ratio\n"
+       "1,hairpin,1,50,2.5,19.05,45.25,\n"},
+      {balun, "Match at element 1's feed: 4:1 balun, the line seeing 4 times the feed, for a 75.0 "
+              "ohm line\n",
+       "\ndesign,match,fed_element,z0,wire_diameter,spacing,length,ratio\n"
+       "1,balun,1,75,,,,4\n"},
+      {std::nullopt, "", ""},
+  };
+  const YagiDesign d = TwoRods();
+  for (const auto& c : cases) {
+    DesignDetails details;
+    details.unit = &mm;
+    details.match = c.match;
+    const CutSheet sheet = MakeCutSheet(d, details);
+    const std::string text = CutSheetText(sheet, d, details, "two.toml");
+    const std::string footer = "boom, from its centre line outwards, as the design gives them.\n";
+    ASSERT_NE(text.find(footer), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.find(footer) + footer.size()), c.line);
+    // The tube rows are what they are without a match; the match follows.
+    const std::string tubes = CutSheetTubeCsv(sheet, d, details);
+    EXPECT_EQ(tubes.find("match"), std::string::npos) << tubes;
+    EXPECT_EQ(CutSheetCsv(sheet, d, details), tubes + c.csv);
+  }
 }
 
 TEST(BuilderLengths, TheDecimalWrittenIsRoundedHalfAwayFromZero) {

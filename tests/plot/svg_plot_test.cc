@@ -371,5 +371,34 @@ TEST_F(SvgPlotTest, TheCutSheetDrawsTheBeamToScale) {
   }
 }
 
+TEST_F(SvgPlotTest, AMatchedCutSheetSaysItsMatchUnderTheDrawing) {
+  const YagiDesign d = ThreeRods();
+  const LengthUnit& mm = *LengthUnitNamed("mm");
+  DesignDetails details;
+  details.unit = &mm;
+  MatchNetwork hairpin;
+  hairpin.wire_diameter = InchesFrom(2, mm);
+  hairpin.spacing = InchesFrom(20, mm);
+  hairpin.length = InchesFrom(60, mm);
+  details.match = hairpin;
+  const CutSheet sheet = MakeCutSheet(d, details);
+  const CutSheetDrawing drawing = DrawCutSheet(sheet, d, details, "beam.toml");
+  const std::string line =
+      "Match at element 2's feed: hairpin of 2.0 mm wire at 20.0 mm centres, 60.0 mm from the "
+      "feed to the short, for a 50.0 ohm line";
+  int found = 0;
+  for (const PlacedText& t : drawing.canvas.texts()) {
+    if (t.text == line) {
+      ++found;
+      // Under the drawing, with the figures, not over the beam.
+      for (const PlacedText& other : drawing.canvas.texts()) {
+        if (&other == &t) continue;
+        EXPECT_FALSE(t.box.Overlaps(other.box)) << other.text;
+      }
+    }
+  }
+  EXPECT_EQ(found, 1);
+}
+
 }  // namespace
 }  // namespace qyx::testing

@@ -219,6 +219,24 @@ BOOMS = [("20el-70cm-single.toml", "insulated", 12), ("20el-70cm-single.toml", "
          ("3el-20m-single.toml", "insulated", 2), ("20el-70cm-single.toml", "none", 12)]
 
 
+@pytest.mark.parametrize("step", ["1mm", "1/16in", "0.25", "none"])
+def test_a_cut_step_gives_qyx_batchs_bytes(tmp_path, step):
+    path = with_boom(tmp_path, "20el-70cm-single.toml", "insulated", 12)
+    sheet = qyx.cut_sheet(qyx.Design.read(str(path)), cut_step=step)
+    assert sheet.text == run_batch("--cut-sheet", "--cut-step", step, path).stdout
+    # The CSV is for a program to read: never rounded.
+    assert sheet.csv == run_batch("--cut-sheet", "--csv", path).stdout
+
+
+def test_a_cut_step_that_is_none_is_refused_as_qyx_batch_refuses_it(tmp_path):
+    path = with_boom(tmp_path, "20el-70cm-single.toml", "insulated", 12)
+    done = run_batch("--cut-sheet", "--cut-step", "1 furlong", path, check=False)
+    assert done.returncode == 2 and done.stdout == ""
+    assert "--cut-step: '1 furlong' is not a cut step" in done.stderr
+    with pytest.raises(ValueError, match="'1 furlong' is not a cut step"):
+        qyx.cut_sheet(qyx.Design.read(str(path)), cut_step="1 furlong")
+
+
 @pytest.mark.parametrize("name,mounting,diameter", BOOMS + [("3el-20m.yag", None, None)])
 def test_the_cut_sheet_is_qyx_batchs(tmp_path, name, mounting, diameter):
     path = example(name) if mounting is None else with_boom(tmp_path, name, mounting, diameter)
