@@ -244,6 +244,124 @@ class NecPolish {
   Candidate best_;
 };
 
+// A place a polish starts from, its answer and that answer's check on all
+// 19 points.
+struct From {
+  std::vector<double> x;
+  std::string name;
+  Candidate polished;
+  std::optional<BandFigures> checked;  // on all 19 points
+  std::vector<NecPoint> checked_points;
+  Score checked_score;
+  std::string message;  // why the check failed
+};
+
+// The other places to polish from than the search's answer at `answer`:
+// the start `x0` and the answers of the search's starts, on the grid, told
+// apart by their grid points; the first name of a point stands.
+std::vector<From> OtherPlaces(const Layout& layout, const std::vector<double>& answer,
+                              const std::vector<double>& x0,
+                              const std::vector<Candidate>& found) {
+  std::vector<From> others{{OnGrid(layout, x0), "the start", {}, {}, {}, {}, {}}};
+  for (std::size_t s = 0; s < found.size(); ++s) {
+    if (found[s].x.empty()) continue;
+    others.push_back({OnGrid(layout, found[s].x),
+                      "the answer of search start " + std::to_string(s + 1), {}, {}, {}, {}, {}});
+  }
+  std::vector<From> distinct;
+  for (From& f : others) {
+    bool seen = f.x == answer;
+    for (const From& d : distinct) seen = seen || d.x == f.x;
+    if (!seen) distinct.push_back(std::move(f));
+  }
+  return distinct;
+}
+
+// As many polishes as have room for their first simplex and ten steps each
+// in the `first` round's runs, two at least and four at most; more than two
+// only when the ranking of the `others` (one run each) fits in what the
+// first round leaves of the `budget`.
+// Measured on six designs of 10 to 22 variables: four polishes on half the
+// runs, then the rest on the best of them, came within 0.11 dB of the
+// NEC-only reference everywhere; two on 70 % missed by up to 0.22.
+int PolishCount(long first, long budget, int n, std::size_t others) {
+  int polishes = kMostPolishes;
+  while (polishes > 2 &&
+         (first / polishes < n + 11 || static_cast<long>(others) > budget - first)) {
+    --polishes;
+  }
+  return polishes;
+}
+
+// The places of `others` added to `from` up to `polishes` in all: the start
+// first, then, with more than two polishes, the others by their NEC score,
+// each run once, at once. Where the fast model misleads (long VHF and UHF
+// beams), the search's best in QYX need not be the best place to polish
+// from.
+void AddRankedPlaces(SearchRun& run, NecPoints& points, int threads, const Goals& goals,
+                     int polishes, const std::vector<From>& others, std::vector<From>& from) {
+  std::vector<Candidate> ranked(others.size());
+  ParallelFor(polishes > 2 ? static_cast<int>(others.size()) : 0, threads, [&](int i, int) {
+    ranked[i] = NecCandidate(run, others[i].x, points.At(others[i].x), goals);
+  });
+  std::vector<int> order(others.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin() + (order.empty() ? 0 : 1), order.end(),
+                   [&](int a, int b) { return Better(ranked[a].score, ranked[b].score); });
+  for (int i : order) {
+    if (static_cast<int>(from.size()) >= polishes) break;
+    from.push_back(others[i]);
+  }
+}
+
+// The answer of `f` on all 19 points, as the start was checked.
+void Check(SearchRun& run, const Goals& goals, From& f) {
+  f.checked = run.Nec(DesignAt(run.layout(), f.polished.x), &f.message, &f.checked_points);
+  if (f.checked) {
+    f.checked_score = ScoreOf(*f.checked, goals, run.layout(), f.polished.x, run.wl());
+  }
+}
+
+// `goals` with each tightened by the most any answer's full check fell
+// short of its figure on the polish's points, and kRepairMargin beyond.
+Goals Tightened(Goals goals, const std::vector<From>& from) {
+  double fb = 0, fr = 0, swr = 0, r_low = 0, r_high = 0, x = 0;
+  for (const From& f : from) {
+    if (!f.checked || !f.polished.figures.ok) continue;
+    const BandFigures& coarse = f.polished.figures;
+    const BandFigures& fine = *f.checked;
+    fb = std::max(fb, coarse.worst_fb - fine.worst_fb);
+    fr = std::max(fr, coarse.worst_fr - fine.worst_fr);
+    swr = std::max(swr, fine.worst_swr - coarse.worst_swr);
+    r_low = std::max(r_low, coarse.r_min - fine.r_min);
+    r_high = std::max(r_high, fine.r_max - coarse.r_max);
+    x = std::max(x, fine.x_max - coarse.x_max);
+  }
+  goals.min_fb += fb + kRepairMargin;
+  goals.min_fr += fr + kRepairMargin;
+  goals.max_swr -= swr + kRepairMargin;
+  goals.r_low += r_low + kRepairMargin;
+  goals.r_high -= r_high + kRepairMargin;
+  goals.x_max -= x + kRepairMargin;
+  return goals;
+}
+
+// The answer that did best on the polish's points: the highest gain of
+// those that met the goals there (of those whose check ran), else the
+// `chosen` one.
+int BestOnPolishPoints(const std::vector<From>& from, int chosen) {
+  int best = -1;
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    const From& f = from[i];
+    if (!f.checked || !f.polished.figures.ok) continue;
+    if (f.polished.score.feasible() &&
+        (best < 0 || f.polished.score.gain > from[best].polished.score.gain)) {
+      best = static_cast<int>(i);
+    }
+  }
+  return best < 0 ? chosen : best;
+}
+
 }  // namespace
 
 std::vector<double> PolishInNec(SearchRun& run, int threads, const std::vector<double>& answer,
@@ -255,15 +373,6 @@ std::vector<double> PolishInNec(SearchRun& run, int threads, const std::vector<d
   const long budget = std::max(polish_runs, 0);
   NecPoints points(run, threads);
   const long before = static_cast<long>(run.nec_runs());
-  struct From {
-    std::vector<double> x;
-    std::string name;
-    Candidate polished;
-    std::optional<BandFigures> checked;  // on all 19 points
-    std::vector<NecPoint> checked_points;
-    Score checked_score;
-    std::string message;  // why the check failed
-  };
   std::vector<From> from{{answer, "the search's answer", {}, {}, {}, {}, {}}};
   // What the budget pays for, every run counted in it: two polishes or
   // more when each has room for kLeastPolishRuns in the first round;
@@ -273,48 +382,9 @@ std::vector<double> PolishInNec(SearchRun& run, int threads, const std::vector<d
   const bool polishing = budget >= kLeastPolishRuns + 1;
   const bool single = polishing && first / 2 < kLeastPolishRuns;
   if (polishing && !single) {
-    std::vector<From> others{{OnGrid(layout, x0), "the start", {}, {}, {}, {}, {}}};
-    for (std::size_t s = 0; s < found.size(); ++s) {
-      if (found[s].x.empty()) continue;
-      others.push_back({OnGrid(layout, found[s].x),
-                        "the answer of search start " + std::to_string(s + 1), {}, {}, {}, {}, {}});
-    }
-    // Told apart by their grid points; the first name of a point stands.
-    std::vector<From> distinct;
-    for (From& f : others) {
-      bool seen = f.x == from[0].x;
-      for (const From& d : distinct) seen = seen || d.x == f.x;
-      if (!seen) distinct.push_back(std::move(f));
-    }
-    // As many polishes as have room for their first simplex and ten
-    // steps each in the first round, two at least and four at most; more
-    // than two only when the ranking of the other answers (one run each)
-    // fits in what the first round leaves.
-    // Measured on six designs of 10 to 22 variables: four polishes on half
-    // the runs, then the rest on the best of them, came within 0.11 dB of
-    // the NEC-only reference everywhere; two on 70 % missed by up to 0.22.
-    int polishes = kMostPolishes;
-    while (polishes > 2 && (first / polishes < n + 11 ||
-                            static_cast<long>(distinct.size()) > budget - first)) {
-      --polishes;
-    }
-    // The other starts' answers ranked by NEC, each run once, at once:
-    // where the fast model misleads (long VHF and UHF beams), the
-    // search's best in QYX need not be the best place to polish from.
-    std::vector<Candidate> ranked(distinct.size());
-    ParallelFor(polishes > 2 ? static_cast<int>(distinct.size()) : 0, threads, [&](int i, int) {
-      ranked[i] = NecCandidate(run, distinct[i].x, points.At(distinct[i].x),
-                               result.nec_goals);
-    });
-    std::vector<int> order(distinct.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    // The start first, then the others by their NEC score.
-    std::stable_sort(order.begin() + (order.empty() ? 0 : 1), order.end(),
-                     [&](int a, int b) { return Better(ranked[a].score, ranked[b].score); });
-    for (int i : order) {
-      if (static_cast<int>(from.size()) >= polishes) break;
-      from.push_back(distinct[i]);
-    }
+    const std::vector<From> others = OtherPlaces(layout, answer, x0, found);
+    const int polishes = PolishCount(first, budget, n, others.size());
+    AddRankedPlaces(run, points, threads, result.nec_goals, polishes, others, from);
   }
   if (polishing) {
     // The first round's share of what is left, evenly; the rest goes on
@@ -336,61 +406,30 @@ std::vector<double> PolishInNec(SearchRun& run, int threads, const std::vector<d
   for (From& f : from) {
     if (f.polished.x.empty()) f.polished.x = f.x;
   }
-  // Every answer on all 19 points, as the start was checked.
-  auto check = [&](From& f) {
-    f.checked = run.Nec(DesignAt(layout, f.polished.x), &f.message, &f.checked_points);
-    if (f.checked) {
-      f.checked_score = ScoreOf(*f.checked, result.nec_goals, layout, f.polished.x, run.wl());
-    }
-  };
   if (!run.stopped()) {
-    ParallelFor(static_cast<int>(from.size()), threads, [&](int i, int) { check(from[i]); });
+    ParallelFor(static_cast<int>(from.size()), threads,
+                [&](int i, int) { Check(run, result.nec_goals, from[i]); });
   }
   int chosen = 0;
   for (std::size_t i = 1; i < from.size(); ++i) {
     if (Better(from[i].checked_score, from[chosen].checked_score)) chosen = static_cast<int>(i);
   }
   // What the polishes left goes on from the answer that did best on the
-  // polish's points: polished again from a fresh first simplex, with each
-  // goal tightened by the most any answer's full check fell short of its
-  // figure on those points, while that gains on all 19.
+  // polish's points: polished again from a fresh first simplex, with the
+  // goals tightened, while that gains on all 19.
   const int first_round = static_cast<int>(from.size());
   int rounds = 0;
   while (!run.stopped()) {
     const long left = budget - (static_cast<long>(run.nec_runs()) - before);
     if (left < n + 2 + kPatience) break;
-    Goals goals = result.nec_goals;
-    double fb = 0, fr = 0, swr = 0, r_low = 0, r_high = 0, x = 0;
-    int again_from = -1;
-    for (std::size_t i = 0; i < from.size(); ++i) {
-      const From& f = from[i];
-      if (!f.checked || !f.polished.figures.ok) continue;
-      const BandFigures& coarse = f.polished.figures;
-      const BandFigures& fine = *f.checked;
-      fb = std::max(fb, coarse.worst_fb - fine.worst_fb);
-      fr = std::max(fr, coarse.worst_fr - fine.worst_fr);
-      swr = std::max(swr, fine.worst_swr - coarse.worst_swr);
-      r_low = std::max(r_low, coarse.r_min - fine.r_min);
-      r_high = std::max(r_high, fine.r_max - coarse.r_max);
-      x = std::max(x, fine.x_max - coarse.x_max);
-      if (f.polished.score.feasible() &&
-          (again_from < 0 || f.polished.score.gain > from[again_from].polished.score.gain)) {
-        again_from = static_cast<int>(i);
-      }
-    }
-    if (again_from < 0) again_from = chosen;
-    goals.min_fb += fb + kRepairMargin;
-    goals.min_fr += fr + kRepairMargin;
-    goals.max_swr -= swr + kRepairMargin;
-    goals.r_low += r_low + kRepairMargin;
-    goals.r_high -= r_high + kRepairMargin;
-    goals.x_max -= x + kRepairMargin;
-    From again{from[again_from].polished.x, from[again_from].name, {}, {}, {}, {}, {}};
+    const Goals goals = Tightened(result.nec_goals, from);
+    const From& place = from[BestOnPolishPoints(from, chosen)];
+    From again{place.polished.x, place.name, {}, {}, {}, {}, {}};
     NecPolish polish(run, points, goals, again.x, left - 1);
     again.polished = polish.Polish();
     if (again.polished.x.empty()) again.polished.x = again.x;
     if (run.stopped()) break;
-    check(again);
+    Check(run, result.nec_goals, again);
     const Score was = from[chosen].checked_score;
     from.push_back(std::move(again));
     const From& last = from.back();
