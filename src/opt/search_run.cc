@@ -1,0 +1,92 @@
+#include "opt/search_run.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "array/angle_tables.h"
+#include "nec/nec_deck.h"
+#include "nec/nec_runner.h"
+
+namespace qyx {
+
+std::unique_ptr<SweepState> NewSweep() {
+  auto sweep = std::make_unique<SweepState>();
+  BuildAngleTables(sweep->common.tables);
+  return sweep;
+}
+
+std::vector<double> ToUnit(const Layout& layout, const std::vector<double>& x) {
+  std::vector<double> u(x.size());
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    const Variable& v = layout.vars[k];
+    u[k] = (x[k] - v.lo) / (v.hi - v.lo);
+  }
+  return u;
+}
+std::vector<double> FromUnit(const Layout& layout, const double* u) {
+  std::vector<double> x(layout.vars.size());
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    const Variable& v = layout.vars[k];
+    x[k] = v.lo + std::clamp(u[k], 0.0, 1.0) * (v.hi - v.lo);
+  }
+  return x;
+}
+
+std::optional<std::vector<NecPoint>> SearchRun::NecPoints(const YagiDesign& d,
+                                                          std::string* message, int stride) {
+  ++nec_runs_;
+  const char* path = std::getenv("PATH");
+  NecLimits limits;
+  limits.stop = options_.stop;  // a stop ends the nec2c runs in hand too
+  NecRun run = nec_.Run(NecDeck(d, NecModel::kStepped, NecPattern::kCuts, stride),
+                        path == nullptr ? "" : path, NecDeckPoints(stride), limits);
+  if (!run.ok()) {
+    if (message != nullptr) *message = run.message;
+    return std::nullopt;
+  }
+  return std::move(run.points);
+}
+
+std::optional<BandFigures> SearchRun::Nec(const YagiDesign& d, std::string* message,
+                                          std::vector<NecPoint>* kept) {
+  std::optional<std::vector<NecPoint>> points = NecPoints(d, message, 1);
+  if (!points) return std::nullopt;
+  BandFigures f = NecBandFigures(*points, options_.goals.Z0, network());
+  if (kept != nullptr) *kept = std::move(*points);
+  if (!f.ok && message != nullptr) *message = "nec2c gave no usable figures";
+  return f;
+}
+
+void SearchRun::Report(const char* stage, const BandFigures* best, bool force) {
+  if (!options_.progress) return;
+  std::lock_guard<std::mutex> lock(progress_mutex_);
+  const double now = seconds();
+  if (!force && now - last_report_ < 0.1) return;
+  last_report_ = now;
+  Progress p;
+  p.stage = stage;
+  p.evaluations = evaluations_;
+  p.nec_runs = nec_runs_;
+  p.seconds = now;
+  if (best != nullptr) {
+    p.have_best = true;
+    p.best = *best;
+  }
+  options_.progress(p);
+}
+
+void SearchRun::Offer(const Score& score, const BandFigures& figures) {
+  if (!options_.progress) return;
+  BandFigures best;
+  {
+    std::lock_guard<std::mutex> lock(best_mutex_);
+    if (have_best_ && !Better(score, best_score_)) return;
+    have_best_ = true;
+    best_score_ = score;
+    best_figures_ = figures;
+    best = figures;
+  }
+  Report("search", &best);
+}
+
+}  // namespace qyx
