@@ -50,3 +50,31 @@ for (const [example, element, length, position, keys, lengthAfter, positionAfter
     await page.close();
   });
 }
+
+// A tip dragged with Alt held moves a tenth as far as the pointer; let go of Alt and it follows
+// the pointer again from there. The drawing's scale is read from two elements' places on screen.
+test('a drag with Alt held lengthens by a tenth of the distance dragged', async () => {
+  const page = await openStudio(browser);
+  await loadExample(page, '3el-20m-single.toml');
+  const xOf = k => page.evaluate(i => {
+    const r = document.querySelector(`#boom [data-element="${i}"] .hit`).getBoundingClientRect();
+    return r.x + r.width / 2;
+  }, k);
+  const pxPerInch = (await xOf(3) - await xOf(1)) / 270.528;
+  const tip = await page.evaluate(() => {
+    const r = document.querySelector('#boom [data-element="2"] .tip').getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  });
+  await page.mouse.move(tip.x, tip.y);
+  await page.mouse.down();
+  await page.keyboard.down('Alt');
+  await page.mouse.move(tip.x, tip.y - 50, { steps: 5 });
+  await page.keyboard.up('Alt');
+  await page.mouse.move(tip.x, tip.y - 60, { steps: 2 });
+  await redrawn(page, () => page.mouse.up());
+  const grown = (await designOf(page)).elements[1].tubes[0].length - 198;
+  // 50 px at a tenth and 10 px in full: 15 px of the drawing's scale
+  const expected = 15 / pxPerInch;
+  assert.ok(Math.abs(grown - expected) < 0.03 * expected + 0.01, `grew ${grown} in for ${expected}`);
+  await page.close();
+});
