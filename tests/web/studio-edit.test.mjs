@@ -97,12 +97,14 @@ test('dragging a tip changes the outermost tube by the distance dragged; the arr
   assert.ok(Math.abs(grown - 20 / pxPerInch) < 0.03 * (20 / pxPerInch), `grew ${grown} in for ${20 / pxPerInch}`);
   assert.equal(d1.elements[1].position, d0.elements[1].position);
 
-  // keyboard: element 3 focused, right arrow moves it 0.5 in forward, Shift+up lengthens it 5 in
+  // keyboard: element 3 focused, right arrow moves it a step forward, Shift+up lengthens it ten
+  // steps (at 14.175 MHz a thousandth of 832.65 in, in tenths of an inch: 0.8 in); its place, off
+  // the 0.01 in grid in the file, moves by the step and no more
   await page.focus('#boom [data-element="3"]');
   await redrawn(page, () => page.keyboard.press('ArrowRight'));
-  assert.equal((await design(page)).elements[2].position, Math.fround(270.528 + 0.5));
+  assert.equal((await design(page)).elements[2].position, Math.fround(270.528 + 0.8));
   await redrawn(page, () => page.keyboard.press('Shift+ArrowUp'));
-  assert.equal((await design(page)).elements[2].tubes[0].length, Math.fround(186.3 + 5));
+  assert.equal((await design(page)).elements[2].tubes[0].length, Math.fround(194.3));
   await page.close();
 });
 

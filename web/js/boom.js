@@ -1,12 +1,14 @@
 // The elements on the boom, drawn to scale (one scale for both directions), rear at the left.
 // Drag an element along the boom, or either of its tips to change its length (the outermost
-// tube); with the keyboard, arrows left and right move the focused element, up and down change
-// its length (Shift for ten times the step). Every design it makes is offered to the page's one
+// tube), the tip following the pointer at the drawing's scale, or a tenth as fast with Alt or Ctrl
+// held; with the keyboard, arrows left and right move the focused element, up and down change
+// its length, by a step of about a thousandth of the wavelength at the band's centre (Shift for
+// ten steps, Alt or Ctrl for a tenth of one). Every design it makes is offered to the page's one
 // door (handlers.accepts): a drag or a key that would take the design past what the engine takes
 // stops at that limit.
 
 import { el, text, clear, Placement, boxOf } from './svg.js';
-import { positionsOf, halfLengthOf, moveElement, setHalfLength, KEY_STEP, GRID_DECIMALS, shortest } from './design.js';
+import { positionsOf, halfLengthOf, moveElement, setHalfLength, keySteps, onGrid, GRID_DECIMALS, shortest } from './design.js';
 
 const W = 900, H = 250, MX = 30, MY = 22;
 
@@ -126,8 +128,8 @@ export class BoomView {
     const position = positionsOf(this.design)[i], half = halfLengthOf(this.design.elements[i]);
     // a tip lengthens the element as it moves away from the boom on its own side, and past the
     // boom only shortens it to the least it can be
-    this.drag = { i, kind, start, design: this.design, position, half, side: start[1] < H / 2 ? -1 : 1,
-                  value: kind === 'move' ? position : half };
+    const value = kind === 'move' ? position : half;
+    this.drag = { i, kind, last: start, design: this.design, side: start[1] < H / 2 ? -1 : 1, value, target: value };
     this.frozen = { s: this.s, origin: this.origin };
     this.svg.setPointerCapture(e.pointerId);
     handle.closest('[data-element]').focus({ preventScroll: true });
@@ -138,8 +140,12 @@ export class BoomView {
     if (!this.drag) return;
     const [x, y] = this.point(e);
     const d = this.drag;
-    const target = d.kind === 'move' ? d.position + (x - d.start[0]) / this.frozen.s
-                                     : d.half + d.side * (y - d.start[1]) / this.frozen.s;
+    // the pointer's motion since the last event, at the drawing's scale, or a tenth of it for
+    // fine work (so the modifier may be taken up or let go in the middle of a drag)
+    const fine = e.altKey || e.ctrlKey ? 0.1 : 1;
+    d.target += fine * (d.kind === 'move' ? x - d.last[0] : d.side * (y - d.last[1])) / this.frozen.s;
+    d.last = [x, y];
+    const target = d.target;
     const make = d.kind === 'move' ? v => this.moved(d.design, d.i, v, true) : v => this.lengthened(d.design, d.i, v, true);
     const next = this.furthest(make, d.value, target);
     if (!next) return;
@@ -205,15 +211,22 @@ export class BoomView {
     const g = e.target.closest?.('[data-element]');
     if (!g || this.drag) return;
     const i = Number(g.dataset.element) - 1;
-    const step = KEY_STEP[this.design.units] * (e.shiftKey ? 10 : 1);
     const design = this.design;
+    const steps = keySteps(design);
+    const step = e.altKey || e.ctrlKey ? steps.fine : steps.step * (e.shiftKey ? 10 : 1);
+    // a figure on the unit's grid stays on it (the steps are on it too); one off it, as a file
+    // may give it, moves by the step and no more
+    const grid = v => Math.fround(onGrid(v, design.units)) === Math.fround(v);
     let next = null;
     if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
       const from = positionsOf(design)[i];
-      next = this.furthest(v => this.moved(design, i, v), from, from + (e.key === 'ArrowRight' ? step : -step));
+      const on = grid(from);
+      next = this.furthest(v => this.moved(design, i, v, on), from, from + (e.key === 'ArrowRight' ? step : -step));
     } else if (e.key === 'ArrowUp' || e.key === 'ArrowDown') {
       const from = halfLengthOf(design.elements[i]);
-      next = this.furthest(v => this.lengthened(design, i, v), from, from + (e.key === 'ArrowUp' ? step : -step));
+      const tubes = design.elements[i].tubes;
+      const on = grid(tubes[tubes.length - 1].length);
+      next = this.furthest(v => this.lengthened(design, i, v, on), from, from + (e.key === 'ArrowUp' ? step : -step));
     } else return;
     e.preventDefault();
     if (next) this.handlers.change(next.design);

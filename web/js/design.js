@@ -5,8 +5,8 @@
 
 export const UNITS = ['in', 'mm', 'cm', 'm', 'ft'];
 export const UNIT_NAMES = { in: 'inches', mm: 'millimetres', cm: 'centimetres', m: 'metres', ft: 'feet' };
-// the arrow keys' step on the drawing, in each unit
-export const KEY_STEP = { in: 0.5, mm: 10, cm: 1, m: 0.01, ft: 0.05 };
+// each unit in metres
+export const METRES = { in: 0.0254, mm: 0.001, cm: 0.01, m: 1, ft: 0.3048 };
 // the grid a dragged length or place is put on, in each unit: its number of decimals (0.01 in,
 // 0.1 mm, 0.01 cm, 0.0001 m, 0.001 ft: each about a quarter of a millimetre or finer)
 export const GRID_DECIMALS = { in: 2, mm: 1, cm: 2, m: 4, ft: 3 };
@@ -16,6 +16,20 @@ export function onGrid(value, units) {
   const digits = GRID_DECIMALS[units] ?? 3;
   return Number(value.toFixed(digits));
 }
+// The arrow keys' steps on the drawing, in the design's unit: about a thousandth of the
+// wavelength at the band's centre, rounded to a whole number of ten grid steps (one at the
+// least), so that the fine step, a tenth of it, is itself on the unit's grid. Shift gives ten
+// steps. For 430-440 MHz in mm: 0.69 mm gives a step of 1 mm, fine 0.1 mm; for 14-14.35 MHz in
+// inches: 0.83 in gives 0.8 in, fine 0.08 in.
+export function keySteps(design) {
+  const grid = 10 ** -(GRID_DECIMALS[design.units] ?? 3);
+  const centre = (design.band.low + design.band.high) / 2;
+  const wavelength = 299.792458 / Math.abs(centre) / (METRES[design.units] ?? 1);
+  const tens = Number.isFinite(wavelength) ? Math.max(1, Math.round(wavelength / 1000 / (10 * grid))) : 1;
+  const digits = GRID_DECIMALS[design.units] ?? 3;
+  return { step: Number((10 * tens * grid).toFixed(digits)), fine: Number((tens * grid).toFixed(digits)) };
+}
+
 // how the elements may be mounted on the boom, as a TOML design names it
 export const MOUNTINGS = [['none', 'not through a metal boom'], ['insulated', 'through it, insulated'],
                           ['bonded', 'through it, bonded']];
