@@ -36,6 +36,7 @@
 #include "export/band_table.h"
 #include "export/csv_report.h"
 #include "export/touchstone.h"
+#include "formats/maa_file.h"
 #include "model/analysis_model.h"
 #include "model/model.h"
 #include "nec/nec_check.h"
@@ -502,6 +503,10 @@ const char* qyx_text(int what, const char* toml, int size, float z0, const char*
       const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       std::remove(path.c_str());
       return Return(TextJson(text));
+    }
+    case kTextMaa: {
+      const std::string text = MaaText(d, why);
+      return Return(why.empty() ? TextJson(text) : ErrorJson(why));
     }
     case kTextNecDeck: {
       const std::optional<MatchNetwork>& match = g.read.details.match;

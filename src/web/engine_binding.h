@@ -15,6 +15,7 @@ enum WebText {
   kTextTable = 5,        // --table, on z0
   kTextCutSheet = 6,     // --cut-sheet, the design named `name`
   kTextCutSheetCsv = 7,  // --cut-sheet --csv
+  kTextMaa = 8,          // --convert x.maa (single-fed designs only)
 };
 
 extern "C" {

@@ -107,6 +107,46 @@ test('the NEC deck, Touchstone file and CSV are the bytes qyx-batch writes', asy
   await page.close();
 });
 
+test('a single-fed design saves as the .maa file qyx-batch --convert writes, and reads back as the same design', async () => {
+  assert.ok(existsSync(batch), `QYX_BATCH_BINARY names the native qyx-batch (not found: ${batch})`);
+  const page = await openStudio(browser);
+  const figures = () => page.evaluate(() => JSON.stringify(window.qyxStudio.analysis.points));
+  for (const stem of ['3el-20m-single', '20el-70cm-single']) {
+    await loadExample(page, `${stem}.toml`);
+    const start = { design: await design(page), figures: await figures() };
+    const got = await saved(page, 'maa');
+    assert.equal(got.name, `${stem}.maa`);
+    assert.equal(await page.textContent('#status'), `Saved ${stem}.maa.`);
+    const dir = mkdtempSync(join(tmpdir(), 'qyx-studio-maa-'));
+    const r = spawnSync(batch, ['--convert', join(dir, 'x.maa'), join(root, 'examples', `${stem}.toml`)]);
+    assert.equal(r.status, 0, `qyx-batch --convert: ${r.error ?? r.stderr}`);
+    const wanted = readFileSync(join(dir, 'x.maa'));
+    rmSync(dir, { recursive: true, force: true });
+    assert.ok(got.bytes.equals(wanted), `${stem}.maa is not the bytes of qyx-batch --convert`);
+    // Read back (in the file's metres): the same label, band and figures, bit for bit.
+    await redrawn(page, () => page.setInputFiles('#file-input', { name: got.name, mimeType: 'text/plain', buffer: got.bytes }));
+    assert.equal(await page.textContent('#status'), `Opened ${stem}.maa.`);
+    const back = await design(page);
+    assert.equal(back.label, start.design.label);
+    assert.deepEqual(back.band, start.design.band);
+    assert.equal(await figures(), start.figures, stem);
+  }
+  // What the layout has no place for is named as left out.
+  const withBoom = `${readFileSync(join(root, 'examples', '3el-20m-single.toml'), 'utf8')}\n[boom]\ndiameter = 1\nmounting = "insulated"\n`;
+  await redrawn(page, () => page.setInputFiles('#file-input', { name: 'boomed.toml', mimeType: 'text/plain', buffer: Buffer.from(withBoom) }));
+  assert.equal((await saved(page, 'maa')).name, 'boomed.maa');
+  assert.equal(await page.textContent('#status'),
+               'Saved boomed.maa; a .maa file has no place for the boom mounting and leaves it out: save as TOML to keep it.');
+  // A phased design has no .maa file: the choice is disabled, and says why where it is offered.
+  await loadExample(page, '5el-20m.toml');
+  assert.equal(await page.isDisabled('[data-save="maa"]'), true);
+  assert.match(await page.getAttribute('[data-save="maa"]', 'title'), /phased design.*no phasing line/);
+  await loadExample(page, '3el-20m-single.toml');
+  assert.equal(await page.isDisabled('[data-save="maa"]'), false);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('the working design, its history gone, is back after a reload; it is replaced only when the user says so', async () => {
   const page = await openStudio(browser);
   await loadExample(page, '3el-20m.toml');

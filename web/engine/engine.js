@@ -23,7 +23,7 @@
 const kAngleSteps = 180;
 
 // What the C++ side calls each text (web/engine_binding.h).
-const Text = { toml: 0, fixedColumn: 1, necDeck: 2, touchstone: 3, csv: 4, table: 5, cutSheet: 6, cutSheetCsv: 7 };
+const Text = { toml: 0, fixedColumn: 1, necDeck: 2, touchstone: 3, csv: 4, table: 5, cutSheet: 6, cutSheetCsv: 7, maa: 8 };
 
 // A design the readers refuse, or a value that cannot stand: the reader's
 // message, and where it lies (element and tube 1-based, the field by the
@@ -333,6 +333,12 @@ function makeEngine(core) {
     // columns).
     toYag(design) {
       return onDesign(design, (toml) => textCall(Text.fixedColumn, toml, 50, nameOf(design))).text;
+    },
+
+    // The .maa file qyx-batch --convert x.maa writes; a DesignError for a
+    // phased design (the layout has no phasing line).
+    toMaa(design) {
+      return onDesign(design, (toml) => textCall(Text.maa, toml, 50, nameOf(design))).text;
     },
 
     // The stepped NEC-2 deck qyx-batch --nec writes.

@@ -42,3 +42,16 @@ export function stemOf(name, label) {
   const stem = fromName || label.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '');
   return stem || 'design';
 }
+
+// Why a design cannot be saved as a .maa file, as qyx-batch --convert says it; '' where it can.
+export function maaRefusal(design) {
+  return design.feed.kind === 'phased'
+    ? 'A phased design cannot be a .maa file: the layout has no phasing line (a single-fed design converts)'
+    : '';
+}
+
+// What of the design a .maa file has no place for, in the words of a sentence.
+export function leftOutOfMaa(design) {
+  return [design.boom && 'the boom mounting', design.match && 'the match',
+          design.analysis?.model && 'the analysis model'].filter(Boolean);
+}

@@ -10,7 +10,7 @@ import { Snapshots, CURRENT, NEC } from './snapshots.js';
 import { NecPanel } from './nec-panel.js';
 import { MatchPanel } from './match.js';
 import { saveWorking, loadWorking, discardWorking, onOtherTab, keepRefused, refusedWorking, forgetRefused, markUnkept, wasUnkept } from './storage.js';
-import { onFiles, download, stemOf } from './files.js';
+import { onFiles, download, stemOf, maaRefusal, leftOutOfMaa } from './files.js';
 import { ask } from './ask.js';
 import { setValue, parseNumber, insertElement, removeElement, addTube, removeTube, shortest, movesFeed, UNIT_NAMES } from './design.js';
 import { figuresRows, warningItems, legendItems, apartNotes, bandApartNotes } from './readout.js';
@@ -155,6 +155,8 @@ function update(kind) {
   $('redo').disabled = !studio.store.canRedo;
   document.querySelector('[data-save="yag"]').disabled = design.feed.kind !== 'phased';
   document.querySelector('[data-save="yag"]').title = design.feed.kind === 'phased' ? '' : 'The fixed-column file holds only phased designs';
+  document.querySelector('[data-save="maa"]').disabled = !!maaRefusal(design);
+  document.querySelector('[data-save="maa"]').title = maaRefusal(design);
   if (kind !== 'preview') persist();
   studio.lastUpdateMs = performance.now() - t0;
   // from the first pointer move this redraw shows to the redraw's end
@@ -352,6 +354,7 @@ function save(kind) {
   const makers = {
     toml: () => [`${stem}.toml`, e.toToml(d)],
     yag: () => [`${stem}.yag`, e.toYag(d)],
+    maa: () => [`${stem}.maa`, e.toMaa(d)],
     nec: () => [`${stem}.nec`, e.necDeck(d)],
     s1p: () => [`${stem}.s1p`, e.touchstone(d, studio.z0)],
     csv: () => [`${stem}.csv`, e.csv(d, studio.z0)],
@@ -366,7 +369,13 @@ function save(kind) {
       say(`Saved ${name}; the fixed-column file has no place for the boom mounting and leaves it out: save as TOML to keep it.`);
       return;
     }
-    if (kind === 'toml' || kind === 'yag') { studio.store.dirty = false; persist(); }
+    // Nor has the .maa file a place for the boom, the match or the model.
+    const lost = kind === 'maa' ? leftOutOfMaa(d) : [];
+    if (lost.length) {
+      say(`Saved ${name}; a .maa file has no place for ${lost.join(' or ')} and leaves ${lost.length > 1 ? 'them' : 'it'} out: save as TOML to keep ${lost.length > 1 ? 'them' : 'it'}.`);
+      return;
+    }
+    if (kind === 'toml' || kind === 'yag' || kind === 'maa') { studio.store.dirty = false; persist(); }
     say(`Saved ${name}.`);
   } catch (err) {
     say(`Cannot save ${kind === 'cut-csv' ? 'the cut sheet' : `as ${kind}`}: ${messageOf(err)}`, true);
