@@ -95,11 +95,11 @@ TEST_F(CalibratedModel, EveryOutputSaysWhichModel) {
   for (const std::string& view : views) {
     SCOPED_TRACE(view);
     const Ran plain = Batch(design + " " + view);
-    const Ran specified = Batch(design + " " + view + " --model specified");
+    const Ran by_default = Batch(design + " " + view + " --model specified");
     const Ran calibrated = Batch(design + " " + view + " --model calibrated");
     ASSERT_EQ(plain.status, 0) << plain.err;
     ASSERT_EQ(calibrated.status, 0) << calibrated.err;
-    EXPECT_EQ(plain.out, specified.out);
+    EXPECT_EQ(plain.out, by_default.out);
     EXPECT_EQ(plain.out.find(kLabel), std::string::npos);
     EXPECT_NE(calibrated.out.find(kLabel), std::string::npos);
     EXPECT_NE(calibrated.out, plain.out);
@@ -167,10 +167,10 @@ TEST_F(CalibratedModel, AMatchSizedInItSaysSoAndHoldsInNec2c) {
   EXPECT_NE(calibrated.out.find("MHz, calibrated to NEC-2, feed at element 2"), std::string::npos)
       << calibrated.out;
   EXPECT_NE(FileBytes("cal.toml").find("[analysis]\nmodel = \"calibrated\""), std::string::npos);
-  const Ran specified = Batch(design + " --match hairpin spec.toml");
-  ASSERT_EQ(specified.status, 0) << specified.err;
-  EXPECT_EQ(specified.out.find(kLabel), std::string::npos);
-  EXPECT_EQ(FileBytes("spec.toml").find("[analysis]"), std::string::npos);
+  const Ran by_default = Batch(design + " --match hairpin default-model.toml");
+  ASSERT_EQ(by_default.status, 0) << by_default.err;
+  EXPECT_EQ(by_default.out.find(kLabel), std::string::npos);
+  EXPECT_EQ(FileBytes("default-model.toml").find("[analysis]"), std::string::npos);
   if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
   const auto nec_swr = [](const std::string& report) {
     const std::size_t at = report.find(", SWR ", report.find("In nec2c"));
@@ -178,7 +178,7 @@ TEST_F(CalibratedModel, AMatchSizedInItSaysSoAndHoldsInNec2c) {
   };
   EXPECT_GT(nec_swr(calibrated.out), 0.99);
   EXPECT_LT(nec_swr(calibrated.out), 1.2);
-  EXPECT_GT(nec_swr(specified.out), 1.5);
+  EXPECT_GT(nec_swr(by_default.out), 1.5);
 }
 
 TEST_F(CalibratedModel, AModelItDoesNotHaveOrCannotUseIsBadUsage) {

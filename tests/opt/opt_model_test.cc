@@ -61,10 +61,11 @@ TEST_F(OptModel, SearchesInTheCalibratedModelAndSaysSo) {
   ASSERT_EQ(check.status, 0) << check.err;
   EXPECT_NEAR(ResultMinGain(calibrated.out), CsvMinGain(check.out), 0.006);
 
-  const Ran specified = Opt(start + " -o spec.toml" + kQuick);
-  ASSERT_EQ(specified.status, 0) << specified.err;
-  EXPECT_EQ(specified.out.find("calibrated to NEC-2"), std::string::npos);
-  EXPECT_NEAR(ResultMinGain(specified.out), CsvMinGain(Batch("spec.toml --csv").out), 0.006);
+  const Ran by_default = Opt(start + " -o default-model.toml" + kQuick);
+  ASSERT_EQ(by_default.status, 0) << by_default.err;
+  EXPECT_EQ(by_default.out.find("calibrated to NEC-2"), std::string::npos);
+  EXPECT_NEAR(ResultMinGain(by_default.out), CsvMinGain(Batch("default-model.toml --csv").out),
+              0.006);
 }
 
 TEST_F(OptModel, WhatDoesNotYetTakeItIsRefused) {
