@@ -795,12 +795,24 @@ std::string MemoryBombMaa() {
   return text + "\r\n";
 }
 
+// The sanitizer's limits that stand in for 1 GiB of memory, beside the
+// options the run already gives it.
+constexpr const char* kSanitizerMemoryLimit =
+    "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}max_allocation_size_mb=1024:"
+    "hard_rss_limit_mb=1024\"; ";
+
 TEST_F(BatchBadInput, AFileThatWouldAskForMoreMemoryThanAnyYagiFailsAloneUnderAMemoryLimit) {
+  // 1 GiB of memory: the program and its libraries need a tenth. The
+  // sanitizer's shadow memory cannot start under an address-space limit, so
+  // there the sanitizer's own limits stand in for it (no allocation and no
+  // resident set above 1 GiB); a program that asks for more dies, as one that
+  // ran out of memory did.
+  std::string limit = "ulimit -v 1048576; ";
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory does not start under a memory limit";
+  limit = kSanitizerMemoryLimit;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's shadow memory does not start under a memory limit";
+  limit = kSanitizerMemoryLimit;
 #endif
 #endif
   Put("a.yag", Example("3el-20m"));
@@ -812,13 +824,12 @@ TEST_F(BatchBadInput, AFileThatWouldAskForMoreMemoryThanAnyYagiFailsAloneUnderAM
       "to more than 10000, more than any Yagi has\n";
   for (const char* jobs : {"-j1", "-j4"}) {
     SCOPED_TRACE(jobs);
-    // 1 GiB of address space: the program and its libraries need a tenth.
-    const Ran ran = Shell(std::string("ulimit -v 1048576; $QB ") + jobs + " a.yag bomb.maa b.yag --csv");
+    const Ran ran = Shell(limit + "$QB " + jobs + " a.yag bomb.maa b.yag --csv");
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.out, a + b.substr(b.find('\n') + 1));
     EXPECT_EQ(ran.err, refusal);
   }
-  const Ran sheets = Shell("ulimit -v 1048576; $QB --cut-sheet a.yag bomb.maa b.yag");
+  const Ran sheets = Shell(limit + "$QB --cut-sheet a.yag bomb.maa b.yag");
   EXPECT_EQ(sheets.status, 1);
   EXPECT_EQ(sheets.err, refusal);
   EXPECT_NE(sheets.out.find("5-element"), std::string::npos);
