@@ -1,9 +1,10 @@
 #include "construction/cut_step.h"
 
 #include <cmath>
-#include <cstdlib>
 
+#include "chars/number_chars.h"
 #include "construction/builder_lengths.h"
+#include "design/length_units.h"
 #include "io/float_text.h"
 #include "io/shown_text.h"
 
@@ -20,8 +21,11 @@ std::optional<double> PlainNumber(std::string_view text) {
     else return std::nullopt;
   }
   if (points > 1 || digits == 0) return std::nullopt;
-  const double value = std::strtod(std::string(text).c_str(), nullptr);
-  if (!std::isfinite(value)) return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = FromChars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
   return value;
 }
 
@@ -73,7 +77,7 @@ std::string CutLengthText(double inches, const CutStep& step, const LengthUnit& 
   // other figures are taken, so that 6.25 mm is half of 12.5 steps.
   const float stored = static_cast<float>(inches * unit.per_inch);
   if (!std::isfinite(stored)) return BuilderLengthText(inches, unit);
-  const double value = std::strtod(ShortestFloatText(stored).c_str(), nullptr);
+  const double value = ShortestFloatValue(stored);
   const double size = step.inches * unit.per_inch;
   const double steps = value / size;
   // Half away from zero, a half that the step's own decimal misses by a
@@ -97,7 +101,9 @@ std::string FittedCutLength(double inches, const CutStep& step, const LengthUnit
   if (text.size() <= room) return text;
   const std::size_t point = text.find('.');
   const int decimals = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
-  return FittedFigure(std::strtod(text.c_str(), nullptr), decimals, room);
+  double value = 0;
+  FromChars(text.data(), text.data() + text.size(), value);
+  return FittedFigure(value, decimals, room);
 }
 
 }  // namespace qyx
