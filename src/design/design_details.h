@@ -10,6 +10,7 @@
 
 #include "design/length_units.h"
 #include "model/analysis_model.h"
+#include "model/surroundings.h"
 
 namespace qyx {
 
@@ -64,6 +65,12 @@ struct DesignDetails {
   // The model a TOML design's [analysis] table names; empty when it names
   // none (the default, the specified model, then holds).
   std::optional<AnalysisModel> model;
+
+  // Where a TOML design's [ground] and [stack] tables put the beam; free
+  // space and one beam when they are absent (the fixed-column file knows
+  // neither).
+  Ground ground;
+  Stack stack;
 
   AnalysisModel ModelOrDefault() const { return model.value_or(kDefaultAnalysisModel); }
 };
