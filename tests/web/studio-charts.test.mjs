@@ -107,9 +107,12 @@ test('a frequency clicked between sweep points is marked on every sweep chart an
   // two fifths of the way from sweep point 6 to point 7, in pixels
   const x = w[5][0] + 0.4 * (w[6][0] - w[5][0]);
   await redrawn(page, () => page.mouse.click(x, w[5][1]));
-  await page.mouse.move(0, 0);
   const points = batchPoints(example('5el-20m.toml'));
   const picked = Math.round((points[5].freq_mhz + 0.4 * (points[6].freq_mhz - points[5].freq_mhz)) * 1000) / 1000;
+  // the chart drawn again with its marker there, the cursor still reads off under the pointer
+  assert.equal(await page.textContent('#chart-fb g.cursor .cursor-mhz'), `${picked.toFixed(3)} MHz`);
+  await page.mouse.move(0, 0);
+  assert.equal(await page.$('#chart-fb g.cursor'), null);
   assert.match(await page.textContent('#freq-out'), new RegExp(`^${picked.toFixed(3)} MHz, between sweep points`));
   // the marker, at the same frequency on each sweep chart: where that frequency lies on its axis
   for (const chart of ['#chart-gain', '#chart-fb', '#chart-fr', '#chart-swr', '#chart-rx']) {

@@ -122,27 +122,42 @@ function polarLines(data, x, y) {
   return lines;
 }
 
+const inPlot = (d, p) => p.x >= d.plot.x0 - SNAP && p.x <= d.plot.x1 + SNAP && p.y >= d.plot.y0 && p.y <= d.plot.y1 + 20;
+
+// The readout of the chart for the pointer at `p` (the chart's own units), or none.
+function show(svg, p) {
+  const d = svg.chartData;
+  if (!d) return;
+  if (d.kind === 'freq') {
+    if (!inPlot(d, p) || !d.series.length) { svg.querySelector('g.cursor')?.remove(); return; }
+    const { lines, x } = freqLines(d, p.x);
+    readout(svg, d, lines, x, p.y);
+    return;
+  }
+  const lines = d.kind === 'smith' ? smithLines(d, p.x, p.y) : polarLines(d, p.x, p.y);
+  if (!lines) { svg.querySelector('g.cursor')?.remove(); return; }
+  readout(svg, d, lines, p.x, p.y);
+}
+
+// After the charts are drawn again (a frequency picked, the design changed), the readout of the
+// chart the pointer rests on, at once, from the new drawing.
+export function refreshCursors(svgs) {
+  for (const svg of svgs) if (svg.pointerAt) show(svg, svg.pointerAt);
+}
+
 // Follows the pointer over each chart of `svgs`; `pick(mhz)` is called with the frequency a
 // click on a sweep chart picks.
 export function attachCursors(svgs, pick) {
   for (const svg of svgs) {
     const local = e => new DOMPoint(e.clientX, e.clientY).matrixTransform(svg.getScreenCTM().inverse());
-    const inPlot = (d, p) => p.x >= d.plot.x0 - SNAP && p.x <= d.plot.x1 + SNAP && p.y >= d.plot.y0 && p.y <= d.plot.y1 + 20;
     svg.addEventListener('pointermove', e => {
-      const d = svg.chartData;
-      if (!d) return;
-      const p = local(e);
-      if (d.kind === 'freq') {
-        if (!inPlot(d, p) || !d.series.length) { svg.querySelector('g.cursor')?.remove(); return; }
-        const { lines, x } = freqLines(d, p.x);
-        readout(svg, d, lines, x, p.y);
-        return;
-      }
-      const lines = d.kind === 'smith' ? smithLines(d, p.x, p.y) : polarLines(d, p.x, p.y);
-      if (!lines) { svg.querySelector('g.cursor')?.remove(); return; }
-      readout(svg, d, lines, p.x, p.y);
+      svg.pointerAt = local(e);
+      show(svg, svg.pointerAt);
     });
-    svg.addEventListener('pointerleave', () => svg.querySelector('g.cursor')?.remove());
+    svg.addEventListener('pointerleave', () => {
+      svg.pointerAt = null;
+      svg.querySelector('g.cursor')?.remove();
+    });
     svg.addEventListener('click', e => {
       const d = svg.chartData;
       if (d?.kind !== 'freq' || !d.series.length) return;

@@ -6,7 +6,7 @@ import { Store } from './store.js';
 import { Editor } from './editor.js';
 import { BoomView } from './boom.js';
 import { drawCharts, swrOf, pointsAt } from './charts.js';
-import { attachCursors } from './cursor.js';
+import { attachCursors, refreshCursors } from './cursor.js';
 import { watchWidths } from './svg.js';
 import { Snapshots, CURRENT, NEC } from './snapshots.js';
 import { NecPanel } from './nec-panel.js';
@@ -178,6 +178,7 @@ function update(kind) {
   const { at, sweep, mhz } = pointsAtFrequency(shown, index);
   studio.chartArgs = [ids, shown, { z0: studio.z0, at, mhz, scale: studio.scale, matched: !!design.match }];
   const { band } = drawCharts(...studio.chartArgs);
+  refreshCursors(Object.values(ids));
   const t5 = performance.now();
   $('freq').max = String((a?.points.length ?? 19) - 1);
   showFrequency(a, index, mhz);
@@ -581,7 +582,11 @@ async function start() {
     pickFrequency(fs.includes(mhz) ? mhz : Math.round(mhz * 1000) / 1000);
   });
   // a chart whose width changed is drawn again at its new width
-  watchWidths(Object.values(ids), () => { if (studio.chartArgs) drawCharts(...studio.chartArgs); });
+  watchWidths(Object.values(ids), () => {
+    if (!studio.chartArgs) return;
+    drawCharts(...studio.chartArgs);
+    refreshCursors(Object.values(ids));
+  });
   $('scale').addEventListener('change', e => { studio.scale = e.target.value; update('scale'); });
   // The model is part of the design, saved with it: an edit, undone as any other.
   $('model').addEventListener('change', e => {
