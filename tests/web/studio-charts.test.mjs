@@ -71,6 +71,11 @@ test('the cursor reads each sweep chart\'s value under the pointer, at a sweep p
     const mid = (points[3][key] + points[4][key]) / 2;
     assert.ok(Math.abs(Number(half[1].text.split(' ')[0]) - mid) <= 0.006, `${chart}: ${half[1].text} for ${mid}`);
   }
+  // the R and X chart: both at the point, each named
+  const rx = await vertices('#chart-rx', 'Working design R');
+  const rxSaid = await readOff('#chart-rx', rx[9][0] + 1, rx[9][1]);
+  assert.deepEqual(rxSaid.slice(1).map(s => [s.text, s.series]), [
+    [`R ${points[9].feed_r_ohm.toFixed(2)} Ω`, 'Working design R'], [`X ${points[9].feed_x_ohm.toFixed(2)} Ω`, 'Working design X']]);
   // the Smith chart: the impedance under the pointer, by hand on 50 ohms: the centre is 50 ohms,
   // halfway out along the real axis a reflection of 0.5 (150 ohms, SWR 3), and halfway up one of
   // j0.5 (50 (1 + j0.5) / (1 - j0.5) = 30 + j40 ohms, SWR 3)

@@ -46,8 +46,8 @@ export function drawCharts(ids, traces, { z0, index, at = pointsAt(traces, index
   const rx = [];
   for (const t of traces) {
     const pts = t.points;
-    rx.push({ name: `${t.name} R`, colour: t.colour, dash: t.dash, points: pts.map(p => [p.mhz, live(p) ? value(lineZ(p)?.r) : null]) });
-    rx.push({ name: `${t.name} X`, colour: t.colour, dash: t.dash ? '2 2' : '1 3', points: pts.map(p => [p.mhz, live(p) ? value(lineZ(p)?.x) : null]) });
+    rx.push({ name: `${t.name} R`, label: 'R', colour: t.colour, dash: t.dash, points: pts.map(p => [p.mhz, live(p) ? value(lineZ(p)?.r) : null]) });
+    rx.push({ name: `${t.name} X`, label: 'X', colour: t.colour, dash: t.dash ? '2 2' : '1 3', points: pts.map(p => [p.mhz, live(p) ? value(lineZ(p)?.x) : null]) });
   }
   const rxTitle = matched ? 'R (solid) and X (dotted) at the line' : 'Feed R (solid) and X (dotted)';
   const rxMarker = { mhz, values: at.filter(a => live(a.point)).flatMap(a => [

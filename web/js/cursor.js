@@ -62,7 +62,7 @@ function freqLines(data, x) {
   const lines = [{ text: `${mhz.toFixed(3)} MHz`, class: 'cursor-mhz' }];
   for (const s of data.series) {
     const v = valueAt(s.points, mhz);
-    lines.push({ text: `${fixed(v, data.digits)} ${data.unit}`.trim(), class: 'cursor-value', colour: s.colour, series: s.name });
+    lines.push({ text: `${s.label ? `${s.label} ` : ''}${fixed(v, data.digits)} ${data.unit}`.trim(), class: 'cursor-value', colour: s.colour, series: s.name });
   }
   return { mhz, lines, x: data.px(mhz) };
 }

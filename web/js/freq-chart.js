@@ -6,7 +6,8 @@
 import { el, text, ticks, pathOf, runsOf, startChart, widthOf, boxOf } from './svg.js';
 
 // chart: { title, short?, yLabel, unit, digits, right?: { label, of: v => v' }, series: [{ name,
-//         colour, dash, points: [[mhz, value or null]] }], bands?: [{ lo, hi, colour, label }],
+//         label? (the cursor's name for it), colour, dash, points: [[mhz, value or null]] }],
+//         bands?: [{ lo, hi, colour, label }],
 //         levels?: [{ value, label }], floor?: number (lowest value the axis must show),
 //         ceiling?: number, marker?: { mhz, values: [{ colour, value }] } }
 export function drawFreqChart(svg, chart) {
