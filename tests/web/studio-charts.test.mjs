@@ -166,6 +166,11 @@ test('a frequency clicked between sweep points is marked on every sweep chart an
   await redrawn(page, () => page.press('#freq-mhz', 'Enter'));
   assert.match(await page.textContent('#freq-out'), /between sweep points/);
   assert.equal(await page.$$eval('#point-figures tbody tr', r => r[0].children[2].textContent), there.gain_dbi.toFixed(2));
+  // a frequency typed as the page shows a sweep point's is that sweep point
+  await page.fill('#freq-mhz', points[12].freq_mhz.toFixed(3));
+  await redrawn(page, () => page.press('#freq-mhz', 'Enter'));
+  assert.equal(await page.textContent('#freq-out'), `${points[12].freq_mhz.toFixed(3)} MHz`);
+  assert.equal(await page.inputValue('#freq'), '12');
   // outside the band, refused at the field
   await page.fill('#freq-mhz', '15');
   await page.press('#freq-mhz', 'Enter');

@@ -127,7 +127,8 @@ function showFrequency(a, index, mhz) {
   if (document.activeElement !== typed) typed.value = a ? mhz.toFixed(3) : '';
 }
 
-// Picks the frequency of the patterns: a sweep point's own frequency is that point.
+// Picks the frequency of the patterns: a frequency the page shows as a sweep point's (the same
+// to the kHz) is that sweep point.
 function pickFrequency(mhz) {
   const points = studio.analysis?.points;
   if (!points) return false;
@@ -138,7 +139,7 @@ function pickFrequency(mhz) {
   fs.forEach((f, n) => { if (Math.abs(f - mhz) < Math.abs(fs[nearest] - mhz)) nearest = n; });
   studio.index = nearest;
   $('freq').value = String(nearest);
-  studio.mhz = Math.fround(mhz) === fs[nearest] ? null : mhz;
+  studio.mhz = mhz.toFixed(3) === fs[nearest].toFixed(3) ? null : mhz;
   update('frequency');
   return true;
 }
