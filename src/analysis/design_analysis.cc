@@ -173,4 +173,18 @@ DesignAnalysis AnalyseDesign(const YagiDesign& design, const std::string& name,
   return a;
 }
 
+PointFigures AnalysePoint(const YagiDesign& design, float Freq, const AnalysisOptions& options,
+                          const DesignDetails& details) {
+  assert(CheckDesignLimits(design).ok());
+  auto sweep = std::make_unique<SweepState>();
+  BuildAngleTables(sweep->common.tables);
+  const AnalysisModel model = options.model.value_or(details.ModelOrDefault());
+  const bool failed = RunSweepPoint(design, Freq, *sweep, model) == PointOutcome::kFailed;
+  SweepPoint point;
+  point.PointNo = 0;
+  point.Freq = Freq;
+  return FiguresOf(*sweep, design, details.match, point, failed, options,
+                   ReferenceOf(details, options));
+}
+
 }  // namespace qyx

@@ -109,6 +109,14 @@ DesignAnalysis AnalyseDesign(const std::string& path, const AnalysisOptions& opt
 DesignAnalysis AnalyseDesign(const YagiDesign& design, const std::string& name,
                              const AnalysisOptions& options, const DesignDetails& details = {});
 
+// One point of the design at `Freq` MHz, any frequency and not only one of
+// the 19: the same RunSweepPoint and the same figures as a sweep point, so
+// that at a sweep point's frequency every figure and level has the sweep's
+// bits. The design must lie within the limits of CheckDesignLimits; a point
+// whose element current comes out exactly zero is failed, with no levels.
+PointFigures AnalysePoint(const YagiDesign& design, float Freq, const AnalysisOptions& options,
+                          const DesignDetails& details = {});
+
 }  // namespace qyx
 
 #endif  // QYX_ANALYSIS_DESIGN_ANALYSIS_H_

@@ -345,6 +345,9 @@ std::string ErrorJson(const std::string& message, const std::string& field = {})
 // The pattern levels of the last analysis: per sweep point the E plane's
 // 180 angle steps, then the H plane's.
 float g_levels[kSweepPoints][2][kAngleSteps];
+// The levels of the last lone point (qyx_point): the E plane's, then the H
+// plane's.
+float g_point_levels[2][kAngleSteps];
 
 // A float as its bits, which the page turns back into the same number (a
 // decimal would take the C library's slow search for the shortest one).
@@ -483,6 +486,24 @@ const char* qyx_analyse(const char* toml, int size, float z0, int keep_levels, c
 }
 
 const float* qyx_levels() { return &g_levels[0][0][0]; }
+
+const char* qyx_point(const char* toml, int size, float z0, float mhz, const char* name) {
+  const GivenDesign g = ReadGiven(toml, size, name);
+  if (!g.error_json.empty()) return Return(g.error_json);
+  if (!PositiveFinite(z0)) return Return(ErrorJson("z0 must be a number of ohms above 0", "z0"));
+  if (!std::isfinite(mhz) || !(mhz > 0)) return Return(ErrorJson("a frequency must be a number of MHz above 0"));
+  AnalysisOptions options;
+  options.Z0 = z0;
+  options.keep_levels = true;
+  const PointFigures p = AnalysePoint(g.read.design, mhz, options, g.read.details);
+  for (int k = 0; k < kAngleSteps; ++k) {
+    g_point_levels[0][k] = p.LevelE.empty() ? NAN : p.LevelE[k];
+    g_point_levels[1][k] = p.LevelH.empty() ? NAN : p.LevelH[k];
+  }
+  return Return("{\"point\":" + PointJson(p) + "}");
+}
+
+const float* qyx_point_levels() { return &g_point_levels[0][0]; }
 
 const char* qyx_text(int what, const char* toml, int size, float z0, const char* name) {
   const GivenDesign g = ReadGiven(toml, size, name);

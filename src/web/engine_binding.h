@@ -36,6 +36,14 @@ const char* qyx_analyse(const char* toml, int size, float z0, int keep_levels, c
 // The levels of the last qyx_analyse, dB: [point][E, H][angle step].
 const float* qyx_levels();
 
+// One point of the design at `mhz`, any frequency, by the routines of a
+// sweep point: {point}, the figures as qyx_analyse gives each point; the
+// point's patterns are left in qyx_point_levels().
+const char* qyx_point(const char* toml, int size, float z0, float mhz, const char* name);
+
+// The levels of the last qyx_point, dB: [E, H][angle step].
+const float* qyx_point_levels();
+
 // One of the texts of WebText: {text}.
 const char* qyx_text(int what, const char* toml, int size, float z0, const char* name);
 

@@ -2,6 +2,8 @@
 #include "analysis/design_warnings.h"
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,6 +120,92 @@ TEST_F(DesignAnalysisTest, UnreadableDesignNamesItsFileAndLine) {
     }
     EXPECT_EQ(a.error.rfind(c.error_start, 0), 0u) << a.error;
     EXPECT_NE(a.error.find(c.error_part), std::string::npos) << a.error;
+  }
+}
+
+std::uint32_t Bits(float value) { return __builtin_bit_cast(std::uint32_t, value); }
+std::uint32_t Bits(const std::optional<float>& value) { return value ? Bits(*value) : 0xffffffffu; }
+
+// Every figure and level of `lone` has the bits of the same figure of `swept`.
+void ExpectSameBits(const PointFigures& lone, const PointFigures& swept) {
+  EXPECT_EQ(lone.failed, swept.failed);
+  EXPECT_EQ(Bits(lone.Freq), Bits(swept.Freq));
+  EXPECT_EQ(Bits(lone.GainDb), Bits(swept.GainDb));
+  EXPECT_EQ(Bits(lone.FbDb), Bits(swept.FbDb));
+  EXPECT_EQ(Bits(lone.GainDbd), Bits(swept.GainDbd));
+  EXPECT_EQ(Bits(lone.FrDb), Bits(swept.FrDb));
+  EXPECT_EQ(Bits(lone.BeamwidthE), Bits(swept.BeamwidthE));
+  EXPECT_EQ(Bits(lone.BeamwidthH), Bits(swept.BeamwidthH));
+  EXPECT_EQ(Bits(lone.Swr), Bits(swept.Swr));
+  ASSERT_EQ(lone.Zfeed.has_value(), swept.Zfeed.has_value());
+  if (lone.Zfeed) {
+    EXPECT_EQ(Bits(lone.Zfeed->re), Bits(swept.Zfeed->re));
+    EXPECT_EQ(Bits(lone.Zfeed->im), Bits(swept.Zfeed->im));
+  }
+  ASSERT_EQ(lone.LevelE.size(), swept.LevelE.size());
+  ASSERT_EQ(lone.LevelH.size(), swept.LevelH.size());
+  for (std::size_t k = 0; k < lone.LevelE.size(); ++k) {
+    EXPECT_EQ(Bits(lone.LevelE[k]), Bits(swept.LevelE[k])) << "E step " << k + 1;
+    EXPECT_EQ(Bits(lone.LevelH[k]), Bits(swept.LevelH[k])) << "H step " << k + 1;
+  }
+}
+
+struct LonePointCase {
+  const char* example;
+  AnalysisModel model;
+};
+
+const LonePointCase kLonePoints[] = {
+    {"5el-20m.toml", AnalysisModel::kSpecified},          // the phased pair
+    {"20el-70cm-single.toml", AnalysisModel::kSpecified},  // one driven element
+    {"35el-2m.toml", AnalysisModel::kSpecified},           // the most elements
+    {"12el-2m.toml", AnalysisModel::kCalibrated},
+};
+
+// A point asked for alone at a sweep point's frequency is that sweep point,
+// bit for bit, whether the sweep solved it alone or beside its neighbours.
+TEST_F(DesignAnalysisTest, LonePointAtASweepFrequencyIsThatSweepPoint) {
+  for (const LonePointCase& c : kLonePoints) {
+    SCOPED_TRACE(c.example);
+    AnalysisOptions options;
+    options.keep_levels = true;
+    options.model = c.model;
+    const DesignAnalysis a = AnalyseDesign((SourceDir() / "examples" / c.example).string(), options);
+    ASSERT_TRUE(a.ok()) << a.error;
+    for (const int n : {1, 2, 7, 10, 19}) {
+      SCOPED_TRACE(n);
+      const PointFigures& swept = a.points[n - 1];
+      ASSERT_FALSE(swept.failed);
+      ASSERT_EQ(swept.LevelE.size(), static_cast<std::size_t>(kAngleSteps));
+      ExpectSameBits(AnalysePoint(a.design, swept.Freq, options, a.details), swept);
+    }
+  }
+}
+
+// Between two sweep points, the point is the one a sweep whose band starts
+// there gives first (qyx-batch --band): the same routines at that frequency.
+TEST_F(DesignAnalysisTest, LonePointBetweenSweepPointsIsTheFirstOfABandStartingThere) {
+  for (const LonePointCase& c : kLonePoints) {
+    SCOPED_TRACE(c.example);
+    AnalysisOptions options;
+    options.keep_levels = true;
+    options.model = c.model;
+    const std::string path = (SourceDir() / "examples" / c.example).string();
+    const DesignAnalysis own = AnalyseDesign(path, options);
+    ASSERT_TRUE(own.ok()) << own.error;
+    // a third of the way from sweep point 4 to point 5
+    const float between = static_cast<float>(own.points[3].Freq + (own.points[4].Freq - own.points[3].Freq) / 3.0);
+    ASSERT_NE(Bits(between), Bits(own.points[3].Freq));
+    ASSERT_NE(Bits(between), Bits(own.points[4].Freq));
+    options.read.band = Band{between, own.design.FreqHigh};
+    const DesignAnalysis shifted = AnalyseDesign(path, options);
+    ASSERT_TRUE(shifted.ok()) << shifted.error;
+    ASSERT_EQ(Bits(shifted.points[0].Freq), Bits(between));
+    const PointFigures lone = AnalysePoint(own.design, between, options, own.details);
+    ExpectSameBits(lone, shifted.points[0]);
+    // and it is not either neighbour's
+    EXPECT_NE(Bits(lone.GainDb), Bits(own.points[3].GainDb));
+    EXPECT_NE(Bits(lone.GainDb), Bits(own.points[4].GainDb));
   }
 }
 

@@ -102,6 +102,52 @@ for (const [size, viewport] of [['desktop', { width: 1400, height: 900 }], ['sma
   });
 }
 
+// The 35-element example, the tallest design: every chart, both patterns and the NEC-2 control
+// lie within the first two screen heights of the page, whatever the length of its element
+// table; at the desktop size the figures table shows feed R, X and SWR without a sideways
+// scroll; and no text lies over text or a curve.
+for (const [size, viewport] of [['desktop', { width: 1400, height: 900 }], ['small window', { width: 400, height: 760 }]]) {
+  test(`the 35-element example at a ${size} size: every chart, the patterns and the NEC-2 control within two screen heights`, async () => {
+    const page = await openStudio(browser, { viewport });
+    await loadExample(page, '35el-2m.toml');
+    await page.mouse.move(0, 0);
+    const ids = ['#chart-gain', '#chart-fb', '#chart-fr', '#chart-swr', '#chart-rx', '#chart-smith', '#polar-e', '#polar-h', '#nec-run'];
+    const boxes = await page.evaluate(ids => ids.map(id => {
+      const r = document.querySelector(id).getBoundingClientRect();
+      return { id, top: r.top + scrollY, bottom: r.bottom + scrollY, left: r.left, right: r.right };
+    }), ids);
+    for (const b of boxes) {
+      assert.ok(b.bottom <= 2 * viewport.height, `${size}: ${b.id} ends ${Math.round(b.bottom)} px down, below ${2 * viewport.height}`);
+      assert.ok(b.left >= 0 && b.right <= viewport.width, `${size}: ${b.id} lies outside the window sideways`);
+      assert.ok(b.bottom - b.top > 20, `${size}: ${b.id} is not drawn`);
+    }
+    // the charts and the polar plots side by side, not one under another, at both sizes
+    const row = boxes.filter(b => b.id === '#chart-gain' || b.id === '#chart-fb');
+    assert.ok(Math.abs(row[0].top - row[1].top) < 1, `${size}: gain and F/B on one row`);
+    if (viewport.width === 1400) {
+      const wrap = await page.$eval('#point-figures', t => {
+        const w = t.parentElement;
+        const heads = [...t.querySelectorAll('thead th')].map(th => [th.textContent, th.getBoundingClientRect().right]);
+        return { scroll: w.scrollWidth, width: w.clientWidth, right: w.getBoundingClientRect().right, heads };
+      });
+      assert.ok(wrap.scroll <= wrap.width, `the figures table scrolls sideways: ${wrap.scroll} in ${wrap.width}`);
+      for (const name of ['feed R Ω', 'feed X Ω', 'SWR']) {
+        const head = wrap.heads.find(h => h[0] === name);
+        assert.ok(head && head[1] <= wrap.right + 0.5, `${name} is shown`);
+      }
+    }
+    for (const scale of ['linear', 'arrl']) {
+      await redrawn(page, () => page.selectOption('#scale', scale));
+      await page.mouse.move(0, 0);
+      assert.deepEqual(await page.evaluate(textClashes), [], `${size}, ${scale} scale`);
+    }
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth + 1), `${size}: wider than the window`);
+    if (process.env.QYX_STUDIO_SHOTS) await page.screenshot({ path: `${process.env.QYX_STUDIO_SHOTS}/studio-35el-${viewport.width}.png`, fullPage: true });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+}
+
 test('Tab reaches every control of the page, and the boom drawing\'s elements', async () => {
   const page = await openStudio(browser);
   await loadExample(page, '3el-20m.toml');

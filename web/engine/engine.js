@@ -323,6 +323,29 @@ function makeEngine(core) {
       };
     },
 
+    // One point of the design at `mhz`, any frequency (the band's or not):
+    // the very point a sweep would give there, by the same routines, its
+    // figures as analyse() gives each point (a sweep point's frequency gives
+    // that point's bits), with its patterns. `mhz` is taken as the float it
+    // rounds to, as a design file's band is.
+    pointAt(design, mhz, { z0 } = {}) {
+      const reference = z0Of(z0);
+      const result = onDesign(design, (toml) =>
+        call('qyx_point', [], [toml], [reference, Number(mhz)], nameOf(design)),
+      );
+      const point = pointOf(result.point);
+      point.angles = angles;
+      if (point.failed) {
+        point.ePlane = null;
+        point.hPlane = null;
+      } else {
+        const at = core._qyx_point_levels() >> 2;
+        point.ePlane = Array.from(core.HEAPF32.subarray(at, at + kAngleSteps));
+        point.hPlane = Array.from(core.HEAPF32.subarray(at + kAngleSteps, at + 2 * kAngleSteps));
+      }
+      return point;
+    },
+
     // The TOML design qyx-batch --convert x.toml writes (inches, spacings).
     toToml(design) {
       return onDesign(design, (toml) => textCall(Text.toml, toml, 50, nameOf(design))).text;

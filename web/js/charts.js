@@ -18,53 +18,61 @@ export function swrOf(z, z0) {
   return m < 1 ? (1 + m) / (1 - m) : null;
 }
 
-export function drawCharts(ids, traces, { z0, index, scale, matched = false }) {
+// `at` is each trace's point at the frequency of the patterns, `mhz` (pointsAt where the
+// frequency is a sweep point's; the engine's pointAt between them), marked on every chart.
+export function drawCharts(ids, traces, { z0, index, at = pointsAt(traces, index), mhz = at[0]?.point.mhz, scale, matched = false }) {
   const series = (pick, extra = {}) => traces.map(t => ({
     name: t.name, colour: t.colour, dash: t.dash,
     points: t.points.map(p => [p.mhz, live(p) ? value(pick(p, t)) : null]), ...extra,
   })).filter(s => s.points.some(p => p[1] !== null));
+  // each trace's value at the marked frequency
+  const marker = pick => ({ mhz, values: at.filter(a => live(a.point)).map(a => ({ colour: a.trace.colour, value: value(pick(a.point, a.trace)) })) });
 
   const first = traces[0]?.points.find(p => live(p) && Number.isFinite(p.gainDbd));
   const dbdOffset = first ? first.gainDbi - first.gainDbd : null;
-  drawFreqChart(ids.gain, { title: 'Forward gain', yLabel: 'dBi', series: series(p => p.gainDbi),
-    right: dbdOffset === null ? undefined : { label: 'dBd', of: v => v - dbdOffset } });
-  drawFreqChart(ids.fb, { title: 'Front to back', yLabel: 'dB', series: series(p => p.fbDb) });
-  drawFreqChart(ids.fr, { title: 'Front to rear (worst rear lobe)', yLabel: 'dB', series: series(p => p.frDb) });
+  drawFreqChart(ids.gain, { title: 'Forward gain', short: 'Gain', yLabel: 'dBi', unit: 'dBi', series: series(p => p.gainDbi),
+    right: dbdOffset === null ? undefined : { label: 'dBd', of: v => v - dbdOffset }, marker: marker(p => p.gainDbi) });
+  drawFreqChart(ids.fb, { title: 'Front to back', short: 'F/B', yLabel: 'dB', series: series(p => p.fbDb), marker: marker(p => p.fbDb) });
+  drawFreqChart(ids.fr, { title: 'Front to rear (worst rear lobe)', short: 'F/R (worst rear)', yLabel: 'dB', series: series(p => p.frDb), marker: marker(p => p.frDb) });
 
   // the engine's own SWR where the trace was analysed on this Z0, else from its feed impedance
   const swrAt = (p, t) => t.z0 === z0 && p.swr !== undefined ? p.swr : swrOf(lineZ(p), z0);
   const swr = series(swrAt);
   const band = traces[0] ? swrBand(traces[0].points.map(p => [p.mhz, live(p) ? value(swrAt(p, traces[0])) : null]), 2) : null;
   const clipped = swr.some(s => s.points.some(p => p[1] > 10));
-  drawFreqChart(ids.swr, { title: `SWR on ${z0} Ω${clipped ? ' (above 10 drawn at 10)' : ''}`, yLabel: 'SWR', series: swr, floor: 1, ceiling: 10,
-    levels: [{ value: 2 }], bands: band ? [{ lo: band.lo, hi: band.hi, colour: '#dcebf9' }] : [] });
+  drawFreqChart(ids.swr, { title: `SWR on ${z0} Ω${clipped ? ' (above 10 drawn at 10)' : ''}`, short: `SWR on ${z0} Ω`, yLabel: 'SWR', unit: '', series: swr, floor: 1, ceiling: 10,
+    levels: [{ value: 2 }], bands: band ? [{ lo: band.lo, hi: band.hi, colour: '#dcebf9' }] : [], marker: marker(swrAt) });
 
   const rx = [];
   for (const t of traces) {
     const pts = t.points;
-    rx.push({ name: `${t.name} R`, colour: t.colour, dash: t.dash, points: pts.map(p => [p.mhz, live(p) ? value(lineZ(p)?.r) : null]) });
-    rx.push({ name: `${t.name} X`, colour: t.colour, dash: t.dash ? '2 2' : '1 3', points: pts.map(p => [p.mhz, live(p) ? value(lineZ(p)?.x) : null]) });
+    rx.push({ name: `${t.name} R`, label: 'R', colour: t.colour, dash: t.dash, points: pts.map(p => [p.mhz, live(p) ? value(lineZ(p)?.r) : null]) });
+    rx.push({ name: `${t.name} X`, label: 'X', colour: t.colour, dash: t.dash ? '2 2' : '1 3', points: pts.map(p => [p.mhz, live(p) ? value(lineZ(p)?.x) : null]) });
   }
   const rxTitle = matched ? 'R (solid) and X (dotted) at the line' : 'Feed R (solid) and X (dotted)';
-  drawFreqChart(ids.rx, { title: rxTitle, yLabel: 'ohm',
-    series: rx.filter(s => s.points.some(p => p[1] !== null)), levels: [{ value: 0 }] });
+  const rxMarker = { mhz, values: at.filter(a => live(a.point)).flatMap(a => [
+    { colour: a.trace.colour, value: value(lineZ(a.point)?.r) }, { colour: a.trace.colour, value: value(lineZ(a.point)?.x) }]) };
+  drawFreqChart(ids.rx, { title: rxTitle, short: matched ? 'R, X at the line' : 'Feed R, X', yLabel: 'ohm', unit: 'Ω',
+    series: rx.filter(s => s.points.some(p => p[1] !== null)), levels: [{ value: 0 }], marker: rxMarker });
 
   drawSmith(ids.smith, { title: 'Smith chart', z0,
     series: traces.map(t => ({ name: t.name, colour: t.colour, dash: t.dash,
-                               impedances: t.points.map(p => live(p) ? lineZ(p) : null) })) });
+                               impedances: t.points.map(p => live(p) ? lineZ(p) : null), mhz: t.points.map(p => p.mhz),
+                               marked: (() => { const a = at.find(x => x.trace === t); return a && live(a.point) ? lineZ(a.point) : null; })() })) });
 
-  const at = pointsAt(traces, index);
+  // Each pattern in dBi: QYX's levels are in dB from its forward direction, whose gain is the
+  // point's; NEC-2's cuts are nec2c's gain itself.
   for (const [svg, plane, title] of [[ids.e, 'ePlane', 'E-plane'], [ids.h, 'hPlane', 'H-plane']]) {
     drawPolar(svg, { title, scale, series: at.filter(a => live(a.point) && a.point[plane]?.length)
-      .map(a => ({ name: a.trace.name, colour: a.trace.colour, dash: a.trace.dash, levels: a.point[plane], angles: a.point.angles })) });
+      .map(a => ({ name: a.trace.name, colour: a.trace.colour, dash: a.trace.dash, angles: a.point.angles,
+                   dbi: a.trace.absolute ? a.point[plane] : a.point[plane].map(l => a.point.gainDbi + l) })) });
   }
   return { band, at };
 }
 
-// Each trace's point nearest the working design's chosen frequency.
-export function pointsAt(traces, index) {
+// Each trace's point nearest the working design's sweep point `index` (or the frequency `mhz`).
+export function pointsAt(traces, index, mhz = traces[0]?.points[index]?.mhz) {
   if (!traces.length) return [];
-  const mhz = traces[0].points[index]?.mhz;
   return traces.map(trace => {
     let best = trace.points[0];
     for (const p of trace.points) if (Math.abs(p.mhz - mhz) < Math.abs(best.mhz - mhz)) best = p;

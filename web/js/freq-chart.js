@@ -1,16 +1,27 @@
 // One chart of a figure against frequency: its own y axis (and optionally a second scale on the
-// right, e.g. dBd beside dBi), one trace per design shown, shaded bands and marked levels.
+// right, e.g. dBd beside dBi), one trace per design shown, shaded bands and marked levels, and
+// the frequency chosen for the patterns marked across it. Drawn at the size it is shown (one unit
+// a pixel), so that its labels keep their size in a narrow window.
 
-import { el, text, ticks, pathOf, runsOf, startChart } from './svg.js';
+import { el, text, ticks, pathOf, runsOf, startChart, widthOf, boxOf } from './svg.js';
 
-const W = 440, H = 230;
-const M = { left: 52, right: 52, top: 36, bottom: 34 };
-
-// chart: { title, yLabel, right?: { label, of: v => v' }, series: [{ name, colour, dash, points:
-//         [[mhz, value or null]] }], bands?: [{ lo, hi, colour, label }], levels?: [{ value, label }],
-//         floor?: number (lowest value the axis must show), ceiling?: number }
+// chart: { title, short?, yLabel, unit, digits, right?: { label, of: v => v' }, series: [{ name,
+//         label? (the cursor's name for it), colour, dash, points: [[mhz, value or null]] }],
+//         bands?: [{ lo, hi, colour, label }],
+//         levels?: [{ value, label }], floor?: number (lowest value the axis must show),
+//         ceiling?: number, marker?: { mhz, values: [{ colour, value }] } }
 export function drawFreqChart(svg, chart) {
+  const W = widthOf(svg, 440);
+  const H = Math.round(Math.max(W < 220 ? 140 : 150, Math.min(230, W * 0.5)));
+  const narrow = W < 300;
+  const M = { left: narrow ? 40 : 52, right: chart.right ? (narrow ? 40 : 52) : 14, top: 34, bottom: 32 };
   const place = startChart(svg, W, H, chart.title);
+  // a title too long for a narrow chart gives way to its short form
+  const title = svg.querySelector('.chart-title');
+  if (chart.short && boxOf(title).w > W - 8) {
+    title.textContent = chart.short;
+    place.boxes[0] = boxOf(title);
+  }
   const all = chart.series.flatMap(s => s.points).filter(p => p[1] !== null && Number.isFinite(p[1]));
   const xs = chart.series.flatMap(s => s.points.map(p => p[0]));
   let xlo = Math.min(...xs), xhi = Math.max(...xs);
@@ -20,8 +31,8 @@ export function drawFreqChart(svg, chart) {
   if (chart.floor !== undefined) ylo = Math.min(ylo, chart.floor);
   if (chart.ceiling !== undefined) yhi = Math.min(yhi, chart.ceiling);
   if (!all.length) { ylo = 0; yhi = 1; }
-  const yt = ticks(ylo, yhi, 4);
-  const xt = ticks(xlo, xhi, 4);
+  const yt = ticks(ylo, yhi, H < 180 ? 3 : 4);
+  const xt = ticks(xlo, xhi, W < 220 ? 2 : W < 360 ? 3 : 4);
   const px = x => M.left + (x - xlo) / (xhi - xlo) * (W - M.left - M.right);
   const py = y => H - M.bottom - (y - yt.lo) / (yt.hi - yt.lo) * (H - M.top - M.bottom);
   const clip = y => Math.max(yt.lo, Math.min(yt.hi, y));
@@ -63,6 +74,13 @@ export function drawFreqChart(svg, chart) {
     place.place(rName, [{ x: x1, y: y0 - 8, anchor: 'middle' }, { x: W - 2, y: y0 - 8, anchor: 'end' }]);
   }
 
+  // the frequency of the patterns, across the plot, with each trace's value there
+  const marker = chart.marker && chart.marker.mhz >= xlo && chart.marker.mhz <= xhi ? chart.marker : null;
+  if (marker) {
+    const mx = px(marker.mhz);
+    el('line', { x1: mx, x2: mx, y1: y0, y2: y1, class: 'marker', 'data-mhz': marker.mhz }, g);
+  }
+
   // traces, clipped to the axis range
   const traces = el('g', { class: 'traces' }, svg);
   for (const s of chart.series) {
@@ -72,7 +90,18 @@ export function drawFreqChart(svg, chart) {
     for (const run of runsOf(pts)) place.addLine(run);
     for (const p of pts) if (p) el('circle', { cx: p[0], cy: p[1], r: 1.6, fill: s.colour, class: 'dot' }, traces);
   }
+  if (marker) {
+    for (const v of marker.values ?? []) {
+      if (v.value === null || !Number.isFinite(v.value)) continue;
+      el('circle', { cx: px(marker.mhz), cy: py(clip(v.value)), r: 3.5, stroke: v.colour, class: 'marker-dot' }, traces);
+    }
+  }
 
+  // what the cursor reads off (cursor.js)
+  svg.chartData = {
+    kind: 'freq', plot: { x0, x1, y0, y1 }, width: W, height: H,
+    mhzAt: x => xlo + (x - M.left) / (W - M.left - M.right) * (xhi - xlo), px,
+    series: chart.series, unit: chart.unit ?? chart.yLabel, digits: chart.digits ?? 2,
+  };
   return { px, py };
 }
-

@@ -5,7 +5,9 @@ import { loadEngine } from '../engine/engine.js';
 import { Store } from './store.js';
 import { Editor } from './editor.js';
 import { BoomView } from './boom.js';
-import { drawCharts, swrOf } from './charts.js';
+import { drawCharts, swrOf, pointsAt } from './charts.js';
+import { attachCursors, refreshCursors } from './cursor.js';
+import { watchWidths } from './svg.js';
 import { Snapshots, CURRENT, NEC } from './snapshots.js';
 import { NecPanel } from './nec-panel.js';
 import { MatchPanel } from './match.js';
@@ -19,7 +21,7 @@ import { loadExamples } from './examples-menu.js';
 
 const $ = id => document.getElementById(id);
 const studio = {
-  engine: null, store: new Store(), snapshots: new Snapshots(), name: '', z0: 50, index: 9,
+  engine: null, store: new Store(), snapshots: new Snapshots(), name: '', z0: 50, index: 9, mhz: null,
   scale: 'linear', analysis: null, nec: null, updates: 0, lastUpdateMs: 0, examples: [],
 };
 window.qyxStudio = studio;
@@ -74,15 +76,15 @@ function analyse(design) {
 
 function traces() {
   const list = [];
-  if (studio.analysis) list.push({ ...CURRENT, z0: studio.z0, points: studio.analysis.points });
+  if (studio.analysis) list.push({ ...CURRENT, z0: studio.z0, points: studio.analysis.points, design: studio.store.design });
   for (const s of studio.snapshots.list) {
     if (!s.analysis || s.analysisZ0 !== studio.z0) {
       try { s.analysis = analyse(s.design); s.analysisZ0 = studio.z0; } catch { s.analysis = null; }
     }
-    if (s.analysis) list.push({ name: s.name, colour: s.colour, z0: studio.z0, points: s.analysis.points, snapshot: s.id });
+    if (s.analysis) list.push({ name: s.name, colour: s.colour, z0: studio.z0, points: s.analysis.points, snapshot: s.id, design: s.design, kept: s });
   }
   if (studio.nec && studio.nec.key === JSON.stringify(studio.store.design)) {
-    list.push({ name: 'NEC-2', colour: NEC.colour, dash: NEC.dash, points: studio.nec.points.map(necPoint) });
+    list.push({ name: 'NEC-2', colour: NEC.colour, dash: NEC.dash, points: studio.nec.points.map(necPoint), absolute: true });
   }
   return list;
 }
@@ -93,6 +95,53 @@ function traces() {
 function necPoint(p) {
   return { failed: false, ...p, zFeed: p.zFeed ?? null, gainDbd: p.gainDbd ?? null,
            swr: p.zLine ? swrOf(p.zLine, studio.z0) : null };
+}
+
+// Each trace's point at the frequency of the patterns: a sweep point's own, or between the sweep
+// points the engine's point at that frequency (the same routines), for the working design and
+// each snapshot; NEC-2's nearest sweep point, the only frequencies it was run at.
+function pointsAtFrequency(shown, index) {
+  const sweep = pointsAt(shown, index);
+  if (studio.mhz === null || !studio.analysis) return { at: sweep, sweep, mhz: studio.analysis?.points[index].mhz };
+  const mhz = studio.mhz;
+  const at = shown.map((trace, k) => {
+    if (!trace.design) return pointsAt([trace], 0, mhz)[0];
+    const key = `${mhz}:${studio.z0}`;
+    if (trace.kept?.pointAt?.key === key) return { trace, point: trace.kept.pointAt.point };
+    try {
+      const point = studio.engine.pointAt(trace.design, mhz, { z0: studio.z0 });
+      if (trace.kept) trace.kept.pointAt = { key, point };
+      return { trace, point };
+    } catch {
+      return sweep[k];
+    }
+  });
+  return { at, sweep, mhz };
+}
+
+// The frequency of the patterns as the page shows it, and whether it lies between sweep points.
+function showFrequency(a, index, mhz) {
+  const between = studio.mhz !== null;
+  $('freq-out').textContent = a ? `${mhz.toFixed(3)} MHz${between ? ', between sweep points' : ''}` : '';
+  const typed = $('freq-mhz');
+  if (document.activeElement !== typed) typed.value = a ? mhz.toFixed(3) : '';
+}
+
+// Picks the frequency of the patterns: a frequency the page shows as a sweep point's (the same
+// to the kHz) is that sweep point.
+function pickFrequency(mhz) {
+  const points = studio.analysis?.points;
+  if (!points) return false;
+  const fs = points.map(p => p.mhz);
+  const lo = Math.min(...fs), hi = Math.max(...fs);
+  if (!(mhz >= lo && mhz <= hi)) return false;
+  let nearest = 0;
+  fs.forEach((f, n) => { if (Math.abs(f - mhz) < Math.abs(fs[nearest] - mhz)) nearest = n; });
+  studio.index = nearest;
+  $('freq').value = String(nearest);
+  studio.mhz = mhz.toFixed(3) === fs[nearest].toFixed(3) ? null : mhz;
+  update('frequency');
+  return true;
 }
 
 function update(kind) {
@@ -121,19 +170,28 @@ function update(kind) {
   const a = studio.analysis;
   const shown = traces();
   const index = Math.min(studio.index, (a?.points.length ?? 19) - 1);
+  // a frequency picked between the sweep points stays while it is in the band
+  if (studio.mhz !== null && a) {
+    const fs = a.points.map(p => p.mhz);
+    if (!(studio.mhz >= Math.min(...fs) && studio.mhz <= Math.max(...fs))) studio.mhz = null;
+  }
   const t4 = performance.now();
-  const { band, at } = drawCharts(ids, shown, { z0: studio.z0, index, scale: studio.scale, matched: !!design.match });
+  const { at, sweep, mhz } = pointsAtFrequency(shown, index);
+  studio.chartArgs = [ids, shown, { z0: studio.z0, at, mhz, scale: studio.scale, matched: !!design.match }];
+  const { band } = drawCharts(...studio.chartArgs);
+  refreshCursors(Object.values(ids));
   const t5 = performance.now();
   $('freq').max = String((a?.points.length ?? 19) - 1);
-  $('freq-out').textContent = a ? `${a.points[index].mhz.toFixed(3)} MHz` : '';
+  showFrequency(a, index, mhz);
   const z0Text = shortest(studio.z0);
   $('swr-band').textContent = band
     ? `SWR ≤ 2 on ${z0Text} Ω: ${band.lo.toFixed(3)} to ${band.hi.toFixed(3)} MHz, ${band.width.toFixed(3)} MHz wide (${band.percent.toFixed(2)} %)` +
       (band.fromLowEdge || band.toHighEdge ? ', reaching the band edge' : '')
     : `SWR ≤ 2 on ${z0Text} Ω: none in the band`;
-  $('point-figures').replaceChildren(...figuresRows(at));
+  // QYX and NEC-2 are compared at a sweep point, the frequencies NEC-2 ran at
+  $('point-figures').replaceChildren(...figuresRows(at, sweep));
   const necShown = shown.find(t => t.name === 'NEC-2');
-  const apart = [...apartNotes(at), ...bandApartNotes(a?.points, necShown?.points)];
+  const apart = [...apartNotes(sweep), ...bandApartNotes(a?.points, necShown?.points)];
   $('nec-apart').hidden = apart.length === 0;
   $('nec-apart-list').replaceChildren(...apart);
   $('legend').replaceChildren(...legendItems(shown, id => { studio.snapshots.remove(id); persist(); update('change'); }));
@@ -504,7 +562,32 @@ async function start() {
     e.preventDefault();
     e.returnValue = '';
   });
-  $('freq').addEventListener('input', e => { studio.index = Number(e.target.value); update('frequency'); });
+  $('freq').addEventListener('input', e => { studio.index = Number(e.target.value); studio.mhz = null; update('frequency'); });
+  // any frequency of the band, typed in MHz
+  $('freq-mhz').addEventListener('change', e => {
+    const n = parseNumber(e.target.value);
+    const note = $('freq-mhz-error');
+    const ok = !n.error && pickFrequency(n.value);
+    if (ok) e.target.removeAttribute('aria-invalid'); else e.target.setAttribute('aria-invalid', 'true');
+    note.hidden = ok;
+    if (!ok) {
+      const fs = studio.analysis?.points.map(p => p.mhz) ?? [];
+      note.textContent = n.error ? `“${e.target.value.trim()}” ${n.error}`
+        : `must be in the band, ${Math.min(...fs).toFixed(3)} to ${Math.max(...fs).toFixed(3)} MHz`;
+    }
+  });
+  // the cursor on every chart; a click on a sweep chart picks its frequency for the patterns,
+  // to the kHz the page shows it in
+  attachCursors(Object.values(ids), mhz => {
+    const fs = studio.analysis?.points.map(p => p.mhz) ?? [];
+    pickFrequency(fs.includes(mhz) ? mhz : Math.round(mhz * 1000) / 1000);
+  });
+  // a chart whose width changed is drawn again at its new width
+  watchWidths(Object.values(ids), () => {
+    if (!studio.chartArgs) return;
+    drawCharts(...studio.chartArgs);
+    refreshCursors(Object.values(ids));
+  });
   $('scale').addEventListener('change', e => { studio.scale = e.target.value; update('scale'); });
   // The model is part of the design, saved with it: an edit, undone as any other.
   $('model').addEventListener('change', e => {

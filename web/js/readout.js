@@ -82,8 +82,10 @@ export function bandApartNotes(qyxPoints, necPoints) {
   return notes;
 }
 
-export function figuresRows(at) {
-  const apart = new Map(apartFigures(at).map(f => [f.key, f]));
+// The figures of each trace at `at`; NEC-2's cells flagged where it stands apart from QYX at
+// the sweep points `apartAt`.
+export function figuresRows(at, apartAt = at) {
+  const apart = new Map(apartFigures(apartAt).map(f => [f.key, f]));
   const head = node('thead');
   const hr = node('tr');
   for (const h of ['', 'MHz', 'gain dBi', 'dBd', 'F/B dB', 'F/R dB', 'BW E°', 'BW H°', 'feed R Ω', 'feed X Ω', 'SWR']) hr.append(node('th', h, { scope: 'col' }));

@@ -1,9 +1,9 @@
 // The Smith chart of the feed impedance across the band, normalised to the chosen Z0, with the
-// circle of SWR 2; each trace from its first sweep point (dot) to its last (square).
+// circle of SWR 2; each trace from its first sweep point (dot) to its last (square), and ringed
+// where it stands at the frequency of the patterns. Drawn at the size it is shown.
 
-import { el, text, pathOf, startChart } from './svg.js';
+import { el, text, pathOf, startChart, widthOf } from './svg.js';
 
-const S = 300, R = 125, CX = S / 2, CY = S / 2 + 8;
 let clipCount = 0;
 
 export function reflection(z, z0) {
@@ -14,9 +14,11 @@ export function reflection(z, z0) {
   return { re: (nr * dr + ni * di) / q, im: (ni * dr - nr * di) / q };
 }
 
-// series: [{ name, colour, dash, impedances: [{ r, x } or null] }]
+// series: [{ name, colour, dash, impedances: [{ r, x } or null], marked?: { r, x } }]
 export function drawSmith(svg, { title, z0, series }) {
-  const place = startChart(svg, S, S + 16, title);
+  const S = widthOf(svg, 300);
+  const R = S / 2 - 12, CX = S / 2, CY = S / 2 + 16;
+  const place = startChart(svg, S, S + 24, title);
   const id = `smith-clip-${++clipCount}`;
   const defs = el('defs', {}, svg);
   const cp = el('clipPath', { id }, defs);
@@ -48,6 +50,12 @@ export function drawSmith(svg, { title, z0, series }) {
       place.addBox({ x: fx - 3, y: fy - 3, w: 6, h: 6 });
       place.addBox({ x: lx - 3, y: ly - 3, w: 6, h: 6 });
     }
+    const g = reflection(s.marked, z0);
+    if (g) {
+      const [mx, my] = G(g.re, g.im);
+      el('circle', { cx: mx, cy: my, r: 5, stroke: s.colour, class: 'marker-dot' }, traces);
+      place.addBox({ x: mx - 5, y: my - 5, w: 10, h: 10 });
+    }
   }
   const labels = el('g', { class: 'ring-labels' }, svg);
   for (const r of [0.2, 0.5, 1, 2, 5]) {
@@ -59,4 +67,5 @@ export function drawSmith(svg, { title, z0, series }) {
   const swrName = text(labels, 0, 0, 'SWR 2');
   place.place(swrName, [{ x: CX, y: CY - R / 3 - 3, anchor: 'middle' }, { x: CX, y: CY + R / 3 + 11, anchor: 'middle' }]);
   text(svg, S - 4, 14, `Z0 ${z0} Ω`, { 'text-anchor': 'end', class: 'axis-name' });
+  svg.chartData = { kind: 'smith', cx: CX, cy: CY, r: R, z0, series, G, width: S, height: S + 24 };
 }

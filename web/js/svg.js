@@ -13,7 +13,7 @@ export function el(name, attrs = {}, parent = null) {
 // The font of each kind of label. Set on the text itself and measured with the same font on a
 // canvas, so placing a label needs no layout of the page (which a drag would pay for each time).
 const FAMILY = '"DejaVu Sans", sans-serif';
-const FONTS = { 'chart-title': [12, 'bold'], 'element-number': [10, 'normal'] };
+const FONTS = { 'chart-title': [12, 'bold'], 'element-number': [10, 'normal'], 'cursor-mhz': [11, 'bold'], 'cursor-angle': [11, 'bold'] };
 const measurer = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1).getContext('2d') : null;
 
 export function text(parent, x, y, content, attrs = {}) {
@@ -128,4 +128,32 @@ export function runsOf(points) {
   }
   if (run.length) runs.push(run);
   return runs;
+}
+
+// Each chart is drawn at the size it is shown, one unit of its drawing a pixel of the page, so
+// that its labels keep their size whatever the width of the window. The widths are watched (a
+// ResizeObserver, which lays out nothing of its own) and a chart whose width changed is drawn
+// again by `redraw`.
+const widths = new WeakMap();
+
+export function widthOf(svg, fallback) {
+  let w = widths.get(svg);
+  if (w === undefined) {
+    w = Math.round(svg.getBoundingClientRect().width) || fallback;
+    widths.set(svg, w);
+  }
+  return Math.max(120, w);
+}
+
+export function watchWidths(svgs, redraw) {
+  if (typeof ResizeObserver !== 'function') return;
+  const observer = new ResizeObserver(entries => {
+    let changed = false;
+    for (const e of entries) {
+      const w = Math.round(e.contentRect.width);
+      if (w > 0 && widths.get(e.target) !== w) { widths.set(e.target, w); changed = true; }
+    }
+    if (changed) redraw();
+  });
+  for (const svg of svgs) observer.observe(svg);
 }
