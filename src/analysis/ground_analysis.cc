@@ -15,8 +15,8 @@ namespace {
 
 // How far a real ground's figures may be trusted, and F/B over any ground.
 std::string LowOverRealGround(double wavelengths, float Freq) {
-  return "the beam stands " + TrimmedFixedText(wavelengths, 2) + " wavelength over real ground at " +
-         TrimmedFixedText(Freq, 3) +
+  return "the beam stands " + TrimmedFixedText(wavelengths, 2) +
+         " wavelength over real ground at " + TrimmedFixedText(Freq, 3) +
          " MHz: below 0.35 wavelength the model's figures over real ground depart from NEC-2's "
          "(check in nec2c, --check-nec)";
 }
@@ -69,7 +69,8 @@ std::string SurroundingsRequestFault(const SurroundingsRequest& r) {
     return "'" + *r.ground + "' is not a ground: give one of " + GroundNames();
   }
   if (r.height && !PositiveLength(*r.height, Inches())) {
-    return "'" + *r.height + "' is not a height: give a length above 0 with its unit (\"12m\", "
+    return "'" + *r.height +
+           "' is not a height: give a length above 0 with its unit (\"12m\", "
            "\"40ft\"; a bare number in the design's unit)";
   }
   if (r.height && *PositiveLength(*r.height, Inches()) > kHighestGroundInches * 39.37f) {
@@ -79,7 +80,8 @@ std::string SurroundingsRequestFault(const SurroundingsRequest& r) {
     return "a stack is 1 to " + std::to_string(kMostStackedBeams) + " beams";
   }
   if (r.stack_spacing && !PositiveLength(*r.stack_spacing, Inches())) {
-    return "'" + *r.stack_spacing + "' is not a stack spacing: give a length above 0 with its "
+    return "'" + *r.stack_spacing +
+           "' is not a stack spacing: give a length above 0 with its "
            "unit (\"2.1m\"; a bare number in the design's unit)";
   }
   return "";
@@ -221,8 +223,8 @@ std::string SurroundingsText(const Ground& g, const Stack& st, const LengthUnit&
       text = "over perfect ground";
       break;
     case GroundKind::kReal:
-      text = "over " + (g.name.empty() ? std::string("real") : g.name) +
-             " ground (permittivity " + ShortestFloatText(g.permittivity) + ", conductivity " +
+      text = "over " + (g.name.empty() ? std::string("real") : g.name) + " ground (permittivity " +
+             ShortestFloatText(g.permittivity) + ", conductivity " +
              ShortestFloatText(g.conductivity) + " S/m)";
       break;
   }
