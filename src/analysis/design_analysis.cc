@@ -9,6 +9,7 @@
 #include "array/feed_impedance.h"
 #include "array/pattern_figures.h"
 #include "analysis/design_warnings.h"
+#include "analysis/ground_analysis.h"
 #include "design/design_reader.h"
 #include "report/design_summary.h"
 #include "array/angle_tables.h"
@@ -126,6 +127,16 @@ void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
     if (!p.failed) fb.push_back({p.Freq, p.FbDb});
   }
   if (std::optional<std::string> w = BackwardsBeamWarning(fb)) a.warnings.push_back(std::move(*w));
+  std::string where;
+  if (!SurroundingsOf(a.details, options.surroundings, a.ground, a.stack, where)) {
+    a.error = a.path + ": " + where;
+    return;
+  }
+  if (a.InSurroundings() && a.model == AnalysisModel::kCalibrated) {
+    a.warnings.push_back("over ground and in stacks the figures are the specified model's; the "
+                         "calibrated model is free space only");
+  }
+  SweepSurroundings(a);
   // The screen's lines are the specified model's records; figures of the
   // calibrated one say so above them.
   if (a.model == AnalysisModel::kCalibrated) {

@@ -24,6 +24,7 @@
 #include "model/analysis_model.h"
 #include "model/band_values.h"
 #include "model/model.h"
+#include "model/surroundings.h"
 
 namespace qyx {
 
@@ -50,6 +51,22 @@ struct PointFigures {
   std::vector<float> LevelH;
 };
 
+// A sweep point of the beam over its ground, or of its stack (array/ground_point.h).
+struct GroundPointFigures {
+  float peak_gain_dbi = 0;  // the lobe's peak in the plane of the boom; in free space, forward
+  float takeoff_deg = 0;    // its elevation; 0 in free space
+  // Between the elevations where the lobe is 3 dB down; empty where it does
+  // not fall that far on one side.
+  std::optional<float> elevation_bw_deg;
+  float fb_db = 0;  // at the take-off elevation
+  float fr_db = 0;  // the worst of the rear half at that elevation
+  std::vector<Complex> feed;  // ohms, each beam's feed impedance (the lowest beam first)
+  std::optional<Complex> line;  // what the line of the lowest beam sees, through the match
+  std::optional<float> swr;     // of `line` on the reference impedance
+  // A stack's peak over one beam's at the same place; empty for one beam.
+  std::optional<float> stack_gain_db;
+};
+
 struct DesignAnalysis {
   std::string path;   // as given on the command line
   std::string error;  // not empty: the design could not be read or analysed
@@ -66,6 +83,14 @@ struct DesignAnalysis {
   // The model the points were swept in; every output of the calibrated one
   // says so (kCalibratedLabel).
   AnalysisModel model = kDefaultAnalysisModel;
+  // Where the beam was analysed: the design's [ground] and [stack], or what
+  // the options put in their place. Over a ground or as a stack every point
+  // also has its figures there, in `over_ground`, and in a stack GainDb and
+  // GainDbd are the stack's forward gain in free space.
+  Ground ground;
+  Stack stack;
+  std::array<std::optional<GroundPointFigures>, kSweepPoints> over_ground{};
+  bool InSurroundings() const { return !ground.IsFree() || !stack.IsSingle(); }
   // "75.6 in boom": the boom's length in the design's own unit.
   std::string BoomText() const { return ShownLength(12.0 * BoomFt, *details.unit) + " boom"; }
   // The screen from the summary's label line to the last sweep line, plain
@@ -80,6 +105,20 @@ struct DesignAnalysis {
 // that every way in checks the value it will compute with.
 std::optional<float> StoredOhms(double ohms);
 
+// What the command line or a caller asks for in place of a design's own
+// [ground] and [stack]; each one left empty keeps the design's.
+struct SurroundingsRequest {
+  std::optional<std::string> ground;  // "free", "perfect" or a named ground
+  std::optional<std::string> height;  // a length with its unit, or bare in the design's unit
+  std::optional<int> stack_count;
+  std::optional<std::string> stack_spacing;  // as height
+  std::optional<StackDirection> stack_direction;
+
+  bool empty() const {
+    return !ground && !height && !stack_count && !stack_spacing && !stack_direction;
+  }
+};
+
 struct AnalysisOptions {
   float Z0 = 50.0f;          // ohms, the reference of the SWR
   // The reference is the line of the design's own [match] where it has
@@ -89,6 +128,9 @@ struct AnalysisOptions {
   // specified model.
   std::optional<AnalysisModel> model;
   bool keep_levels = false;  // fill LevelE and LevelH
+  // In place of the design's own [ground] and [stack]
+  // (analysis/ground_analysis.h: SurroundingsOf).
+  SurroundingsRequest surroundings;
   DesignReadOptions read;    // how a design file is read (the band, a ground)
 };
 

@@ -81,6 +81,25 @@ bool CsvNeedsModelColumn(const BatchOptions& options) {
   return false;
 }
 
+// Whether a CSV of this run needs the ground columns: an option that puts
+// the designs over a ground or in a stack, or a design whose file does.
+bool CsvNeedsGroundColumns(const BatchOptions& options) {
+  if (options.output != BatchOutput::kCsv || options.check_nec) return false;
+  const SurroundingsRequest& r = options.surroundings;
+  if ((r.ground && *r.ground != "free") || r.height || (r.stack_count && *r.stack_count > 1)) {
+    return true;
+  }
+  for (const std::string& path : options.designs) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) continue;
+    const DesignRead read = ReadAlone(path, options.read);
+    if (read.ok() && (!read.details.ground.IsFree() || !read.details.stack.IsSingle())) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The check against nec2c takes the place of the sweep's own output.
 void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a,
                        const std::atomic<bool>& stop, bool model_column, DesignOutput& out) {
@@ -151,7 +170,7 @@ struct DesignFiles {
 };
 
 DesignOutput Prepare(const BatchOptions& options, const std::string& path, const DesignFiles& files,
-                     const std::atomic<bool>& stop, bool model_column) {
+                     const std::atomic<bool>& stop, bool model_column, bool ground_columns) {
   const std::string& svg_file = files.svg;
   const std::string& nec_file = files.nec;
   AnalysisOptions analysis;
@@ -159,6 +178,7 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
   analysis.z0_from_match = !options.z0_given;
   analysis.model = options.model;
   analysis.read = options.read;
+  analysis.surroundings = options.surroundings;
   analysis.keep_levels = options.patterns || !svg_file.empty() || options.overlay;
   const DesignAnalysis a = AnalyseDesign(path, analysis);
 
@@ -186,7 +206,7 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
   if (options.output == BatchOutput::kReport && !overlay_on_stdout) {
     out.text = ShownText(a.report, /*keep_line_ends=*/true);
   }
-  if (options.output == BatchOutput::kCsv) out.text = CsvRows(a, model_column);
+  if (options.output == BatchOutput::kCsv) out.text = CsvRows(a, model_column, ground_columns);
   if (options.output == BatchOutput::kCsv && !model_column &&
       a.model == AnalysisModel::kCalibrated) {
     out.error += kProgram + ShownText(path) + ": warning: its rows are " + std::string(kCalibratedLabel) +
@@ -207,8 +227,10 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
                       : "\n");
   }
   if (!nec_file.empty()) {
-    PutFile(path, nec_file, NecDeck(a.design, options.nec_model, NecPattern::kGrid, 1,
-                                      a.details.match ? &*a.details.match : nullptr), "the NEC-2 deck", out);
+    PutFile(path, nec_file,
+            NecDeck(a.design, options.nec_model, NecPattern::kGrid, 1,
+                    a.details.match ? &*a.details.match : nullptr, a.ground, a.stack),
+            "the NEC-2 deck", out);
   }
   if (!files.s1p.empty()) {
     const std::string touchstone = TouchstoneOnePort(a, a.Z0);
@@ -232,9 +254,9 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
 // output, while the other designs of the run go on.
 DesignOutput PrepareAlone(const BatchOptions& options, const std::string& path,
                           const DesignFiles& files, const std::atomic<bool>& stop,
-                          bool model_column) {
+                          bool model_column, bool ground_columns) {
   try {
-    return Prepare(options, path, files, stop, model_column);
+    return Prepare(options, path, files, stop, model_column, ground_columns);
   } catch (const std::bad_alloc&) {
     DesignOutput out;
     out.failed = true;
@@ -505,6 +527,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   if (options.cut_sheet) return PrintCutSheets(options, svg_files, out, err);
 
   const bool model_column = CsvNeedsModelColumn(options);
+  const bool ground_columns = CsvNeedsGroundColumns(options);
   const std::size_t workers = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(count, 1));
   StopSignals signals;
   InOrder results(count, workers * kDesignsAheadPerWorker);
@@ -515,7 +538,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       signals.Begin();
       results.Put(i, PrepareAlone(options, options.designs[i],
                                   {svg_files[i], nec_files[i], s1p_files[i]}, signals.stop(),
-                                  model_column));
+                                  model_column, ground_columns));
       signals.End();
     }
   };
@@ -531,7 +554,8 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   bool first_text = true;
   std::vector<DesignAnalysis> overlaid;
   if (options.output == BatchOutput::kCsv) {
-    out << (options.check_nec ? NecCheckCsvHeaderRow(model_column) : CsvHeaderRow(model_column));
+    out << (options.check_nec ? NecCheckCsvHeaderRow(model_column)
+                              : CsvHeaderRow(model_column, ground_columns));
   }
   if (options.output == BatchOutput::kJson) out << JsonHead(options.version, options.Z0, options.patterns);
   for (std::size_t i = 0; i < count; ++i) {

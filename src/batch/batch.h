@@ -57,6 +57,8 @@ struct BatchOptions {
   int jobs = 1;           // designs analysed at once
   std::string convert;    // not empty: convert the one design to this file instead
   DesignReadOptions read;  // --band and --ignore-ground
+  // --ground, --height, --stack, --stack-spacing, --stack-direction.
+  SurroundingsRequest surroundings;
   std::string match_kind;   // not empty: size a match ("hairpin" or "balun") instead
   std::string match_out;    // the matched design's new TOML file
   std::string hairpin_wire = "3mm", hairpin_spacing = "25mm";

@@ -14,6 +14,7 @@
 
 #include "analysis/design_analysis.h"
 #include "batch/batch.h"
+#include "analysis/ground_analysis.h"
 #include "construction/cut_step.h"
 #include "design/length_units.h"
 #include "model/analysis_model.h"
@@ -294,6 +295,37 @@ int Run(int argc, char** argv) {
                                  std::string(qyx::AnalysisModelName(qyx::AnalysisModel::kCalibrated))}))
           ->type_name("MODEL")
           ->excludes(convert_option);
+  std::string ground, height, stack_spacing, stack_direction;
+  int stack_count = 1;
+  CLI::Option* ground_option = app.add_option(
+      "--ground", ground,
+      "Analyse the beam over this ground: 'perfect', a real ground ('very-good', 'average', "
+      "'poor', 'sea', 'fresh-water'), or 'free' for free space; default: the design's [ground], "
+      "else free space");
+  CLI::Option* height_option = app.add_option(
+      "--height", height,
+      "The boom's height above the ground, with its unit ('12m', '40ft'; a bare number in the "
+      "design's unit)");
+  height_option->type_name("LENGTH");
+  CLI::Option* stack_option =
+      app.add_option("--stack", stack_count,
+                     "Analyse a stack of this many identical beams fed in phase (1 to 8)")
+          ->check(CLI::Range(1, qyx::kMostStackedBeams))
+          ->type_name("N");
+  CLI::Option* stack_spacing_option =
+      app.add_option("--stack-spacing", stack_spacing,
+                     "The stack's spacing from boom to boom, with its unit ('2.1m')")
+          ->type_name("LENGTH");
+  CLI::Option* stack_direction_option =
+      app.add_option("--stack-direction", stack_direction,
+                     "'vertical' (beams one above another, the default) or 'horizontal' (side by "
+                     "side along their elements)")
+          ->check(CLI::IsMember({std::string("vertical"), std::string("horizontal")}))
+          ->type_name("DIRECTION");
+  for (CLI::Option* o : {ground_option, height_option, stack_option, stack_spacing_option,
+                         stack_direction_option}) {
+    o->excludes(convert_option);
+  }
   app.add_option("-j,--jobs", options.jobs, "Designs analysed at once (default: all cores)")
       ->check(PositiveWhole("designs"))
       ->type_name("N");
@@ -309,6 +341,21 @@ int Run(int argc, char** argv) {
       throw CLI::ValidationError("--z0",
                                  "has no effect here: only --csv (without --check-nec), --json, "
                                  "--table, --svg, --s1p and --match use the SWR's reference");
+    }
+    if (ground_option->count() > 0) options.surroundings.ground = ground;
+    if (height_option->count() > 0) options.surroundings.height = height;
+    if (stack_option->count() > 0) options.surroundings.stack_count = stack_count;
+    if (stack_spacing_option->count() > 0) options.surroundings.stack_spacing = stack_spacing;
+    if (stack_direction_option->count() > 0) {
+      options.surroundings.stack_direction = qyx::StackDirectionNamed(stack_direction);
+    }
+    if (const std::string fault = qyx::SurroundingsRequestFault(options.surroundings);
+        !fault.empty()) {
+      throw CLI::ValidationError(fault);
+    }
+    if (!options.surroundings.empty() && options.cut_sheet) {
+      throw CLI::ValidationError("--ground, --height and --stack have no effect with --cut-sheet, "
+                                 "which analyses nothing");
     }
     if (model_option->count() > 0 && options.cut_sheet) {
       throw CLI::ValidationError("--model", "has no effect with --cut-sheet, which analyses nothing");

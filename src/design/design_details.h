@@ -6,6 +6,8 @@
 #define QYX_DESIGN_DESIGN_DETAILS_H_
 
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "design/length_units.h"
@@ -55,6 +57,31 @@ inline constexpr const char* kGammaNotOffered =
 // "hairpin", "balun", and back.
 const char* MatchKindName(MatchKind kind);
 std::optional<MatchKind> MatchKindNamed(std::string_view name);
+
+// A real ground by name: its relative permittivity and conductivity, the
+// values NEC-2 modelling commonly takes for such soil at HF.
+struct NamedGround {
+  const char* name;
+  float permittivity;
+  float conductivity;  // S/m
+  const char* what;    // the kind of country it stands for
+};
+
+// "very-good", "average", "poor", "sea" and "fresh-water", in that order.
+std::span<const NamedGround> NamedGrounds();
+// The named ground of that name; null for any other text.
+const NamedGround* NamedGroundCalled(std::string_view name);
+// The ground's kind as a design file and an option write it: "free",
+// "perfect", a named ground's name, or "real" for one given by its numbers.
+std::string GroundKindText(const Ground& ground);
+
+inline constexpr int kMostStackedBeams = 8;
+// The highest a beam may stand, in inches (1000 m): a tower, not an orbit.
+inline constexpr float kHighestGroundInches = 1000.0f / 0.0254f;
+
+// "vertical" or "horizontal", and back.
+const char* StackDirectionName(StackDirection direction);
+std::optional<StackDirection> StackDirectionNamed(std::string_view name);
 
 // The unit is inches for the fixed-column file, which knows no boom and no
 // match.

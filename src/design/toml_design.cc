@@ -236,12 +236,16 @@ class Reader {
   explicit Reader(const toml::table& root) : root_(root) {}
 
   YagiDesign Read() {
-    OnlyKeys(root_, {"label", "units", "band", "feed", "element", "boom", "match", "analysis"},
+    OnlyKeys(root_,
+             {"label", "units", "band", "feed", "element", "boom", "match", "analysis", "ground",
+              "stack"},
              "the design");
     ReadUnits();
     ReadBoom();
     ReadMatch();
     ReadAnalysis();
+    ReadGround();
+    ReadStack();
     ReadLabel();
     ReadFeedKind();
     ReadBand();
@@ -316,6 +320,109 @@ class Reader {
     const std::optional<AnalysisModel> model = name ? AnalysisModelNamed(*name) : std::nullopt;
     if (!model) Refuse(model_node, "model must be \"specified\" or \"calibrated\"");
     model_ = model;
+  }
+
+  // Where the beam stands: [ground] kind = "free" (the default), "perfect",
+  // a named real ground, or permittivity and conductivity given, with the
+  // boom's height above it.
+  void ReadGround() {
+    const toml::node* node = root_.get("ground");
+    if (node == nullptr) return;
+    const toml::table& table = TableAt(*node, "ground");
+    OnlyKeys(table, {"kind", "height", "permittivity", "conductivity"}, "the ground");
+    std::string kinds = "\"free\", \"perfect\"";
+    for (const NamedGround& g : NamedGrounds()) kinds += ", \"" + std::string(g.name) + "\"";
+    const toml::node* kind_node = table.get("kind");
+    const toml::node* eps = table.get("permittivity");
+    const toml::node* sigma = table.get("conductivity");
+    Ground g;
+    if (kind_node != nullptr) {
+      const std::optional<std::string_view> name = kind_node->value<std::string_view>();
+      const std::string expected = "kind must be one of " + kinds;
+      if (!name) Refuse(*kind_node, expected);
+      if (*name == "free") {
+        g.kind = GroundKind::kFree;
+      } else if (*name == "perfect") {
+        g.kind = GroundKind::kPerfect;
+      } else if (const NamedGround* named = NamedGroundCalled(*name)) {
+        g.kind = GroundKind::kReal;
+        g.name = named->name;
+        g.permittivity = named->permittivity;
+        g.conductivity = named->conductivity;
+      } else {
+        Refuse(*kind_node, expected);
+      }
+      if (eps != nullptr || sigma != nullptr) {
+        Refuse(eps != nullptr ? *eps : *sigma,
+               "a ground of kind \"" + std::string(*name) +
+                   "\" takes no permittivity or conductivity: leave out kind to give them");
+      }
+    } else if (eps != nullptr || sigma != nullptr) {
+      if (eps == nullptr || sigma == nullptr) {
+        Refuse(eps != nullptr ? *eps : *sigma,
+               "a real ground needs both permittivity and conductivity");
+      }
+      g.kind = GroundKind::kReal;
+      const double e = NumberAt(*eps, "permittivity must be a number from 1 to 100");
+      if (!(e >= 1.0 && e <= 100.0)) Refuse(*eps, "permittivity must be a number from 1 to 100");
+      const double c = NumberAt(*sigma, "conductivity must be a number of S/m from 0 to 100");
+      if (!(c >= 0.0 && c <= 100.0)) {
+        Refuse(*sigma, "conductivity must be a number of S/m from 0 to 100");
+      }
+      g.permittivity = static_cast<float>(e);
+      g.conductivity = static_cast<float>(c);
+    } else {
+      Refuse(table.source().begin.line == 0 ? node->source() : table.source(),
+             "the ground has no kind: give kind = " + kinds +
+                 ", or permittivity and conductivity");
+    }
+    const toml::node* height = table.get("height");
+    if (g.kind != GroundKind::kFree) {
+      if (height == nullptr) {
+        Refuse(table.source(), "the ground has no height: give the boom's height above it");
+      }
+      g.height = PositiveFloat(*height, unit_->per_inch, Measure("height"));
+      if (g.height > kHighestGroundInches) {
+        Refuse(*height, "height must be at most " +
+                            LengthText(kHighestGroundInches, *unit_) + " " + unit_->plural);
+      }
+    } else if (height != nullptr) {
+      Refuse(*height, "a beam in free space has no height: leave it out, or name a ground");
+    }
+    ground_ = g;
+  }
+
+  // Identical beams fed in phase: [stack] count, spacing (boom to boom) and
+  // direction, "vertical" (the default) or "horizontal".
+  void ReadStack() {
+    const toml::node* node = root_.get("stack");
+    if (node == nullptr) return;
+    const toml::table& table = TableAt(*node, "stack");
+    OnlyKeys(table, {"count", "spacing", "direction"}, "the stack");
+    const std::string count_rule =
+        "count must be a whole number of beams from 1 to " + std::to_string(kMostStackedBeams);
+    const toml::node& count =
+        Required(table, "count", "the stack", "give count, the number of beams");
+    const std::optional<std::int64_t> n = count.value_exact<std::int64_t>();
+    if (!n || *n < 1 || *n > kMostStackedBeams) Refuse(count, count_rule);
+    Stack st;
+    st.count = static_cast<int>(*n);
+    if (const toml::node* direction = table.get("direction")) {
+      const std::optional<std::string_view> name = direction->value<std::string_view>();
+      const std::optional<StackDirection> dir = name ? StackDirectionNamed(*name) : std::nullopt;
+      if (!dir) Refuse(*direction, "direction must be \"vertical\" or \"horizontal\"");
+      st.direction = *dir;
+    }
+    const toml::node* spacing = table.get("spacing");
+    if (st.count > 1) {
+      if (spacing == nullptr) {
+        Refuse(table.source(), "the stack has no spacing: give the distance from boom to boom");
+      }
+      st.spacing = PositiveFloat(*spacing, unit_->per_inch, Measure("spacing"));
+    } else if (spacing != nullptr) {
+      st.spacing = PositiveFloat(*spacing, unit_->per_inch, Measure("spacing"));
+    }
+    stack_ = st;
   }
 
   // What brings the feed to the line; the figures at the feed stay as the
@@ -596,6 +703,8 @@ class Reader {
   const std::optional<BoomMount>& boom() const { return boom_; }
   const std::optional<MatchNetwork>& match() const { return match_; }
   const std::optional<AnalysisModel>& model() const { return model_; }
+  const Ground& ground() const { return ground_; }
+  const Stack& stack() const { return stack_; }
 
  private:
   const toml::table& root_;
@@ -604,6 +713,8 @@ class Reader {
   std::optional<BoomMount> boom_;
   std::optional<MatchNetwork> match_;
   std::optional<AnalysisModel> model_;
+  Ground ground_;
+  Stack stack_;
   bool phased_ = true;
   YagiDesign d_{};
   TomlGiven given_;
@@ -911,6 +1022,8 @@ TomlRead ReadTomlDesign(std::string_view text, const std::string& path) {
     read.details.boom = reader.boom();
     read.details.match = reader.match();
     read.details.model = reader.model();
+    read.details.ground = reader.ground();
+    read.details.stack = reader.stack();
   } catch (const toml::parse_error& e) {
     read.fault = DesignFault{static_cast<int>(e.source().begin.line),
                              static_cast<int>(e.source().begin.column),
@@ -969,6 +1082,26 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why, const DesignDe
     t += *details.model == AnalysisModel::kCalibrated ? "  # calibrated to NEC-2\n"
                                                       : "  # the specified model\n";
   }
+  if (!details.ground.IsFree()) {
+    const Ground& g = details.ground;
+    t += "\n[ground]  # the beam over ground\n";
+    if (g.kind == GroundKind::kPerfect) {
+      t += "kind = \"perfect\"\n";
+    } else if (!g.name.empty()) {
+      t += "kind = \"" + g.name + "\"\n";
+    } else {
+      t += "permittivity = " + ShortestFloatText(g.permittivity) + "\n";
+      t += "conductivity = " + ShortestFloatText(g.conductivity) + "  # S/m\n";
+    }
+    t += "height = " + length(g.height) + "  # the boom above the ground\n";
+  }
+  if (details.stack.count > 1) {
+    const Stack& st = details.stack;
+    t += "\n[stack]  # identical beams, fed in phase\n";
+    t += "count = " + std::to_string(st.count) + "\n";
+    t += "spacing = " + length(st.spacing) + "  # boom to boom\n";
+    t += "direction = \"" + std::string(StackDirectionName(st.direction)) + "\"\n";
+  }
   for (int i = 1; i <= d.Numel; ++i) {
     t += "\n[[element]]  # " + std::to_string(i) + "\n";
     if (i < d.Numel) t += "spacing = " + length(d.ElSpace(i)) + "\n";
@@ -989,6 +1122,9 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why, const DesignDe
       back.details.match.has_value() != details.match.has_value() ||
       back.details.boom.has_value() != details.boom.has_value() ||
       back.details.model != details.model ||
+      back.details.ground.kind != details.ground.kind ||
+      !SameBits(back.details.ground.height, details.ground.height) ||
+      back.details.stack.count != details.stack.count ||
       (details.boom && (!SameBits(back.details.boom->diameter, details.boom->diameter) ||
                         back.details.boom->mounting != details.boom->mounting))) {
     why = "it would not read back as the same design (a label whose bytes are not UTF-8?)";

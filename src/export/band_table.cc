@@ -9,6 +9,7 @@
 #include "io/float_text.h"
 #include "io/label_text.h"
 #include "io/shown_text.h"
+#include "analysis/ground_analysis.h"
 #include "construction/builder_lengths.h"
 #include "model/analysis_model.h"
 #include "export/touchstone.h"
@@ -109,6 +110,67 @@ std::string SummaryLine(const std::array<PointFigures, kSweepPoints>& points, co
   const std::string second = row.higher_is_best ? cell(low, lo) : cell(high, hi);
   return "  " + PadRight(row.name, kSummaryNameWidth) + PadRight(first, kSummaryCellWidth) + second +
          "\n";
+}
+
+// The figures over the ground or of the stack, one row per point.
+constexpr std::array<Column, 10> kGroundColumns = {{
+    {"Freq", "MHz", 9, kFreqDecimals},
+    {"Peak", "dBi", 7, kFigureDecimals},
+    {"Elev", "deg", 7, kAngleDecimals},
+    {"BW el", "deg", 7, kAngleDecimals},
+    {"F/B", "dB", 7, kFigureDecimals},
+    {"F/R", "dB", 7, kFigureDecimals},
+    {"Feed R", "ohm", 9, kFigureDecimals},
+    {"Feed X", "ohm", 9, kFigureDecimals},
+    {"SWR", "", 8, kFigureDecimals},
+    {"Stack", "dB", 7, kFigureDecimals},
+}};
+
+std::string GroundSection(const DesignAnalysis& a) {
+  const bool stacked = !a.stack.IsSingle();
+  const std::size_t columns = stacked ? kGroundColumns.size() : kGroundColumns.size() - 1;
+  std::string text = "\nThe beam " + SurroundingsText(a.ground, a.stack, *a.details.unit) + "\n";
+  if (!a.ground.IsFree()) {
+    text += "(peak and elevation of the lobe in the plane of the boom; F/B and F/R at that "
+            "elevation)\n";
+  }
+  if (stacked) {
+    text += "(the gain above is the stack's in free space; Stack: its peak over one beam's here; "
+            "the feed is the lowest beam's)\n";
+  }
+  text += "\n";
+  std::string top, bottom;
+  for (std::size_t c = 0; c < columns; ++c) {
+    top += RightAligned(kGroundColumns[c].top, kGroundColumns[c].width);
+    bottom += RightAligned(kGroundColumns[c].bottom, kGroundColumns[c].width);
+  }
+  text += top + "\n" + bottom + "\n";
+  for (std::size_t p = 0; p < a.points.size(); ++p) {
+    const PointFigures& point = a.points[p];
+    text += RightAligned(FittedFigure(point.Freq, kFreqDecimals, kGroundColumns[0].width - 1),
+                         kGroundColumns[0].width);
+    const std::optional<GroundPointFigures>& g = a.over_ground[p];
+    if (!g) {
+      text += "  failed: no figure\n";
+      continue;
+    }
+    const std::array<std::optional<float>, 9> figures = {
+        g->peak_gain_dbi,
+        g->takeoff_deg,
+        g->elevation_bw_deg,
+        g->fb_db,
+        g->fr_db,
+        g->line ? std::optional<float>(g->line->re) : std::nullopt,
+        g->line ? std::optional<float>(g->line->im) : std::nullopt,
+        g->swr,
+        g->stack_gain_db};
+    for (std::size_t c = 0; c + 1 < columns; ++c) {
+      const Column& column = kGroundColumns[c + 1];
+      text += RightAligned(Figure(figures[c], column.decimals, column.width - 1), column.width);
+    }
+    text += "\n";
+  }
+  return text;
 }
 
 }  // namespace
@@ -214,6 +276,7 @@ std::string BandTable(const DesignAnalysis& a, float Z0) {
           BandwidthText(SwrBandwidth(a.points, kSwrLimit2)) + "\n";
   text += "  " + PadRight("SWR <= 1.5", kSummaryNameWidth) +
           BandwidthText(SwrBandwidth(a.points, kSwrLimit15)) + "\n";
+  if (a.InSurroundings()) text += GroundSection(a);
   return text;
 }
 

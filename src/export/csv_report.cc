@@ -31,8 +31,9 @@ std::string CsvModelField(AnalysisModel model) {
 
 }  // namespace
 
-std::string CsvHeaderRow(bool with_model) {
-  return std::string(kCsvHeader) + (with_model ? kCsvModelColumn : "") + '\n';
+std::string CsvHeaderRow(bool with_model, bool with_ground) {
+  return std::string(kCsvHeader) + (with_model ? kCsvModelColumn : "") +
+         (with_ground ? kCsvGroundColumns : "") + '\n';
 }
 
 std::string CsvField(const std::string& raw) {
@@ -46,10 +47,11 @@ std::string CsvField(const std::string& raw) {
   return quoted + '"';
 }
 
-std::string CsvRows(const DesignAnalysis& a, bool with_model) {
+std::string CsvRows(const DesignAnalysis& a, bool with_model, bool with_ground) {
   const std::string design = CsvField(a.path);
   std::string rows;
-  for (const PointFigures& p : a.points) {
+  for (std::size_t n = 0; n < a.points.size(); ++n) {
+    const PointFigures& p = a.points[n];
     const std::optional<float> R = p.Zfeed ? std::optional<float>(p.Zfeed->re) : std::nullopt;
     const std::optional<float> X = p.Zfeed ? std::optional<float>(p.Zfeed->im) : std::nullopt;
     rows += design;
@@ -61,6 +63,23 @@ std::string CsvRows(const DesignAnalysis& a, bool with_model) {
       rows += field;
     }
     if (with_model) rows += ',' + CsvModelField(a.model);
+    if (with_ground) {
+      const std::optional<GroundPointFigures>& g = a.over_ground[n];
+      if (!g) {
+        rows += std::string(9, ',');
+      } else {
+        const std::optional<Complex>& line = g->line;
+        for (const std::string& field :
+             {Figure(g->peak_gain_dbi), Figure(g->takeoff_deg), Figure(g->elevation_bw_deg),
+              Figure(g->fb_db), Figure(g->fr_db),
+              Figure(line ? std::optional<float>(line->re) : std::nullopt),
+              Figure(line ? std::optional<float>(line->im) : std::nullopt), Figure(g->swr),
+              Figure(g->stack_gain_db)}) {
+          rows += ',';
+          rows += field;
+        }
+      }
+    }
     rows += '\n';
   }
   return rows;

@@ -32,11 +32,21 @@ inline constexpr const char* kNotDefined = "";
 // model: each row's model, "specified" or "calibrated to NEC-2".
 inline constexpr const char* kCsvModelColumn = ",qyx_model";
 
-// The header row, ended by LF; with the model column when asked for.
-std::string CsvHeaderRow(bool with_model = false);
+// The columns a CSV gains when a design of it stands over ground or in a
+// stack: each point's figures there (analysis/design_analysis.h,
+// GroundPointFigures), empty for a design in free space alone.
+inline constexpr const char* kCsvGroundColumns =
+    ",peak_gain_dbi,takeoff_deg,elevation_bw_deg,ground_fb_db,ground_fr_db,ground_feed_r_ohm,"
+    "ground_feed_x_ohm,ground_swr,stack_gain_db";
 
-// The 19 rows of an analysed design, with the model column when asked for.
-std::string CsvRows(const DesignAnalysis& analysis, bool with_model = false);
+// The header row, ended by LF; with the model and the ground columns when
+// asked for.
+std::string CsvHeaderRow(bool with_model = false, bool with_ground = false);
+
+// The 19 rows of an analysed design, with the model and the ground columns
+// when asked for.
+std::string CsvRows(const DesignAnalysis& analysis, bool with_model = false,
+                    bool with_ground = false);
 
 // The side-by-side check against nec2c (--check-nec): the columns of its
 // table, differences QYX minus NEC, then the deck's model and whether it

@@ -1,5 +1,7 @@
 #include "export/json_report.h"
 
+#include "analysis/ground_analysis.h"
+
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -116,6 +118,48 @@ Json Point(const PointFigures& p, bool with_patterns, bool matched) {
   return point;
 }
 
+// A point's figures over the ground or of the stack, beside its own, by the
+// names of the CSV's columns; null where it failed.
+void AddOverGround(const std::optional<GroundPointFigures>& g, Json& point) {
+  if (!g) {
+    for (const char* key : {"peak_gain_dbi", "takeoff_deg", "elevation_bw_deg", "ground_fb_db",
+                            "ground_fr_db", "ground_feed_ohm", "ground_swr"}) {
+      point[key] = nullptr;
+    }
+    return;
+  }
+  Json feeds = Json::array();
+  for (const Complex& z : g->feed) feeds.push_back({Number(z.re), Number(z.im)});
+  point["peak_gain_dbi"] = Number(g->peak_gain_dbi);
+  point["takeoff_deg"] = Number(g->takeoff_deg);
+  point["elevation_bw_deg"] = Figure(g->elevation_bw_deg);
+  point["ground_fb_db"] = Number(g->fb_db);
+  point["ground_fr_db"] = Number(g->fr_db);
+  point["ground_feed_ohm"] = std::move(feeds);
+  if (g->line) point["ground_line_ohm"] = {Number(g->line->re), Number(g->line->im)};
+  point["ground_swr"] = Figure(g->swr);
+  if (g->stack_gain_db) point["stack_gain_db"] = Number(*g->stack_gain_db);
+}
+
+// Where the design was analysed, in its own unit.
+Json Surroundings(const DesignAnalysis& a) {
+  const LengthUnit& unit = *a.details.unit;
+  Json ground = {{"kind", GroundKindText(a.ground)}};
+  if (!a.ground.IsFree()) ground["height"] = LengthValue(a.ground.height, unit);
+  if (a.ground.kind == GroundKind::kReal) {
+    ground["permittivity"] = ShortestFloatValue(a.ground.permittivity);
+    ground["conductivity_s_m"] = ShortestFloatValue(a.ground.conductivity);
+  }
+  Json where = {{"units", std::string(unit.key)}, {"ground", std::move(ground)}};
+  if (!a.stack.IsSingle()) {
+    where["stack"] = {{"count", a.stack.count},
+                      {"spacing", LengthValue(a.stack.spacing, unit)},
+                      {"direction", StackDirectionName(a.stack.direction)}};
+  }
+  where["note"] = SurroundingsText(a.ground, a.stack, unit);
+  return where;
+}
+
 Json Difference(const std::optional<float>& qyx, float nec) {
   if (!qyx) return nullptr;
   return Number(static_cast<float>(static_cast<double>(*qyx) - nec));
@@ -155,7 +199,11 @@ Json NecCheckJson(const NecCheck& check, const YagiDesign& design) {
 Json DesignJson(const DesignAnalysis& a, bool with_patterns) {
   if (!a.ok()) return {{"file", a.path}, {"error", a.error}};
   Json points = Json::array();
-  for (const PointFigures& p : a.points) points.push_back(Point(p, with_patterns, a.details.match.has_value()));
+  for (std::size_t n = 0; n < a.points.size(); ++n) {
+    Json point = Point(a.points[n], with_patterns, a.details.match.has_value());
+    if (a.InSurroundings()) AddOverGround(a.over_ground[n], point);
+    points.push_back(std::move(point));
+  }
   Json design = {{"file", a.path},
           {"design", DesignAsRead(a.design)},
           {"lengths", Lengths(a)},
@@ -167,6 +215,7 @@ Json DesignJson(const DesignAnalysis& a, bool with_patterns) {
           {"centre_model", CentreModel(a)},
           {"z0_ohm", Number(a.Z0)},
           {"points", std::move(points)}};
+  if (a.InSurroundings()) design["surroundings"] = Surroundings(a);
   // The specified model's documents stay as they were.
   if (a.model == AnalysisModel::kCalibrated) {
     design["analysis"] = {{"model", AnalysisModelName(a.model)}, {"label", kCalibratedLabel}};

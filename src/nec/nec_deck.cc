@@ -10,7 +10,14 @@
 //               the boom as tag i; tube j (j >= 2) is tag 100 i + j on the +Y
 //               side and 100 i + 10 + j on the -Y side. Wires meet end to end
 //               at the same printed coordinates, so NEC-2 joins them.
-//   GE 0        end of the geometry; no ground: free space.
+//   GM 0 0 0 0 0 0 dy h 0
+//               over a ground, every wire raised to the boom's height h (and
+//               a side-by-side stack shifted by dy to centre it); then, for a
+//               stack, GM 10000 n-1 0 0 0 0 dy dz 0 copies the beam n - 1
+//               times, each copy's tags 10000 up.
+//   GE 0        end of the geometry; no ground: free space. Over a ground
+//               GE 1 and GN 1 (perfect) or GN 2 0 0 0 e s (permittivity e,
+//               conductivity s S/m: Sommerfeld's solution).
 //   EX 0 3 m 0 1 0
 //               a 1 V voltage source on segment m of tag 3, the segment
 //               centred on the boom (NEC-2 reports the impedance it sees, so
@@ -39,6 +46,8 @@
 //               horizontal and total gain; the zeros for power gain without
 //               normalisation or averaging. nec2c takes only the first RP
 //               card after a multi-frequency FR card, so there is just one.
+//               Over a ground: RP 0 91 2 1000 0 0 1 180, the elevation cut
+//               in the plane of the boom, theta 0..90 at phi 0 and 180.
 //   EN          end of the run.
 //
 // Wire lengths come from the design's inches in double; the figures the
@@ -94,6 +103,9 @@ constexpr int kPhiSteps = 360 / kGridStepDeg;
 constexpr int kCutsStepDeg = kGridStepDeg;
 constexpr int kCutsThetaSteps = 90 / kCutsStepDeg + 1;
 constexpr int kCutsPhiSteps = 180 / kCutsStepDeg + 1;
+// Over ground: theta 0..90 in 1-degree steps, the elevation cut of the
+// plane of the boom above the ground.
+constexpr int kGroundThetaSteps = 91;
 
 // Tags of the stepped model's outer tubes: 100 i + j on the +Y side,
 // 100 i + 10 + j on the -Y side (j <= 7 keeps the two apart).
@@ -220,7 +232,7 @@ float NecDeckStep(const YagiDesign& design, int stride) {
 }
 
 std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern, int stride,
-                    const MatchNetwork* match) {
+                    const MatchNetwork* match, const Ground& ground, const Stack& stack) {
   const bool hairpin = match != nullptr && match->kind == MatchKind::kHairpin;
   assert(NumelInLimits(design.Numel, design.Feed.kind));
   assert(stride >= 1);
@@ -276,21 +288,62 @@ std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern
     deck.Card({"GW", std::to_string(kHairpinDummyTag), "1", "-1000", "0", "0", "-1000", "0.001",
                "0", "0.0001"});
   }
-  deck.Card({"GE", "0"});
-  deck.Card({"EX", "0", std::to_string(driven), source_segment, "0", "1", "0"});
-  if (line) {
-    deck.Card({"TL", "3", source_segment, "2", std::to_string(NecCentreSegment(segments(2))),
-               FloatText(-design.TransZo), "0", "0", "0", "0", "0"});
+  const int beams = std::max(1, stack.count);
+  const double stack_metres = double{stack.spacing} * kMetresPerInch;
+  const bool vertical = stack.direction == StackDirection::kVertical;
+  if (!ground.IsFree() || beams > 1) {
+    // The first beam moved to its place: up to the ground's height, and a
+    // side-by-side stack shifted so that its beams are centred on the boom
+    // line; then copied once for each further beam.
+    const double up = ground.IsFree() ? 0.0 : double{ground.height} * kMetresPerInch;
+    const double across = vertical ? 0.0 : -stack_metres * (beams - 1) / 2.0;
+    if (up != 0.0 || across != 0.0) {
+      deck.Card({"GM", "0", "0", "0", "0", "0", "0", Metres(across), Metres(up), "0"});
+    }
+    if (beams > 1) {
+      deck.Card({"GM", std::to_string(kNecStackTagStep), std::to_string(beams - 1), "0", "0", "0",
+                 "0", Metres(vertical ? 0.0 : stack_metres), Metres(vertical ? stack_metres : 0.0),
+                 "0"});
+    }
   }
-  if (hairpin) {
-    deck.Card({"TL", std::to_string(driven), source_segment, std::to_string(kHairpinDummyTag), "1",
-               FloatText(kHairpinStubOhms(*match)),
-               FloatText(static_cast<float>(match->length * kMetresPerInch)), "0", "0",
-               kHairpinShortSiemens, "0"});
+  auto tag = [](int beam, int t) { return std::to_string(t + beam * kNecStackTagStep); };
+  switch (ground.kind) {
+    case GroundKind::kFree:
+      deck.Card({"GE", "0"});
+      break;
+    case GroundKind::kPerfect:
+      deck.Card({"GE", "1"});
+      deck.Card({"GN", "1"});
+      break;
+    case GroundKind::kReal:
+      deck.Card({"GE", "1"});
+      deck.Card({"GN", "2", "0", "0", "0", FloatText(ground.permittivity),
+                 FloatText(ground.conductivity)});
+      break;
+  }
+  // NEC-2 gathers consecutive cards of one kind: every source first, then
+  // every line.
+  for (int b = 0; b < beams; ++b) {
+    deck.Card({"EX", "0", tag(b, driven), source_segment, "0", "1", "0"});
+  }
+  for (int b = 0; b < beams; ++b) {
+    if (line) {
+      deck.Card({"TL", tag(b, 3), source_segment, tag(b, 2),
+                 std::to_string(NecCentreSegment(segments(2))), FloatText(-design.TransZo), "0",
+                 "0", "0", "0", "0"});
+    }
+    if (hairpin) {
+      deck.Card({"TL", tag(b, driven), source_segment, tag(b, kHairpinDummyTag), "1",
+                 FloatText(kHairpinStubOhms(*match)),
+                 FloatText(static_cast<float>(match->length * kMetresPerInch)), "0", "0",
+                 kHairpinShortSiemens, "0"});
+    }
   }
   deck.Card({"FR", "0", std::to_string(NecDeckPoints(stride)), "0", "0",
              FloatText(design.FreqLow), FloatText(step)});
-  if (pattern == NecPattern::kGrid) {
+  if (!ground.IsFree()) {
+    deck.Card({"RP", "0", std::to_string(kGroundThetaSteps), "2", "1000", "0", "0", "1", "180"});
+  } else if (pattern == NecPattern::kGrid) {
     deck.Card({"RP", "0", std::to_string(kThetaSteps), std::to_string(kPhiSteps), "1000", "0",
                "0", std::to_string(kGridStepDeg), std::to_string(kGridStepDeg)});
   } else {

@@ -31,6 +31,7 @@
 
 #include "design/design_details.h"
 #include "model/model.h"
+#include "model/surroundings.h"
 
 namespace qyx {
 
@@ -75,9 +76,22 @@ enum class NecPattern { kGrid, kCuts };
 // far from the beam whose segment a large shunt admittance shorts. A balun
 // changes nothing in the deck (the check applies its ratio to nec2c's
 // impedance).
+//
+// Over a ground (not free), the wires are raised to the ground's height by a
+// GM card, the ground is GN 1 (perfect) or GN 2 with its permittivity and
+// conductivity (Sommerfeld's solution for a real ground), and the far field
+// asked for is the plane of the boom above the ground, forward and rear:
+// theta 0..90 in 1-degree steps at phi 0 and 180. A stack of beams is the
+// first beam copied by a GM card, each copy's tags kNecStackTagStep higher,
+// with a source (and its phasing line and match) on every beam, all in
+// phase.
 std::string NecDeck(const YagiDesign& design, NecModel model,
                     NecPattern pattern = NecPattern::kGrid, int stride = 1,
-                    const MatchNetwork* match = nullptr);
+                    const MatchNetwork* match = nullptr, const Ground& ground = Ground{},
+                    const Stack& stack = Stack{});
+
+// How far the tags of each further beam of a stack lie above the last's.
+inline constexpr int kNecStackTagStep = 10000;
 
 // The number of frequencies of a deck of that stride.
 inline int NecDeckPoints(int stride) { return (kSweepPoints - 1) / stride + 1; }

@@ -224,6 +224,11 @@ double DefaultNecTimeoutSeconds(std::string_view deck) {
     const std::string_view card = deck.substr(at, end - at);
     at = end + 1;
     if (card.starts_with("GW")) segments += CardField(card, 2).value_or(0);
+    // A GM card that copies the structure (a stack of beams) multiplies it.
+    if (card.starts_with("GM")) {
+      const long copies = CardField(card, 2).value_or(0);
+      if (copies > 0 && copies < 1000) segments *= copies + 1;
+    }
     if (card.starts_with("FR")) frequencies = std::max(1L, CardField(card, 2).value_or(1));
   }
   const double kilo = static_cast<double>(segments) / 1000.0;
