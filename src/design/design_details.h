@@ -75,7 +75,6 @@ const NamedGround* NamedGroundCalled(std::string_view name);
 // "perfect", a named ground's name, or "real" for one given by its numbers.
 std::string GroundKindText(const Ground& ground);
 
-inline constexpr int kMostStackedBeams = 8;
 // The highest a beam may stand, in inches (1000 m): a tower, not an orbit.
 inline constexpr float kHighestGroundInches = 1000.0f / 0.0254f;
 

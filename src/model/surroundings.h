@@ -32,6 +32,9 @@ enum class StackDirection {
   kHorizontal,  // beams side by side, booms parallel, at the same height
 };
 
+// The most beams a stack holds.
+inline constexpr int kMostStackedBeams = 8;
+
 struct Stack {
   int count = 1;       // identical beams, fed in phase with equal power
   float spacing = 0;   // inches, boom to boom
