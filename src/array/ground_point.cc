@@ -35,17 +35,6 @@ constexpr double kSideBySide = 1e-9;
 
 double Db(double ratio) { return 10.0 * std::log10(ratio); }
 
-// The half-wave mutual impedance of two parallel elements whose centres lie
-// d apart square to them and s apart along them.
-Phasor HalfWaveMutual(double d, double s) {
-  if (std::fabs(s) < kSideBySide) {
-    MutualArgs args;
-    const Complex z = MutualZ(static_cast<float>(d), args);
-    return {double{z.re}, double{z.im}};
-  }
-  return EchelonMutualZ(d, s);
-}
-
 // The image's weight in the near field: -1 over perfect ground, the normal-
 // incidence reflection coefficient over a real one, none in free space.
 Phasor ImageWeight(const GroundArray& a) {
