@@ -81,7 +81,7 @@ function traces() {
     }
     if (s.analysis) list.push({ name: s.name, colour: s.colour, z0: studio.z0, points: s.analysis.points, snapshot: s.id });
   }
-  if (studio.nec && studio.nec.key === JSON.stringify(studio.store.design)) {
+  if (studio.nec && studio.nec.key === necKey()) {
     list.push({ name: 'NEC-2', colour: NEC.colour, dash: NEC.dash, points: studio.nec.points.map(necPoint) });
   }
   return list;
@@ -114,7 +114,7 @@ function update(kind) {
   if (failure) {
     say(`This design cannot be analysed: ${messageOf(failure)}`, true);
   } else if ($('status').classList.contains('error')) say('');
-  if (studio.nec && studio.nec.key !== JSON.stringify(design) && kind !== 'preview') {
+  if (studio.nec && studio.nec.key !== necKey() && kind !== 'preview') {
     studio.nec = null;
     $('nec-status').textContent = 'The design has changed since the NEC-2 run; run it again to compare.';
   }
@@ -205,15 +205,22 @@ function persist() {
   }
 }
 
+// What a NEC-2 run's figures belong to: the design as it was when the run started.
+function necKey() {
+  return JSON.stringify(studio.store.design);
+}
+
 let framePending = false;
 studio.store.addEventListener('design', e => {
   if (e.detail.kind === 'preview') {
+    studio.necPanel?.changed({ settled: false });
     if (framePending) return;
     framePending = true;
     requestAnimationFrame(() => { framePending = false; update('preview'); });
     return;
   }
   update(e.detail.kind);
+  studio.necPanel?.changed();
 });
 
 function edit(where, text, input) {
@@ -417,11 +424,12 @@ async function start() {
     cancelPreview: () => studio.store.cancelPreview(), change: d => propose(d),
   });
   studio.necPanel = new NecPanel({
-    deck: () => ({ text: studio.engine.necDeck(studio.store.design), design: studio.store.design, key: JSON.stringify(studio.store.design) }),
+    deck: () => ({ text: studio.engine.necDeck(studio.store.design), design: studio.store.design, key: necKey() }),
+    drawn: () => studio.nec?.key === necKey(),
     figures: (output, design) => studio.engine.necFigures(output, design),
     result: (figures, key) => {
       // a run of a design since changed is not drawn over the design as it is now
-      if (key !== JSON.stringify(studio.store.design)) return false;
+      if (key !== necKey()) return false;
       studio.nec = { key, points: figures.points ?? figures };
       update('nec');
       return true;
