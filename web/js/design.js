@@ -186,6 +186,13 @@ export function parseNumber(textValue) {
   return { value: v };
 }
 
+// A length the page works out from the design's (a sum of tubes, of spacings), as a decimal of
+// seven significant figures, about what the single-precision values it is made of hold.
+export function derived(v) {
+  if (!Number.isFinite(v)) return String(v);
+  return String(Number(v.toPrecision(7)));
+}
+
 // The shortest decimal that reads back as the same single-precision value, for the fields.
 export function shortest(v) {
   if (!Number.isFinite(v)) return String(v);

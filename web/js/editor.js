@@ -2,7 +2,11 @@
 // focus; the page checks it and either takes it or shows why not beside the field, leaving the
 // design as it was. Escape puts back the design's value.
 
-import { usesPositions, shortest, UNITS, UNIT_NAMES, MOUNTINGS } from './design.js';
+import { usesPositions, positionsOf, halfLengthOf, shortest, derived, UNITS, UNIT_NAMES, MOUNTINGS } from './design.js';
+
+// Whether the table shows each element's place from the reflector beside what the design gives:
+// always for spacings, and for positions unless they start at the reflector already.
+const showsFromReflector = design => !usesPositions(design) || design.elements[0].position !== 0;
 
 const keyOf = w => [w.field, w.element ?? '', w.tube ?? ''].join(':');
 
@@ -116,7 +120,8 @@ export class Editor {
 
   // warnings: [{ message, element?, tube?, field? }] marked at the fields they name
   show(design, warnings = []) {
-    const shape = JSON.stringify([design.feed.kind, design.units, usesPositions(design), design.elements.map(e => e.tubes.length)]);
+    const shape = JSON.stringify([design.feed.kind, design.units, usesPositions(design), showsFromReflector(design),
+                                  design.elements.map(e => e.tubes.length)]);
     if (shape !== this.shape) { this.build(design); this.shape = shape; }
     this.fill(design);
     for (const node of [...this.form.querySelectorAll('.warned'), ...this.table.querySelectorAll('.warned')]) {
@@ -148,10 +153,12 @@ export class Editor {
       field(`Boom diameter, ${design.units}`, input('boom.diameter', { inputmode: 'decimal', size: 6 })),
     );
     const pos = usesPositions(design);
+    const fromReflector = showsFromReflector(design);
     const t = this.table;
     t.replaceChildren();
     const head = t.createTHead().insertRow();
-    for (const h of ['El.', pos ? 'Position' : 'Spacing to next', 'Tubes from the boom out: diameter × length (one side)', 'Edit']) {
+    for (const h of ['El.', pos ? 'Position' : 'Spacing to next', ...(fromReflector ? ['From the reflector'] : []), 'Tip to tip',
+                     'Tubes from the boom out: diameter × length (one side)', 'Edit']) {
       const th = document.createElement('th');
       th.textContent = h;
       th.scope = 'col';
@@ -169,6 +176,15 @@ export class Editor {
       if (pos || i + 1 < design.elements.length) {
         c1.append(cellInput(pos ? 'position' : 'spacing', { element: i + 1 }, `element ${i + 1} ${pos ? 'position' : 'spacing to the next'}`));
       } else c1.textContent = '—';
+      // where the element is from the reflector, and its whole length: set either, and the
+      // element moves there (the others stay where they are) or its outermost tube changes by
+      // half the difference on each side
+      if (fromReflector) {
+        const c = row.insertCell();
+        if (i > 0) c.append(cellInput('reflector', { element: i + 1 }, `element ${i + 1} distance from the reflector`));
+        else c.textContent = '0';
+      }
+      row.insertCell().append(cellInput('full', { element: i + 1 }, `element ${i + 1} length tip to tip`));
       const c2 = row.insertCell();
       c2.className = 'tubes';
       element.tubes.forEach((_, j) => {
@@ -197,7 +213,10 @@ export class Editor {
       ['boom.mounting::', design.boom?.mounting ?? 'none'],
       ['boom.diameter::', design.boom?.diameter !== undefined ? shortest(design.boom.diameter) : ''],
     ]);
+    const places = positionsOf(design);
     design.elements.forEach((e, i) => {
+      values.set(`reflector:${i + 1}:`, derived(places[i] - places[0]));
+      values.set(`full:${i + 1}:`, derived(2 * halfLengthOf(e)));
       if ('position' in e) values.set(`position:${i + 1}:`, shortest(e.position));
       if ('spacing' in e) values.set(`spacing:${i + 1}:`, shortest(e.spacing));
       e.tubes.forEach((t, j) => {

@@ -12,7 +12,7 @@ import { MatchPanel } from './match.js';
 import { saveWorking, loadWorking, discardWorking, onOtherTab, keepRefused, refusedWorking, forgetRefused, markUnkept, wasUnkept } from './storage.js';
 import { onFiles, download, stemOf, maaRefusal, leftOutOfMaa } from './files.js';
 import { ask } from './ask.js';
-import { setValue, parseNumber, insertElement, removeElement, addTube, removeTube, shortest, movesFeed, UNIT_NAMES } from './design.js';
+import { setValue, parseNumber, insertElement, removeElement, addTube, removeTube, shortest, movesFeed, moveElement, setHalfLength, positionsOf, derived, UNIT_NAMES } from './design.js';
 import { figuresRows, warningItems, legendItems, apartNotes, bandApartNotes } from './readout.js';
 import { openNewDesign } from './new-design.js';
 import { loadExamples } from './examples-menu.js';
@@ -246,7 +246,31 @@ function edit(where, text, input) {
       const n = parseNumber(text);
       if (n.error) { studio.editor.showError(input, `${text.trim() === '' ? 'A value is needed' : `“${text.trim()}” ${n.error}`}`); return; }
       if (where.field === 'driven' && !Number.isInteger(n.value)) { studio.editor.showError(input, 'must be the number of an element'); return; }
-      candidate = setValue(design, where, n.value);
+      if (where.field === 'reflector') {
+        // the element moved to that distance from the reflector, every other one staying put;
+        // kept between its neighbours, as a drag keeps it, so the numbers stay from the rear
+        const p = positionsOf(design).map(v => v - positionsOf(design)[0]);
+        const k = where.element - 1;
+        const past = (k > 0 && !(n.value > p[k - 1])) || (k + 1 < p.length && !(n.value < p[k + 1]));
+        if (past) {
+          studio.editor.showError(input, k + 1 < p.length
+            ? `must lie between element ${k} (${derived(p[k - 1])}) and element ${k + 2} (${derived(p[k + 1])})`
+            : `must lie beyond element ${k} (${derived(p[k - 1])})`);
+          return;
+        }
+        candidate = moveElement(design, k, positionsOf(design)[0] + n.value);
+      } else if (where.field === 'full') {
+        // the whole length tip to tip: the outermost tube longer or shorter by half the difference
+        const tubes = design.elements[where.element - 1].tubes;
+        const inner = 2 * tubes.slice(0, -1).reduce((sum, t) => sum + t.length, 0);
+        if (!(n.value > inner)) {
+          studio.editor.showError(input, tubes.length > 1
+            ? `must be more than the inner tubes' ${derived(inner)} ${design.units} tip to tip, so that the outermost tube keeps a length`
+            : 'must be a length above 0');
+          return;
+        }
+        candidate = setHalfLength(design, where.element - 1, n.value / 2);
+      } else candidate = setValue(design, where, n.value);
       if (where.field === 'boom.diameter') {
         const held = studio.editor.held('boom.mounting::');
         if (held) candidate.boom.mounting = held;
