@@ -8,9 +8,10 @@ import { start, repoRoot } from './harness.mjs';
 
 export const root = repoRoot;
 
-export async function launch() {
+// The browser (in the language `locale`, where given) and the page's address.
+export async function launch({ locale } = {}) {
   if (!existsSync(join(root, 'web', 'examples.js'))) execFileSync(join(root, 'scripts', 'web-examples'));
-  const { server, browser, stop } = await start();
+  const { server, browser, stop } = await start({ locale });
   return { context: browser.context, url: server.url('web/index.html'), close: stop };
 }
 

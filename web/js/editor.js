@@ -3,10 +3,14 @@
 // design as it was. Escape puts back the design's value.
 
 import { usesPositions, positionsOf, halfLengthOf, shortest, derived, UNITS, UNIT_NAMES, MOUNTINGS } from './design.js';
+import { local } from './locale.js';
 
 // Whether the table shows each element's place from the reflector beside what the design gives:
 // always for spacings, and for positions unless they start at the reflector already.
 const showsFromReflector = design => !usesPositions(design) || design.elements[0].position !== 0;
+
+// a stored number in its field, as the user's language writes it
+const shown = v => local(shortest(v));
 
 const keyOf = w => [w.field, w.element ?? '', w.tube ?? ''].join(':');
 
@@ -206,22 +210,22 @@ export class Editor {
 
   fill(design) {
     const values = new Map([
-      ['label::', design.label], ['units::', design.units], ['low::', shortest(design.band.low)],
-      ['high::', shortest(design.band.high)], ['kind::', design.feed.kind],
-      ['zo::', design.feed.zo !== undefined ? shortest(design.feed.zo) : ''],
+      ['label::', design.label], ['units::', design.units], ['low::', shown(design.band.low)],
+      ['high::', shown(design.band.high)], ['kind::', design.feed.kind],
+      ['zo::', design.feed.zo !== undefined ? shown(design.feed.zo) : ''],
       ['driven::', design.feed.element !== undefined ? String(design.feed.element) : ''],
       ['boom.mounting::', design.boom?.mounting ?? 'none'],
-      ['boom.diameter::', design.boom?.diameter !== undefined ? shortest(design.boom.diameter) : ''],
+      ['boom.diameter::', design.boom?.diameter !== undefined ? shown(design.boom.diameter) : ''],
     ]);
     const places = positionsOf(design);
     design.elements.forEach((e, i) => {
       values.set(`reflector:${i + 1}:`, derived(places[i] - places[0]));
       values.set(`full:${i + 1}:`, derived(2 * halfLengthOf(e)));
-      if ('position' in e) values.set(`position:${i + 1}:`, shortest(e.position));
-      if ('spacing' in e) values.set(`spacing:${i + 1}:`, shortest(e.spacing));
+      if ('position' in e) values.set(`position:${i + 1}:`, shown(e.position));
+      if ('spacing' in e) values.set(`spacing:${i + 1}:`, shown(e.spacing));
       e.tubes.forEach((t, j) => {
-        values.set(`diameter:${i + 1}:${j + 1}`, shortest(t.diameter));
-        values.set(`length:${i + 1}:${j + 1}`, shortest(t.length));
+        values.set(`diameter:${i + 1}:${j + 1}`, shown(t.diameter));
+        values.set(`length:${i + 1}:${j + 1}`, shown(t.length));
       });
     });
     for (const node of [...this.form.querySelectorAll('[data-key]'), ...this.table.querySelectorAll('[data-key]')]) {

@@ -15,6 +15,8 @@ import { ask } from './ask.js';
 import { setValue, parseNumber, insertElement, removeElement, addTube, removeTube, shortest, movesFeed, moveElement, setHalfLength, positionsOf, derived, UNIT_NAMES } from './design.js';
 import { figuresRows, warningItems, legendItems, apartNotes, bandApartNotes } from './readout.js';
 import { openNewDesign } from './new-design.js';
+import { local } from './locale.js';
+import { pageWords } from './wording.js';
 import { loadExamples } from './examples-menu.js';
 
 const $ = id => document.getElementById(id);
@@ -33,6 +35,11 @@ function say(message, error = false) {
 // The engine's message without the place in the generated text it was read from.
 function messageOf(e) {
   return String(e?.message ?? e).replace(/^.*?line \d+(, column \d+)?: /, '');
+}
+
+// A refusal of an edit in the page's words, not those of a file the user never chose.
+function refusalOf(e) {
+  return pageWords(messageOf(e), studio.store.design);
 }
 
 // The one door every edit goes through, whatever its source (a field, a row's button, a drag, a
@@ -284,9 +291,9 @@ function edit(where, text, input) {
   }
   refusal ??= propose(candidate);
   if (refusal) {
-    studio.editor.showError(input, messageOf(refusal));
+    studio.editor.showError(input, refusalOf(refusal));
     const named = refusal?.field ? studio.editor.fieldFor(fieldOf(refusal)) : null;
-    if (named && named !== input) studio.editor.showError(named, messageOf(refusal));
+    if (named && named !== input) studio.editor.showError(named, refusalOf(refusal));
     return;
   }
   // a mounting held for the diameter is taken with it, or given up by the mounting's own field
@@ -309,7 +316,7 @@ async function structure(action, i) {
     candidate = make(design, i);
     studio.engine.check(candidate);
   } catch (e) {
-    say(`Element ${i + 1}: ${messageOf(e)}`, true);
+    say(`Element ${i + 1}: ${refusalOf(e)}`, true);
     return;
   }
   // The feed stays on the element it was on; where it cannot (the phased pair is always elements
@@ -334,7 +341,7 @@ async function structure(action, i) {
   // while the question was open nothing else can change the design, but the door checks again
   if (studio.store.design !== design) { say('The design changed meanwhile; nothing was done.'); return; }
   const refusal = propose(candidate);
-  if (refusal) say(`Element ${i + 1}: ${messageOf(refusal)}`, true);
+  if (refusal) say(`Element ${i + 1}: ${refusalOf(refusal)}`, true);
 }
 
 // Replaces the working design, asking first if it has changes not saved to a file.
@@ -425,7 +432,7 @@ function setZ0(input) {
   input.removeAttribute('aria-invalid');
   note.hidden = true;
   studio.z0 = Math.fround(n.value);
-  input.value = shortest(studio.z0);
+  input.value = local(shortest(studio.z0));
   update('z0');
 }
 
@@ -442,7 +449,7 @@ async function start() {
     accepts,
     // a drag or a key stopped short of where it was taken: why, in the reader's words
     atLimit: refused => {
-      try { studio.engine.check(refused); } catch (e) { say(`It stops at the limit: ${messageOf(e)}`); }
+      try { studio.engine.check(refused); } catch (e) { say(`It stops at the limit: ${refusalOf(e)}`); }
     },
     preview: (d, at) => propose(d, { preview: true, at }), endPreview: () => studio.store.endPreview(),
     cancelPreview: () => studio.store.cancelPreview(), change: d => propose(d),
@@ -464,7 +471,7 @@ async function start() {
     size: (design, request) => studio.engine.sizeMatch(design, request),
     change: design => {
       const refusal = propose(design);
-      if (refusal) { say(`The match cannot be applied: ${messageOf(refusal)}`, true); return; }
+      if (refusal) { say(`The match cannot be applied: ${refusalOf(refusal)}`, true); return; }
       studio.editor.clearAllErrors();
     },
     message: messageOf,
@@ -546,7 +553,7 @@ async function start() {
     const refusal = propose(candidate);
     if (refusal) {
       e.target.value = studio.store.design.analysis?.model ?? 'specified';
-      say(`The model cannot be changed: ${messageOf(refusal)}`, true);
+      say(`The model cannot be changed: ${refusalOf(refusal)}`, true);
     }
   });
   $('pin').addEventListener('click', () => {
@@ -617,7 +624,7 @@ function showRefused() {
 function restore(saved) {
   studio.name = saved.name ?? '';
   studio.z0 = saved.z0 ?? 50;
-  $('z0').value = shortest(studio.z0);
+  $('z0').value = local(shortest(studio.z0));
   studio.snapshots.restore(saved.snapshots);
   studio.nec = null;
   studio.editor.release();
