@@ -39,7 +39,7 @@ function exampleSegments(name) {
 
 // A page that keeps count of nec2c's workers: each one started, whether it posted its output and
 // whether it was terminated; and of every redraw that drew a NEC-2 trace while the NEC figures
-// held were not the current design's.
+// held were not those of the design as it is now (swept as it is now).
 async function countingStudio(necFollows = null) {
   const page = await openStudio(session.browser, { necFollows });
   await page.addInitScript(() => {
@@ -66,7 +66,7 @@ async function countingStudio(necFollows = null) {
     document.addEventListener('studio-updated', () => {
       const s = window.qyxStudio;
       const drawn = document.querySelector('#chart-gain path.trace[data-series="NEC-2"]');
-      if (drawn && s.nec?.key !== JSON.stringify(s.store.design)) window.staleDrawn += 1;
+      if (drawn && s.nec?.key !== s.necKey()) window.staleDrawn += 1;
     });
   });
   return page;
@@ -113,7 +113,7 @@ test('an edit while nec2c runs ends that run\'s worker; only the design as it no
   assert.deepEqual(after[started - 1], { output: false, terminated: true }, 'the run on the design as it was is ended');
   assert.equal(await page.$('#chart-gain path.trace[data-series="NEC-2"]'), null);
   await necDrawn(page);
-  const key = await page.evaluate(() => window.qyxStudio.nec.key === JSON.stringify(window.qyxStudio.store.design));
+  const key = await page.evaluate(() => window.qyxStudio.nec.key === window.qyxStudio.necKey());
   assert.equal(key, true);
   assert.equal((await workers(page)).length, started + 1, 'one run after the edit');
   assert.equal(await page.evaluate(() => window.staleDrawn), 0);

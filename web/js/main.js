@@ -22,7 +22,7 @@ import { loadExamples } from './examples-menu.js';
 const $ = id => document.getElementById(id);
 const studio = {
   engine: null, store: new Store(), snapshots: new Snapshots(), name: '', z0: 50, index: 9,
-  scale: 'linear', analysis: null, nec: null, updates: 0, lastUpdateMs: 0, examples: [],
+  scale: 'linear', analysis: null, nec: null, sweep: null, updates: 0, lastUpdateMs: 0, examples: [],
 };
 window.qyxStudio = studio;
 
@@ -76,15 +76,15 @@ const ids = {
 };
 
 function analyse(design) {
-  return studio.engine.analyse(design, { z0: studio.z0 });
+  return studio.engine.analyse(design, { z0: studio.z0, band: sweepBand(design) });
 }
 
 function traces() {
   const list = [];
   if (studio.analysis) list.push({ ...CURRENT, z0: studio.z0, points: studio.analysis.points });
   for (const s of studio.snapshots.list) {
-    if (!s.analysis || s.analysisZ0 !== studio.z0) {
-      try { s.analysis = analyse(s.design); s.analysisZ0 = studio.z0; } catch { s.analysis = null; }
+    if (!s.analysis || s.analysisZ0 !== studio.z0 || s.analysisSweep !== sweepKey()) {
+      try { s.analysis = analyse(s.design); s.analysisZ0 = studio.z0; s.analysisSweep = sweepKey(); } catch { s.analysis = null; }
     }
     if (s.analysis) list.push({ name: s.name, colour: s.colour, z0: studio.z0, points: s.analysis.points, snapshot: s.id });
   }
@@ -153,6 +153,7 @@ function update(kind) {
   // A match sized in the page is sized in the design's model.
   $('match-model-caption').textContent = modelNote && `sized ${modelNote}`;
   showCutSheet(design);
+  showSweepCaption();
   studio.match.draw(design, kind);
   const warnings = a?.warnings ?? [];
   $('warnings').hidden = warnings.length === 0;
@@ -202,7 +203,7 @@ function boomCaption(a) {
 function persist() {
   if (studio.detached) { studio.unstored = true; return; }
   const ok = saveWorking({ design: studio.store.design, name: studio.name, dirty: studio.store.dirty,
-                           z0: studio.z0, snapshots: studio.snapshots.toJSON() });
+                           z0: studio.z0, sweep: studio.sweep, snapshots: studio.snapshots.toJSON() });
   studio.unstored = !ok;
   if (!ok) {
     markUnkept();
@@ -212,9 +213,84 @@ function persist() {
   }
 }
 
-// What a NEC-2 run's figures belong to: the design as it was when the run started.
+// What a NEC-2 run's figures belong to: the design as it was when the run started, swept over
+// the band it was swept over.
 function necKey() {
-  return JSON.stringify(studio.store.design);
+  return JSON.stringify([studio.store.design, sweepBand() ?? null]);
+}
+
+// The band swept: the edges asked for, an edge left empty the design's own; undefined for the
+// design's own band.
+function sweepBand(design = studio.store.design) {
+  if (!studio.sweep) return undefined;
+  return { low: studio.sweep.low ?? design.band.low, high: studio.sweep.high ?? design.band.high };
+}
+
+studio.necKey = necKey;
+
+const sweepKey = () => JSON.stringify(sweepBand() ?? null);
+
+// The sweep band's fields: the band asked for, or empty for the design's own, which stands
+// beside them.
+function showSweep() {
+  const d = studio.store.design;
+  for (const [id, edge] of [['sweep-low', 'low'], ['sweep-high', 'high']]) {
+    const input = $(id);
+    input.value = studio.sweep?.[edge] != null ? local(String(studio.sweep[edge])) : '';
+    input.removeAttribute('aria-invalid');
+  }
+  $('sweep-error').hidden = true;
+  showSweepCaption();
+}
+
+// Beside the fields, after every change: the design's own band, which an empty field stands for.
+function showSweepCaption() {
+  const d = studio.store.design;
+  for (const [id, edge] of [['sweep-low', 'low'], ['sweep-high', 'high']]) $(id).placeholder = d ? local(String(d.band[edge])) : '';
+  $('sweep-own').disabled = !studio.sweep;
+  $('sweep-caption').textContent = !d ? ''
+    : studio.sweep ? `the design's own band, ${local(String(d.band.low))} to ${local(String(d.band.high))} MHz, stays in its file`
+      : 'the design\'s own band';
+}
+
+// Sweeps the band of the two fields (an empty one takes the design's own edge; both empty, the
+// design's own band) once the engine takes it; otherwise says why at the fields and keeps the
+// sweep as it was.
+function setSweep() {
+  const d = studio.store.design;
+  const note = $('sweep-error');
+  const refuse = (input, message) => {
+    for (const id of ['sweep-low', 'sweep-high']) $(id).toggleAttribute('aria-invalid', $(id) === input || input === null);
+    if (input) input.setAttribute('aria-invalid', 'true');
+    note.textContent = message;
+    note.hidden = false;
+  };
+  const edges = {};
+  for (const [id, edge] of [['sweep-low', 'low'], ['sweep-high', 'high']]) {
+    const text = $(id).value.trim();
+    if (text === '') { edges[edge] = null; continue; }
+    const n = parseNumber(text);
+    if (n.error) { refuse($(id), `“${text}” ${n.error}`); return; }
+    if (!(n.value > 0)) { refuse($(id), 'must be a number of MHz above 0'); return; }
+    edges[edge] = n.value;
+  }
+  const sweep = edges.low === null && edges.high === null ? null : edges;
+  const band = sweep && { low: sweep.low ?? d.band.low, high: sweep.high ?? d.band.high };
+  if (band && !(band.low < band.high)) { refuse(null, 'the sweep\'s low edge must be below its high edge'); return; }
+  if (band) {
+    try {
+      studio.engine.analyse(d, { z0: studio.z0, band, levels: false });
+    } catch (e) {
+      refuse(null, refusalOf(e));
+      return;
+    }
+  }
+  if (JSON.stringify(studio.sweep) === JSON.stringify(sweep)) { showSweep(); return; }
+  studio.sweep = sweep;
+  showSweep();
+  update('sweep');
+  // the deck sweeps the band too: a run that follows the design follows it
+  studio.necPanel.changed();
 }
 
 let framePending = false;
@@ -352,10 +428,13 @@ async function replaceWith(design, name, what) {
   }
   studio.name = name;
   studio.nec = null;
+  // another design is swept over its own band until another is asked for
+  studio.sweep = null;
   $('nec-status').textContent = '';
   studio.editor.release();
   studio.editor.clearAllErrors();
   studio.store.load(design);
+  showSweep();
   followExample();
   return true;
 }
@@ -393,9 +472,9 @@ function save(kind) {
     toml: () => [`${stem}.toml`, e.toToml(d)],
     yag: () => [`${stem}.yag`, e.toYag(d)],
     maa: () => [`${stem}.maa`, e.toMaa(d)],
-    nec: () => [`${stem}.nec`, e.necDeck(d)],
-    s1p: () => [`${stem}.s1p`, e.touchstone(d, studio.z0)],
-    csv: () => [`${stem}.csv`, e.csv(d, studio.z0)],
+    nec: () => [`${stem}.nec`, e.necDeck(d, sweepBand())],
+    s1p: () => [`${stem}.s1p`, e.touchstone(d, studio.z0, sweepBand())],
+    csv: () => [`${stem}.csv`, e.csv(d, studio.z0, undefined, sweepBand())],
     'cut-csv': () => [`${stem}-cut-sheet.csv`, e.cutSheetCsv(d)],
   };
   try {
@@ -455,9 +534,10 @@ async function start() {
     cancelPreview: () => studio.store.cancelPreview(), change: d => propose(d),
   });
   studio.necPanel = new NecPanel({
-    deck: () => ({ text: studio.engine.necDeck(studio.store.design), design: studio.store.design, key: necKey() }),
+    deck: () => ({ text: studio.engine.necDeck(studio.store.design, sweepBand()), design: studio.store.design,
+                   band: sweepBand(), key: necKey() }),
     drawn: () => studio.nec?.key === necKey(),
-    figures: (output, design) => studio.engine.necFigures(output, design),
+    figures: (output, design, band) => studio.engine.necFigures(output, design, band),
     result: (figures, key) => {
       // a run of a design since changed is not drawn over the design as it is now
       if (key !== necKey()) return false;
@@ -509,6 +589,15 @@ async function start() {
     say('The working design was discarded.');
   });
   $('z0').addEventListener('change', e => setZ0(e.target));
+  for (const id of ['sweep-low', 'sweep-high']) {
+    $(id).addEventListener('change', setSweep);
+    $(id).addEventListener('keydown', e => { if (e.key === 'Enter') { setSweep(); e.preventDefault(); } });
+  }
+  $('sweep-own').addEventListener('click', () => {
+    $('sweep-low').value = '';
+    $('sweep-high').value = '';
+    setSweep();
+  });
   $('tab-keep').addEventListener('click', () => {
     studio.detached = false;
     $('tab-warning').hidden = true;
@@ -560,6 +649,7 @@ async function start() {
     if (!studio.analysis) return;
     const s = studio.snapshots.pin(studio.store.design, studio.analysis);
     s.analysisZ0 = studio.z0;
+    s.analysisSweep = sweepKey();
     say(`Pinned ${s.name}.`);
     update('snapshot');
   });
@@ -625,6 +715,9 @@ function restore(saved) {
   studio.name = saved.name ?? '';
   studio.z0 = saved.z0 ?? 50;
   $('z0').value = local(shortest(studio.z0));
+  const edge = v => (Number.isFinite(v) && v > 0 ? v : null);
+  studio.sweep = saved.sweep && (edge(saved.sweep.low) || edge(saved.sweep.high)) ? { low: edge(saved.sweep.low), high: edge(saved.sweep.high) } : null;
+  showSweep();
   studio.snapshots.restore(saved.snapshots);
   studio.nec = null;
   studio.editor.release();
@@ -634,11 +727,13 @@ function restore(saved) {
 }
 
 async function loadDefault() {
+  studio.sweep = null;
   const ex = studio.examples.find(x => x.name === '20el-70cm-single.toml') ?? studio.examples[0];
   studio.name = ex ? ex.name : '';
   const design = ex ? studio.engine.read(ex.text, ex.name).design
                     : studio.engine.newDesign({ lowMHz: 14, highMHz: 14.35, elements: 5, diameter: 1, units: 'in' });
   studio.store.load(design);
+  showSweep();
   followExample();
 }
 

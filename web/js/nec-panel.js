@@ -25,7 +25,7 @@ function storedChoice() {
 }
 
 export class NecPanel {
-  // hooks: { deck() -> { text, design, key }, figures(output, design), result(figures, key) -> drawn,
+  // hooks: { deck() -> { text, design, band, key }, figures(output, design, band), result(figures, key) -> drawn,
   //          drawn() -> whether NEC's figures of the design as it is now are drawn }
   constructor(hooks) {
     this.hooks = hooks;
@@ -119,7 +119,7 @@ export class NecPanel {
     const started = performance.now();
     try {
       const { output } = await runNec(job.text, { signal: controller.signal, onProgress: p => this.show(p) });
-      const figures = this.hooks.figures(output, job.design);
+      const figures = this.hooks.figures(output, job.design, job.band);
       const seconds = ((performance.now() - started) / 1000).toFixed(1);
       this.say(this.hooks.result(figures, job.key)
         ? `NEC-2 done in ${seconds} s: its figures are drawn dashed in red beside QYX's.`
