@@ -17,6 +17,7 @@ import { figuresRows, warningItems, legendItems, apartNotes, bandApartNotes } fr
 import { openNewDesign } from './new-design.js';
 import { local } from './locale.js';
 import { pageWords } from './wording.js';
+import { buildReport } from './report.js';
 import { loadExamples } from './examples-menu.js';
 
 const $ = id => document.getElementById(id);
@@ -515,6 +516,31 @@ function setZ0(input) {
   update('z0');
 }
 
+// The printed report, made from the page as it is when it is printed.
+function makeReport() {
+  const d = studio.store.design, a = studio.analysis;
+  if (!d) return;
+  const band = sweepBand();
+  const lines = [
+    `${d.elements.length} element${d.elements.length === 1 ? '' : 's'}${a ? ` on a boom of ${local(String(Number(a.boomLength.toPrecision(6))))} ${d.units}` : ''}; ` +
+      `band ${local(String(d.band.low))} to ${local(String(d.band.high))} MHz` +
+      (band ? `, swept ${local(String(band.low))} to ${local(String(band.high))} MHz` : ''),
+    (d.feed.kind === 'phased' ? `Fed at the phased pair, elements 2 and 3, a line of ${local(shortest(d.feed.zo))} ohm between them`
+      : `Fed at element ${d.feed.element} alone`) +
+      (d.match ? `, through a ${d.match.kind === 'hairpin' ? 'hairpin' : `${shortest(d.match.ratio)}:1 balun`} onto ${local(shortest(d.match.z0))} ohm` : '') +
+      (a?.model === 'calibrated' ? '; figures in the model calibrated to NEC-2' : ''),
+  ];
+  const live = a?.points.filter(p => !p.failed) ?? [];
+  if (live.length) {
+    const gains = live.map(p => p.gainDbi), fbs = live.map(p => p.fbDb);
+    lines.push(`Gain ${Math.min(...gains).toFixed(2)} to ${Math.max(...gains).toFixed(2)} dBi, F/B ${Math.min(...fbs).toFixed(2)} dB at its worst`);
+  }
+  lines.push($('swr-band').textContent);
+  if ($('freq-out').textContent) lines.push(`Patterns at ${$('freq-out').textContent}${studio.nec?.key === necKey() ? '; NEC-2 dashed in red' : ''}`);
+  if (studio.name) lines.push(`From ${studio.name}; QYX Studio`);
+  buildReport($('report'), { heading: d.label || 'Untitled design', lines, cutSheet: $('cut-sheet').textContent });
+}
+
 async function start() {
   say('Loading the engine…');
   try {
@@ -589,6 +615,9 @@ async function start() {
     say('The working design was discarded.');
   });
   $('z0').addEventListener('change', e => setZ0(e.target));
+  // made as the page is printed, from the browser's Print too
+  addEventListener('beforeprint', makeReport);
+  $('print-report').addEventListener('click', () => print());
   for (const id of ['sweep-low', 'sweep-high']) {
     $(id).addEventListener('change', setSweep);
     $(id).addEventListener('keydown', e => { if (e.key === 'Enter') { setSweep(); e.preventDefault(); } });
