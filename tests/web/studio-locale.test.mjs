@@ -45,6 +45,21 @@ test('in German the fields show decimal commas and take "50,1" as 50.1, and "50.
   await redrawn(page, () => page.press('#z0', 'Enter'));
   assert.equal(await page.evaluate(() => window.qyxStudio.z0), Math.fround(52.3));
   assert.equal(await page.inputValue('#z0'), '52,3');
+  // the new design's form too: its band edge shown with a comma, and a comma taken
+  await page.click('#new-open');
+  assert.equal(await page.inputValue('#new-form [name="high"]'), '14,35');
+  await page.fill('#new-form [name="high"]', '14,25');
+  await page.fill('#new-form [name="diameter"]', '1,5');
+  const count = await page.evaluate(() => window.qyxStudio.updates);
+  await page.click('#new-create');
+  // the working design has changes, so the page asks before it replaces it
+  const asked = await page.waitForFunction(n => document.querySelector('#ask[open]') ? 'asked'
+    : window.qyxStudio.updates > n ? 'made' : false, count);
+  if (await asked.jsonValue() === 'asked') await redrawn(page, () => page.click('#ask-yes'));
+  const made = await designOf(page);
+  assert.deepEqual([made.band.high, made.elements[0].tubes[0].diameter], [14.25, 1.5]);
+  await loadExample(page, '5el-20m.toml');
+  await type(page, 'length:4:4', '50,2');
   // a grouped number is not taken for a decimal one
   const sel = '[data-key="length:4:4"]';
   await page.fill(sel, '1.050,2');
