@@ -102,7 +102,10 @@ test('a sweep band that cannot be swept is refused at the fields and changes not
   const table = await page.textContent('#band-table');
   const updates = await page.evaluate(() => window.qyxStudio.updates);
   for (const [low, high, said] of [['15', '13.5', /low edge must be below its high edge/], ['abc', '15', /“abc” must be a number/],
-                                   ['-1', '15', /above 0/]]) {
+                                   ['-1', '15', /above 0/],
+                                   // the engine's refusals, in qyx-batch --band's words
+                                   ['1e-44', '2e-44', /^in the band asked for, element 2 stands at the same place/],
+                                   ['1e19', '2e19', /^the band's frequencies must be at most 1\.8446743e19 MHz/]]) {
     await page.fill('#sweep-low', low);
     await page.fill('#sweep-high', high);
     await page.press('#sweep-high', 'Enter');
