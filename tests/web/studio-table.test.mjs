@@ -29,6 +29,9 @@ test('each element\'s distance from the reflector and its length tip to tip are 
     if (FROM_REFLECTOR[i - 1] !== null) assert.equal(await value(page, `reflector:${i}:`), FROM_REFLECTOR[i - 1], `element ${i}`);
     assert.equal(await value(page, `full:${i}:`), TIP_TO_TIP[i - 1], `element ${i}`);
   }
+  // at a desktop width the table holds every column, its buttons too, without a sideways scroll
+  const wrap = await page.$eval('#element-table', t => ({ scroll: t.parentElement.scrollWidth, client: t.parentElement.clientWidth }));
+  assert.ok(wrap.scroll <= wrap.client, `the table is ${wrap.scroll} px wide in ${wrap.client} px`);
   // the reflector is where the distances start from: a figure, not a field
   assert.equal(await page.$('[data-key="reflector:1:"]'), null);
   // a design of positions from the reflector shows them once, in its own column

@@ -185,10 +185,10 @@ export class Editor {
       // half the difference on each side
       if (fromReflector) {
         const c = row.insertCell();
-        if (i > 0) c.append(cellInput('reflector', { element: i + 1 }, `element ${i + 1} distance from the reflector`));
+        if (i > 0) c.append(cellInput('reflector', { element: i + 1 }, `element ${i + 1} distance from the reflector`, 6));
         else c.textContent = '0';
       }
-      row.insertCell().append(cellInput('full', { element: i + 1 }, `element ${i + 1} length tip to tip`));
+      row.insertCell().append(cellInput('full', { element: i + 1 }, `element ${i + 1} length tip to tip`, 6));
       const c2 = row.insertCell();
       c2.className = 'tubes';
       element.tubes.forEach((_, j) => {
@@ -201,7 +201,10 @@ export class Editor {
       });
       const c3 = row.insertCell();
       c3.className = 'row-actions';
-      c3.append(button('add-tube', i, '+tube', `add a tube to element ${i + 1}`, element.tubes.length >= 7),
+      const actions = document.createElement('div');
+      actions.className = 'actions';
+      c3.append(actions);
+      actions.append(button('add-tube', i, '+tube', `add a tube to element ${i + 1}`, element.tubes.length >= 7),
                 button('remove-tube', i, '−tube', `remove element ${i + 1}'s outermost tube`, element.tubes.length <= 1),
                 button('insert-ahead', i, '+el', `insert an element ahead of element ${i + 1}`, design.elements.length >= 35),
                 button('remove-element', i, '×', `remove element ${i + 1}`, design.elements.length <= 1));
@@ -285,13 +288,13 @@ function field(labelText, control) {
   return label;
 }
 
-function cellInput(name, { element, tube }, aria) {
+function cellInput(name, { element, tube }, aria, size = 7) {
   const wrap = document.createElement('span');
   wrap.className = 'cell';
   const node = document.createElement('input');
   node.type = 'text';
   node.inputMode = 'decimal';
-  node.size = 7;
+  node.size = size;
   node.dataset.field = name;
   node.dataset.element = element;
   if (tube) node.dataset.tube = tube;
