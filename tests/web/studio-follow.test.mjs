@@ -97,6 +97,14 @@ test('on a small beam NEC-2 follows by default: an edit takes the old curves awa
   await necDrawn(page);
   assert.deepEqual(await page.evaluate(() => window.qyxStudio.nec.points.map(p => p.gainDbi)),
                    nativeGains(await tomlOf(page), 'after'));
+  // another band swept is another run: the curves of the band before go at once
+  await page.fill('#sweep-low', '13.8');
+  await page.fill('#sweep-high', '14.6');
+  await redrawn(page, () => page.press('#sweep-high', 'Enter'));
+  assert.equal(await page.$('#chart-gain path.trace[data-series="NEC-2"]'), null);
+  await necDrawn(page);
+  const edges = await page.evaluate(() => [window.qyxStudio.nec.points[0].mhz, window.qyxStudio.nec.points[18].mhz]);
+  assert.ok(Math.abs(edges[0] - 13.8) < 5e-4 && Math.abs(edges[1] - 14.6) < 5e-4, `NEC-2 swept ${edges}`);
   assert.equal(await page.evaluate(() => window.staleDrawn), 0);
   assert.deepEqual(page.errors, []);
   await page.close();
