@@ -122,27 +122,27 @@ bool LooksFixedColumn(std::string_view text) {
   return text.substr(first_end + 1).starts_with(" Numel =");
 }
 
-namespace {
-
-// The band asked for, in place of the design's own; the design must then
-// still lie within its limits.
-void ApplyBand(const std::string& path, const DesignReadOptions& options, DesignRead& read) {
-  if (!read.ok() || !options.band) return;
-  read.design.FreqLow = options.band->low;
-  read.design.FreqHigh = options.band->high;
-  if (!CheckDesignLimits(read.design).ok()) {
-    read.error = path + ": the band's frequencies must be above 0 MHz";
-    return;
-  }
-  for (const float edge : {read.design.FreqLow, read.design.FreqHigh}) {
-    if (const std::string why = FrequencyLimitText(edge, "the band's frequencies"); !why.empty()) {
-      read.error = path + ": " + why;
-      return;
-    }
+std::string ApplyBandTo(YagiDesign& design, const Band& band) {
+  design.FreqLow = band.low;
+  design.FreqHigh = band.high;
+  if (!CheckDesignLimits(design).ok()) return "the band's frequencies must be above 0 MHz";
+  for (const float edge : {design.FreqLow, design.FreqHigh}) {
+    if (std::string why = FrequencyLimitText(edge, "the band's frequencies"); !why.empty()) return why;
   }
   // As the readers refuse it in a design's own band.
-  if (int first = 0, second = 0; ElementsAtOnePlace(read.design, first, second)) {
-    read.error = path + ": in the band asked for, " + AtOnePlaceText(first, second);
+  if (int first = 0, second = 0; ElementsAtOnePlace(design, first, second)) {
+    return "in the band asked for, " + AtOnePlaceText(first, second);
+  }
+  return {};
+}
+
+namespace {
+
+// The band asked for, in place of the design's own.
+void ApplyBand(const std::string& path, const DesignReadOptions& options, DesignRead& read) {
+  if (!read.ok() || !options.band) return;
+  if (const std::string why = ApplyBandTo(read.design, *options.band); !why.empty()) {
+    read.error = path + ": " + why;
   }
 }
 

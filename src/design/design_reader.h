@@ -56,6 +56,12 @@ inline constexpr long kMaxDesignBytes = 1024 * 1024;
 // "1 MiB", as the refusal says it.
 std::string DesignSizeLimitText();
 
+// Puts `band` in place of `design`'s own band, as --band does for a file:
+// empty where the design then still lies within its limits, otherwise why
+// not ("the band's frequencies must be above 0 MHz", or "in the band asked
+// for, ..." where two elements would stand at one place).
+std::string ApplyBandTo(YagiDesign& design, const Band& band);
+
 // Whether `text` (a whole file) is a fixed-column design file by its content.
 bool LooksFixedColumn(std::string_view text);
 

@@ -36,6 +36,7 @@
 #include "export/band_table.h"
 #include "export/csv_report.h"
 #include "export/touchstone.h"
+#include "formats/format_read.h"
 #include "formats/maa_file.h"
 #include "model/analysis_model.h"
 #include "model/model.h"
@@ -326,6 +327,27 @@ GivenDesign ReadGiven(const char* text, int size, const std::string& name) {
   return g;
 }
 
+std::string ErrorJson(const std::string& message, const std::string& field = {});
+
+// The design given, swept from `band_low` to `band_high` MHz in place of
+// its own band as qyx-batch's --band LOW,HIGH sweeps it, where both are
+// numbers (NaN: its own band). A band that cannot be swept is refused at
+// the field "sweep".
+GivenDesign ReadGiven(const char* text, int size, const std::string& name, double band_low,
+                      double band_high) {
+  GivenDesign g = ReadGiven(text, size, name);
+  if (!g.error_json.empty() || std::isnan(band_low) || std::isnan(band_high)) return g;
+  const std::optional<Band> band = BandOf(band_low, band_high);
+  if (!band) {
+    g.error_json = ErrorJson("the sweep must run from LOW to HIGH with 0 < LOW < HIGH (MHz)", "sweep");
+    return g;
+  }
+  if (const std::string why = ApplyBandTo(g.read.design, *band); !why.empty()) {
+    g.error_json = ErrorJson(why, "sweep");
+  }
+  return g;
+}
+
 std::string& Result() {
   static std::string result;
   return result;
@@ -338,7 +360,7 @@ const char* Return(std::string text) {
 
 std::string TextJson(const std::string& text) { return "{\"text\":" + JsonString(text) + "}"; }
 
-std::string ErrorJson(const std::string& message, const std::string& field = {}) {
+std::string ErrorJson(const std::string& message, const std::string& field) {
   return "{\"error\":" + IssueJson(message, 0, 0, field) + "}";
 }
 
@@ -461,8 +483,9 @@ const char* qyx_check(const char* toml, int size) {
   return Return("{\"warnings\":" + WarningsJson(g.read.design) + "}");
 }
 
-const char* qyx_analyse(const char* toml, int size, float z0, int keep_levels, const char* name) {
-  const GivenDesign g = ReadGiven(toml, size, name);
+const char* qyx_analyse(const char* toml, int size, float z0, int keep_levels, double band_low,
+                        double band_high, const char* name) {
+  const GivenDesign g = ReadGiven(toml, size, name, band_low, band_high);
   if (!g.error_json.empty()) return Return(g.error_json);
   if (!PositiveFinite(z0)) return Return(ErrorJson("z0 must be a number of ohms above 0", "z0"));
   const DesignAnalysis a = AnalyseGiven(g, name, z0, keep_levels != 0);
@@ -487,8 +510,11 @@ const char* qyx_analyse(const char* toml, int size, float z0, int keep_levels, c
 
 const float* qyx_levels() { return &g_levels[0][0][0]; }
 
-const char* qyx_point(const char* toml, int size, float z0, float mhz, const char* name) {
-  const GivenDesign g = ReadGiven(toml, size, name);
+const char* qyx_point(const char* toml, int size, float z0, float mhz, double band_low,
+                      double band_high, const char* name) {
+  // The point of a design swept over another band: reduced as that sweep
+  // reduces its elements, around the band swept.
+  const GivenDesign g = ReadGiven(toml, size, name, band_low, band_high);
   if (!g.error_json.empty()) return Return(g.error_json);
   if (!PositiveFinite(z0)) return Return(ErrorJson("z0 must be a number of ohms above 0", "z0"));
   if (!std::isfinite(mhz) || !(mhz > 0)) return Return(ErrorJson("a frequency must be a number of MHz above 0"));
@@ -505,8 +531,14 @@ const char* qyx_point(const char* toml, int size, float z0, float mhz, const cha
 
 const float* qyx_point_levels() { return &g_point_levels[0][0]; }
 
-const char* qyx_text(int what, const char* toml, int size, float z0, const char* name) {
-  const GivenDesign g = ReadGiven(toml, size, name);
+const char* qyx_text(int what, const char* toml, int size, float z0, double band_low,
+                     double band_high, const char* name) {
+  // The design's own files keep its own band; the sweep's outputs and the
+  // NEC-2 deck sweep the band asked for.
+  const bool own_band = what == kTextToml || what == kTextFixedColumn || what == kTextMaa ||
+                        what == kTextCutSheet || what == kTextCutSheetCsv;
+  const GivenDesign g = own_band ? ReadGiven(toml, size, name)
+                                 : ReadGiven(toml, size, name, band_low, band_high);
   if (!g.error_json.empty()) return Return(g.error_json);
   const YagiDesign& d = g.read.design;
   std::string why;
@@ -582,8 +614,9 @@ const char* qyx_with_units(const char* toml, int size, const char* units) {
   return Return("{\"design\":" + DesignJson(g.read.design, details, nullptr, given.positions, origin) + "}");
 }
 
-const char* qyx_nec_figures(const char* output, int output_size, const char* toml, int size) {
-  const GivenDesign g = ReadGiven(toml, size, "design");
+const char* qyx_nec_figures(const char* output, int output_size, const char* toml, int size,
+                            double band_low, double band_high) {
+  const GivenDesign g = ReadGiven(toml, size, "design", band_low, band_high);
   if (!g.error_json.empty()) return Return(g.error_json);
   const NecRun run = ParseNecOutput(std::string_view(output, static_cast<std::size_t>(output_size)));
   if (!run.ok()) return Return(ErrorJson(run.message));

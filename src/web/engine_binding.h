@@ -30,29 +30,39 @@ const char* qyx_read(const char* bytes, int size, double file_size, const char* 
 const char* qyx_check(const char* toml, int size);
 
 // The sweep: {points, table, warnings, boomFt, bandCentreMHz, perInch};
-// with keep_levels the patterns are left in qyx_levels().
-const char* qyx_analyse(const char* toml, int size, float z0, int keep_levels, const char* name);
+// with keep_levels the patterns are left in qyx_levels(). Where band_low
+// and band_high are numbers (not NaN), the sweep runs over that band in
+// place of the design's own, as qyx-batch --band LOW,HIGH sweeps it.
+const char* qyx_analyse(const char* toml, int size, float z0, int keep_levels, double band_low,
+                        double band_high, const char* name);
 
 // The levels of the last qyx_analyse, dB: [point][E, H][angle step].
 const float* qyx_levels();
 
 // One point of the design at `mhz`, any frequency, by the routines of a
-// sweep point: {point}, the figures as qyx_analyse gives each point; the
+// sweep point: {point}, the figures as qyx_analyse gives each point (over
+// band_low to band_high MHz where both are numbers, as qyx_analyse); the
 // point's patterns are left in qyx_point_levels().
-const char* qyx_point(const char* toml, int size, float z0, float mhz, const char* name);
+const char* qyx_point(const char* toml, int size, float z0, float mhz, double band_low,
+                      double band_high, const char* name);
 
 // The levels of the last qyx_point, dB: [E, H][angle step].
 const float* qyx_point_levels();
 
-// One of the texts of WebText: {text}.
-const char* qyx_text(int what, const char* toml, int size, float z0, const char* name);
+// One of the texts of WebText: {text}; the sweep's texts and the NEC-2 deck
+// over band_low to band_high MHz where both are numbers, as with
+// qyx_analyse, the design's own files and the cut sheet in its own band.
+const char* qyx_text(int what, const char* toml, int size, float z0, double band_low,
+                     double band_high, const char* name);
 
 // The design in other units, every stored float the same: {design}.
 const char* qyx_with_units(const char* toml, int size, const char* units);
 
 // nec2c's output of the design's stepped deck, read as qyx-batch
-// --check-nec reads it: {points, table, sameDrive, note?}.
-const char* qyx_nec_figures(const char* output, int output_size, const char* toml, int size);
+// --check-nec reads it: {points, table, sameDrive, note?}; the design
+// swept over band_low to band_high MHz where both are numbers.
+const char* qyx_nec_figures(const char* output, int output_size, const char* toml, int size,
+                            double band_low, double band_high);
 
 // A match sized for the design at its band centre in QYX's model, as
 // qyx-batch --match KIND sizes it: kind "hairpin" or "balun", onto a line

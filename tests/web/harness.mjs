@@ -84,8 +84,9 @@ export async function startServer(root = repoRoot) {
   };
 }
 
-// Chromium headless in a profile of its own, deleted when it is closed.
-export async function launchBrowser() {
+// Chromium headless in a profile of its own, deleted when it is closed; `locale` (a language
+// tag, "de-DE") is the language the browser tells its pages, en-US where none is given.
+export async function launchBrowser({ locale } = {}) {
   const profile = await mkdtemp(join(tmpdir(), 'qyx-chromium-'));
   const args = [
     '--headless',
@@ -102,6 +103,7 @@ export async function launchBrowser() {
     headless: true,
     args,
     viewport: { width: 1280, height: 900 },
+    ...(locale ? { locale } : {}),
   });
   return {
     context,
@@ -114,11 +116,11 @@ export async function launchBrowser() {
 }
 
 // The server and the browser together; stop() ends both.
-export async function start() {
+export async function start({ locale } = {}) {
   const server = await startServer();
   let browser;
   try {
-    browser = await launchBrowser();
+    browser = await launchBrowser({ locale });
   } catch (error) {
     await server.close();
     throw error;

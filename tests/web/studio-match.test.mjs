@@ -173,7 +173,8 @@ test('the section\'s controls follow "Check in NEC-2" in Tab order; its SWR at t
   await loadExample(page, '3el-20m-single.toml');
   await ask('hairpin');
   await redrawn(page, () => page.click('#match-size'));
-  await page.focus('#nec-run');
+  // the last of the NEC-2 section's controls (Cancel is disabled while nothing runs)
+  await page.focus('#nec-follow');
   const order = [];
   for (let i = 0; i < 6; i++) {
     await page.keyboard.press('Tab');

@@ -8,16 +8,24 @@ import { start, repoRoot } from './harness.mjs';
 
 export const root = repoRoot;
 
-export async function launch() {
+// The browser (in the language `locale`, where given) and the page's address.
+export async function launch({ locale } = {}) {
   if (!existsSync(join(root, 'web', 'examples.js'))) execFileSync(join(root, 'scripts', 'web-examples'));
-  const { server, browser, stop } = await start();
+  const { server, browser, stop } = await start({ locale });
   return { context: browser.context, url: server.url('web/index.html'), close: stop };
 }
 
 // A page of the studio, ready: the engine loaded and the first design drawn; by default with
-// nothing kept from an earlier page of the same browser.
-export async function openStudio(browser, { viewport, fresh = true } = {}) {
+// nothing kept from an earlier page of the same browser. NEC-2 follows the design only where
+// `necFollows` is true, or left to the page's own default where it is null: elsewhere nec2c
+// runs only when a test asks for it.
+export async function openStudio(browser, { viewport, fresh = true, necFollows = false } = {}) {
   const page = await browser.context.newPage();
+  if (necFollows !== null) {
+    await page.addInitScript(on => {
+      try { localStorage.setItem('qyx-studio/nec-follows', on ? 'on' : 'off'); } catch { /* storage full: a test's own */ }
+    }, necFollows);
+  }
   await page.setViewportSize(viewport ?? { width: 1400, height: 900 });
   page.setDefaultTimeout(20000);
   const errors = [];

@@ -231,7 +231,10 @@ function makeEngine(core) {
     }
   };
 
-  const textCall = (what, toml, z0, name) => call('qyx_text', [what], [toml], [z0], name);
+  // A sweep band ({ low, high } MHz) as the C side takes it: NaN for the design's own.
+  const edges = (band) => (band ? [Number(band.low), Number(band.high)] : [NaN, NaN]);
+
+  const textCall = (what, toml, z0, name, band) => call('qyx_text', [what], [toml], [z0, ...edges(band)], name);
 
   const onDesign = (design, run) => {
     const toml = designToml(design);
@@ -288,11 +291,13 @@ function makeEngine(core) {
     // `bits`); a figure the model cannot give is null, and a failed point
     // (an element current exactly zero) has only its gain and F/B, and no
     // patterns (ePlane and hPlane null). `levels: false` leaves the
-    // patterns out.
-    analyse(design, { z0, levels = true } = {}) {
+    // patterns out. `band` ({ low, high }, MHz) sweeps that band in place
+    // of the design's own, as qyx-batch --band LOW,HIGH does; a band that
+    // cannot be swept is a DesignError at the field "sweep".
+    analyse(design, { z0, levels = true, band } = {}) {
       const reference = z0Of(z0);
       const result = onDesign(design, (toml) =>
-        call('qyx_analyse', [], [toml], [reference, levels ? 1 : 0], nameOf(design)),
+        call('qyx_analyse', [], [toml], [reference, levels ? 1 : 0, ...edges(band)], nameOf(design)),
       );
       const heap = core.HEAPF32;
       const base = core._qyx_levels() >> 2;
@@ -328,10 +333,12 @@ function makeEngine(core) {
     // figures as analyse() gives each point (a sweep point's frequency gives
     // that point's bits), with its patterns. `mhz` is taken as the float it
     // rounds to, as a design file's band is.
-    pointAt(design, mhz, { z0 } = {}) {
+    // With `band` ({low, high}, MHz), the point of the design swept over that
+    // band, as analyse() with the same band.
+    pointAt(design, mhz, { z0, band } = {}) {
       const reference = z0Of(z0);
       const result = onDesign(design, (toml) =>
-        call('qyx_point', [], [toml], [reference, Number(mhz)], nameOf(design)),
+        call('qyx_point', [], [toml], [reference, Number(mhz), ...edges(band)], nameOf(design)),
       );
       const point = pointOf(result.point);
       point.angles = angles;
@@ -364,25 +371,26 @@ function makeEngine(core) {
       return onDesign(design, (toml) => textCall(Text.maa, toml, 50, nameOf(design))).text;
     },
 
-    // The stepped NEC-2 deck qyx-batch --nec writes.
-    necDeck(design) {
-      return onDesign(design, (toml) => textCall(Text.necDeck, toml, 50, nameOf(design))).text;
+    // The stepped NEC-2 deck qyx-batch --nec writes (with `band`, the sweep
+    // band in place of the design's own, as with analyse).
+    necDeck(design, band) {
+      return onDesign(design, (toml) => textCall(Text.necDeck, toml, 50, nameOf(design), band)).text;
     },
 
-    // The Touchstone 1-port qyx-batch --s1p writes on z0.
-    touchstone(design, z0) {
-      return onDesign(design, (toml) => textCall(Text.touchstone, toml, z0Of(z0), nameOf(design))).text;
+    // The Touchstone 1-port qyx-batch --s1p writes on z0 (over `band`).
+    touchstone(design, z0, band) {
+      return onDesign(design, (toml) => textCall(Text.touchstone, toml, z0Of(z0), nameOf(design), band)).text;
     },
 
     // The CSV qyx-batch --csv writes on z0 (the design column holds the
-    // design's fileName, or `name`).
-    csv(design, z0, name) {
-      return onDesign(design, (toml) => textCall(Text.csv, toml, z0Of(z0), nameOf(design, name))).text;
+    // design's fileName, or `name`; over `band`).
+    csv(design, z0, name, band) {
+      return onDesign(design, (toml) => textCall(Text.csv, toml, z0Of(z0), nameOf(design, name), band)).text;
     },
 
-    // The table qyx-batch --table prints on z0.
-    table(design, z0, name) {
-      return onDesign(design, (toml) => textCall(Text.table, toml, z0Of(z0), nameOf(design, name))).text;
+    // The table qyx-batch --table prints on z0 (over `band`).
+    table(design, z0, name, band) {
+      return onDesign(design, (toml) => textCall(Text.table, toml, z0Of(z0), nameOf(design, name), band)).text;
     },
 
     // The cut sheet qyx-batch --cut-sheet prints (headed by the design's
@@ -457,9 +465,10 @@ function makeEngine(core) {
     // (ePlane and hPlane, nec2c's gain in dBi at each of `angles`, degrees
     // off the front over one side of the boom; null where the deck asked
     // for no such directions), and the check's table of QYX beside NEC.
-    necFigures(necOutputText, design) {
+    // `band`: the sweep band the deck was written for (necDeck's).
+    necFigures(necOutputText, design, band) {
       const toml = designToml(design);
-      const result = call('qyx_nec_figures', [], [String(necOutputText), toml.text], []);
+      const result = call('qyx_nec_figures', [], [String(necOutputText), toml.text], edges(band));
       if (result.error) {
         if (result.error.line || result.error.element) throw new DesignError(placedIssue(result.error, toml.where));
         throw new Error(result.error.message);

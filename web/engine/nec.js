@@ -32,6 +32,18 @@ function workerUrl() {
   return localWorker;
 }
 
+// The wire segments of a deck: the sum of its GW cards' counts, on which
+// nec2c's time grows about as the cube (the moment-method matrix it solves
+// at each frequency).
+export function deckSegments(deckText) {
+  let total = 0;
+  for (const line of String(deckText).split(/\r?\n/)) {
+    const fields = line.trim().split(/[\s,]+/);
+    if (fields[0] === 'GW') total += Math.max(0, parseInt(fields[2], 10) || 0);
+  }
+  return total;
+}
+
 function abortError() {
   return new DOMException('The NEC-2 run was cancelled', 'AbortError');
 }

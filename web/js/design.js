@@ -3,6 +3,8 @@
 // reader makes the single-precision value of it, as of a file); a dragged one is stored as the
 // single-precision value it gives, so that it reads as a short decimal.
 
+import { COMMA, local, unlocal } from './locale.js';
+
 export const UNITS = ['in', 'mm', 'cm', 'm', 'ft'];
 export const UNIT_NAMES = { in: 'inches', mm: 'millimetres', cm: 'centimetres', m: 'metres', ft: 'feet' };
 // each unit in metres
@@ -176,14 +178,25 @@ export function removeTube(design, i) {
   return d;
 }
 
-// The number a user typed: a plain finite decimal, or the reason it is not one.
+// The number a user typed: a plain finite decimal (with a decimal comma where the user's
+// language writes one), or the reason it is not one.
 export function parseNumber(textValue) {
-  const s = String(textValue).trim();
+  const typed = String(textValue).trim();
+  const s = unlocal(typed);
   // a sign is part of the number: whether the field takes one below 0 is the engine's to say
-  if (!/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(s)) return { error: 'must be a number' };
+  if (!/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(s)) {
+    return { error: !COMMA && /^[+-]?\d*,\d+$/.test(typed) ? `must be a number, with a point before its decimals (${typed.replace(',', '.')})` : 'must be a number' };
+  }
   const v = Number(s);
   if (!Number.isFinite(v)) return { error: 'must be a finite number' };
   return { value: v };
+}
+
+// A length the page works out from the design's (a sum of tubes, of spacings), as a decimal of
+// seven significant figures, about what the single-precision values it is made of hold.
+export function derived(v) {
+  if (!Number.isFinite(v)) return String(v);
+  return local(String(Number(v.toPrecision(7))));
 }
 
 // The shortest decimal that reads back as the same single-precision value, for the fields.

@@ -2,7 +2,15 @@
 // focus; the page checks it and either takes it or shows why not beside the field, leaving the
 // design as it was. Escape puts back the design's value.
 
-import { usesPositions, shortest, UNITS, UNIT_NAMES, MOUNTINGS } from './design.js';
+import { usesPositions, positionsOf, halfLengthOf, shortest, derived, UNITS, UNIT_NAMES, MOUNTINGS } from './design.js';
+import { local } from './locale.js';
+
+// Whether the table shows each element's place from the reflector beside what the design gives:
+// always for spacings, and for positions unless they start at the reflector already.
+const showsFromReflector = design => !usesPositions(design) || design.elements[0].position !== 0;
+
+// a stored number in its field, as the user's language writes it
+const shown = v => local(shortest(v));
 
 const keyOf = w => [w.field, w.element ?? '', w.tube ?? ''].join(':');
 
@@ -116,7 +124,8 @@ export class Editor {
 
   // warnings: [{ message, element?, tube?, field? }] marked at the fields they name
   show(design, warnings = []) {
-    const shape = JSON.stringify([design.feed.kind, design.units, usesPositions(design), design.elements.map(e => e.tubes.length)]);
+    const shape = JSON.stringify([design.feed.kind, design.units, usesPositions(design), showsFromReflector(design),
+                                  design.elements.map(e => e.tubes.length)]);
     if (shape !== this.shape) { this.build(design); this.shape = shape; }
     this.fill(design);
     for (const node of [...this.form.querySelectorAll('.warned'), ...this.table.querySelectorAll('.warned')]) {
@@ -148,10 +157,12 @@ export class Editor {
       field(`Boom diameter, ${design.units}`, input('boom.diameter', { inputmode: 'decimal', size: 6 })),
     );
     const pos = usesPositions(design);
+    const fromReflector = showsFromReflector(design);
     const t = this.table;
     t.replaceChildren();
     const head = t.createTHead().insertRow();
-    for (const h of ['El.', pos ? 'Position' : 'Spacing to next', 'Tubes from the boom out: diameter × length (one side)', 'Edit']) {
+    for (const h of ['El.', pos ? 'Position' : 'Spacing to next', ...(fromReflector ? ['From the reflector'] : []), 'Tip to tip',
+                     'Tubes from the boom out: diameter × length (one side)', 'Edit']) {
       const th = document.createElement('th');
       th.textContent = h;
       th.scope = 'col';
@@ -169,6 +180,15 @@ export class Editor {
       if (pos || i + 1 < design.elements.length) {
         c1.append(cellInput(pos ? 'position' : 'spacing', { element: i + 1 }, `element ${i + 1} ${pos ? 'position' : 'spacing to the next'}`));
       } else c1.textContent = '—';
+      // where the element is from the reflector, and its whole length: set either, and the
+      // element moves there (the others stay where they are) or its outermost tube changes by
+      // half the difference on each side
+      if (fromReflector) {
+        const c = row.insertCell();
+        if (i > 0) c.append(cellInput('reflector', { element: i + 1 }, `element ${i + 1} distance from the reflector`, 6));
+        else c.textContent = '0';
+      }
+      row.insertCell().append(cellInput('full', { element: i + 1 }, `element ${i + 1} length tip to tip`, 6));
       const c2 = row.insertCell();
       c2.className = 'tubes';
       element.tubes.forEach((_, j) => {
@@ -181,7 +201,10 @@ export class Editor {
       });
       const c3 = row.insertCell();
       c3.className = 'row-actions';
-      c3.append(button('add-tube', i, '+tube', `add a tube to element ${i + 1}`, element.tubes.length >= 7),
+      const actions = document.createElement('div');
+      actions.className = 'actions';
+      c3.append(actions);
+      actions.append(button('add-tube', i, '+tube', `add a tube to element ${i + 1}`, element.tubes.length >= 7),
                 button('remove-tube', i, '−tube', `remove element ${i + 1}'s outermost tube`, element.tubes.length <= 1),
                 button('insert-ahead', i, '+el', `insert an element ahead of element ${i + 1}`, design.elements.length >= 35),
                 button('remove-element', i, '×', `remove element ${i + 1}`, design.elements.length <= 1));
@@ -190,19 +213,22 @@ export class Editor {
 
   fill(design) {
     const values = new Map([
-      ['label::', design.label], ['units::', design.units], ['low::', shortest(design.band.low)],
-      ['high::', shortest(design.band.high)], ['kind::', design.feed.kind],
-      ['zo::', design.feed.zo !== undefined ? shortest(design.feed.zo) : ''],
+      ['label::', design.label], ['units::', design.units], ['low::', shown(design.band.low)],
+      ['high::', shown(design.band.high)], ['kind::', design.feed.kind],
+      ['zo::', design.feed.zo !== undefined ? shown(design.feed.zo) : ''],
       ['driven::', design.feed.element !== undefined ? String(design.feed.element) : ''],
       ['boom.mounting::', design.boom?.mounting ?? 'none'],
-      ['boom.diameter::', design.boom?.diameter !== undefined ? shortest(design.boom.diameter) : ''],
+      ['boom.diameter::', design.boom?.diameter !== undefined ? shown(design.boom.diameter) : ''],
     ]);
+    const places = positionsOf(design);
     design.elements.forEach((e, i) => {
-      if ('position' in e) values.set(`position:${i + 1}:`, shortest(e.position));
-      if ('spacing' in e) values.set(`spacing:${i + 1}:`, shortest(e.spacing));
+      values.set(`reflector:${i + 1}:`, derived(places[i] - places[0]));
+      values.set(`full:${i + 1}:`, derived(2 * halfLengthOf(e)));
+      if ('position' in e) values.set(`position:${i + 1}:`, shown(e.position));
+      if ('spacing' in e) values.set(`spacing:${i + 1}:`, shown(e.spacing));
       e.tubes.forEach((t, j) => {
-        values.set(`diameter:${i + 1}:${j + 1}`, shortest(t.diameter));
-        values.set(`length:${i + 1}:${j + 1}`, shortest(t.length));
+        values.set(`diameter:${i + 1}:${j + 1}`, shown(t.diameter));
+        values.set(`length:${i + 1}:${j + 1}`, shown(t.length));
       });
     });
     for (const node of [...this.form.querySelectorAll('[data-key]'), ...this.table.querySelectorAll('[data-key]')]) {
@@ -262,13 +288,13 @@ function field(labelText, control) {
   return label;
 }
 
-function cellInput(name, { element, tube }, aria) {
+function cellInput(name, { element, tube }, aria, size = 7) {
   const wrap = document.createElement('span');
   wrap.className = 'cell';
   const node = document.createElement('input');
   node.type = 'text';
   node.inputMode = 'decimal';
-  node.size = 7;
+  node.size = size;
   node.dataset.field = name;
   node.dataset.element = element;
   if (tube) node.dataset.tube = tube;

@@ -14,15 +14,18 @@ import { MatchPanel } from './match.js';
 import { saveWorking, loadWorking, discardWorking, onOtherTab, keepRefused, refusedWorking, forgetRefused, markUnkept, wasUnkept } from './storage.js';
 import { onFiles, download, stemOf, maaRefusal, leftOutOfMaa } from './files.js';
 import { ask } from './ask.js';
-import { setValue, parseNumber, insertElement, removeElement, addTube, removeTube, shortest, movesFeed, UNIT_NAMES } from './design.js';
+import { setValue, parseNumber, insertElement, removeElement, addTube, removeTube, shortest, movesFeed, moveElement, setHalfLength, positionsOf, derived, UNIT_NAMES } from './design.js';
 import { figuresRows, warningItems, legendItems, apartNotes, bandApartNotes } from './readout.js';
 import { openNewDesign } from './new-design.js';
+import { local } from './locale.js';
+import { pageWords } from './wording.js';
+import { buildReport } from './report.js';
 import { loadExamples } from './examples-menu.js';
 
 const $ = id => document.getElementById(id);
 const studio = {
   engine: null, store: new Store(), snapshots: new Snapshots(), name: '', z0: 50, index: 9, mhz: null,
-  scale: 'linear', analysis: null, nec: null, updates: 0, lastUpdateMs: 0, examples: [],
+  scale: 'linear', analysis: null, nec: null, sweep: null, updates: 0, lastUpdateMs: 0, examples: [],
 };
 window.qyxStudio = studio;
 
@@ -35,6 +38,11 @@ function say(message, error = false) {
 // The engine's message without the place in the generated text it was read from.
 function messageOf(e) {
   return String(e?.message ?? e).replace(/^.*?line \d+(, column \d+)?: /, '');
+}
+
+// A refusal of an edit in the page's words, not those of a file the user never chose.
+function refusalOf(e) {
+  return pageWords(messageOf(e), studio.store.design);
 }
 
 // The one door every edit goes through, whatever its source (a field, a row's button, a drag, a
@@ -71,19 +79,19 @@ const ids = {
 };
 
 function analyse(design) {
-  return studio.engine.analyse(design, { z0: studio.z0 });
+  return studio.engine.analyse(design, { z0: studio.z0, band: sweepBand(design) });
 }
 
 function traces() {
   const list = [];
   if (studio.analysis) list.push({ ...CURRENT, z0: studio.z0, points: studio.analysis.points, design: studio.store.design });
   for (const s of studio.snapshots.list) {
-    if (!s.analysis || s.analysisZ0 !== studio.z0) {
-      try { s.analysis = analyse(s.design); s.analysisZ0 = studio.z0; } catch { s.analysis = null; }
+    if (!s.analysis || s.analysisZ0 !== studio.z0 || s.analysisSweep !== sweepKey()) {
+      try { s.analysis = analyse(s.design); s.analysisZ0 = studio.z0; s.analysisSweep = sweepKey(); } catch { s.analysis = null; }
     }
     if (s.analysis) list.push({ name: s.name, colour: s.colour, z0: studio.z0, points: s.analysis.points, snapshot: s.id, design: s.design, kept: s });
   }
-  if (studio.nec && studio.nec.key === JSON.stringify(studio.store.design)) {
+  if (studio.nec && studio.nec.key === necKey()) {
     list.push({ name: 'NEC-2', colour: NEC.colour, dash: NEC.dash, points: studio.nec.points.map(necPoint), absolute: true });
   }
   return list;
@@ -106,10 +114,11 @@ function pointsAtFrequency(shown, index) {
   const mhz = studio.mhz;
   const at = shown.map((trace, k) => {
     if (!trace.design) return pointsAt([trace], 0, mhz)[0];
-    const key = `${mhz}:${studio.z0}`;
+    const band = sweepBand(trace.design);
+    const key = `${mhz}:${studio.z0}:${JSON.stringify(band ?? null)}`;
     if (trace.kept?.pointAt?.key === key) return { trace, point: trace.kept.pointAt.point };
     try {
-      const point = studio.engine.pointAt(trace.design, mhz, { z0: studio.z0 });
+      const point = studio.engine.pointAt(trace.design, mhz, { z0: studio.z0, band });
       if (trace.kept) trace.kept.pointAt = { key, point };
       return { trace, point };
     } catch {
@@ -163,7 +172,7 @@ function update(kind) {
   if (failure) {
     say(`This design cannot be analysed: ${messageOf(failure)}`, true);
   } else if ($('status').classList.contains('error')) say('');
-  if (studio.nec && studio.nec.key !== JSON.stringify(design) && kind !== 'preview') {
+  if (studio.nec && studio.nec.key !== necKey() && kind !== 'preview') {
     studio.nec = null;
     $('nec-status').textContent = 'The design has changed since the NEC-2 run; run it again to compare.';
   }
@@ -204,6 +213,7 @@ function update(kind) {
   // A match sized in the page is sized in the design's model.
   $('match-model-caption').textContent = modelNote && `sized ${modelNote}`;
   showCutSheet(design);
+  showSweepCaption();
   studio.match.draw(design, kind);
   const warnings = a?.warnings ?? [];
   $('warnings').hidden = warnings.length === 0;
@@ -253,7 +263,7 @@ function boomCaption(a) {
 function persist() {
   if (studio.detached) { studio.unstored = true; return; }
   const ok = saveWorking({ design: studio.store.design, name: studio.name, dirty: studio.store.dirty,
-                           z0: studio.z0, snapshots: studio.snapshots.toJSON() });
+                           z0: studio.z0, sweep: studio.sweep, snapshots: studio.snapshots.toJSON() });
   studio.unstored = !ok;
   if (!ok) {
     markUnkept();
@@ -263,15 +273,97 @@ function persist() {
   }
 }
 
+// What a NEC-2 run's figures belong to: the design as it was when the run started, swept over
+// the band it was swept over.
+function necKey() {
+  return JSON.stringify([studio.store.design, sweepBand() ?? null]);
+}
+
+// The band swept: the edges asked for, an edge left empty the design's own; undefined for the
+// design's own band.
+function sweepBand(design = studio.store.design) {
+  if (!studio.sweep) return undefined;
+  return { low: studio.sweep.low ?? design.band.low, high: studio.sweep.high ?? design.band.high };
+}
+
+studio.necKey = necKey;
+
+const sweepKey = () => JSON.stringify(sweepBand() ?? null);
+
+// The sweep band's fields: the band asked for, or empty for the design's own, which stands
+// beside them.
+function showSweep() {
+  const d = studio.store.design;
+  for (const [id, edge] of [['sweep-low', 'low'], ['sweep-high', 'high']]) {
+    const input = $(id);
+    input.value = studio.sweep?.[edge] != null ? local(String(studio.sweep[edge])) : '';
+    input.removeAttribute('aria-invalid');
+  }
+  $('sweep-error').hidden = true;
+  showSweepCaption();
+}
+
+// Beside the fields, after every change: the design's own band, which an empty field stands for.
+function showSweepCaption() {
+  const d = studio.store.design;
+  for (const [id, edge] of [['sweep-low', 'low'], ['sweep-high', 'high']]) $(id).placeholder = d ? local(String(d.band[edge])) : '';
+  $('sweep-own').disabled = !studio.sweep;
+  $('sweep-caption').textContent = !d ? ''
+    : studio.sweep ? `the design's own band, ${local(String(d.band.low))} to ${local(String(d.band.high))} MHz, stays in its file`
+      : 'the design\'s own band';
+}
+
+// Sweeps the band of the two fields (an empty one takes the design's own edge; both empty, the
+// design's own band) once the engine takes it; otherwise says why at the fields and keeps the
+// sweep as it was.
+function setSweep() {
+  const d = studio.store.design;
+  const note = $('sweep-error');
+  const refuse = (input, message) => {
+    for (const id of ['sweep-low', 'sweep-high']) $(id).toggleAttribute('aria-invalid', $(id) === input || input === null);
+    if (input) input.setAttribute('aria-invalid', 'true');
+    note.textContent = message;
+    note.hidden = false;
+  };
+  const edges = {};
+  for (const [id, edge] of [['sweep-low', 'low'], ['sweep-high', 'high']]) {
+    const text = $(id).value.trim();
+    if (text === '') { edges[edge] = null; continue; }
+    const n = parseNumber(text);
+    if (n.error) { refuse($(id), `“${text}” ${n.error}`); return; }
+    if (!(n.value > 0)) { refuse($(id), 'must be a number of MHz above 0'); return; }
+    edges[edge] = n.value;
+  }
+  const sweep = edges.low === null && edges.high === null ? null : edges;
+  const band = sweep && { low: sweep.low ?? d.band.low, high: sweep.high ?? d.band.high };
+  if (band && !(band.low < band.high)) { refuse(null, 'the sweep\'s low edge must be below its high edge'); return; }
+  if (band) {
+    try {
+      studio.engine.analyse(d, { z0: studio.z0, band, levels: false });
+    } catch (e) {
+      refuse(null, refusalOf(e));
+      return;
+    }
+  }
+  if (JSON.stringify(studio.sweep) === JSON.stringify(sweep)) { showSweep(); return; }
+  studio.sweep = sweep;
+  showSweep();
+  update('sweep');
+  // the deck sweeps the band too: a run that follows the design follows it
+  studio.necPanel.changed();
+}
+
 let framePending = false;
 studio.store.addEventListener('design', e => {
   if (e.detail.kind === 'preview') {
+    studio.necPanel?.changed({ settled: false });
     if (framePending) return;
     framePending = true;
     requestAnimationFrame(() => { framePending = false; update('preview'); });
     return;
   }
   update(e.detail.kind);
+  studio.necPanel?.changed();
 });
 
 function edit(where, text, input) {
@@ -297,7 +389,31 @@ function edit(where, text, input) {
       const n = parseNumber(text);
       if (n.error) { studio.editor.showError(input, `${text.trim() === '' ? 'A value is needed' : `“${text.trim()}” ${n.error}`}`); return; }
       if (where.field === 'driven' && !Number.isInteger(n.value)) { studio.editor.showError(input, 'must be the number of an element'); return; }
-      candidate = setValue(design, where, n.value);
+      if (where.field === 'reflector') {
+        // the element moved to that distance from the reflector, every other one staying put;
+        // kept between its neighbours, as a drag keeps it, so the numbers stay from the rear
+        const p = positionsOf(design).map(v => v - positionsOf(design)[0]);
+        const k = where.element - 1;
+        const past = (k > 0 && !(n.value > p[k - 1])) || (k + 1 < p.length && !(n.value < p[k + 1]));
+        if (past) {
+          studio.editor.showError(input, k + 1 < p.length
+            ? `must lie between element ${k} (${derived(p[k - 1])}) and element ${k + 2} (${derived(p[k + 1])})`
+            : `must lie beyond element ${k} (${derived(p[k - 1])})`);
+          return;
+        }
+        candidate = moveElement(design, k, positionsOf(design)[0] + n.value);
+      } else if (where.field === 'full') {
+        // the whole length tip to tip: the outermost tube longer or shorter by half the difference
+        const tubes = design.elements[where.element - 1].tubes;
+        const inner = 2 * tubes.slice(0, -1).reduce((sum, t) => sum + t.length, 0);
+        if (!(n.value > inner)) {
+          studio.editor.showError(input, tubes.length > 1
+            ? `must be more than the inner tubes' ${derived(inner)} ${design.units} tip to tip, so that the outermost tube keeps a length`
+            : 'must be a length above 0');
+          return;
+        }
+        candidate = setHalfLength(design, where.element - 1, n.value / 2);
+      } else candidate = setValue(design, where, n.value);
       if (where.field === 'boom.diameter') {
         const held = studio.editor.held('boom.mounting::');
         if (held) candidate.boom.mounting = held;
@@ -311,9 +427,9 @@ function edit(where, text, input) {
   }
   refusal ??= propose(candidate);
   if (refusal) {
-    studio.editor.showError(input, messageOf(refusal));
+    studio.editor.showError(input, refusalOf(refusal));
     const named = refusal?.field ? studio.editor.fieldFor(fieldOf(refusal)) : null;
-    if (named && named !== input) studio.editor.showError(named, messageOf(refusal));
+    if (named && named !== input) studio.editor.showError(named, refusalOf(refusal));
     return;
   }
   // a mounting held for the diameter is taken with it, or given up by the mounting's own field
@@ -336,7 +452,7 @@ async function structure(action, i) {
     candidate = make(design, i);
     studio.engine.check(candidate);
   } catch (e) {
-    say(`Element ${i + 1}: ${messageOf(e)}`, true);
+    say(`Element ${i + 1}: ${refusalOf(e)}`, true);
     return;
   }
   // The feed stays on the element it was on; where it cannot (the phased pair is always elements
@@ -361,7 +477,7 @@ async function structure(action, i) {
   // while the question was open nothing else can change the design, but the door checks again
   if (studio.store.design !== design) { say('The design changed meanwhile; nothing was done.'); return; }
   const refusal = propose(candidate);
-  if (refusal) say(`Element ${i + 1}: ${messageOf(refusal)}`, true);
+  if (refusal) say(`Element ${i + 1}: ${refusalOf(refusal)}`, true);
 }
 
 // Replaces the working design, asking first if it has changes not saved to a file.
@@ -372,10 +488,13 @@ async function replaceWith(design, name, what) {
   }
   studio.name = name;
   studio.nec = null;
+  // another design is swept over its own band until another is asked for
+  studio.sweep = null;
   $('nec-status').textContent = '';
   studio.editor.release();
   studio.editor.clearAllErrors();
   studio.store.load(design);
+  showSweep();
   followExample();
   return true;
 }
@@ -413,9 +532,9 @@ function save(kind) {
     toml: () => [`${stem}.toml`, e.toToml(d)],
     yag: () => [`${stem}.yag`, e.toYag(d)],
     maa: () => [`${stem}.maa`, e.toMaa(d)],
-    nec: () => [`${stem}.nec`, e.necDeck(d)],
-    s1p: () => [`${stem}.s1p`, e.touchstone(d, studio.z0)],
-    csv: () => [`${stem}.csv`, e.csv(d, studio.z0)],
+    nec: () => [`${stem}.nec`, e.necDeck(d, sweepBand())],
+    s1p: () => [`${stem}.s1p`, e.touchstone(d, studio.z0, sweepBand())],
+    csv: () => [`${stem}.csv`, e.csv(d, studio.z0, undefined, sweepBand())],
     'cut-csv': () => [`${stem}-cut-sheet.csv`, e.cutSheetCsv(d)],
   };
   try {
@@ -452,8 +571,33 @@ function setZ0(input) {
   input.removeAttribute('aria-invalid');
   note.hidden = true;
   studio.z0 = Math.fround(n.value);
-  input.value = shortest(studio.z0);
+  input.value = local(shortest(studio.z0));
   update('z0');
+}
+
+// The printed report, made from the page as it is when it is printed.
+function makeReport() {
+  const d = studio.store.design, a = studio.analysis;
+  if (!d) return;
+  const band = sweepBand();
+  const lines = [
+    `${d.elements.length} element${d.elements.length === 1 ? '' : 's'}${a ? ` on a boom of ${local(String(Number(a.boomLength.toPrecision(6))))} ${d.units}` : ''}; ` +
+      `band ${local(String(d.band.low))} to ${local(String(d.band.high))} MHz` +
+      (band ? `, swept ${local(String(band.low))} to ${local(String(band.high))} MHz` : ''),
+    (d.feed.kind === 'phased' ? `Fed at the phased pair, elements 2 and 3, a line of ${local(shortest(d.feed.zo))} ohm between them`
+      : `Fed at element ${d.feed.element} alone`) +
+      (d.match ? `, through a ${d.match.kind === 'hairpin' ? 'hairpin' : `${shortest(d.match.ratio)}:1 balun`} onto ${local(shortest(d.match.z0))} ohm` : '') +
+      (a?.model === 'calibrated' ? '; figures in the model calibrated to NEC-2' : ''),
+  ];
+  const live = a?.points.filter(p => !p.failed) ?? [];
+  if (live.length) {
+    const gains = live.map(p => p.gainDbi), fbs = live.map(p => p.fbDb);
+    lines.push(`Gain ${Math.min(...gains).toFixed(2)} to ${Math.max(...gains).toFixed(2)} dBi, F/B ${Math.min(...fbs).toFixed(2)} dB at its worst`);
+  }
+  lines.push($('swr-band').textContent);
+  if ($('freq-out').textContent) lines.push(`Patterns at ${$('freq-out').textContent}${studio.nec?.key === necKey() ? '; NEC-2 dashed in red' : ''}`);
+  if (studio.name) lines.push(`From ${studio.name}; QYX Studio`);
+  buildReport($('report'), { heading: d.label || 'Untitled design', lines, cutSheet: $('cut-sheet').textContent });
 }
 
 async function start() {
@@ -469,17 +613,19 @@ async function start() {
     accepts,
     // a drag or a key stopped short of where it was taken: why, in the reader's words
     atLimit: refused => {
-      try { studio.engine.check(refused); } catch (e) { say(`It stops at the limit: ${messageOf(e)}`); }
+      try { studio.engine.check(refused); } catch (e) { say(`It stops at the limit: ${refusalOf(e)}`); }
     },
     preview: (d, at) => propose(d, { preview: true, at }), endPreview: () => studio.store.endPreview(),
     cancelPreview: () => studio.store.cancelPreview(), change: d => propose(d),
   });
   studio.necPanel = new NecPanel({
-    deck: () => ({ text: studio.engine.necDeck(studio.store.design), design: studio.store.design, key: JSON.stringify(studio.store.design) }),
-    figures: (output, design) => studio.engine.necFigures(output, design),
+    deck: () => ({ text: studio.engine.necDeck(studio.store.design, sweepBand()), design: studio.store.design,
+                   band: sweepBand(), key: necKey() }),
+    drawn: () => studio.nec?.key === necKey(),
+    figures: (output, design, band) => studio.engine.necFigures(output, design, band),
     result: (figures, key) => {
       // a run of a design since changed is not drawn over the design as it is now
-      if (key !== JSON.stringify(studio.store.design)) return false;
+      if (key !== necKey()) return false;
       studio.nec = { key, points: figures.points ?? figures };
       update('nec');
       return true;
@@ -490,7 +636,7 @@ async function start() {
     size: (design, request) => studio.engine.sizeMatch(design, request),
     change: design => {
       const refusal = propose(design);
-      if (refusal) { say(`The match cannot be applied: ${messageOf(refusal)}`, true); return; }
+      if (refusal) { say(`The match cannot be applied: ${refusalOf(refusal)}`, true); return; }
       studio.editor.clearAllErrors();
     },
     message: messageOf,
@@ -528,6 +674,18 @@ async function start() {
     say('The working design was discarded.');
   });
   $('z0').addEventListener('change', e => setZ0(e.target));
+  // made as the page is printed, from the browser's Print too
+  addEventListener('beforeprint', makeReport);
+  $('print-report').addEventListener('click', () => print());
+  for (const id of ['sweep-low', 'sweep-high']) {
+    $(id).addEventListener('change', setSweep);
+    $(id).addEventListener('keydown', e => { if (e.key === 'Enter') { setSweep(); e.preventDefault(); } });
+  }
+  $('sweep-own').addEventListener('click', () => {
+    $('sweep-low').value = '';
+    $('sweep-high').value = '';
+    setSweep();
+  });
   $('tab-keep').addEventListener('click', () => {
     studio.detached = false;
     $('tab-warning').hidden = true;
@@ -597,13 +755,14 @@ async function start() {
     const refusal = propose(candidate);
     if (refusal) {
       e.target.value = studio.store.design.analysis?.model ?? 'specified';
-      say(`The model cannot be changed: ${messageOf(refusal)}`, true);
+      say(`The model cannot be changed: ${refusalOf(refusal)}`, true);
     }
   });
   $('pin').addEventListener('click', () => {
     if (!studio.analysis) return;
     const s = studio.snapshots.pin(studio.store.design, studio.analysis);
     s.analysisZ0 = studio.z0;
+    s.analysisSweep = sweepKey();
     say(`Pinned ${s.name}.`);
     update('snapshot');
   });
@@ -668,7 +827,10 @@ function showRefused() {
 function restore(saved) {
   studio.name = saved.name ?? '';
   studio.z0 = saved.z0 ?? 50;
-  $('z0').value = shortest(studio.z0);
+  $('z0').value = local(shortest(studio.z0));
+  const edge = v => (Number.isFinite(v) && v > 0 ? v : null);
+  studio.sweep = saved.sweep && (edge(saved.sweep.low) || edge(saved.sweep.high)) ? { low: edge(saved.sweep.low), high: edge(saved.sweep.high) } : null;
+  showSweep();
   studio.snapshots.restore(saved.snapshots);
   studio.nec = null;
   studio.editor.release();
@@ -678,11 +840,13 @@ function restore(saved) {
 }
 
 async function loadDefault() {
+  studio.sweep = null;
   const ex = studio.examples.find(x => x.name === '20el-70cm-single.toml') ?? studio.examples[0];
   studio.name = ex ? ex.name : '';
   const design = ex ? studio.engine.read(ex.text, ex.name).design
                     : studio.engine.newDesign({ lowMHz: 14, highMHz: 14.35, elements: 5, diameter: 1, units: 'in' });
   studio.store.load(design);
+  showSweep();
   followExample();
 }
 

@@ -4,6 +4,7 @@
 // field it names (or under the buttons) and changes nothing.
 
 import { parseNumber, shortest } from './design.js';
+import { local, unlocal } from './locale.js';
 
 const $ = id => document.getElementById(id);
 
@@ -37,7 +38,7 @@ export class MatchPanel {
       return;
     }
     const request = { kind: this.fields['match.kind'].value, z0: z0.value,
-                      wire: this.fields['match.wire'].value.trim(), spacing: this.fields['match.spacing'].value.trim() };
+                      wire: unlocal(this.fields['match.wire'].value.trim()), spacing: unlocal(this.fields['match.spacing'].value.trim()) };
     let result;
     try {
       result = this.hooks.size(this.hooks.design(), request);
@@ -66,10 +67,10 @@ export class MatchPanel {
     if (kind === 'load' && m) {
       this.clearAll();
       this.fields['match.kind'].value = m.kind;
-      this.fields['match.z0'].value = shortest(m.z0);
+      this.fields['match.z0'].value = local(shortest(m.z0));
       if (m.kind === 'hairpin') {
-        this.fields['match.wire'].value = `${shortest(m.wire)}${design.units}`;
-        this.fields['match.spacing'].value = `${shortest(m.spacing)}${design.units}`;
+        this.fields['match.wire'].value = `${local(shortest(m.wire))}${design.units}`;
+        this.fields['match.spacing'].value = `${local(shortest(m.spacing))}${design.units}`;
       }
       this.showKind();
     }

@@ -3,6 +3,7 @@
 // follows the band (single-fed at VHF and UHF, the phased pair below) until the user picks one.
 
 import { parseNumber } from './design.js';
+import { local } from './locale.js';
 import { defaultFeed } from '../engine/engine.js';
 
 export function openNewDesign(engine, take) {
@@ -10,6 +11,8 @@ export function openNewDesign(engine, take) {
   const form = document.getElementById('new-form');
   const fields = ['low', 'high', 'count', 'diameter'];
   for (const f of [...fields, 'feed']) mark(form.elements[f], '');
+  // the numbers as the user's language writes them
+  for (const f of fields) form.elements[f].value = local(form.elements[f].value);
   dialog.returnValue = '';
   const feed = form.elements.feed;
   let feedChosen = false;
