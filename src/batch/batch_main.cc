@@ -15,7 +15,9 @@
 #include "analysis/design_analysis.h"
 #include "batch/batch.h"
 #include "construction/cut_step.h"
+#include "design/coax_cables.h"
 #include "design/length_units.h"
+#include "design/toml_design.h"
 #include "model/analysis_model.h"
 #include "nec/nec_deck.h"
 #include "plot/svg_plot.h"
@@ -97,6 +99,29 @@ CLI::Validator PositiveWhole(const std::string& unit) {
 int DefaultJobs() {
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+// The feedline of --feedline and --feedline-length; empty, with `why`, when
+// the length is none a builder could run.
+std::optional<qyx::Feedline> FeedlineOf(const std::string& cable, const std::string& length,
+                                        std::string& why) {
+  const qyx::LengthUnit& metres = *qyx::LengthUnitNamed("m");
+  qyx::Feedline line;
+  line.cable = qyx::CoaxCableNamed(cable);
+  line.unit = qyx::UnitAtEnd(length);
+  if (line.unit == nullptr) line.unit = &metres;
+  const std::optional<double> inches = qyx::ParseLength(length, metres);
+  if (!inches) {
+    why = "'" + qyx::ShownText(length) + "' is no length: give a number with its unit, such as "
+          "'30m' or '100ft'";
+    return std::nullopt;
+  }
+  line.length = static_cast<float>(*inches);
+  if (const std::optional<std::string> fault = qyx::FeedlineFault(line, *line.unit)) {
+    why = *fault;
+    return std::nullopt;
+  }
+  return line;
 }
 
 // The whole run: the command line, then RunBatch; its exit status.
@@ -294,6 +319,36 @@ int Run(int argc, char** argv) {
                                  std::string(qyx::AnalysisModelName(qyx::AnalysisModel::kCalibrated))}))
           ->type_name("MODEL")
           ->excludes(convert_option);
+  std::string feedline_cable;
+  std::string feedline_length;
+  CLI::Option* feedline_option =
+      app.add_option("--feedline", feedline_cable,
+                     "The coaxial cable from the feed (or the match) to the shack, in place of a "
+                     "design's [feedline]: one of " + qyx::CoaxCableNames() +
+                         "; the table, CSV, JSON and plots then give its loss and the SWR and "
+                         "impedance at the shack")
+          ->type_name("CABLE")
+          ->check(CLI::Validator(
+              [](std::string& text) -> std::string {
+                if (qyx::CoaxCableNamed(text)) return "";
+                return "'" + qyx::ShownText(text) + "' is no cable of the table: give one of " +
+                       qyx::CoaxCableNames();
+              },
+              "", ""));
+  CLI::Option* feedline_length_option =
+      app.add_option("--feedline-length", feedline_length,
+                     "The feedline's length, with its unit ('30m', '100ft'; a bare number in "
+                     "metres)")
+          ->type_name("LENGTH")
+          ->check(CLI::Validator(
+              [](std::string& text) -> std::string {
+                std::string why;
+                if (FeedlineOf("RG-213", text, why)) return "";
+                return why;
+              },
+              "", ""));
+  feedline_option->needs(feedline_length_option)->excludes(convert_option);
+  feedline_length_option->needs(feedline_option);
   app.add_option("-j,--jobs", options.jobs, "Designs analysed at once (default: all cores)")
       ->check(PositiveWhole("designs"))
       ->type_name("N");
@@ -309,6 +364,13 @@ int Run(int argc, char** argv) {
       throw CLI::ValidationError("--z0",
                                  "has no effect here: only --csv (without --check-nec), --json, "
                                  "--table, --svg, --s1p and --match use the SWR's reference");
+    }
+    const bool line_shown = (json || csv || table || svg_option->count() > 0) &&
+                            !options.check_nec && !options.cut_sheet;
+    if (feedline_option->count() > 0 && !line_shown) {
+      throw CLI::ValidationError("--feedline",
+                                 "has no effect here: only --table, --csv, --json and --svg show "
+                                 "the line to the shack");
     }
     if (model_option->count() > 0 && options.cut_sheet) {
       throw CLI::ValidationError("--model", "has no effect with --cut-sheet, which analyses nothing");
@@ -358,6 +420,10 @@ int Run(int argc, char** argv) {
     options.read.band = qyx::ParseBand(band, why);
   }
   if (nec_timeout_option->count() > 0) options.nec_timeout = nec_timeout;
+  if (feedline_option->count() > 0) {
+    std::string why;
+    options.feedline = FeedlineOf(feedline_cable, feedline_length, why);
+  }
   options.z0_given = z0_option->count() > 0;
   if (csv) options.output = qyx::BatchOutput::kCsv;
   if (json) options.output = qyx::BatchOutput::kJson;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "design/coax_cables.h"
 #include "design/length_units.h"
 #include "model/analysis_model.h"
 #include "model/surroundings.h"
@@ -56,12 +57,29 @@ inline constexpr const char* kGammaNotOffered =
 const char* MatchKindName(MatchKind kind);
 std::optional<MatchKind> MatchKindNamed(std::string_view name);
 
+// The coaxial line from the feed (or the match's output) down to the shack:
+// a cable of CoaxCables() and its length. The feed's figures stay as the
+// model gives them; the line's loss and what the shack sees are taken
+// after it.
+struct Feedline {
+  const CoaxCable* cable = nullptr;  // one of CoaxCables()
+  float length = 0;                  // inches, stored as every length is
+  // The unit a file gave the length in after its number ("30m"); null: the
+  // design's own unit, a bare number.
+  const LengthUnit* unit = nullptr;
+};
+
+// The longest line a feedline may be: a kilometre, beyond any run from a
+// mast to a shack and short of a loss that no double can hold.
+inline constexpr double kLongestFeedlineM = 1000;
+
 // The unit is inches for the fixed-column file, which knows no boom and no
 // match.
 struct DesignDetails {
   const LengthUnit* unit = &Inches();
   std::optional<BoomMount> boom;
   std::optional<MatchNetwork> match;
+  std::optional<Feedline> feedline;
   // The model a TOML design's [analysis] table names; empty when it names
   // none (the default, the specified model, then holds).
   std::optional<AnalysisModel> model;
