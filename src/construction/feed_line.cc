@@ -59,11 +59,15 @@ const LengthUnit& FeedlineUnit(const Feedline& feedline, const LengthUnit& desig
   return *LengthUnitNamed("m");
 }
 
-std::string FeedlineText(const Feedline& feedline, const LengthUnit& design_unit) {
+std::string FeedlineName(const Feedline& feedline, const LengthUnit& design_unit) {
   const LengthUnit& unit = FeedlineUnit(feedline, design_unit);
-  const CoaxCable& c = *feedline.cable;
   return LengthText(feedline.length, unit) + " " + std::string(unit.key) + " of " +
-         std::string(c.name) + " (" + ShortestFloatText(static_cast<float>(c.z0)) +
+         std::string(feedline.cable->name);
+}
+
+std::string FeedlineText(const Feedline& feedline, const LengthUnit& design_unit) {
+  const CoaxCable& c = *feedline.cable;
+  return FeedlineName(feedline, design_unit) + " (" + ShortestFloatText(static_cast<float>(c.z0)) +
          " ohms, velocity factor " + ShortestFloatText(static_cast<float>(c.velocity_factor)) + ")";
 }
 

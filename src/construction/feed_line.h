@@ -68,6 +68,9 @@ double LengthM(const Feedline& feedline);
 // feet (coax is sold by the metre or the foot, not the millimetre).
 const LengthUnit& FeedlineUnit(const Feedline& feedline, const LengthUnit& design_unit);
 
+// "30 m of RG-213": the feedline for a legend.
+std::string FeedlineName(const Feedline& feedline, const LengthUnit& design_unit);
+
 // "30 m of RG-213 (50 ohms, velocity factor 0.66)": the feedline for a
 // heading.
 std::string FeedlineText(const Feedline& feedline, const LengthUnit& design_unit);
