@@ -634,6 +634,24 @@ TEST_F(FeedlineProgram, TheDesignsOwnLineAndTheOptionsAgree) {
   EXPECT_EQ(Batch("plain.toml --json").out.find("shack"), std::string::npos);
 }
 
+// A conversion keeps the line where the file has a place for it and says
+// so where it has none.
+TEST_F(FeedlineProgram, AConversionKeepsTheLineOrSaysItLeavesItOut) {
+  const std::string line = "\n[feedline]  # the coaxial line from the feed to the shack\n"
+                           "cable = \"LMR-400\"\nlength = \"100ft\"\n";
+  PutFile("lined.toml", FileBytes(SourceDir() / "examples/3el-20m.toml") + line);
+  const Ran toml = Batch("--convert again.toml lined.toml");
+  ASSERT_EQ(toml.status, 0) << toml.err;
+  EXPECT_EQ(toml.err, "");
+  EXPECT_NE(FileBytes("again.toml").find(line), std::string::npos) << FileBytes("again.toml");
+  const Ran yag = Batch("--convert lined.yag lined.toml");
+  ASSERT_EQ(yag.status, 0) << yag.err;
+  EXPECT_EQ(yag.err,
+            "qyx-batch: lined.toml: warning: the fixed-column file has no place for the line to the "
+            "shack; lined.yag leaves it out\n");
+  EXPECT_EQ(FileBytes("lined.yag"), FileBytes(SourceDir() / "examples/3el-20m.yag"));
+}
+
 TEST_F(FeedlineProgram, ALineThatCannotBeIsBadUsage) {
   PutFile("a.yag", FileBytes(SourceDir() / "examples/3el-20m.yag"));
   const struct {
