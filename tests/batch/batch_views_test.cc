@@ -634,6 +634,34 @@ TEST_F(FeedlineProgram, TheDesignsOwnLineAndTheOptionsAgree) {
   EXPECT_EQ(Batch("plain.toml --json").out.find("shack"), std::string::npos);
 }
 
+// Behind a match the line's load is what the match gives the line: a 4:1
+// balun puts four times the feed on it, and the shack sees that taken
+// through the line (|Gin| = |G| 10^(-ML / 10), G of the line's own SWR on
+// its 50 ohms, which is the match's line too).
+TEST_F(FeedlineProgram, BehindAMatchTheLineCarriesWhatTheMatchGivesIt) {
+  const std::string design = FileBytes(SourceDir() / "examples/3el-20m.toml");
+  PutFile("balun.toml", design + "\n[match]\nkind = \"balun\"\nz0 = 50\nratio = 4\n"
+                                 "\n[feedline]\ncable = \"RG-8X\"\nlength = \"20m\"\n");
+  const Ran ran = Batch("balun.toml --csv");
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const Ran json = Batch("balun.toml --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  const auto rows = NamedCsv(ran.out);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSweepPoints));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.at("freq_mhz"));
+    const double ml = std::stod(row.at("line_loss_db"));
+    const double s = std::stod(row.at("swr"));
+    const double g = (s - 1) / (s + 1);
+    const double gin = g * std::pow(10, -ml / 10);
+    EXPECT_NEAR(std::stod(row.at("shack_swr")), (1 + gin) / (1 - gin), 1e-4);
+    // The SWR on the line is the balun's: of four times the feed on 50 ohms.
+    const double r = 4 * std::stod(row.at("feed_r_ohm"));
+    const double x = 4 * std::stod(row.at("feed_x_ohm"));
+    EXPECT_NEAR(std::hypot(r - 50, x) / std::hypot(r + 50, x), g, 1e-5);
+  }
+}
+
 // A conversion keeps the line where the file has a place for it and says
 // so where it has none.
 TEST_F(FeedlineProgram, AConversionKeepsTheLineOrSaysItLeavesItOut) {
