@@ -561,15 +561,16 @@ void BindDesign(py::module_& m) {
               match = py::make_tuple(MatchKindName(n.kind), n.z0, n.wire_diameter, n.spacing,
                                      n.length, n.ratio);
             }
-            py::object feedline = py::none();
-            if (p.details.feedline) {
-              const Feedline& line = *p.details.feedline;
-              feedline = py::make_tuple(std::string(line.cable->name), line.length,
-                                        line.unit ? std::string(line.unit->key) : std::string());
-            }
-            return py::make_tuple(py::bytes(d.Label.data(), d.Label.size()),
-                                  FieldsDict(FieldsOf(d, *p.details.unit)),
-                                  py::cast(FilePath{p.file}), boom, match, feedline);
+            py::tuple state = py::make_tuple(py::bytes(d.Label.data(), d.Label.size()),
+                                             FieldsDict(FieldsOf(d, *p.details.unit)),
+                                             py::cast(FilePath{p.file}), boom, match);
+            // A design without a line to the shack keeps the five items it
+            // always had; one with a line adds it.
+            if (!p.details.feedline) return state;
+            const Feedline& line = *p.details.feedline;
+            return py::tuple(state + py::make_tuple(py::make_tuple(
+                                         std::string(line.cable->name), line.length,
+                                         line.unit ? std::string(line.unit->key) : std::string())));
           },
           [](const py::tuple& state) {
             // Four items before designs held a match, five before a feedline.
