@@ -34,6 +34,7 @@ constexpr const char* kExamples =
     "  qyx-batch examples/6el-10m.yag --json --patterns --svg 6el.svg\n"
     "  qyx-batch examples/5el-20m.yag --check-nec   QYX beside nec2c, point by point\n"
     "  qyx-batch examples/5el-20m.yag --table --z0 25   figures and SWR bandwidths to read\n"
+    "  qyx-batch beam.toml --table --feedline RG-213 --feedline-length 30m   and at the shack\n"
     "  qyx-batch a.yag b.yag --svg cmp.svg --overlay    two designs in one set of plots\n"
     "  qyx-batch examples/5el-20m.yag --s1p 5el.s1p     the feed as a Touchstone 1-port\n"
     "  qyx-batch examples/5el-20m.yag --nec 5el.nec --nec-model equivalent\n"
@@ -152,8 +153,9 @@ int Run(int argc, char** argv) {
   CLI::Option* table_flag = app.add_flag(
       "--table", table,
       "Print a table to read at a terminal: per sweep point the gain in dBi and dBd, F/B, the "
-      "worst rear ratio, the feed R and X, the SWR on --z0 and the E and H beamwidths; under it "
-      "the best and worst of each and the SWR 2:1 and 1.5:1 bandwidths");
+      "worst rear ratio, the feed R and X, the SWR on --z0 and the E and H beamwidths (with "
+      "--feedline also the line's loss and the shack's R, X and SWR); under it the best and worst "
+      "of each and the SWR 2:1 and 1.5:1 bandwidths");
   csv_flag->excludes(json_flag);
   table_flag->excludes(csv_flag)->excludes(json_flag);
   app.add_flag("--patterns", options.patterns,
