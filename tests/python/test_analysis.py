@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import qyx
-from conftest import batch_json, run_batch
+from conftest import SOURCE_DIR, batch_json, run_batch
 
 # The C library's own decimal-to-float conversion: a float written as its
 # shortest decimal reads back as exactly that float, with no detour through
@@ -211,3 +211,15 @@ def test_a_designs_own_line_is_kept_pickled_and_written(tmp_path, examples):
     assert not (tmp_path / "lined.yag").exists()
     design.with_feedline(None).write(str(tmp_path / "plain.yag"))
     assert design.with_feedline(None).feedline is None
+
+
+def test_behind_a_balun_the_line_sees_four_times_the_feed(tmp_path):
+    source = (SOURCE_DIR / "examples" / "3el-20m-single.toml").read_text()
+    path = tmp_path / "balun.toml"
+    path.write_text(source + '\n[match]\nkind = "balun"\nz0 = 50\nratio = 4\n')
+    result = qyx.analyse(qyx.Design.read(str(path)), feedline="RG-8X", feedline_length="20m")
+    np.testing.assert_allclose(result.line_z, 4 * result.feed_z, rtol=1e-6)
+    # The shack sees the line's load, not the feed: |Gin| = |G| 10^(-ML / 10).
+    z = result.line_z.astype(np.complex128)
+    g = np.abs((z - 50) / (z + 50)) * 10 ** (-result.line_loss_db.astype(np.float64) / 10)
+    np.testing.assert_allclose(result.shack_swr, (1 + g) / (1 - g), rtol=1e-5)

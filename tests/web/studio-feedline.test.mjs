@@ -46,6 +46,8 @@ test('a line applied in the page is qyx-batch\'s [feedline], table and figures; 
   assert.equal(await tomlOf(page), converted);
   assert.match(converted, /\[feedline\]  # the coaxial line from the feed to the shack\ncable = "RG-213"\nlength = "30m"\n/);
   assert.equal(await page.textContent('#band-table'), native('--table').stdout);
+  const pageCsv = await page.evaluate(() => window.qyxStudio.engine.csv(window.qyxStudio.store.design, 50));
+  assert.equal(pageCsv, native('--csv').stdout);
   assert.match(await page.textContent('#feedline-state'), /30 m of RG-213 \(50 ohms, velocity factor 0\.66\)/);
 
   // The shack's SWR is one more trace of the SWR chart, dotted.
