@@ -16,6 +16,7 @@
 #include "model/design_limits.h"
 #include "array/sweep_point.h"
 #include "construction/feed_match.h"
+#include "io/float_text.h"
 #include "elements/taper_equiv.h"
 #include "records/plain_lines.h"
 #include "report/results_report.h"
@@ -56,7 +57,8 @@ std::vector<float> Levels(const PlanePower& plane) {
 
 // The figures of a point that RunSweepPoint has completed.
 PointFigures FiguresOf(const SweepState& sweep, const YagiDesign& d,
-                       const std::optional<MatchNetwork>& match, const SweepPoint& point,
+                       const std::optional<MatchNetwork>& match,
+                       const std::optional<Feedline>& feedline, const SweepPoint& point,
                        bool failed, const AnalysisOptions& options, float Z0) {
   const CommonArea& c = sweep.common;
   PointFigures f;
@@ -74,6 +76,7 @@ PointFigures FiguresOf(const SweepState& sweep, const YagiDesign& d,
   f.Zline = f.Zfeed;
   if (f.Zfeed && match) f.Zline = AtTheLine(*f.Zfeed, *match, point.Freq);
   if (f.Zline) f.Swr = StandingWaveRatio(*f.Zline, Z0);
+  if (f.Zline && feedline) f.line = ThroughTheLine(*f.Zline, LineOf(*feedline, point.Freq), point.Freq);
   if (options.keep_levels) {
     f.LevelE = Levels(c.EPlane);
     f.LevelH = Levels(c.HPlane);
@@ -106,13 +109,19 @@ IoStatus Sweep(Units& units, DesignAnalysis& a, const AnalysisOptions& options) 
     QYX_RETURN_IF_ERROR(
         ReportPoint(point.Freq, LineCount, screen_only, point.PointNo, sweep->common, units));
     a.points[point.PointNo - 1] =
-        FiguresOf(*sweep, d, a.details.match, point, failed, options, a.Z0);
+        FiguresOf(*sweep, d, a.details.match, a.feedline, point, failed, options, a.Z0);
   }
   return units.Close(kConsoleUnit);
 }
 
 // The sweep of a design that has been read, on a string screen.
 void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
+  a.feedline = options.feedline ? options.feedline : a.details.feedline;
+  if (a.feedline) {
+    if (std::optional<std::string> w = ExtrapolatedLossWarning(*a.feedline, a.design)) {
+      a.warnings.push_back(std::move(*w));
+    }
+  }
   std::ostringstream screen;
   Environment env;
   env.screen = &screen;
@@ -145,6 +154,14 @@ void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
 }
 
 }  // namespace
+
+std::optional<std::string> ExtrapolatedLossWarning(const Feedline& line, const YagiDesign& d) {
+  const CoaxCable& c = *line.cable;
+  if (WithinFigures(c, d.FreqLow) && WithinFigures(c, d.FreqHigh)) return std::nullopt;
+  return std::string(c.name) + "'s attenuation is extrapolated by its fit: its datasheet gives " +
+         FloatText(static_cast<float>(c.figures.front().mhz)) + " to " +
+         FloatText(static_cast<float>(c.figures.back().mhz)) + " MHz";
+}
 
 float ReferenceOf(const DesignDetails& details, const AnalysisOptions& options) {
   return options.z0_from_match && details.match ? details.match->z0 : options.Z0;
@@ -194,7 +211,8 @@ PointFigures AnalysePoint(const YagiDesign& design, float Freq, const AnalysisOp
   SweepPoint point;
   point.PointNo = 0;
   point.Freq = Freq;
-  return FiguresOf(*sweep, design, details.match, point, failed, options,
+  const std::optional<Feedline> feedline = options.feedline ? options.feedline : details.feedline;
+  return FiguresOf(*sweep, design, details.match, feedline, point, failed, options,
                    ReferenceOf(details, options));
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "construction/feed_line.h"
 #include "design/design_reader.h"
 #include "model/analysis_model.h"
 #include "model/band_values.h"
@@ -45,6 +46,8 @@ struct PointFigures {
   // Ohms, what the line sees: through the design's match, or Zfeed without one.
   std::optional<Complex> Zline;
   std::optional<float> Swr;         // of Zline, on the reference impedance
+  // Through the feedline to the shack, Zline its load; only with a feedline.
+  std::optional<LineFigures> line;
   // Relative levels in dB of angle steps 1..180 ((k - 0.5) degrees), index
   // k - 1; kept only when asked for, and never for a failed point.
   std::vector<float> LevelE;
@@ -80,6 +83,9 @@ struct DesignAnalysis {
   ElectricalModel centre{};  // TaperEquiv at FreqMid, as the summary has it
   std::array<PointFigures, kSweepPoints> points{};
   float Z0 = 50.0f;  // ohms, the reference every point's Swr is on
+  // The line to the shack every point's `line` is through: the options',
+  // else the design's [feedline]; empty: none.
+  std::optional<Feedline> feedline;
   // The model the points were swept in; every output of the calibrated one
   // says so (kCalibratedLabel).
   AnalysisModel model = kDefaultAnalysisModel;
@@ -127,6 +133,8 @@ struct AnalysisOptions {
   // The model the sweep runs; empty: the one the design file names, or the
   // specified model.
   std::optional<AnalysisModel> model;
+  // The line to the shack, in place of the design's own [feedline].
+  std::optional<Feedline> feedline;
   bool keep_levels = false;  // fill LevelE and LevelH
   // In place of the design's own [ground] and [stack]
   // (analysis/ground_analysis.h: SurroundingsOf).
@@ -136,6 +144,11 @@ struct AnalysisOptions {
 
 // The reference `analysis` takes for `options`: its match's z0 or options.Z0.
 float ReferenceOf(const DesignDetails& details, const AnalysisOptions& options);
+
+// The warning for a feedline whose datasheet does not reach the design's
+// band, so that its attenuation there is the fit's extrapolation; empty
+// when the band lies within the datasheet's frequencies.
+std::optional<std::string> ExtrapolatedLossWarning(const Feedline& line, const YagiDesign& design);
 
 // Every point's Swr taken again on `Z0`, which a.Z0 then names (designs of
 // different lines drawn in one plot).

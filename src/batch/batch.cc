@@ -100,6 +100,20 @@ bool CsvNeedsGroundColumns(const BatchOptions& options) {
   return false;
 }
 
+// Whether the CSV takes the line columns: a line given on the command line,
+// or a design's own [feedline].
+bool CsvNeedsLineColumns(const BatchOptions& options) {
+  if (options.output != BatchOutput::kCsv || options.check_nec) return false;
+  if (options.feedline) return true;
+  for (const std::string& path : options.designs) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) continue;
+    const DesignRead read = ReadAlone(path, options.read);
+    if (read.ok() && read.details.feedline) return true;
+  }
+  return false;
+}
+
 // The check against nec2c takes the place of the sweep's own output.
 void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a,
                        const std::atomic<bool>& stop, bool model_column, DesignOutput& out) {
@@ -170,13 +184,15 @@ struct DesignFiles {
 };
 
 DesignOutput Prepare(const BatchOptions& options, const std::string& path, const DesignFiles& files,
-                     const std::atomic<bool>& stop, bool model_column, bool ground_columns) {
+                     const std::atomic<bool>& stop, bool model_column, bool ground_columns,
+                     bool line_columns) {
   const std::string& svg_file = files.svg;
   const std::string& nec_file = files.nec;
   AnalysisOptions analysis;
   analysis.Z0 = options.Z0;
   analysis.z0_from_match = !options.z0_given;
   analysis.model = options.model;
+  analysis.feedline = options.feedline;
   analysis.read = options.read;
   analysis.surroundings = options.surroundings;
   analysis.keep_levels = options.patterns || !svg_file.empty() || options.overlay;
@@ -206,7 +222,9 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
   if (options.output == BatchOutput::kReport && !overlay_on_stdout) {
     out.text = ShownText(a.report, /*keep_line_ends=*/true);
   }
-  if (options.output == BatchOutput::kCsv) out.text = CsvRows(a, model_column, ground_columns);
+  if (options.output == BatchOutput::kCsv) {
+    out.text = CsvRows(a, model_column, ground_columns, line_columns);
+  }
   if (options.output == BatchOutput::kCsv && !model_column &&
       a.model == AnalysisModel::kCalibrated) {
     out.error += kProgram + ShownText(path) + ": warning: its rows are " + std::string(kCalibratedLabel) +
@@ -254,9 +272,9 @@ DesignOutput Prepare(const BatchOptions& options, const std::string& path, const
 // output, while the other designs of the run go on.
 DesignOutput PrepareAlone(const BatchOptions& options, const std::string& path,
                           const DesignFiles& files, const std::atomic<bool>& stop,
-                          bool model_column, bool ground_columns) {
+                          bool model_column, bool ground_columns, bool line_columns) {
   try {
-    return Prepare(options, path, files, stop, model_column, ground_columns);
+    return Prepare(options, path, files, stop, model_column, ground_columns, line_columns);
   } catch (const std::bad_alloc&) {
     DesignOutput out;
     out.failed = true;
@@ -528,6 +546,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
 
   const bool model_column = CsvNeedsModelColumn(options);
   const bool ground_columns = CsvNeedsGroundColumns(options);
+  const bool line_columns = CsvNeedsLineColumns(options);
   const std::size_t workers = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(count, 1));
   StopSignals signals;
   InOrder results(count, workers * kDesignsAheadPerWorker);
@@ -538,7 +557,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       signals.Begin();
       results.Put(i, PrepareAlone(options, options.designs[i],
                                   {svg_files[i], nec_files[i], s1p_files[i]}, signals.stop(),
-                                  model_column, ground_columns));
+                                  model_column, ground_columns, line_columns));
       signals.End();
     }
   };
@@ -555,7 +574,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   std::vector<DesignAnalysis> overlaid;
   if (options.output == BatchOutput::kCsv) {
     out << (options.check_nec ? NecCheckCsvHeaderRow(model_column)
-                              : CsvHeaderRow(model_column, ground_columns));
+                              : CsvHeaderRow(model_column, ground_columns, line_columns));
   }
   if (options.output == BatchOutput::kJson) out << JsonHead(options.version, options.Z0, options.patterns);
   for (std::size_t i = 0; i < count; ++i) {

@@ -54,6 +54,9 @@ struct BatchOptions {
   // --model: the model every design is swept in; empty: each design's own
   // ([analysis] in a TOML design), else the specified model.
   std::optional<AnalysisModel> model;
+  // --feedline and --feedline-length: the line to the shack of every
+  // design, in place of its own [feedline].
+  std::optional<Feedline> feedline;
   int jobs = 1;           // designs analysed at once
   std::string convert;    // not empty: convert the one design to this file instead
   DesignReadOptions read;  // --band and --ignore-ground

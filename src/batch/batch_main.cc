@@ -16,7 +16,9 @@
 #include "batch/batch.h"
 #include "analysis/ground_analysis.h"
 #include "construction/cut_step.h"
+#include "design/coax_cables.h"
 #include "design/length_units.h"
+#include "design/toml_design.h"
 #include "model/analysis_model.h"
 #include "nec/nec_deck.h"
 #include "plot/svg_plot.h"
@@ -33,6 +35,7 @@ constexpr const char* kExamples =
     "  qyx-batch examples/6el-10m.yag --json --patterns --svg 6el.svg\n"
     "  qyx-batch examples/5el-20m.yag --check-nec   QYX beside nec2c, point by point\n"
     "  qyx-batch examples/5el-20m.yag --table --z0 25   figures and SWR bandwidths to read\n"
+    "  qyx-batch beam.toml --table --feedline RG-213 --feedline-length 30m   and at the shack\n"
     "  qyx-batch a.yag b.yag --svg cmp.svg --overlay    two designs in one set of plots\n"
     "  qyx-batch examples/5el-20m.yag --s1p 5el.s1p     the feed as a Touchstone 1-port\n"
     "  qyx-batch examples/5el-20m.yag --nec 5el.nec --nec-model equivalent\n"
@@ -100,6 +103,29 @@ int DefaultJobs() {
   return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
+// The feedline of --feedline and --feedline-length; empty, with `why`, when
+// the length is none a builder could run.
+std::optional<qyx::Feedline> FeedlineOf(const std::string& cable, const std::string& length,
+                                        std::string& why) {
+  const qyx::LengthUnit& metres = *qyx::LengthUnitNamed("m");
+  qyx::Feedline line;
+  line.cable = qyx::CoaxCableNamed(cable);
+  line.unit = qyx::UnitAtEnd(length);
+  if (line.unit == nullptr) line.unit = &metres;
+  const std::optional<double> inches = qyx::ParseLength(length, metres);
+  if (!inches) {
+    why = "'" + qyx::ShownText(length) + "' is no length: give a number with its unit, such as "
+          "'30m' or '100ft'";
+    return std::nullopt;
+  }
+  line.length = static_cast<float>(*inches);
+  if (const std::optional<std::string> fault = qyx::FeedlineFault(line, *line.unit)) {
+    why = *fault;
+    return std::nullopt;
+  }
+  return line;
+}
+
 // The whole run: the command line, then RunBatch; its exit status.
 int Run(int argc, char** argv) {
   qyx::BatchOptions options;
@@ -128,8 +154,9 @@ int Run(int argc, char** argv) {
   CLI::Option* table_flag = app.add_flag(
       "--table", table,
       "Print a table to read at a terminal: per sweep point the gain in dBi and dBd, F/B, the "
-      "worst rear ratio, the feed R and X, the SWR on --z0 and the E and H beamwidths; under it "
-      "the best and worst of each and the SWR 2:1 and 1.5:1 bandwidths");
+      "worst rear ratio, the feed R and X, the SWR on --z0 and the E and H beamwidths (with "
+      "--feedline also the line's loss and the shack's R, X and SWR); under it the best and worst "
+      "of each and the SWR 2:1 and 1.5:1 bandwidths");
   csv_flag->excludes(json_flag);
   table_flag->excludes(csv_flag)->excludes(json_flag);
   app.add_flag("--patterns", options.patterns,
@@ -326,6 +353,36 @@ int Run(int argc, char** argv) {
                          stack_direction_option}) {
     o->excludes(convert_option);
   }
+  std::string feedline_cable;
+  std::string feedline_length;
+  CLI::Option* feedline_option =
+      app.add_option("--feedline", feedline_cable,
+                     "The coaxial cable from the feed (or the match) to the shack, in place of a "
+                     "design's [feedline]: one of " + qyx::CoaxCableNames() +
+                         "; the table, CSV, JSON and plots then give its loss and the SWR and "
+                         "impedance at the shack")
+          ->type_name("CABLE")
+          ->check(CLI::Validator(
+              [](std::string& text) -> std::string {
+                if (qyx::CoaxCableNamed(text)) return "";
+                return "'" + qyx::ShownText(text) + "' is no cable of the table: give one of " +
+                       qyx::CoaxCableNames();
+              },
+              "", ""));
+  CLI::Option* feedline_length_option =
+      app.add_option("--feedline-length", feedline_length,
+                     "The feedline's length, with its unit ('30m', '100ft'; a bare number in "
+                     "metres)")
+          ->type_name("LENGTH")
+          ->check(CLI::Validator(
+              [](std::string& text) -> std::string {
+                std::string why;
+                if (FeedlineOf("RG-213", text, why)) return "";
+                return why;
+              },
+              "", ""));
+  feedline_option->needs(feedline_length_option)->excludes(convert_option);
+  feedline_length_option->needs(feedline_option);
   app.add_option("-j,--jobs", options.jobs, "Designs analysed at once (default: all cores)")
       ->check(PositiveWhole("designs"))
       ->type_name("N");
@@ -356,6 +413,13 @@ int Run(int argc, char** argv) {
     if (!options.surroundings.empty() && options.cut_sheet) {
       throw CLI::ValidationError("--ground, --height and --stack have no effect with --cut-sheet, "
                                  "which analyses nothing");
+    }
+    const bool line_shown = (json || csv || table || svg_option->count() > 0) &&
+                            !options.check_nec && !options.cut_sheet;
+    if (feedline_option->count() > 0 && !line_shown) {
+      throw CLI::ValidationError("--feedline",
+                                 "has no effect here: only --table, --csv, --json and --svg show "
+                                 "the line to the shack");
     }
     if (model_option->count() > 0 && options.cut_sheet) {
       throw CLI::ValidationError("--model", "has no effect with --cut-sheet, which analyses nothing");
@@ -405,6 +469,10 @@ int Run(int argc, char** argv) {
     options.read.band = qyx::ParseBand(band, why);
   }
   if (nec_timeout_option->count() > 0) options.nec_timeout = nec_timeout;
+  if (feedline_option->count() > 0) {
+    std::string why;
+    options.feedline = FeedlineOf(feedline_cable, feedline_length, why);
+  }
   options.z0_given = z0_option->count() > 0;
   if (csv) options.output = qyx::BatchOutput::kCsv;
   if (json) options.output = qyx::BatchOutput::kJson;

@@ -133,6 +133,11 @@ int ConvertDesign(const std::string& in, const std::string& out, std::ostream& e
         << (kind == Target::kMaa ? "a .maa file" : "the fixed-column file")
         << " has no place for the analysis model; " << ShownText(out) << " leaves it out\n";
   }
+  if (kind != Target::kToml && why.empty() && read.details.feedline) {
+    err << kProgram << ShownText(in) << ": warning: "
+        << (kind == Target::kMaa ? "a .maa file" : "the fixed-column file")
+        << " has no place for the line to the shack; " << ShownText(out) << " leaves it out\n";
+  }
   if (!why.empty()) {
     err << kProgram << ShownText(in) << ": cannot be converted to " << ShownText(out) << ": "
         << ShownText(why) << "\n";

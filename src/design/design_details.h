@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "design/coax_cables.h"
 #include "design/length_units.h"
 #include "model/analysis_model.h"
 #include "model/surroundings.h"
@@ -81,6 +82,21 @@ inline constexpr float kHighestGroundInches = 1000.0f / 0.0254f;
 // "vertical" or "horizontal", and back.
 const char* StackDirectionName(StackDirection direction);
 std::optional<StackDirection> StackDirectionNamed(std::string_view name);
+// The coaxial line from the feed (or the match's output) down to the shack:
+// a cable of CoaxCables() and its length. The feed's figures stay as the
+// model gives them; the line's loss and what the shack sees are taken
+// after it.
+struct Feedline {
+  const CoaxCable* cable = nullptr;  // one of CoaxCables()
+  float length = 0;                  // inches, stored as every length is
+  // The unit a file gave the length in after its number ("30m"); null: the
+  // design's own unit, a bare number.
+  const LengthUnit* unit = nullptr;
+};
+
+// The longest line a feedline may be: a kilometre, beyond any run from a
+// mast to a shack and short of a loss that no double can hold.
+inline constexpr double kLongestFeedlineM = 1000;
 
 // The unit is inches for the fixed-column file, which knows no boom and no
 // match.
@@ -88,6 +104,7 @@ struct DesignDetails {
   const LengthUnit* unit = &Inches();
   std::optional<BoomMount> boom;
   std::optional<MatchNetwork> match;
+  std::optional<Feedline> feedline;
   // The model a TOML design's [analysis] table names; empty when it names
   // none (the default, the specified model, then holds).
   std::optional<AnalysisModel> model;

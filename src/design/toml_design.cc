@@ -229,6 +229,30 @@ std::optional<MatchFault> MatchNetworkFault(const MatchNetwork& m, const LengthU
   return std::nullopt;
 }
 
+std::optional<std::string> FeedlineFault(const Feedline& line, const LengthUnit& unit) {
+  if (line.cable == nullptr) return "cable must be one of " + CoaxCableNames();
+  const LengthUnit& shown = line.unit ? *line.unit : unit;
+  if (!PositiveMeasure(line.length)) {
+    return "length must be a number of " + std::string(shown.plural) + " above 0";
+  }
+  if (double{line.length} * 0.0254 > kLongestFeedlineM) {
+    return "length must be at most " + Shown(kLongestFeedlineM / 0.0254 * shown.per_inch) + " " +
+           shown.plural + " in a real feedline";
+  }
+  return std::nullopt;
+}
+
+const LengthUnit* UnitAtEnd(std::string_view text) {
+  const LengthUnit* unit = nullptr;
+  for (const LengthUnit& u : LengthUnits()) {
+    if (text.size() > u.key.size() && text.ends_with(u.key) &&
+        (unit == nullptr || u.key.size() > unit->key.size())) {
+      unit = &u;
+    }
+  }
+  return unit;
+}
+
 namespace {
 
 class Reader {
@@ -237,12 +261,13 @@ class Reader {
 
   YagiDesign Read() {
     OnlyKeys(root_,
-             {"label", "units", "band", "feed", "element", "boom", "match", "analysis", "ground",
-              "stack"},
+             {"label", "units", "band", "feed", "element", "boom", "match", "feedline", "analysis",
+              "ground", "stack"},
              "the design");
     ReadUnits();
     ReadBoom();
     ReadMatch();
+    ReadFeedline();
     ReadAnalysis();
     ReadGround();
     ReadStack();
@@ -305,6 +330,39 @@ class Reader {
       Refuse(boom.source().begin.line == 0 ? mounting.source() : boom.source(), fault.message);
     }
     boom_ = mount;
+  }
+
+  // The coaxial line to the shack: a cable of the table and its length,
+  // a number in the design's unit or a text with its own ("30m", "100ft").
+  void ReadFeedline() {
+    const toml::node* node = root_.get("feedline");
+    if (node == nullptr) return;
+    const toml::table& table = TableAt(*node, "feedline");
+    OnlyKeys(table, {"cable", "length"}, "the feedline");
+    const std::string cables = "cable must be one of " + CoaxCableNames();
+    const toml::node& cable_node = Required(table, "cable", "the feedline", "give cable, one of " +
+                                                                                 CoaxCableNames());
+    const std::optional<std::string_view> name = cable_node.value<std::string_view>();
+    Feedline line;
+    line.cable = name ? CoaxCableNamed(*name) : nullptr;
+    if (line.cable == nullptr) Refuse(cable_node, cables);
+    const toml::node& length = Required(table, "length", "the feedline",
+                                        "give length, from the feed to the shack");
+    const std::string rule = "length must be a number of " + std::string(unit_->plural) +
+                             " above 0, or a length with its unit such as \"30m\" or \"100ft\"";
+    if (const std::optional<std::string_view> text = length.value<std::string_view>()) {
+      line.unit = UnitAtEnd(*text);
+      const std::optional<double> inches =
+          line.unit ? ParseLength(*text, *line.unit) : std::nullopt;
+      if (!inches) Refuse(length, rule);
+      line.length = static_cast<float>(*inches);
+    } else {
+      line.length = static_cast<float>(NumberAt(length, rule) / unit_->per_inch);
+    }
+    if (const std::optional<std::string> fault = FeedlineFault(line, *unit_)) {
+      Refuse(length, *fault);
+    }
+    feedline_ = line;
   }
 
   // Which model the design is analysed in: [analysis] model = "specified"
@@ -702,6 +760,7 @@ class Reader {
   const LengthUnit& unit() const { return *unit_; }
   const std::optional<BoomMount>& boom() const { return boom_; }
   const std::optional<MatchNetwork>& match() const { return match_; }
+  const std::optional<Feedline>& feedline() const { return feedline_; }
   const std::optional<AnalysisModel>& model() const { return model_; }
   const Ground& ground() const { return ground_; }
   const Stack& stack() const { return stack_; }
@@ -712,6 +771,7 @@ class Reader {
   const LengthUnit* unit_ = &Inches();
   std::optional<BoomMount> boom_;
   std::optional<MatchNetwork> match_;
+  std::optional<Feedline> feedline_;
   std::optional<AnalysisModel> model_;
   Ground ground_;
   Stack stack_;
@@ -725,6 +785,11 @@ class Reader {
 
 bool SameBits(float a, float b) {
   return __builtin_bit_cast(std::uint32_t, a) == __builtin_bit_cast(std::uint32_t, b);
+}
+
+bool SameFeedline(const std::optional<Feedline>& a, const std::optional<Feedline>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || (a->cable == b->cable && SameBits(a->length, b->length) && a->unit == b->unit);
 }
 
 std::string QuotedText(std::string_view text) {
@@ -1021,6 +1086,7 @@ TomlRead ReadTomlDesign(std::string_view text, const std::string& path) {
     read.details.unit = &reader.unit();
     read.details.boom = reader.boom();
     read.details.match = reader.match();
+    read.details.feedline = reader.feedline();
     read.details.model = reader.model();
     read.details.ground = reader.ground();
     read.details.stack = reader.stack();
@@ -1076,6 +1142,15 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why, const DesignDe
       t += "ratio = " + ShortestFloatText(m.ratio) + "\n";
     }
   }
+  if (details.feedline) {
+    const Feedline& line = *details.feedline;
+    t += "\n[feedline]  # the coaxial line from the feed to the shack\n";
+    t += "cable = \"" + std::string(line.cable->name) + "\"\n";
+    t += "length = " +
+         (line.unit ? "\"" + LengthText(line.length, *line.unit) + std::string(line.unit->key) + "\""
+                    : length(line.length)) +
+         "\n";
+  }
   if (details.model) {
     t += "\n[analysis]\n";
     t += "model = \"" + std::string(AnalysisModelName(*details.model)) + "\"";
@@ -1121,7 +1196,7 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why, const DesignDe
   if (!SameDesign(back.design, d) || back.details.unit != details.unit ||
       back.details.match.has_value() != details.match.has_value() ||
       back.details.boom.has_value() != details.boom.has_value() ||
-      back.details.model != details.model ||
+      back.details.model != details.model || !SameFeedline(back.details.feedline, details.feedline) ||
       back.details.ground.kind != details.ground.kind ||
       !SameBits(back.details.ground.height, details.ground.height) ||
       back.details.stack.count != details.stack.count ||

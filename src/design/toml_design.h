@@ -106,6 +106,16 @@ inline constexpr double kLongestHairpinM = 30;
 inline constexpr double kMostBalunRatio = 64;
 std::optional<MatchFault> MatchNetworkFault(const MatchNetwork& match, const LengthUnit& unit);
 
+// Why a feedline is none a builder could run, worded in `unit` (the
+// design's) unless it carries its own: a cable not of the table, a length
+// not above 0 or beyond kLongestFeedlineM. Empty when it is sound; the TOML
+// reader refuses a [feedline] by it and so does every other way in.
+std::optional<std::string> FeedlineFault(const Feedline& line, const LengthUnit& unit);
+
+// The unit whose name ends `text` ("30m", "100 ft"), the longest that does
+// ("mm" before "m"); null when none does.
+const LengthUnit* UnitAtEnd(std::string_view text);
+
 // Reads a design from the text of a TOML file; `path` names it in the
 // parser's own messages only.
 TomlRead ReadTomlDesign(std::string_view text, const std::string& path);

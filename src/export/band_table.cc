@@ -11,6 +11,7 @@
 #include "io/shown_text.h"
 #include "analysis/ground_analysis.h"
 #include "construction/builder_lengths.h"
+#include "construction/feed_line.h"
 #include "model/analysis_model.h"
 #include "export/touchstone.h"
 
@@ -44,6 +45,16 @@ constexpr std::array<Column, 10> kColumns = {{
     {"BW H", "deg", 7, kAngleDecimals},
 }};
 
+// The columns a feedline adds: the matched loss, the loss the SWR adds,
+// what the shack end sees and its SWR on the line.
+constexpr std::array<Column, 5> kLineColumns = {{
+    {"Line", "dB", 7, kFigureDecimals},
+    {"+SWR", "dB", 7, kFigureDecimals},
+    {"Shack R", "ohm", 9, kFigureDecimals},
+    {"Shack X", "ohm", 9, kFigureDecimals},
+    {"Shack", "SWR", 8, kFigureDecimals},
+}};
+
 std::string PadRight(const std::string& text, int width) {
   const int room = width - static_cast<int>(text.size());
   return room > 0 ? text + std::string(room, ' ') : text;
@@ -60,7 +71,27 @@ std::optional<float> FeedX(const PointFigures& p) {
   return p.Zline ? std::optional<float>(p.Zline->im) : std::nullopt;
 }
 
-std::string PointRow(const PointFigures& p) {
+std::optional<float> LineLoss(const PointFigures& p) {
+  return p.line ? std::optional<float>(p.line->matched_loss_db) : std::nullopt;
+}
+std::optional<float> AddedLoss(const PointFigures& p) {
+  return p.line ? p.line->added_loss_db : std::nullopt;
+}
+std::optional<float> TotalLoss(const PointFigures& p) {
+  return p.line ? p.line->total_loss_db : std::nullopt;
+}
+std::optional<float> ShackR(const PointFigures& p) {
+  return p.line && p.line->Zshack ? std::optional<float>(p.line->Zshack->re) : std::nullopt;
+}
+std::optional<float> ShackX(const PointFigures& p) {
+  return p.line && p.line->Zshack ? std::optional<float>(p.line->Zshack->im) : std::nullopt;
+}
+std::optional<float> ShackSwr(const PointFigures& p) {
+  return p.line ? p.line->shack_swr : std::nullopt;
+}
+std::optional<float> LineSwr(const PointFigures& p) { return p.Swr; }
+
+std::string PointRow(const PointFigures& p, bool with_line) {
   std::string row = RightAligned(FittedFigure(p.Freq, kFreqDecimals, kColumns[0].width - 1),
                                  kColumns[0].width);
   if (p.failed) return row + "  failed: an element current is zero, no figure";
@@ -70,6 +101,13 @@ std::string PointRow(const PointFigures& p) {
     // One blank at least between columns, whatever the figure.
     const Column& column = kColumns[c + 1];
     row += RightAligned(Figure(figures[c], column.decimals, column.width - 1), column.width);
+  }
+  if (!with_line) return row;
+  const std::array<std::optional<float>, 5> line = {LineLoss(p), AddedLoss(p), ShackR(p),
+                                                    ShackX(p), ShackSwr(p)};
+  for (std::size_t c = 0; c < line.size(); ++c) {
+    const Column& column = kLineColumns[c];
+    row += RightAligned(Figure(line[c], column.decimals, column.width - 1), column.width);
   }
   return row;
 }
@@ -176,6 +214,11 @@ std::string GroundSection(const DesignAnalysis& a) {
 }  // namespace
 
 std::optional<FreqSpan> SwrBandwidth(std::span<const PointFigures> points, float limit) {
+  return SwrBandwidth(points, limit, LineSwr);
+}
+
+std::optional<FreqSpan> SwrBandwidth(std::span<const PointFigures> points, float limit,
+                                     std::optional<float> (*swr_of)(const PointFigures&)) {
   struct Sample {
     double f;
     std::optional<double> swr;
@@ -184,7 +227,8 @@ std::optional<FreqSpan> SwrBandwidth(std::span<const PointFigures> points, float
   for (const PointFigures& p : points) {
     if (!std::isfinite(p.Freq)) continue;
     std::optional<double> swr;
-    if (!p.failed && p.Swr && std::isfinite(*p.Swr)) swr = *p.Swr;
+    const std::optional<float> s = p.failed ? std::nullopt : swr_of(p);
+    if (s && std::isfinite(*s)) swr = *s;
     samples.push_back({p.Freq, swr});
   }
   std::stable_sort(samples.begin(), samples.end(),
@@ -241,15 +285,28 @@ std::string BandTable(const DesignAnalysis& a, float Z0) {
                      (a.model == AnalysisModel::kCalibrated
                           ? "; figures " + std::string(kCalibratedLabel)
                           : std::string()) +
-                     "\n\n";
+                     "\n";
+  if (a.feedline) {
+    text += "line to the shack: " + FeedlineText(*a.feedline, *a.details.unit) +
+            "; shack SWR on " + ShortestFloatText(static_cast<float>(a.feedline->cable->z0)) +
+            " ohms\n";
+  }
+  text += "\n";
   std::string top;
   std::string bottom;
   for (const Column& c : kColumns) {
     top += RightAligned(c.top, c.width);
     bottom += RightAligned(c.bottom, c.width);
   }
+  const bool with_line = a.feedline.has_value();
+  if (with_line) {
+    for (const Column& c : kLineColumns) {
+      top += RightAligned(c.top, c.width);
+      bottom += RightAligned(c.bottom, c.width);
+    }
+  }
   text += top + "\n" + bottom + "\n";
-  for (const PointFigures& p : a.points) text += PointRow(p) + "\n";
+  for (const PointFigures& p : a.points) text += PointRow(p, with_line) + "\n";
 
   static constexpr std::array<SummaryRow, 5> kBestWorst = {{
       {"gain dBi", [](const PointFigures& p) -> std::optional<float> { return p.GainDb; },
@@ -269,6 +326,13 @@ std::string BandTable(const DesignAnalysis& a, float Z0) {
   text += "\nBand summary\n  " + PadRight("", kSummaryNameWidth) +
           PadRight("best", kSummaryCellWidth) + "worst\n";
   for (const SummaryRow& row : kBestWorst) text += SummaryLine(a.points, row);
+  static constexpr std::array<SummaryRow, 2> kLineBestWorst = {{
+      {"shack SWR", ShackSwr, kFigureDecimals, false},
+      {"line loss dB", TotalLoss, kFigureDecimals, false},
+  }};
+  if (with_line) {
+    for (const SummaryRow& row : kLineBestWorst) text += SummaryLine(a.points, row);
+  }
   text += "  " + PadRight("", kSummaryNameWidth) + PadRight("lowest", kSummaryCellWidth) +
           "highest\n";
   for (const SummaryRow& row : kRange) text += SummaryLine(a.points, row);
@@ -276,6 +340,12 @@ std::string BandTable(const DesignAnalysis& a, float Z0) {
           BandwidthText(SwrBandwidth(a.points, kSwrLimit2)) + "\n";
   text += "  " + PadRight("SWR <= 1.5", kSummaryNameWidth) +
           BandwidthText(SwrBandwidth(a.points, kSwrLimit15)) + "\n";
+  if (with_line) {
+    text += "  " + PadRight("shack SWR <= 2", kSummaryNameWidth) +
+            BandwidthText(SwrBandwidth(a.points, kSwrLimit2, ShackSwr)) + "\n";
+    text += "  " + PadRight("shack SWR <= 1.5", kSummaryNameWidth) +
+            BandwidthText(SwrBandwidth(a.points, kSwrLimit15, ShackSwr)) + "\n";
+  }
   if (a.InSurroundings()) text += GroundSection(a);
   return text;
 }

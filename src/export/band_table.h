@@ -6,6 +6,12 @@
 // each figure with the frequency where it occurs, and the bandwidths over
 // which the SWR stays at or below 2 and 1.5.
 //
+// With a feedline the line is named under the heading and each row gains
+// the line's matched loss, the loss its SWR adds, the impedance the shack
+// end sees and the SWR there on the line's impedance; the summary then
+// gives the best and worst shack SWR and total line loss, and the shack's
+// SWR bandwidths. Without one the table is as it always was.
+//
 // Frequencies are in MHz with three decimals as the report prints them;
 // a figure the model cannot give is "-". A failed point (an element current
 // exactly zero) reads "failed" and takes no part in the summary.
@@ -44,6 +50,10 @@ struct FreqSpan {
 // line between the last point inside and the first point outside crosses
 // the limit. Empty when no point reaches the limit.
 std::optional<FreqSpan> SwrBandwidth(std::span<const PointFigures> points, float limit);
+
+// The same for the SWR that `swr_of` gives of a point (the shack's).
+std::optional<FreqSpan> SwrBandwidth(std::span<const PointFigures> points, float limit,
+                                     std::optional<float> (*swr_of)(const PointFigures&));
 
 // "0.183 MHz, 1.29 % (14.150 to 14.333 MHz)", or "none".
 std::string BandwidthText(const std::optional<FreqSpan>& span);

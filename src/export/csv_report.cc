@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "design/length_units.h"
 #include "io/float_text.h"
 #include "io/shown_text.h"
 
@@ -29,11 +30,33 @@ std::string CsvModelField(AnalysisModel model) {
                                              : std::string(AnalysisModelName(model));
 }
 
+// The line columns of a row: empty cells for a design without a feedline.
+std::string LineFields(const DesignAnalysis& a, const PointFigures& p) {
+  constexpr int kLineFigures = 6;
+  if (!a.feedline) return std::string(2 + kLineFigures, ',');
+  std::string fields = "," + CsvField(std::string(a.feedline->cable->name)) + "," +
+                       LengthText(a.feedline->length, *LengthUnitNamed("m"));
+  if (!p.line) return fields + std::string(kLineFigures, ',');
+  const LineFigures& l = *p.line;
+  std::optional<float> shack_r, shack_x;
+  if (l.Zshack) {
+    shack_r = l.Zshack->re;
+    shack_x = l.Zshack->im;
+  }
+  for (const std::string& field :
+       {Figure(l.matched_loss_db), Figure(l.added_loss_db), Figure(l.total_loss_db),
+        Figure(shack_r), Figure(shack_x), Figure(l.shack_swr)}) {
+    fields += ',';
+    fields += field;
+  }
+  return fields;
+}
+
 }  // namespace
 
-std::string CsvHeaderRow(bool with_model, bool with_ground) {
+std::string CsvHeaderRow(bool with_model, bool with_ground, bool with_line) {
   return std::string(kCsvHeader) + (with_model ? kCsvModelColumn : "") +
-         (with_ground ? kCsvGroundColumns : "") + '\n';
+         (with_ground ? kCsvGroundColumns : "") + (with_line ? kCsvLineColumns : "") + '\n';
 }
 
 std::string CsvField(const std::string& raw) {
@@ -47,7 +70,7 @@ std::string CsvField(const std::string& raw) {
   return quoted + '"';
 }
 
-std::string CsvRows(const DesignAnalysis& a, bool with_model, bool with_ground) {
+std::string CsvRows(const DesignAnalysis& a, bool with_model, bool with_ground, bool with_line) {
   const std::string design = CsvField(a.path);
   std::string rows;
   for (std::size_t n = 0; n < a.points.size(); ++n) {
@@ -80,6 +103,7 @@ std::string CsvRows(const DesignAnalysis& a, bool with_model, bool with_ground) 
         }
       }
     }
+    if (with_line) rows += LineFields(a, p);
     rows += '\n';
   }
   return rows;

@@ -39,14 +39,23 @@ inline constexpr const char* kCsvGroundColumns =
     ",peak_gain_dbi,takeoff_deg,elevation_bw_deg,ground_fb_db,ground_fr_db,ground_feed_r_ohm,"
     "ground_feed_x_ohm,ground_swr,stack_gain_db";
 
-// The header row, ended by LF; with the model and the ground columns when
-// asked for.
-std::string CsvHeaderRow(bool with_model = false, bool with_ground = false);
+// The columns a CSV gains when a design of it has a line to the shack: the
+// cable and its length in metres, the matched loss, the loss its SWR adds
+// and the total, the impedance at the shack end and the SWR there on the
+// cable's impedance. A design without a line has them empty.
+inline constexpr const char* kCsvLineColumns =
+    ",feedline,feedline_length_m,line_loss_db,line_added_loss_db,line_total_loss_db,shack_r_ohm,"
+    "shack_x_ohm,shack_swr";
 
-// The 19 rows of an analysed design, with the model and the ground columns
-// when asked for.
+// The header row, ended by LF; with the model, the ground and the line
+// columns when asked for, in that order.
+std::string CsvHeaderRow(bool with_model = false, bool with_ground = false,
+                         bool with_line = false);
+
+// The 19 rows of an analysed design, with the model, the ground and the
+// line columns when asked for.
 std::string CsvRows(const DesignAnalysis& analysis, bool with_model = false,
-                    bool with_ground = false);
+                    bool with_ground = false, bool with_line = false);
 
 // The side-by-side check against nec2c (--check-nec): the columns of its
 // table, differences QYX minus NEC, then the deck's model and whether it

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "construction/feed_line.h"
 #include "design/length_units.h"
 #include "io/float_text.h"
 #include "io/label_text.h"
@@ -109,6 +110,16 @@ Json Point(const PointFigures& p, bool with_patterns, bool matched) {
   if (matched) {
     point["line_r_ohm"] = p.Zline ? Number(p.Zline->re) : Json(nullptr);
     point["line_x_ohm"] = p.Zline ? Number(p.Zline->im) : Json(nullptr);
+  }
+  // Through a feedline: its loss, and what the shack end sees.
+  if (p.line) {
+    const LineFigures& l = *p.line;
+    point["line_loss_db"] = Number(l.matched_loss_db);
+    point["line_added_loss_db"] = Figure(l.added_loss_db);
+    point["line_total_loss_db"] = Figure(l.total_loss_db);
+    point["shack_r_ohm"] = l.Zshack ? Number(l.Zshack->re) : Json(nullptr);
+    point["shack_x_ohm"] = l.Zshack ? Number(l.Zshack->im) : Json(nullptr);
+    point["shack_swr"] = Figure(l.shack_swr);
   }
   if (with_patterns) {
     // A failed point has no pattern of its own.
@@ -216,6 +227,19 @@ Json DesignJson(const DesignAnalysis& a, bool with_patterns) {
           {"z0_ohm", Number(a.Z0)},
           {"points", std::move(points)}};
   if (a.InSurroundings()) design["surroundings"] = Surroundings(a);
+  // The line to the shack, where there is one; the length in the unit it
+  // is shown in, and named.
+  if (a.feedline) {
+    const Feedline& line = *a.feedline;
+    const LengthUnit& unit = FeedlineUnit(line, *a.details.unit);
+    design["feedline"] = {{"cable", std::string(line.cable->name)},
+                          {"length", LengthValue(line.length, unit)},
+                          {"length_unit", std::string(unit.key)},
+                          {"z0_ohm", ShortestFloatValue(static_cast<float>(line.cable->z0))},
+                          {"velocity_factor",
+                           ShortestFloatValue(static_cast<float>(line.cable->velocity_factor))},
+                          {"datasheet", std::string(line.cable->source)}};
+  }
   // The specified model's documents stay as they were.
   if (a.model == AnalysisModel::kCalibrated) {
     design["analysis"] = {{"model", AnalysisModelName(a.model)}, {"label", kCalibratedLabel}};

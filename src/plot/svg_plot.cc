@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "construction/feed_line.h"
+#include "design/length_units.h"
 #include "export/band_table.h"
 #include "io/float_text.h"
 #include "model/analysis_model.h"
@@ -41,6 +43,8 @@ constexpr double kGainLeastSpanDb = 0.5;
 constexpr double kRatioLeastSpanDb = 1;
 constexpr double kSwrLeastSpan = 1;
 constexpr double kSwrChartTop = 10;
+// The dash of the SWR at the shack end of a feedline.
+constexpr const char* kShackDash = "1.5 2.5";
 constexpr double kFeedLeastSpanOhm = 10;
 
 // Layout, pixels.
@@ -295,6 +299,27 @@ void Charts(PlotCanvas& canvas, std::span<const PlottedDesign> designs, const Pl
   swr.empty_note = "no point has a feed impedance";
   swr.legend = {{Stroke{single ? kColours[0] : "#404040", kCurveWidth}, "SWR"},
                 {Stroke{"#707070", 1.2, "6 3"}, "2:1"}};
+  // A design with a line to the shack adds the SWR there, dotted beside the
+  // feed's.
+  const auto lined = std::find_if(designs.begin(), designs.end(), [](const PlottedDesign& d) {
+    return d.analysis->feedline.has_value();
+  });
+  if (lined != designs.end()) {
+    const DesignAnalysis& a = *lined->analysis;
+    const bool one_line =
+        std::all_of(designs.begin(), designs.end(), [&](const PlottedDesign& d) {
+          return d.analysis->feedline.has_value() &&
+                 d.analysis->feedline->cable == a.feedline->cable &&
+                 d.analysis->feedline->length == a.feedline->length;
+        });
+    const std::string z0 = ShortestFloatText(static_cast<float>(a.feedline->cable->z0));
+    swr.legend.insert(
+        swr.legend.begin() + 1,
+        {Stroke{single ? kColours[0] : "#404040", kCurveWidth, kShackDash},
+         one_line ? "at the shack, " + FeedlineName(*a.feedline, *a.details.unit) +
+                        (z0 == FloatText(options.Z0) ? "" : ", on " + z0 + " ohms")
+                  : std::string("at the shack")});
+  }
   // The element the feed is at, when every design has the same.
   std::string feed_title = "Feed impedance (ohm)";
   const int feed_element = FeedElementOf(designs[0].analysis->design);
@@ -322,6 +347,11 @@ void Charts(PlotCanvas& canvas, std::span<const PlottedDesign> designs, const Pl
     ratios.series.push_back(
         SeriesOf(a, design_stroke(i, "6 3"), [](const PointFigures& p) { return p.FrDb; }));
     swr.series.push_back(SeriesOf(a, design_stroke(i, "none"), [](const PointFigures& p) { return p.Swr; }));
+    if (a.feedline) {
+      swr.series.push_back(SeriesOf(a, design_stroke(i, kShackDash), [](const PointFigures& p) {
+        return p.line ? p.line->shack_swr : std::nullopt;
+      }));
+    }
     feed.series.push_back(SeriesOf(a, design_stroke(i, "none"), [](const PointFigures& p) {
       return p.Zline ? std::optional<float>(p.Zline->re) : std::nullopt;
     }));
@@ -387,6 +417,12 @@ double SmithSection(PlotCanvas& canvas, std::span<const PlottedDesign> designs,
     }
     line("SWR \u2264 2: " + BandwidthText(SwrBandwidth(a.points, kSwrLimit2)));
     line("SWR \u2264 1.5: " + BandwidthText(SwrBandwidth(a.points, kSwrLimit15)));
+    if (a.feedline) {
+      line("shack SWR \u2264 2: " +
+           BandwidthText(SwrBandwidth(a.points, kSwrLimit2, [](const PointFigures& p) {
+             return p.line ? p.line->shack_swr : std::nullopt;
+           })));
+    }
     y += kLineHeight / 3;
   }
   const double chart_bottom = centre.y + kSmithRadius + kSmithBottom;

@@ -45,7 +45,9 @@ constexpr int kLevelColumns = kAngleSteps + 1;
 struct PyResult {
   PyDesign design;
   py::object freq_mhz, gain_dbi, gain_dbd, fb_db, fr_db, beamwidth_e_deg, beamwidth_h_deg;
-  py::object feed_z, swr, failed, e_plane_db, h_plane_db, angles_deg;
+  py::object feed_z, line_z, swr, failed, e_plane_db, h_plane_db, angles_deg;
+  // With a line to the shack, else None.
+  py::object feedline, line_loss_db, line_added_loss_db, line_total_loss_db, shack_z, shack_swr;
   py::object eq_len, el_pos;
   std::string units;
   double std_dia = 0, freq_step = 0, freq_mid = 0, wave_len = 0, boom_ft = 0, boom_length = 0;
@@ -92,6 +94,18 @@ py::object Levels(const DesignAnalysis& a, std::vector<float> PointFigures::*pla
   return Frozen(std::move(levels));
 }
 
+// One complex per point, NaN where `figure` has none.
+template <typename Figure>
+py::object ComplexPerPoint(const DesignAnalysis& a, Figure figure) {
+  py::array_t<std::complex<float>> values(kSweepPoints);
+  auto v = values.mutable_unchecked<1>();
+  for (int p = 0; p < kSweepPoints; ++p) {
+    const std::optional<Complex> z = figure(a.points[p]);
+    v(p) = z ? std::complex<float>(z->re, z->im) : std::complex<float>(kNaN, kNaN);
+  }
+  return Frozen(std::move(values));
+}
+
 py::object PerElement(const YagiDesign& d, const ElementVec& values) {
   py::array_t<float> array(d.Numel);
   auto v = array.mutable_unchecked<1>();
@@ -131,6 +145,23 @@ PyResult ResultOf(const DesignAnalysis& a, const PyDesign& design) {
     f(p) = a.points[p].failed;
   }
   r.feed_z = Frozen(std::move(feed));
+  r.line_z = ComplexPerPoint(a, [](const PointFigures& p) { return p.Zline; });
+  r.feedline = py::none();
+  r.line_loss_db = r.line_added_loss_db = r.line_total_loss_db = r.shack_z = r.shack_swr = py::none();
+  if (a.feedline) {
+    r.feedline = py::str(FeedlineText(*a.feedline, *a.details.unit));
+    r.line_loss_db = PerPoint(a, [](const PointFigures& p) {
+      return p.line ? std::optional<float>(p.line->matched_loss_db) : std::nullopt;
+    });
+    r.line_added_loss_db = PerPoint(
+        a, [](const PointFigures& p) { return p.line ? p.line->added_loss_db : std::nullopt; });
+    r.line_total_loss_db = PerPoint(
+        a, [](const PointFigures& p) { return p.line ? p.line->total_loss_db : std::nullopt; });
+    r.shack_z = ComplexPerPoint(
+        a, [](const PointFigures& p) { return p.line ? p.line->Zshack : std::nullopt; });
+    r.shack_swr = PerPoint(
+        a, [](const PointFigures& p) { return p.line ? p.line->shack_swr : std::nullopt; });
+  }
   r.failed = Frozen(std::move(failed));
   r.e_plane_db = Levels(a, &PointFigures::LevelE);
   r.h_plane_db = Levels(a, &PointFigures::LevelH);
@@ -160,8 +191,15 @@ PyResult ResultOf(const DesignAnalysis& a, const PyDesign& design) {
 
 // Without z0, a design with a match is read on its match's line, as
 // qyx-batch reads it without --z0, and any other on 50 ohms.
-AnalysisOptions OptionsOf(std::optional<double> z0, const std::optional<std::string>& model) {
+AnalysisOptions OptionsOf(std::optional<double> z0, const std::optional<std::string>& model,
+                          const std::optional<std::string>& feedline,
+                          const py::object& feedline_length) {
   AnalysisOptions options;
+  if (feedline.has_value() != !feedline_length.is_none()) {
+    throw py::value_error(feedline ? "a feedline needs its feedline_length"
+                                   : "a feedline_length needs a feedline");
+  }
+  if (feedline) options.feedline = FeedlineFrom(*feedline, feedline_length);
   if (z0) options.Z0 = StoredOhms(*z0, "z0 must be a number of ohms above 0");
   options.z0_from_match = !z0;
   if (model) {
@@ -177,8 +215,9 @@ DesignAnalysis Analysed(const PyDesign& d, const AnalysisOptions& options) {
 }
 
 PyResult Analyse(const PyDesign& design, std::optional<double> z0,
-                 const std::optional<std::string>& model) {
-  const AnalysisOptions options = OptionsOf(z0, model);
+                 const std::optional<std::string>& model, const std::optional<std::string>& feedline,
+                 const py::object& feedline_length) {
+  const AnalysisOptions options = OptionsOf(z0, model, feedline, feedline_length);
   DesignAnalysis a;
   {
     py::gil_scoped_release unlocked;
@@ -194,8 +233,10 @@ PyResult Analyse(const PyDesign& design, std::optional<double> z0,
 // are finished, no other is begun) with a KeyboardInterrupt whose `results`
 // are those converted, of the designs before the first one not done.
 std::vector<PyResult> AnalyseMany(const std::vector<PyDesign>& designs, std::optional<double> z0,
-                                  std::optional<int> jobs, const std::optional<std::string>& model) {
-  const AnalysisOptions options = OptionsOf(z0, model);
+                                  std::optional<int> jobs, const std::optional<std::string>& model,
+                                  const std::optional<std::string>& feedline,
+                                  const py::object& feedline_length) {
+  const AnalysisOptions options = OptionsOf(z0, model, feedline, feedline_length);
   if (jobs && *jobs < 1) throw py::value_error("jobs must be at least 1");
   const std::size_t count = designs.size();
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -302,9 +343,26 @@ void BindAnalysis(py::module_& m) {
       .def_readonly("beamwidth_e_deg", &PyResult::beamwidth_e_deg)
       .def_readonly("beamwidth_h_deg", &PyResult::beamwidth_h_deg)
       .def_readonly("feed_z", &PyResult::feed_z,
-                    "ohms at the feed: at element 3 with the phasing line of a phased design (NaN "
-                    "without a line), at the driven element of a single-fed one")
-      .def_readonly("swr", &PyResult::swr)
+                    "ohms at the feed, before any match: for a phased design at element 3 with "
+                    "the phasing line to element 2 in parallel (NaN where the design has no "
+                    "phasing line); for a single-fed one at the centre of its driven element "
+                    "alone, with no phasing line")
+      .def_readonly("line_z", &PyResult::line_z,
+                    "ohms, what the line sees: through the design's match, feed_z without one")
+      .def_readonly("swr", &PyResult::swr, "of line_z, on the reference impedance (z0)")
+      .def_readonly("feedline", &PyResult::feedline,
+                    "the line to the shack, \"30 m of RG-213 (50 ohms, velocity factor 0.66)\"; "
+                    "None without one, and then every figure of it below is None")
+      .def_readonly("line_loss_db", &PyResult::line_loss_db,
+                    "the feedline's matched loss at each point, dB")
+      .def_readonly("line_added_loss_db", &PyResult::line_added_loss_db,
+                    "the loss the SWR on the feedline adds to its matched loss, dB")
+      .def_readonly("line_total_loss_db", &PyResult::line_total_loss_db,
+                    "the two together: the power into the line over the power into line_z, dB")
+      .def_readonly("shack_z", &PyResult::shack_z,
+                    "ohms at the shack end of the feedline, line_z taken through it")
+      .def_readonly("shack_swr", &PyResult::shack_swr,
+                    "the SWR at the shack end, on the cable's impedance")
       .def_readonly("failed", &PyResult::failed)
       .def_readonly("e_plane_db", &PyResult::e_plane_db)
       .def_readonly("h_plane_db", &PyResult::h_plane_db)
@@ -331,13 +389,17 @@ void BindAnalysis(py::module_& m) {
       });
 
   m.def("analyse", &Analyse, py::arg("design"), py::arg("z0") = py::none(),
-        py::arg("model") = py::none(),
+        py::arg("model") = py::none(), py::arg("feedline") = py::none(),
+        py::arg("feedline_length") = py::none(),
         "The 19-point sweep of a design; z0 (ohms) is the reference of the SWR (default: the "
         "line of the design's match, else 50). model: "
         "\"specified\" or \"calibrated\" (calibrated to NEC-2); default: the one the design's "
-        "file names, else the specified model.");
+        "file names, else the specified model. feedline (a cable: \"RG-213\", \"LMR-400\", "
+        "...) and feedline_length (\"30m\", \"100ft\", or a number of metres) run a line to "
+        "the shack in place of the design's own [feedline].");
   m.def("analyse_many", &AnalyseMany, py::arg("designs"), py::arg("z0") = py::none(),
         py::arg("jobs") = py::none(), py::arg("model") = py::none(),
+        py::arg("feedline") = py::none(), py::arg("feedline_length") = py::none(),
         "analyse() of every design, on `jobs` threads (default: every core) with the GIL "
         "released; the results in the order given. Ctrl-C raises KeyboardInterrupt, whose "
         "`results` are those of the designs before the first one not done.");

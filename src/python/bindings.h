@@ -70,6 +70,11 @@ inline float StoredOhms(double ohms, const char* message) {
   return *stored;
 }
 
+// The line to the shack of `cable` (a name of the cable table) and
+// `length` (a str with its unit, "30m" or "100ft", or a number of metres),
+// by the check every way in shares; a ValueError naming what is wrong.
+Feedline FeedlineFrom(const std::string& cable, const pybind11::object& length);
+
 // A design as a script holds it: the record the core reads, and the file it
 // was read from (empty for one built in code). Always within the limits.
 struct PyDesign {

@@ -270,6 +270,36 @@ PyDesign Read(const FilePath& named, std::optional<std::pair<double, double>> ba
   return PyDesign{r.design, path, r.details};
 }
 
+}  // namespace
+
+Feedline FeedlineFrom(const std::string& cable, const py::object& length) {
+  Feedline line;
+  line.cable = CoaxCableNamed(cable);
+  if (line.cable == nullptr) throw py::value_error("feedline must be one of " + CoaxCableNames());
+  const LengthUnit& metres = *LengthUnitNamed("m");
+  std::optional<double> inches;
+  if (py::isinstance<py::str>(length)) {
+    const std::string text = length.cast<std::string>();
+    line.unit = UnitAtEnd(text);
+    if (line.unit) inches = ParseLength(text, *line.unit);
+  } else if (py::isinstance<py::float_>(length) || py::isinstance<py::int_>(length)) {
+    line.unit = &metres;
+    inches = length.cast<double>() / metres.per_inch;
+  }
+  if (!inches) {
+    throw py::value_error(
+        "feedline_length must be a length with its unit such as \"30m\" or \"100ft\", or a "
+        "number of metres");
+  }
+  line.length = static_cast<float>(*inches);
+  if (const std::optional<std::string> fault = FeedlineFault(line, *line.unit)) {
+    throw py::value_error("feedline_" + *fault);
+  }
+  return line;
+}
+
+namespace {
+
 void Write(const PyDesign& p, const FilePath& named, bool overwrite) {
   const std::string& path = named.bytes;
   std::string why;
@@ -279,6 +309,12 @@ void Write(const PyDesign& p, const FilePath& named, bool overwrite) {
     // Only the TOML design holds a match; the matched design is never
     // stored without it.
     throw Failure(path + ": the design has a match, which only a TOML design holds: name it .toml",
+                  "", path);
+  }
+  if (p.details.feedline && KindOf(path) != DesignKind::kToml) {
+    throw Failure(path +
+                      ": the design has a line to the shack, which only a TOML design holds: name "
+                      "it .toml, or write with_feedline(None)",
                   "", path);
   }
   {
@@ -401,6 +437,7 @@ void BindDesign(py::module_& m) {
              PyDesign changed = py::type::of<PyDesign>()(**fields).cast<PyDesign>();
              changed.details.boom = p.details.boom;
              changed.details.match = p.details.match;
+             changed.details.feedline = p.details.feedline;
              return changed;
            },
            "A copy with the given fields (label, freq_low, freq_high, feed, line_zo, driven, "
@@ -451,6 +488,39 @@ void BindDesign(py::module_& m) {
           "{\"kind\": \"hairpin\", \"z0\": ohms, \"wire\", \"spacing\", \"length\": in the "
           "design's units} or {\"kind\": \"balun\", \"z0\", \"ratio\"}; None when it has none "
           "(qyx.size_match sizes one).")
+      .def_property_readonly(
+          "feedline",
+          [](const PyDesign& p) -> py::object {
+            if (!p.details.feedline) return py::none();
+            const Feedline& line = *p.details.feedline;
+            const LengthUnit& unit = line.unit ? *line.unit : *p.details.unit;
+            py::dict d;
+            d["cable"] = std::string(line.cable->name);
+            d["length"] = LengthValue(line.length, unit);
+            d["unit"] = std::string(unit.key);
+            return d;
+          },
+          "The coaxial line from the feed (or the match) to the shack, as the TOML design's "
+          "[feedline] table gives it: {\"cable\": \"RG-213\", \"length\": 30.0, \"unit\": "
+          "\"m\"}; None when it has none. qyx.analyse gives its loss and what the shack sees.")
+      .def(
+          "with_feedline",
+          [](const PyDesign& p, const std::optional<std::string>& cable, const py::object& length) {
+            PyDesign q = p;
+            if (!cable) {
+              if (!length.is_none()) throw py::value_error("a feedline_length needs a feedline");
+              q.details.feedline.reset();
+              return q;
+            }
+            if (length.is_none()) throw py::value_error("a feedline needs its length");
+            q.details.feedline = FeedlineFrom(*cable, length);
+            return q;
+          },
+          py::arg("cable"), py::arg("length") = py::none(),
+          "A copy with the line to the shack: a cable of the table (\"RG-213\", \"LMR-400\", "
+          "...) and its length, a str with its unit (\"30m\", \"100ft\") or a number of "
+          "metres; with_feedline(None) leaves the line out. Written to a TOML design's "
+          "[feedline].")
       .def_property_readonly("label", [](const PyDesign& p) { return LabelString(p.design); })
       .def_property_readonly("freq_low", [](const PyDesign& p) { return FieldsOf(p.design).freq_low; })
       .def_property_readonly("freq_high", [](const PyDesign& p) { return FieldsOf(p.design).freq_high; })
@@ -491,13 +561,20 @@ void BindDesign(py::module_& m) {
               match = py::make_tuple(MatchKindName(n.kind), n.z0, n.wire_diameter, n.spacing,
                                      n.length, n.ratio);
             }
-            return py::make_tuple(py::bytes(d.Label.data(), d.Label.size()),
-                                  FieldsDict(FieldsOf(d, *p.details.unit)),
-                                  py::cast(FilePath{p.file}), boom, match);
+            py::tuple state = py::make_tuple(py::bytes(d.Label.data(), d.Label.size()),
+                                             FieldsDict(FieldsOf(d, *p.details.unit)),
+                                             py::cast(FilePath{p.file}), boom, match);
+            // A design without a line to the shack keeps the five items it
+            // always had; one with a line adds it.
+            if (!p.details.feedline) return state;
+            const Feedline& line = *p.details.feedline;
+            return py::tuple(state + py::make_tuple(py::make_tuple(
+                                         std::string(line.cable->name), line.length,
+                                         line.unit ? std::string(line.unit->key) : std::string())));
           },
           [](const py::tuple& state) {
-            // Four items before designs held a match.
-            if (state.size() != 4 && state.size() != 5) {
+            // Four items before designs held a match, five before a feedline.
+            if (state.size() < 4 || state.size() > 6) {
               throw std::runtime_error("not the state of a qyx.Design");
             }
             PyDesign p = py::type::of<PyDesign>()(**state[1].cast<py::dict>()).cast<PyDesign>();
@@ -522,7 +599,7 @@ void BindDesign(py::module_& m) {
               }
               p.details.boom = boom;
             }
-            if (state.size() == 5 && !state[4].is_none()) {
+            if (state.size() >= 5 && !state[4].is_none()) {
               const auto [kind, z0, wire, spacing, length, ratio] =
                   state[4].cast<std::tuple<std::string, float, float, float, float, float>>();
               const std::optional<MatchKind> named = MatchKindNamed(kind);
@@ -532,6 +609,21 @@ void BindDesign(py::module_& m) {
                 throw Failure("[match] " + fault->message, "match." + fault->field);
               }
               p.details.match = match;
+            }
+            if (state.size() == 6 && !state[5].is_none()) {
+              const auto [cable, length, unit] =
+                  state[5].cast<std::tuple<std::string, float, std::string>>();
+              Feedline line;
+              line.cable = CoaxCableNamed(cable);
+              line.length = length;
+              line.unit = unit.empty() ? nullptr : LengthUnitNamed(unit);
+              if (line.cable == nullptr || (!unit.empty() && line.unit == nullptr)) {
+                throw std::runtime_error("not the state of a qyx.Design");
+              }
+              if (const std::optional<std::string> fault = FeedlineFault(line, *p.details.unit)) {
+                throw Failure("[feedline] " + *fault, "feedline.length");
+              }
+              p.details.feedline = line;
             }
             return p;
           }))

@@ -156,6 +156,15 @@ std::string DesignJson(const YagiDesign& d, const DesignDetails& details, const 
     j += "}";
   }
   if (details.match) j += ",\"match\":" + MatchJson(*details.match, unit);
+  if (details.feedline) {
+    // The length as the TOML design gives it: a text with its own unit, or
+    // a number in the design's.
+    const Feedline& line = *details.feedline;
+    const std::string length =
+        line.unit ? JsonString(LengthText(line.length, *line.unit) + std::string(line.unit->key))
+                  : LengthText(line.length, unit);
+    j += ",\"feedline\":{\"cable\":" + JsonString(line.cable->name) + ",\"length\":" + length + "}";
+  }
   if (details.model) {
     j += ",\"analysis\":{\"model\":" + JsonString(std::string(AnalysisModelName(*details.model))) + "}";
   }
@@ -378,7 +387,21 @@ std::string BitsJson(const std::optional<float>& value) { return value ? BitsJso
 
 // A point's figures as the bits of each float, in the order
 // engine.js's pointOf reads them; null where the figure is not defined.
+// Through a line to the shack six more follow: its matched, added and
+// total loss, the shack's R and X, and its SWR.
 std::string PointJson(const PointFigures& p) {
+  std::string line;
+  if (p.line) {
+    const LineFigures& l = *p.line;
+    std::optional<float> r, x;
+    if (l.Zshack) {
+      r = l.Zshack->re;
+      x = l.Zshack->im;
+    }
+    line = "," + BitsJson(l.matched_loss_db) + "," + BitsJson(l.added_loss_db) + "," +
+           BitsJson(l.total_loss_db) + "," + BitsJson(r) + "," + BitsJson(x) + "," +
+           BitsJson(l.shack_swr);
+  }
   const std::optional<float> r = p.Zfeed ? std::optional<float>(p.Zfeed->re) : std::nullopt;
   const std::optional<float> x = p.Zfeed ? std::optional<float>(p.Zfeed->im) : std::nullopt;
   const std::optional<float> line_r = p.Zline ? std::optional<float>(p.Zline->re) : std::nullopt;
@@ -386,7 +409,7 @@ std::string PointJson(const PointFigures& p) {
   return std::string("[") + (p.failed ? "1" : "0") + "," + BitsJson(p.Freq) + "," + BitsJson(p.GainDb) +
          "," + BitsJson(p.GainDbd) + "," + BitsJson(p.FbDb) + "," + BitsJson(p.FrDb) + "," + BitsJson(r) +
          "," + BitsJson(x) + "," + BitsJson(p.Swr) + "," + BitsJson(p.BeamwidthE) + "," +
-         BitsJson(p.BeamwidthH) + "," + BitsJson(line_r) + "," + BitsJson(line_x) + "]";
+         BitsJson(p.BeamwidthH) + "," + BitsJson(line_r) + "," + BitsJson(line_x) + line + "]";
 }
 
 DesignAnalysis AnalyseGiven(const GivenDesign& g, const std::string& name, float z0, bool levels) {
@@ -477,6 +500,17 @@ const char* qyx_read(const char* bytes, int size, double file_size, const char* 
                 ",\"warnings\":" + WarningsJson(read.design) + "}");
 }
 
+const char* qyx_cables() {
+  std::string j = "[";
+  for (const CoaxCable& c : CoaxCables()) {
+    if (j.size() > 1) j += ",";
+    j += "{\"name\":" + JsonString(c.name) + ",\"z0\":" + JsonNumber(c.z0) +
+         ",\"velocityFactor\":" + JsonNumber(c.velocity_factor) +
+         ",\"datasheet\":" + JsonString(c.source) + "}";
+  }
+  return Return(j + "]");
+}
+
 const char* qyx_check(const char* toml, int size) {
   const GivenDesign g = ReadGiven(toml, size, "design");
   if (!g.error_json.empty()) return Return(g.error_json);
@@ -505,6 +539,8 @@ const char* qyx_analyse(const char* toml, int size, float z0, int keep_levels, d
   j += ",\"boomFt\":" + BitsJson(a.BoomFt) + ",\"bandCentreMHz\":" + BitsJson(a.band.FreqMid);
   j += ",\"perInch\":" + JsonNumber(g.read.details.unit->per_inch);
   j += ",\"model\":" + JsonString(std::string(AnalysisModelName(a.model)));
+  j += ",\"feedline\":" +
+       (a.feedline ? JsonString(FeedlineText(*a.feedline, *a.details.unit)) : std::string("null"));
   return Return(j + "}");
 }
 
@@ -588,8 +624,10 @@ const char* qyx_text(int what, const char* toml, int size, float z0, double band
       }
       return Return(TextJson(text));
     }
-    case kTextCsv:
-      return Return(TextJson(CsvHeaderRow() + CsvRows(a)));
+    case kTextCsv: {
+      const bool line = a.feedline.has_value();
+      return Return(TextJson(CsvHeaderRow(false, false, line) + CsvRows(a, false, false, line)));
+    }
     case kTextTable:
       return Return(TextJson(BandTable(a, z0)));
     default:

@@ -29,7 +29,12 @@ const char* qyx_read(const char* bytes, int size, double file_size, const char* 
 // The warnings of a design: {warnings}.
 const char* qyx_check(const char* toml, int size);
 
-// The sweep: {points, table, warnings, boomFt, bandCentreMHz, perInch};
+// The cables a line to the shack may be: [{name, z0, velocityFactor,
+// datasheet}], in the order of the table.
+const char* qyx_cables();
+
+// The sweep: {points, table, warnings, boomFt, bandCentreMHz, perInch,
+// feedline}, feedline naming the line to the shack (null without one);
 // with keep_levels the patterns are left in qyx_levels(). Where band_low
 // and band_high are numbers (not NaN), the sweep runs over that band in
 // place of the design's own, as qyx-batch --band LOW,HIGH sweeps it.

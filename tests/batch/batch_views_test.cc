@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -518,6 +519,189 @@ TEST_F(MatchProgram, WithoutNec2cTheSizingInQyxStandsAloneAndTheOneInNecIsRefuse
   EXPECT_EQ(Batch("--size-in nec " + start).status, 2);
   EXPECT_EQ(Batch("--match hairpin m.toml --size-in neck " + start).status, 2);
   EXPECT_EQ(File("m.toml"), "<missing>");
+}
+
+}  // namespace
+}  // namespace qyx::testing
+
+namespace qyx::testing {
+namespace {
+
+using FeedlineProgram = InTempDir;
+
+// The CSV's rows of `design` by column name.
+std::vector<std::map<std::string, std::string>> NamedCsv(const std::string& out) {
+  std::vector<std::map<std::string, std::string>> rows;
+  const std::vector<std::string> lines = Split(out, '\n');
+  if (lines.empty()) return rows;
+  const std::vector<std::string> names = Split(lines[0], ',');
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> cells = Split(lines[i], ',');
+    cells.resize(names.size());
+    std::map<std::string, std::string> row;
+    for (std::size_t c = 0; c < names.size(); ++c) row[names[c]] = cells[c];
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// 30 m of RG-213 from the 5-element beam's feed: every row's figures are
+// what such a line makes of that row's own feed. By hand, for each row:
+//   ML = 30 m x (0.185302 sqrt(f) + 0.00189858 f) / 30.48 dB (RG-213's fit);
+//   |G| = (s - 1) / (s + 1) of the feed's SWR s on 50 ohms (no match: the
+//   line's load is the feed);
+//   the shack's |Gin| = |G| 10^(-ML / 10), and its SWR (1 + |Gin|) / (1 - |Gin|);
+//   the total loss 10 log10[(a^2 - |G|^2) / (a (1 - |G|^2))], a = 10^(ML / 10);
+//   the shack's impedance reflects |Gin| on 50 ohms.
+TEST_F(FeedlineProgram, EveryRowIsWhatTheLineMakesOfItsFeed) {
+  PutFile("a.yag", FileBytes(SourceDir() / "examples/5el-20m.yag"));
+  const Ran ran = Batch("a.yag --csv --feedline RG-213 --feedline-length 30m");
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  const auto rows = NamedCsv(ran.out);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSweepPoints));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.at("freq_mhz"));
+    EXPECT_EQ(row.at("feedline"), "RG-213");
+    EXPECT_EQ(row.at("feedline_length_m"), "30");
+    const double f = std::stod(row.at("freq_mhz"));
+    const double ml = 30 * (0.185302 * std::sqrt(f) + 0.00189858 * f) / 30.48;
+    EXPECT_NEAR(std::stod(row.at("line_loss_db")), ml, 1e-5);
+    const double s = std::stod(row.at("swr"));
+    const double g = (s - 1) / (s + 1);
+    const double a = std::pow(10, ml / 10);
+    const double total = 10 * std::log10((a * a - g * g) / (a * (1 - g * g)));
+    EXPECT_NEAR(std::stod(row.at("line_total_loss_db")), total, 1e-4);
+    EXPECT_NEAR(std::stod(row.at("line_added_loss_db")), total - ml, 1e-4);
+    const double gin = g / a;
+    EXPECT_NEAR(std::stod(row.at("shack_swr")), (1 + gin) / (1 - gin), 1e-4);
+    const double r = std::stod(row.at("shack_r_ohm"));
+    const double x = std::stod(row.at("shack_x_ohm"));
+    EXPECT_NEAR(std::hypot(r - 50, x) / std::hypot(r + 50, x), gin, 1e-5);
+  }
+  // The table shows the same, the line named under the heading.
+  const Ran table = Batch("a.yag --table --feedline rg213 --feedline-length 30m");
+  ASSERT_EQ(table.status, 0) << table.err;
+  const std::vector<std::string> lines = Split(table.out, '\n');
+  ASSERT_GT(lines.size(), 6u + kSweepPoints);
+  EXPECT_EQ(lines[2], "line to the shack: 30 m of RG-213 (50 ohms, velocity factor 0.66); shack SWR on 50 ohms");
+  EXPECT_EQ(Words(lines[4]), (std::vector<std::string>{"Freq", "Gain", "Gain", "F/B", "F/R", "Feed",
+                                                       "R", "Feed", "X", "SWR", "BW", "E", "BW", "H",
+                                                       "Line", "+SWR", "Shack", "R", "Shack", "X",
+                                                       "Shack"}));
+  for (int n = 0; n < kSweepPoints; ++n) {
+    const std::vector<std::string> w = Words(lines[6 + n]);
+    ASSERT_EQ(w.size(), 15u) << lines[6 + n];
+    const auto& row = rows[n];
+    const char* columns[5] = {"line_loss_db", "line_added_loss_db", "shack_r_ohm", "shack_x_ohm",
+                              "shack_swr"};
+    for (int c = 0; c < 5; ++c) {
+      EXPECT_NEAR(std::stod(w[10 + c]), std::stod(row.at(columns[c])), 5e-3 * 1.0001) << columns[c];
+    }
+  }
+  EXPECT_NE(table.out.find("\n  shack SWR <= 2    "), std::string::npos) << table.out;
+}
+
+// A design's own [feedline] gives the same rows as the options, the options
+// stand in its place, and a cable whose datasheet starts above the band
+// says that its loss there is the fit's extrapolation.
+TEST_F(FeedlineProgram, TheDesignsOwnLineAndTheOptionsAgree) {
+  const std::string design = FileBytes(SourceDir() / "examples/3el-20m.toml");
+  PutFile("plain.toml", design);
+  PutFile("lined.toml", design + "\n[feedline]\ncable = \"RG-213\"\nlength = \"30m\"\n");
+  const Ran option = Batch("plain.toml --csv --feedline RG-213 --feedline-length 30m");
+  const Ran own = Batch("lined.toml --csv");
+  ASSERT_EQ(option.status, 0) << option.err;
+  ASSERT_EQ(own.status, 0) << own.err;
+  EXPECT_EQ(CsvFigures(own.out), CsvFigures(option.out));
+  const Ran other = Batch("lined.toml --csv --feedline Aircell7 --feedline-length 100ft");
+  ASSERT_EQ(other.status, 0) << other.err;
+  EXPECT_EQ(NamedCsv(other.out)[0].at("feedline"), "Aircell 7");
+  EXPECT_EQ(NamedCsv(other.out)[0].at("feedline_length_m"), "30.48");
+  EXPECT_EQ(other.err,
+            "qyx-batch: lined.toml: warning: Aircell 7's attenuation is extrapolated by its fit: its "
+            "datasheet gives 100 to 1296 MHz\n");
+  // Without a line nothing of one is written.
+  const Ran plain = Batch("plain.toml --csv");
+  EXPECT_EQ(plain.out.find("shack"), std::string::npos);
+  const Ran json = Batch("lined.toml --json");
+  EXPECT_NE(json.out.find("\"feedline\":{\"cable\":\"RG-213\",\"length\":30.0,\"length_unit\":\"m\","
+                          "\"z0_ohm\":50.0,\"velocity_factor\":0.66,\"datasheet\":\"Belden 8267 "
+                          "(RG-213/U), as tabled in The ARRL Handbook\"}"),
+            std::string::npos)
+      << json.out.substr(0, 2000);
+  EXPECT_NE(json.out.find("\"shack_swr\":"), std::string::npos);
+  EXPECT_EQ(Batch("plain.toml --json").out.find("shack"), std::string::npos);
+}
+
+// Behind a match the line's load is what the match gives the line: a 4:1
+// balun puts four times the feed on it, and the shack sees that taken
+// through the line (|Gin| = |G| 10^(-ML / 10), G of the line's own SWR on
+// its 50 ohms, which is the match's line too).
+TEST_F(FeedlineProgram, BehindAMatchTheLineCarriesWhatTheMatchGivesIt) {
+  const std::string design = FileBytes(SourceDir() / "examples/3el-20m.toml");
+  PutFile("balun.toml", design + "\n[match]\nkind = \"balun\"\nz0 = 50\nratio = 4\n"
+                                 "\n[feedline]\ncable = \"RG-8X\"\nlength = \"20m\"\n");
+  const Ran ran = Batch("balun.toml --csv");
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const Ran json = Batch("balun.toml --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  const auto rows = NamedCsv(ran.out);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSweepPoints));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.at("freq_mhz"));
+    const double ml = std::stod(row.at("line_loss_db"));
+    const double s = std::stod(row.at("swr"));
+    const double g = (s - 1) / (s + 1);
+    const double gin = g * std::pow(10, -ml / 10);
+    EXPECT_NEAR(std::stod(row.at("shack_swr")), (1 + gin) / (1 - gin), 1e-4);
+    // The SWR on the line is the balun's: of four times the feed on 50 ohms.
+    const double r = 4 * std::stod(row.at("feed_r_ohm"));
+    const double x = 4 * std::stod(row.at("feed_x_ohm"));
+    EXPECT_NEAR(std::hypot(r - 50, x) / std::hypot(r + 50, x), g, 1e-5);
+  }
+}
+
+// A conversion keeps the line where the file has a place for it and says
+// so where it has none.
+TEST_F(FeedlineProgram, AConversionKeepsTheLineOrSaysItLeavesItOut) {
+  const std::string line = "\n[feedline]  # the coaxial line from the feed to the shack\n"
+                           "cable = \"LMR-400\"\nlength = \"100ft\"\n";
+  PutFile("lined.toml", FileBytes(SourceDir() / "examples/3el-20m.toml") + line);
+  const Ran toml = Batch("--convert again.toml lined.toml");
+  ASSERT_EQ(toml.status, 0) << toml.err;
+  EXPECT_EQ(toml.err, "");
+  EXPECT_NE(FileBytes("again.toml").find(line), std::string::npos) << FileBytes("again.toml");
+  const Ran yag = Batch("--convert lined.yag lined.toml");
+  ASSERT_EQ(yag.status, 0) << yag.err;
+  EXPECT_EQ(yag.err,
+            "qyx-batch: lined.toml: warning: the fixed-column file has no place for the line to the "
+            "shack; lined.yag leaves it out\n");
+  EXPECT_EQ(FileBytes("lined.yag"), FileBytes(SourceDir() / "examples/3el-20m.yag"));
+}
+
+TEST_F(FeedlineProgram, ALineThatCannotBeIsBadUsage) {
+  PutFile("a.yag", FileBytes(SourceDir() / "examples/3el-20m.yag"));
+  const struct {
+    const char* arguments;
+    const char* says;
+  } cases[] = {
+      {"a.yag --table --feedline RG-999 --feedline-length 30m", "is no cable of the table"},
+      {"a.yag --table --feedline RG-213", "--feedline-length"},
+      {"a.yag --table --feedline-length 30m", "--feedline"},
+      {"a.yag --table --feedline RG-213 --feedline-length 30furlongs", "is no length"},
+      {"a.yag --table --feedline RG-213 --feedline-length 2km", "is no length"},
+      {"a.yag --table --feedline RG-213 --feedline-length 1001", "at most 1000 metres"},
+      {"a.yag --table --feedline RG-213 --feedline-length 0m", "above 0"},
+      {"a.yag --feedline RG-213 --feedline-length 30m", "has no effect here"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Ran ran = Batch(c.arguments);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_NE(ran.err.find(c.says), std::string::npos) << ran.err;
+  }
 }
 
 }  // namespace

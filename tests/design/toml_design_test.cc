@@ -827,3 +827,82 @@ tubes = [ { diameter = 6, length = 500 } ]
 
 }  // namespace
 }  // namespace qyx::testing
+
+namespace qyx::testing {
+namespace {
+
+// The line to the shack: its cable named as a builder writes it, its length
+// in the design's unit or with a unit of its own, each written back as it
+// was given.
+TEST(TomlDesign, ReadsAndWritesTheFeedlineAsGiven) {
+  const std::string tube = "[[element]]\ntubes = [ { diameter = 1, length = 100 } ]\n";
+  struct Case {
+    std::string feedline;
+    const char* cable;
+    double metres;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"cable = \"rg213\"\nlength = \"30m\"\n", "RG-213", 30, "cable = \"RG-213\"\nlength = \"30m\"\n"},
+      {"cable = \"LMR 400\"\nlength = \"100 ft\"\n", "LMR-400", 30.48,
+       "cable = \"LMR-400\"\nlength = \"100ft\"\n"},
+      // A bare number is in the design's unit: 1200 in is 30.48 m.
+      {"cable = \"Aircell 7\"\nlength = 1200\n", "Aircell 7", 30.48,
+       "cable = \"Aircell 7\"\nlength = 1200\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.feedline);
+    const TomlRead read = Read(std::string(kSingleHead) + "[feedline]\n" + c.feedline + tube);
+    ASSERT_TRUE(read.ok()) << read.fault->message;
+    ASSERT_TRUE(read.details.feedline.has_value());
+    EXPECT_EQ(read.details.feedline->cable->name, c.cable);
+    EXPECT_NEAR(read.details.feedline->length * 0.0254, c.metres, 1e-4);
+    std::string why;
+    const std::string text = TomlDesignText(read.design, why, read.details);
+    ASSERT_FALSE(text.empty()) << why;
+    EXPECT_NE(text.find(std::string("[feedline]  # the coaxial line from the feed to the shack\n") +
+                        c.written),
+              std::string::npos)
+        << text;
+    const TomlRead back = Read(text);
+    ASSERT_TRUE(back.ok()) << back.fault->message;
+    EXPECT_EQ(TomlDesignText(back.design, why, back.details), text);
+  }
+  // A design without a line has no [feedline] written.
+  const TomlRead bare = Read(std::string(kSingleHead) + tube);
+  std::string why;
+  EXPECT_EQ(TomlDesignText(bare.design, why, bare.details).find("feedline"), std::string::npos);
+}
+
+TEST(TomlDesign, RefusesAFeedlineNoBuilderCouldRun) {
+  const std::string tube = "[[element]]\ntubes = [ { diameter = 1, length = 100 } ]\n";
+  auto line = [&](const std::string& body) {
+    return std::string(kSingleHead) + "[feedline]\n" + body + tube;
+  };
+  const std::string cables =
+      "cable must be one of RG-58, RG-8X, RG-213, LMR-400, Aircell 7, Ecoflex 10, LDF4-50A";
+  const std::string length_rule =
+      "length must be a number of inches above 0, or a length with its unit such as \"30m\" or "
+      "\"100ft\"";
+  const Refusal cases[] = {
+      {line("cable = \"RG-999\"\nlength = 100\n"), 8, 9, cables},
+      {line("cable = 213\nlength = 100\n"), 8, 9, cables},
+      {line("cable = \"RG-213\"\nlength = \"thirty metres\"\n"), 9, 10, length_rule},
+      {line("cable = \"RG-213\"\nlength = true\n"), 9, 10, length_rule},
+      {line("cable = \"RG-213\"\nlength = 0\n"), 9, 10, "length must be a number of inches above 0"},
+      {line("cable = \"RG-213\"\nlength = \"-3m\"\n"), 9, 10, "length must be a number of metres above 0"},
+      {line("cable = \"RG-213\"\nlength = \"1001m\"\n"), 9, 10,
+       "length must be at most 1000 metres in a real feedline"},
+      {line("cable = \"RG-213\"\n"), 7, 1,
+       "the feedline has no length: give length, from the feed to the shack"},
+  };
+  ExpectRefused(cases);
+  const TomlRead longest = Read(line("cable = \"RG-213\"\nlength = \"1000m\"\n"));
+  EXPECT_TRUE(longest.ok()) << longest.fault->message;
+  const TomlRead extra = Read(line("cable = \"RG-213\"\nlength = 100\nloss = 3\n"));
+  ASSERT_FALSE(extra.ok());
+  EXPECT_NE(extra.fault->message.find("loss"), std::string::npos) << extra.fault->message;
+}
+
+}  // namespace
+}  // namespace qyx::testing

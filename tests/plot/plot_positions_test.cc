@@ -16,6 +16,7 @@
 
 #include "../support/program_run.h"
 #include "../support/rendered_picture.h"
+#include "design/coax_cables.h"
 #include "plot/svg_plot.h"
 
 namespace qyx::testing {
@@ -475,6 +476,50 @@ TEST_F(PlotPositions, EveryTextIsInkedInsideTheBoxTheLayoutGaveIt) {
   std::vector<PlottedDesign> designs;
   for (std::size_t i = 0; i < analyses.size(); ++i) designs.push_back({&analyses[i], names[i]});
   ExpectTextInkedInsideItsBox(DrawPlots(designs, PlotOptions{}), "overlay");
+}
+
+}  // namespace
+}  // namespace qyx::testing
+
+namespace qyx::testing {
+namespace {
+
+// A line to the shack draws the shack's SWR beside the feed's, in the
+// design's colour: with the feed at SWR 2 all across the band and the shack
+// at 1.4, the SWR chart's curve pixels lie on its "2.0" and "1.4" tick
+// heights and nowhere else, and the legend names the line.
+TEST_F(PlotPositions, TheShacksSwrIsDrawnBesideTheFeeds) {
+  DesignAnalysis a = ByHand({100, 0}, 30, 60, Flat);
+  Feedline line;
+  line.cable = CoaxCableNamed("RG-213");
+  line.length = static_cast<float>(30 / 0.0254);
+  line.unit = LengthUnitNamed("m");
+  a.feedline = line;
+  for (PointFigures& p : a.points) {
+    p.Swr = 2.0f;
+    LineFigures figures;
+    figures.shack_swr = 1.4f;
+    p.line = figures;
+  }
+  const std::vector<PlottedDesign> designs = {{&a, "lined"}};
+  const SvgDrawing drawing = DrawPlots(designs, PlotOptions{});
+  ASSERT_TRUE(Render(drawing.svg, "shack.png")) << FileBytes("renderer.txt");
+  const Picture picture = ReadPng("shack.png");
+  const std::string title = "SWR on 50 ohms";
+  const Box legend = BoxOf(drawing, "at the shack, 30 m of RG-213", title);
+  const Box axis_title = BoxOf(drawing, "Frequency (MHz)", title);
+  const Box chart{0, legend.y1 + 2, drawing.width / 2.0, axis_title.y0};
+  const double at_2 = MiddleY(BoxOf(drawing, "2.0", title));
+  const double at_14 = MiddleY(BoxOf(drawing, "1.4", title));
+  int on_2 = 0;
+  int on_14 = 0;
+  for (const Spot& s : PixelsOf(picture, ColourOf(drawing.colours[0]), chart)) {
+    if (std::fabs(s.y - at_2) <= kPlaceTolerance) ++on_2;
+    else if (std::fabs(s.y - at_14) <= kPlaceTolerance) ++on_14;
+    else ADD_FAILURE() << "a curve pixel at " << s.x << "," << s.y << " is on neither SWR";
+  }
+  EXPECT_GT(on_2, 100);
+  EXPECT_GT(on_14, 100);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import qyx
-from conftest import batch_json, run_batch
+from conftest import SOURCE_DIR, batch_json, run_batch
 
 # The C library's own decimal-to-float conversion: a float written as its
 # shortest decimal reads back as exactly that float, with no detour through
@@ -149,3 +149,77 @@ def test_a_reference_impedance_that_is_no_impedance_is_refused(examples, kwargs,
 def test_analyse_many_refuses_no_threads(examples):
     with pytest.raises(ValueError, match="jobs must be at least 1"):
         qyx.analyse_many([qyx.Design.read(str(examples[0]))], jobs=0)
+
+
+def test_a_line_to_the_shack_gives_the_floats_of_qyx_batch(examples):
+    path = examples[0]
+    doc = batch_json("--feedline", "RG-213", "--feedline-length", "30m", path)["designs"][0]
+    result = qyx.analyse(qyx.Design.read(str(path)), feedline="rg213", feedline_length="30m")
+    assert result.feedline == "30 m of RG-213 (50 ohms, velocity factor 0.66)"
+    points = doc["points"]
+    for name in ("line_loss_db", "line_added_loss_db", "line_total_loss_db", "shack_swr"):
+        assert_same_floats(getattr(result, name), [p[name] for p in points], name)
+    assert_same_floats(result.shack_z.real, [p["shack_r_ohm"] for p in points], "shack_r_ohm")
+    assert_same_floats(result.shack_z.imag, [p["shack_x_ohm"] for p in points], "shack_x_ohm")
+    assert result.shack_z.dtype == np.complex64
+    # A number is metres: 30 is the same line.
+    again = qyx.analyse(qyx.Design.read(str(path)), feedline="RG-213", feedline_length=30)
+    assert np.array_equal(again.shack_swr, result.shack_swr)
+    # Without a line there is none, and the rest is as it was.
+    plain = qyx.analyse(qyx.Design.read(str(path)))
+    assert plain.feedline is None and plain.shack_swr is None and plain.shack_z is None
+    assert plain.line_loss_db is None
+    assert np.array_equal(plain.swr, result.swr)
+    # No match: the line sees the feed.
+    assert np.array_equal(plain.line_z, plain.feed_z)
+
+
+@pytest.mark.parametrize("kwargs, text", [
+    ({"feedline": "RG-999", "feedline_length": "30m"}, "feedline must be one of RG-58, RG-8X"),
+    ({"feedline": "RG-213"}, "a feedline needs its feedline_length"),
+    ({"feedline_length": "30m"}, "a feedline_length needs a feedline"),
+    ({"feedline": "RG-213", "feedline_length": "30 furlongs"}, "feedline_length must be a length"),
+    ({"feedline": "RG-213", "feedline_length": [30]}, "feedline_length must be a length"),
+    ({"feedline": "RG-213", "feedline_length": 0}, "feedline_length must be a number of metres above 0"),
+    ({"feedline": "RG-213", "feedline_length": float("nan")}, "above 0"),
+    ({"feedline": "RG-213", "feedline_length": "5000ft"}, "at most 3280.84 feet"),
+])
+def test_a_line_that_cannot_be_is_refused(examples, kwargs, text):
+    design = qyx.Design.read(str(examples[0]))
+    with pytest.raises(ValueError, match=text):
+        qyx.analyse(design, **kwargs)
+    with pytest.raises(ValueError, match=text):
+        qyx.analyse_many([design], **kwargs)
+
+
+def test_a_designs_own_line_is_kept_pickled_and_written(tmp_path, examples):
+    import pickle
+    design = qyx.Design.read(str(examples[0])).with_feedline("LMR-400", "100ft")
+    assert design.feedline == {"cable": "LMR-400", "length": 100.0, "unit": "ft"}
+    assert pickle.loads(pickle.dumps(design)).feedline == design.feedline
+    assert design.replace(label="other").feedline == design.feedline
+    own = qyx.analyse(design)
+    given = qyx.analyse(qyx.Design.read(str(examples[0])), feedline="LMR-400",
+                        feedline_length="100ft")
+    assert np.array_equal(own.shack_z, given.shack_z)
+    design.write(str(tmp_path / "lined.toml"))
+    assert 'cable = "LMR-400"\nlength = "100ft"\n' in (tmp_path / "lined.toml").read_text()
+    assert qyx.Design.read(str(tmp_path / "lined.toml")).feedline == design.feedline
+    # The fixed-column file has no place for it: refused, not lost.
+    with pytest.raises(qyx.DesignError, match="only a TOML design holds"):
+        design.write(str(tmp_path / "lined.yag"))
+    assert not (tmp_path / "lined.yag").exists()
+    design.with_feedline(None).write(str(tmp_path / "plain.yag"))
+    assert design.with_feedline(None).feedline is None
+
+
+def test_behind_a_balun_the_line_sees_four_times_the_feed(tmp_path):
+    source = (SOURCE_DIR / "examples" / "3el-20m-single.toml").read_text()
+    path = tmp_path / "balun.toml"
+    path.write_text(source + '\n[match]\nkind = "balun"\nz0 = 50\nratio = 4\n')
+    result = qyx.analyse(qyx.Design.read(str(path)), feedline="RG-8X", feedline_length="20m")
+    np.testing.assert_allclose(result.line_z, 4 * result.feed_z, rtol=1e-6)
+    # The shack sees the line's load, not the feed: |Gin| = |G| 10^(-ML / 10).
+    z = result.line_z.astype(np.complex128)
+    g = np.abs((z - 50) / (z + 50)) * 10 ** (-result.line_loss_db.astype(np.float64) / 10)
+    np.testing.assert_allclose(result.shack_swr, (1 + g) / (1 - g), rtol=1e-5)

@@ -185,6 +185,37 @@ def test_a_pickled_boom_is_checked_as_the_toml_reader_checks_it(tmp_path, diamet
                                                                       "mounting": "bonded"}
 
 
+# (the pickled line's cable, its length in inches and the unit it was given
+# in; the TOML design's [feedline] lines that hold the same)
+TAMPERED_LINES = [
+    ("RG-213", 0.0, "m", 'cable = "RG-213"\nlength = "0m"'),
+    ("RG-213", -5 / 25.4, "", 'cable = "RG-213"\nlength = -5'),  # in the design's millimetres
+    ("RG-213", 1001 / 0.0254, "m", 'cable = "RG-213"\nlength = "1001m"'),
+]
+
+
+@pytest.mark.parametrize("cable,inches,unit,lines", TAMPERED_LINES)
+def test_a_pickled_feedline_is_checked_as_the_toml_reader_checks_it(tmp_path, cable, inches, unit,
+                                                                    lines):
+    source = example("20el-70cm-single.toml").read_text()
+    path = tmp_path / "line.toml"
+    path.write_text(source.replace("[band]", "[feedline]\n" + lines + "\n\n[band]", 1))
+    with pytest.raises(qyx.DesignError) as from_file:
+        qyx.Design.read(str(path))
+    design = qyx.Design.read(str(example("20el-70cm-single.toml")))
+    state = design.__getstate__()
+    assert len(state) == 5  # a design without a line pickles as it always did
+    with pytest.raises(qyx.DesignError) as from_pickle:
+        pickle.loads(pickled_with_state(design, (*state, (cable, inches, unit))))
+    said = str(from_file.value).split(": ", 2)[2]
+    assert str(from_pickle.value) == "[feedline] " + said
+    # A cable no table has is no design's state at all.
+    with pytest.raises(Exception, match="not the state of a qyx.Design"):
+        pickle.loads(pickled_with_state(design, (*state, ("RG-999", 1200.0, ""))))
+    lined = design.with_feedline("Ecoflex 10", "25m")
+    assert pickle.loads(pickle.dumps(lined)).feedline == lined.feedline
+
+
 def embedded_null():
     """What Python's own open says of a path with a NUL in it."""
     with pytest.raises(ValueError) as raised:

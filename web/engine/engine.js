@@ -9,6 +9,7 @@
 //     feed: { kind: "phased", zo } | { kind: "single", element },
 //     boom?: { mounting: "insulated"|"bonded"|"none", diameter? },
 //     match?: { kind: "hairpin", z0, wire, spacing, length } | { kind: "balun", z0, ratio },
+//     feedline?: { cable, length },  // the line to the shack; length "30m" or in the design's units
 //     elements: [ { position } or { spacing }, tubes: [ { diameter, length } ] ] }
 //
 // elements from the rear, tubes from the boom outwards (each length one side
@@ -86,9 +87,10 @@ function designToml(design) {
   if (feed.zo !== undefined) put(`zo = ${tomlValue(feed.zo)}`, { field: 'zo' });
   if (feed.element !== undefined) put(`element = ${tomlValue(feed.element)}`, { field: 'element' });
   // The tables a design may add: how its elements sit on the boom, what
-  // matches its feed to the line, and the model it is analysed in; each key
+  // matches its feed to the line, the line to the shack, and the model it
+  // is analysed in; each key
   // as the page holds it.
-  for (const table of ['boom', 'match', 'analysis']) {
+  for (const table of ['boom', 'match', 'feedline', 'analysis']) {
     const value = design[table];
     if (value === undefined || value === null) continue;
     put(`[${table}]`, { table, field: table });
@@ -164,7 +166,7 @@ function floatOf(bits) {
 // A point as the C++ side sends it: failed, then the bits of each figure
 // (null where it is not defined), in this order.
 function pointOf(f) {
-  const [failed, mhz, gain, gainDbd, fb, fr, zr, zx, swr, beamwidthE, beamwidthH, lr, lx] = f;
+  const [failed, mhz, gain, gainDbd, fb, fr, zr, zx, swr, beamwidthE, beamwidthH, lr, lx, ...line] = f;
   const bits = { gain, fb };
   if (fr !== null) bits.fr = fr;
   if (zr !== null) {
@@ -188,7 +190,20 @@ function pointOf(f) {
     swr: floatOf(swr),
     beamwidthE: floatOf(beamwidthE),
     beamwidthH: floatOf(beamwidthH),
+    // Through a line to the shack: its loss and what the shack end sees;
+    // null without one.
+    shack: line.length ? shackOf(line) : null,
     bits,
+  };
+}
+
+function shackOf([loss, added, total, sr, sx, swr]) {
+  return {
+    lossDb: floatOf(loss),
+    addedLossDb: floatOf(added),
+    totalLossDb: floatOf(total),
+    z: sr === null ? null : { r: floatOf(sr), x: floatOf(sx) },
+    swr: floatOf(swr),
   };
 }
 
@@ -325,6 +340,8 @@ function makeEngine(core) {
         z0: reference,
         // "specified", or "calibrated": calibrated to NEC-2.
         model: result.model,
+        // "30 m of RG-213 (50 ohms, velocity factor 0.66)", or null.
+        feedline: result.feedline,
       };
     },
 
@@ -351,6 +368,12 @@ function makeEngine(core) {
         point.hPlane = Array.from(core.HEAPF32.subarray(at + kAngleSteps, at + 2 * kAngleSteps));
       }
       return point;
+    },
+
+    // The cables a line to the shack may be: [{ name, z0, velocityFactor,
+    // datasheet }], in the order of qyx-batch's table.
+    cables() {
+      return call('qyx_cables', [], [], []);
     },
 
     // The TOML design qyx-batch --convert x.toml writes (inches, spacings).

@@ -38,9 +38,17 @@ export function drawCharts(ids, traces, { z0, index, at = pointsAt(traces, index
   // the engine's own SWR where the trace was analysed on this Z0, else from its feed impedance
   const swrAt = (p, t) => t.z0 === z0 && p.swr !== undefined ? p.swr : swrOf(lineZ(p), z0);
   const swr = series(swrAt);
+  // Through a line to the shack, the SWR there, dotted beside the feed's (on the cable's own
+  // impedance, as qyx-batch gives it).
+  for (const t of traces) {
+    if (!t.points.some(p => p.shack)) continue;
+    swr.push({ name: `${t.name} at the shack`, colour: t.colour, dash: '1 3', shack: true,
+               points: t.points.map(p => [p.mhz, live(p) ? value(p.shack?.swr) : null]) });
+  }
   const band = traces[0] ? swrBand(traces[0].points.map(p => [p.mhz, live(p) ? value(swrAt(p, traces[0])) : null]), 2) : null;
   const clipped = swr.some(s => s.points.some(p => p[1] > 10));
-  drawFreqChart(ids.swr, { title: `SWR on ${z0} Ω${clipped ? ' (above 10 drawn at 10)' : ''}`, short: `SWR on ${z0} Ω`, yLabel: 'SWR', unit: '', series: swr, floor: 1, ceiling: 10,
+  const shackNote = swr.some(s => s.shack) ? ', dotted at the shack' : '';
+  drawFreqChart(ids.swr, { title: `SWR on ${z0} Ω${shackNote}${clipped ? ' (above 10 drawn at 10)' : ''}`, short: `SWR on ${z0} Ω`, yLabel: 'SWR', unit: '', series: swr, floor: 1, ceiling: 10,
     levels: [{ value: 2 }], bands: band ? [{ lo: band.lo, hi: band.hi, colour: '#dcebf9' }] : [], marker: marker(swrAt) });
 
   const rx = [];

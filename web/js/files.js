@@ -53,5 +53,5 @@ export function maaRefusal(design) {
 // What of the design a .maa file has no place for, in the words of a sentence.
 export function leftOutOfMaa(design) {
   return [design.boom && 'the boom mounting', design.match && 'the match',
-          design.analysis?.model && 'the analysis model'].filter(Boolean);
+          design.feedline && 'the line to the shack', design.analysis?.model && 'the analysis model'].filter(Boolean);
 }

@@ -12,7 +12,7 @@ import { el, text, ticks, pathOf, runsOf, startChart, widthOf, boxOf } from './s
 //         ceiling?: number, marker?: { mhz, values: [{ colour, value }] } }
 export function drawFreqChart(svg, chart) {
   const W = widthOf(svg, 440);
-  const H = Math.round(Math.max(W < 220 ? 140 : 150, Math.min(230, W * 0.5)));
+  const H = Math.round(Math.max(W < 220 ? 126 : 150, Math.min(230, W * 0.5)));
   const narrow = W < 300;
   const M = { left: narrow ? 40 : 52, right: chart.right ? (narrow ? 40 : 52) : 14, top: 34, bottom: 32 };
   const place = startChart(svg, W, H, chart.title);

@@ -11,6 +11,7 @@ import { watchWidths } from './svg.js';
 import { Snapshots, CURRENT, NEC } from './snapshots.js';
 import { NecPanel } from './nec-panel.js';
 import { MatchPanel } from './match.js';
+import { FeedlinePanel } from './feedline.js';
 import { saveWorking, loadWorking, discardWorking, onOtherTab, keepRefused, refusedWorking, forgetRefused, markUnkept, wasUnkept } from './storage.js';
 import { onFiles, download, stemOf, maaRefusal, leftOutOfMaa } from './files.js';
 import { ask } from './ask.js';
@@ -215,6 +216,7 @@ function update(kind) {
   showCutSheet(design);
   showSweepCaption();
   studio.match.draw(design, kind);
+  studio.feedline.draw(design, kind, a?.feedline);
   const warnings = a?.warnings ?? [];
   $('warnings').hidden = warnings.length === 0;
   $('warning-list').replaceChildren(...warningItems(warnings));
@@ -542,8 +544,10 @@ function save(kind) {
     download(name, text, kind.endsWith('csv') ? 'text/csv' : 'text/plain');
     // The fixed-column file has no place for the boom: the design is not all saved until a TOML
     // file holds it.
-    if (kind === 'yag' && d.boom) {
-      say(`Saved ${name}; the fixed-column file has no place for the boom mounting and leaves it out: save as TOML to keep it.`);
+    const lostYag = kind === 'yag' ? [d.boom && 'the boom mounting', d.feedline && 'the line to the shack'].filter(Boolean) : [];
+    if (lostYag.length) {
+      const them = lostYag.length > 1 ? 'them' : 'it';
+      say(`Saved ${name}; the fixed-column file has no place for ${lostYag.join(' or ')} and leaves ${them} out: save as TOML to keep ${them}.`);
       return;
     }
     // Nor has the .maa file a place for the boom, the match or the model.
@@ -638,6 +642,16 @@ async function start() {
       const refusal = propose(design);
       if (refusal) { say(`The match cannot be applied: ${refusalOf(refusal)}`, true); return; }
       studio.editor.clearAllErrors();
+    },
+    message: messageOf,
+  });
+  studio.feedline = new FeedlinePanel({
+    design: () => studio.store.design,
+    cables: studio.engine.cables(),
+    change: design => {
+      const refusal = propose(design);
+      if (!refusal) studio.editor.clearAllErrors();
+      return refusal;
     },
     message: messageOf,
   });

@@ -88,7 +88,11 @@ export function figuresRows(at, apartAt = at) {
   const apart = new Map(apartFigures(apartAt).map(f => [f.key, f]));
   const head = node('thead');
   const hr = node('tr');
-  for (const h of ['', 'MHz', 'gain dBi', 'dBd', 'F/B dB', 'F/R dB', 'BW E°', 'BW H°', 'feed R Ω', 'feed X Ω', 'SWR']) hr.append(node('th', h, { scope: 'col' }));
+  // The line to the shack's columns only where a trace has one.
+  const lined = at.some(a => a.point?.shack);
+  const heads = ['', 'MHz', 'gain dBi', 'dBd', 'F/B dB', 'F/R dB', 'BW E°', 'BW H°', 'feed R Ω', 'feed X Ω', 'SWR'];
+  if (lined) heads.push('line loss dB', 'shack SWR');
+  for (const h of heads) hr.append(node('th', h, { scope: 'col' }));
   head.append(hr);
   const body = node('tbody');
   for (const { trace, point: p } of at) {
@@ -97,7 +101,7 @@ export function figuresRows(at, apartAt = at) {
     name.style.color = trace.colour;
     tr.append(name, node('td', num(p.mhz, 3)));
     if (p.failed) {
-      const td = node('td', 'failed: an element current is zero', { colspan: 9 });
+      const td = node('td', 'failed: an element current is zero', { colspan: lined ? 11 : 9 });
       tr.append(td);
     } else {
       for (const [v, d, key] of [[p.gainDbi, 2, 'gainDbi'], [p.gainDbd, 2], [p.fbDb, 2, 'fbDb'], [p.frDb, 2, 'frDb'], [p.beamwidthE, 1],
@@ -110,6 +114,7 @@ export function figuresRows(at, apartAt = at) {
         }
         tr.append(td);
       }
+      if (lined) tr.append(node('td', num(p.shack?.totalLossDb, 2)), node('td', num(p.shack?.swr, 2)));
     }
     body.append(tr);
   }
