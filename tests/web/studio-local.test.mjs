@@ -175,7 +175,8 @@ test('the single file from file://, with no server: every example\'s figures are
 });
 
 test('the single file from file:// runs NEC-2 from the nec2c.js beside it, and says where it belongs when it is not', async () => {
-  const folder = unpacked('nec');
+  // unpacked where a user's stick may put it: a folder name with a space and a letter beyond ASCII
+  const folder = unpacked('On the stick, Jürgen');
   const page = await openStudio({ context: chromium.context, url: pathToFileURL(join(folder, 'qyx-studio.html')).href });
   const name = '3el-20m-single.toml';
   await loadExample(page, name);
