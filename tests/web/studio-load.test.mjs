@@ -61,6 +61,13 @@ test('served, the engine\'s WebAssembly is a file of its own, compiled as it str
     assert.doesNotMatch(text, /AGFzbQ/, `${path} holds a WebAssembly module`);
   }
   assert.ok(!paths().includes('/web/studio.js'), 'the served page runs its modules, not the bundle');
+  // built without debug information: no names, no source map, no custom section at all
+  const sections = await page.evaluate(async (url) => {
+    const module = await WebAssembly.compile(await (await fetch(url)).arrayBuffer());
+    return ['name', 'sourceMappingURL', 'external_debug_info', 'producers', 'target_features']
+      .filter((name) => WebAssembly.Module.customSections(module, name).length > 0);
+  }, server.url('web/engine/qyx-core.wasm'));
+  assert.deepEqual(sections, []);
   // and the figures are the engine's: the table of the example it opens on
   assert.match(await page.textContent('#band-table'), /SWR <= 2/);
   assert.deepEqual(await page.evaluate(() => window.qyxStudio.analysis.points.length), 19);
