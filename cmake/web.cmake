@@ -38,14 +38,14 @@ target_include_directories(qyx-core PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(qyx-core SYSTEM PRIVATE ${QYX_WEB_TOML_DIR})
 target_compile_options(qyx-core PRIVATE ${QYX_WEB_LEAN} -fwasm-exceptions)
 target_link_libraries(qyx-core PRIVATE qyx_web_numeric)
-# Only what web/engine/engine.js calls.
 set(QYX_WEB_EXPORTS _qyx_read _qyx_check _qyx_analyse _qyx_levels _qyx_text _qyx_with_units
   _qyx_nec_figures _qyx_size_match _malloc _free)
 string(REPLACE ";" "," QYX_WEB_EXPORTS "${QYX_WEB_EXPORTS}")
 # The module is its own file, qyx-core.wasm beside its JavaScript glue
 # qyx-core.js: served, the page compiles it as it streams in; the forms that
-# open from a local folder hold it inline (scripts/web-local). The glue takes
-# from the page only what engine.js hands it.
+# open from a local folder hold it inline (scripts/web-local). It exports only
+# the functions web/engine/engine.js calls, and the glue takes from the page
+# only what engine.js hands it.
 target_link_options(qyx-core PRIVATE -O3 -flto -fwasm-exceptions
   -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createQyxCore
   -sENVIRONMENT=web,worker -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=1 -sMALLOC=emmalloc
