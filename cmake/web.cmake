@@ -22,22 +22,35 @@ set(QYX_WEB_TOML_DIR ${CMAKE_BINARY_DIR}/toml-headers)
 file(MAKE_DIRECTORY ${QYX_WEB_TOML_DIR})
 file(CREATE_LINK ${QYX_TOMLPP_INCLUDE}/toml++ ${QYX_WEB_TOML_DIR}/toml++ SYMBOLIC)
 
-# The core is built without C++ exceptions, as its hot loops should be; the
-# design readers catch their own.
+# Built for size where it costs no speed: the numerical core (the hot loops
+# of every sweep point) at -O3, as the native build, and the rest (the
+# readers and writers, the texts, the JSON the page reads) at -Oz. C++
+# exceptions, which only the readers throw, are WebAssembly's own
+# (-fwasm-exceptions: no JavaScript trampoline around every call that may
+# throw); link-time optimisation drops what the exports never reach. The core
+# itself is built without exceptions, as its hot loops should be.
+set(QYX_WEB_LEAN -Oz -flto)
 add_library(qyx_web_numeric STATIC ${QYX_WEB_NUMERIC_SOURCES})
 target_include_directories(qyx_web_numeric PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(qyx_web_numeric PRIVATE -O3 -flto)
 add_executable(qyx-core ${QYX_WEB_SOURCES})
 target_include_directories(qyx-core PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(qyx-core SYSTEM PRIVATE ${QYX_WEB_TOML_DIR})
-target_compile_options(qyx-core PRIVATE -fexceptions)
+target_compile_options(qyx-core PRIVATE ${QYX_WEB_LEAN} -fwasm-exceptions)
 target_link_libraries(qyx-core PRIVATE qyx_web_numeric)
 set(QYX_WEB_EXPORTS _qyx_read _qyx_check _qyx_analyse _qyx_levels _qyx_point _qyx_point_levels _qyx_text _qyx_with_units
   _qyx_nec_figures _qyx_size_match _qyx_cables _malloc _free)
 string(REPLACE ";" "," QYX_WEB_EXPORTS "${QYX_WEB_EXPORTS}")
-target_link_options(qyx-core PRIVATE -fexceptions
-  -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createQyxCore -sSINGLE_FILE=1
-  -sENVIRONMENT=web,worker -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=1
+# The module is its own file, qyx-core.wasm beside its JavaScript glue
+# qyx-core.js: served, the page compiles it as it streams in; the forms that
+# open from a local folder hold it inline (scripts/web-local). It exports only
+# the functions web/engine/engine.js calls, and the glue takes from the page
+# only what engine.js hands it.
+target_link_options(qyx-core PRIVATE -O3 -flto -fwasm-exceptions
+  -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createQyxCore
+  -sENVIRONMENT=web,worker -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=1 -sMALLOC=emmalloc
+  -sINCOMING_MODULE_JS_API=print,printErr,locateFile,wasmBinary
   -sEXPORTED_FUNCTIONS=${QYX_WEB_EXPORTS}
-  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8)
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
 set_target_properties(qyx-core PROPERTIES SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/web/engine)

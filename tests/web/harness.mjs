@@ -44,12 +44,27 @@ const kBlankPath = '/__blank.html';
 const kBlank = '<!doctype html><html lang="en"><head><meta charset="utf-8"><title>blank</title></head><body></body></html>';
 
 // Serves the files under `root` on 127.0.0.1 at a port of the system's
-// choosing; nothing outside `root` is served.
-export async function startServer(root = repoRoot) {
+// choosing; nothing outside `root` is served. `requests`, when given, is an
+// array to which each request served is added as it is answered: { path,
+// status, bytes } (bytes: the body's length, uncompressed).
+export async function startServer(root = repoRoot, { requests } = {}) {
   const base = resolve(root);
   const server = createServer(async (request, response) => {
+    let path = null;
     try {
-      const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+      path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    } catch {
+      // answered below as not found
+    }
+    if (requests) {
+      const end = response.end.bind(response);
+      response.end = (body) => {
+        requests.push({ path, status: response.statusCode, bytes: body ? Buffer.byteLength(body) : 0 });
+        return end(body);
+      };
+    }
+    try {
+      if (path === null) throw new Error('not a path');
       if (path === kBlankPath) {
         response.writeHead(200, { 'content-type': kTypes['.html'] });
         response.end(kBlank);
@@ -115,9 +130,10 @@ export async function launchBrowser({ locale } = {}) {
   };
 }
 
-// The server and the browser together; stop() ends both.
-export async function start({ locale } = {}) {
-  const server = await startServer();
+// The server and the browser together; stop() ends both. `requests`: as
+// startServer takes it; `locale`: the browser's language.
+export async function start({ locale, requests } = {}) {
+  const server = await startServer(repoRoot, { requests });
   let browser;
   try {
     browser = await launchBrowser({ locale });

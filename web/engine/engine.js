@@ -1,6 +1,6 @@
 // The engine of QYX Studio: QYX's own C++ (the design readers and writers,
 // the analysis and qyx-batch's text outputs) compiled to WebAssembly
-// (qyx-core.js, a single file that holds the module), behind one small
+// (qyx-core.wasm, with its JavaScript glue qyx-core.js), behind one small
 // interface.
 //
 // A design is a plain object with the TOML design's own keys and meaning:
@@ -20,6 +20,8 @@
 // A design that was read from a file also carries `fileName`, the name its
 // outputs give it (qyx-batch's path), and `format` ("toml" or
 // "fixed-column").
+
+import { inlineWasm } from './placement.js';
 
 const kAngleSteps = 180;
 
@@ -143,12 +145,30 @@ function safeName(name) {
 
 let loading = null;
 
-// Loads the WebAssembly engine once; every call gives the same engine.
+// The WebAssembly module the engine runs, a file beside its glue. There is one build today; where
+// builds for different processors stand side by side, this is where the one to run is chosen,
+// once, at start.
+function engineWasm() {
+  return 'qyx-core.wasm';
+}
+
+// Loads the WebAssembly engine once; every call gives the same engine. Served, the module is
+// fetched as its own file and compiled as it streams in (the glue uses
+// WebAssembly.instantiateStreaming where the server gives it as application/wasm); a page that
+// holds the module itself (opened from a local folder) hands its bytes to the glue.
 export async function loadEngine() {
   if (!loading) {
     loading = (async () => {
       const { default: createQyxCore } = await import('./qyx-core.js');
-      const core = await createQyxCore({ print: () => {}, printErr: () => {} });
+      const wasm = engineWasm();
+      const held = inlineWasm(wasm);
+      const core = await createQyxCore({
+        print: () => {},
+        printErr: () => {},
+        ...(held
+          ? { wasmBinary: held }
+          : { locateFile: (path) => (path.endsWith('.wasm') ? new URL(wasm, import.meta.url).href : path) }),
+      });
       return makeEngine(core);
     })();
   }

@@ -4,26 +4,29 @@
 // licence (nec2c-COPYING beside this file); the page only hands it a deck
 // and reads back its output file.
 
+import { necWorkerScript } from './placement.js';
+
 // Served, the worker is its own script beside this one. A page opened from
 // a local folder may start no worker from a file, so there the worker runs
 // from a Blob of the same script with nec2c's ahead of it, both held as one
-// string by nec2c-local.js (made by scripts/web), a plain script loaded on
-// the first run.
+// string by a plain script (placement.js names it; scripts/web-local makes
+// it) loaded on the first run.
 let localWorker = null;
 function workerUrl() {
-  if (location.protocol !== 'file:') return Promise.resolve(new URL('./nec-worker.js', import.meta.url));
+  const held = necWorkerScript();
+  if (!held) return Promise.resolve(new URL('./nec-worker.js', import.meta.url));
   localWorker ??= new Promise((resolve, reject) => {
     const script = document.createElement('script');
-    script.src = new URL('./nec2c-local.js', import.meta.url).href;
+    script.src = held.url;
     script.onload = () => {
       const text = globalThis.qyxNecWorkerScript;
       if (typeof text === 'string') {
         resolve(URL.createObjectURL(new Blob([text], { type: 'text/javascript' })));
       } else {
-        reject(new Error('nec2c-local.js holds no worker script'));
+        reject(new Error(`${held.url.split('/').pop()} holds no worker script`));
       }
     };
-    script.onerror = () => reject(new Error('nec2c-local.js could not be loaded (scripts/web makes it)'));
+    script.onerror = () => reject(new Error(held.missing));
     document.head.append(script);
   }).catch((error) => {
     localWorker = null;
