@@ -118,11 +118,12 @@ TEST(CutSheet, TheCorrectionIsAddedOnceInsulatedTwiceBondedNeverOffTheBoom) {
     EXPECT_NEAR(sheet.boom_length * 25.4, 400, 1e-3);
     const std::string csv = CutSheetCsv(sheet, d, details);
     EXPECT_EQ(csv.substr(0, csv.find('\n')),
-              "element,position,full_length,boom_correction,tube,diameter,length,mounting");
+              "element,position,full_length,boom_correction,tube,diameter,length,mounting,"
+              "from_rear_end,centre_to_tip,exposed_length,half_length,gap,boom_length");
     EXPECT_NE(csv.find("\n2,400,"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",1,6,450," + std::string(c.mounting_name) + "\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",1,6,450," + std::string(c.mounting_name) + ","), std::string::npos) << csv;
     // The fed element's own row holds what is cut, marked as it is mounted.
-    EXPECT_NE(csv.find(",1,6,500," + std::string(c.fed_mounting) + "\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",1,6,500," + std::string(c.fed_mounting) + ","), std::string::npos) << csv;
     const std::string split =
         "element 1 is fed at its centre and so split there: it cannot be bonded to the boom; its "
         "row is cut for it insulated through the boom, the correction taken once";
@@ -130,13 +131,17 @@ TEST(CutSheet, TheCorrectionIsAddedOnceInsulatedTwiceBondedNeverOffTheBoom) {
     for (const std::string& note : sheet.notes) splits += note == split;
     EXPECT_EQ(splits, c.mounting == BoomMounting::kBonded ? 1 : 0);
     // In the text the row gives 1002.2 mm (bonded it would be 1004.4) and
-    // says "insulated" where the boom's mounting is not the element's.
+    // says "insulated" where the boom's mounting is not the element's. It
+    // is drilled twice the boom's diameter from the rear end, 40 mm; to each
+    // tip 501.1 mm; its one tube is exposed from the gap's edge, the band's
+    // default gap 0.005 of the wavelength, 10.338 mm: 501.111 - 5.169 =
+    // 495.9 mm (494.8 without the correction).
     const std::string text = CutSheetText(sheet, d, details, "two.toml");
     const std::string fed_row =
-        std::string("       1       0.0  ") + (c.fed_added_mm > 0 ? "     1002.2         2.2" :
-                                                                   "     1000.0           -") +
-        "     1       6.0     500.0" + (c.mounting == BoomMounting::kBonded ? "  insulated" : "") +
-        "\n";
+        std::string("       1       40.0  ") +
+        (c.fed_added_mm > 0 ? "     1002.2         2.2   501.1     1       6.0     495.9"
+                            : "     1000.0           -   500.0     1       6.0     494.8") +
+        (c.mounting == BoomMounting::kBonded ? "  insulated" : "") + "\n";
     EXPECT_NE(text.find(fed_row), std::string::npos) << text;
   }
 }
@@ -199,7 +204,7 @@ TEST(CutSheet, AMatchedDesignsSheetCarriesItsMatch) {
     details.match = c.match;
     const CutSheet sheet = MakeCutSheet(d, details);
     const std::string text = CutSheetText(sheet, d, details, "two.toml");
-    const std::string footer = "boom, from its centre line outwards, as the design gives them.\n";
+    const std::string footer = "Cut each tube longer by what is to slide into the next larger one.\n";
     ASSERT_NE(text.find(footer), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.find(footer) + footer.size()), c.line);
     // The tube rows are what they are without a match; the match follows.
@@ -250,13 +255,14 @@ TEST(BuilderLengths, ALengthShowsTheBuildersDecimalNotTheFloatsTail) {
 TEST(CutSheet, ALengthTooLargeForItsColumnNeverRunsIntoTheNext) {
   // A single-fed design holds any float: elements a million kilometres
   // apart once printed their position as 13 digits against the element's
-  // number.
+  // number. Element 2 is drilled the default rear overhang (a hundredth of
+  // the 2067.58 mm wavelength, there being no boom diameter) beyond it.
   YagiDesign d = TwoRods();
   d.ElSpace(1) = InchesFrom(1e12, *LengthUnitNamed("mm"));
   DesignDetails details;
   details.unit = LengthUnitNamed("mm");
   const std::string text = CutSheetText(MakeCutSheet(d, details), d, details, "far.toml");
-  EXPECT_NE(text.find("\n       2 1.000e+12        900.0           -     1       6.0     450.0\n"),
+  EXPECT_NE(text.find("\n       2 1.0000e+12        900.0           -   450.0     1       6.0     450.0\n"),
             std::string::npos)
       << text;
 }
