@@ -333,6 +333,150 @@ TEST(CutSheet, EveryElementIsCorrectedAndOnesBeyondTheMeasurementsAreNamed) {
   }
 }
 
+TEST(CutSheet, TheBoomsEndsAreWhatTheDesignGivesAndTheRestTakenAsABuilderWould) {
+  // TwoRods: 400 mm from element 1 to 2. A 20 mm boom's default overhang is
+  // twice its diameter, 40 mm; without a diameter, a hundredth of the
+  // 2067.58 mm wavelength at the band centre, 20.676 mm.
+  const LengthUnit& mm = *LengthUnitNamed("mm");
+  auto in = [&](double v) { return std::optional<float>(InchesFrom(v, mm)); };
+  const std::optional<float> none;
+  const struct {
+    bool boom;  // a 20 mm boom, insulated; else none through a metal boom, of no diameter
+    std::optional<float> length, rear, front;
+    double rear_mm, front_mm, total_mm;
+    const char* chose;  // what the sheet says it chose; empty: nothing
+  } cases[] = {
+      {true, none, none, none, 40, 40, 480, "the overhangs twice the boom's diameter, none being given"},
+      {false, none, none, none, 20.676, 20.676, 441.352,
+       "the overhangs a hundredth of the wavelength, none being given"},
+      {true, in(500), none, none, 50, 50, 500, ""},  // the spare shared
+      {true, in(500), in(30), none, 30, 70, 500, ""},
+      {true, in(500), none, in(10), 90, 10, 500, ""},
+      {true, in(400), none, none, 0, 0, 400, ""},  // the end elements at the ends
+      {true, none, in(0), none, 0, 40, 440, "the front overhang twice the boom's diameter, none being given"},
+      {false, none, none, in(25), 20.676, 25, 445.676,
+       "the rear overhang a hundredth of the wavelength, none being given"},
+      {true, none, in(25), in(35), 25, 35, 460, ""},
+  };
+  const YagiDesign d = TwoRods();
+  for (const auto& c : cases) {
+    DesignDetails details;
+    details.unit = &mm;
+    details.boom = c.boom ? BoomMount{InchesFrom(20, mm), BoomMounting::kInsulated}
+                          : BoomMount{0, BoomMounting::kNone};
+    details.boom_ends = {c.length, c.rear, c.front};
+    const CutSheet sheet = MakeCutSheet(d, details, "none");
+    SCOPED_TRACE(std::to_string(c.rear_mm) + " " + std::to_string(c.front_mm));
+    ASSERT_TRUE(sheet.ok()) << sheet.error;
+    EXPECT_NEAR(sheet.rear_overhang * 25.4, c.rear_mm, 1e-3);
+    EXPECT_NEAR(sheet.front_overhang * 25.4, c.front_mm, 1e-3);
+    EXPECT_NEAR(sheet.boom_total * 25.4, c.total_mm, 1e-3);
+    EXPECT_NEAR(sheet.elements[0].from_rear * 25.4, c.rear_mm, 1e-3);
+    EXPECT_NEAR(sheet.elements[1].from_rear * 25.4, c.rear_mm + 400, 1e-3);
+    EXPECT_EQ(sheet.overhang_default, c.chose);
+  }
+  // A length that cannot hold the elements (and the overhang given) is no
+  // sheet.
+  const struct {
+    std::optional<float> length, rear;
+    const char* error;
+  } short_booms[] = {
+      {in(390), none,
+       "the boom's length of 390.0 mm is less than its elements' span of 400.0 mm (element 1 to 2): "
+       "give a longer boom in [boom]"},
+      {in(420), in(30),
+       "the boom's length of 420.0 mm is less than its elements' span of 400.0 mm (element 1 to 2) "
+       "and the overhang given: give a longer boom in [boom]"},
+  };
+  for (const auto& c : short_booms) {
+    DesignDetails details;
+    details.unit = &mm;
+    details.boom = BoomMount{InchesFrom(20, mm), BoomMounting::kInsulated};
+    details.boom_ends = {c.length, c.rear, none};
+    const CutSheet sheet = MakeCutSheet(d, details);
+    EXPECT_FALSE(sheet.ok());
+    EXPECT_EQ(sheet.error, c.error);
+  }
+}
+
+TEST(CutSheet, AFedElementIsCutInTwoHalvesAGapApart) {
+  // The gap by default: 0.005 of the wavelength at the band centre, no less
+  // than 10 mm and no more than 50: 10 mm on 70 cm (3.4 by the rule), 29.98
+  // on 6 m (of 299792.458 / 50 = 5995.85 mm), 50 on 20 m (105.8 by the rule).
+  const struct {
+    float low, high;
+    double gap_mm;
+  } bands[] = {{430, 440, 10}, {50, 50, 29.9792}, {14, 14.35, 50}, {144, 146, 10.3379}};
+  for (const auto& b : bands) {
+    YagiDesign d = TwoRods();
+    d.FreqLow = b.low;
+    d.FreqHigh = b.high;
+    DesignDetails details;
+    details.unit = LengthUnitNamed("mm");
+    const CutSheet sheet = MakeCutSheet(d, details);
+    ASSERT_TRUE(sheet.ok()) << sheet.error;
+    EXPECT_NEAR(sheet.gap * 25.4, b.gap_mm, 1e-3) << b.low;
+    EXPECT_TRUE(sheet.gap_default);
+  }
+  // A tapered fed element of a phased pair, on an insulated 20 mm boom at
+  // 2 m (C = 2.2229 mm): each side of 300 + 150 + 80 mm, given a gap of
+  // 12 mm. The halves are (1060 + 2.2229 - 12) / 2 = 525.111 mm: the
+  // innermost tube exposed from the gap's edge, 294, then 150, and the
+  // outermost with half the correction, 81.111.
+  const LengthUnit& mm = *LengthUnitNamed("mm");
+  YagiDesign d = TwoRods();
+  d.Numel = 3;
+  d.Feed = {FeedKind::kPhased, 3};
+  d.TransZo = 50;
+  for (int i = 1; i <= 3; ++i) {
+    d.MaxSeg(i) = 3;
+    const double lengths[] = {300, 150, 80}, diameters[] = {12, 10, 8};
+    for (int j = 1; j <= 3; ++j) {
+      d.SegDia(i, j) = InchesFrom(diameters[j - 1], mm);
+      d.SegLen(i, j) = InchesFrom(lengths[j - 1], mm);
+    }
+    d.ElSpace(i) = InchesFrom(400, mm);
+  }
+  DesignDetails details;
+  details.unit = &mm;
+  details.boom = BoomMount{InchesFrom(20, mm), BoomMounting::kInsulated};
+  details.feed_gap = InchesFrom(12, mm);
+  const CutSheet sheet = MakeCutSheet(d, details, "none");
+  ASSERT_TRUE(sheet.ok()) << sheet.error;
+  EXPECT_FALSE(sheet.gap_default);
+  for (const CutElement& e : sheet.elements) {
+    SCOPED_TRACE(e.number);
+    ASSERT_EQ(e.exposed.size(), 3u);
+    EXPECT_NEAR(e.tip * 25.4, 531.111, 1e-3);
+    EXPECT_NEAR(e.exposed[1] * 25.4, 150, 1e-3);
+    EXPECT_NEAR(e.exposed[2] * 25.4, 81.111, 1e-3);
+    const bool fed = e.number == 2 || e.number == 3;
+    ASSERT_EQ(e.half.has_value(), fed);
+    EXPECT_NEAR(e.exposed[0] * 25.4, fed ? 294 : 300, 1e-3);
+    if (fed) {
+      EXPECT_NEAR(*e.half * 25.4, 525.111, 1e-3);
+    }
+  }
+  const std::string text = CutSheetText(sheet, d, details, "pair.toml");
+  EXPECT_NE(text.find("\nFed at the centre: elements 2 and 3 are cut in two halves with a gap of "
+                      "12.0 mm between them\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("     1      12.0     294.0\n" + std::string(52, ' ') +
+                      "     2      10.0     150.0\n" + std::string(52, ' ') +
+                      "     3       8.0      81.1\n         fed: two halves of 525.1 mm, each from "
+                      "the gap to the tip, with 12.0 mm between them\n       3"),
+            std::string::npos)
+      << text;
+  // A gap as wide as the innermost tubes of both sides leaves no half.
+  details.feed_gap = InchesFrom(600, mm);
+  const CutSheet wide = MakeCutSheet(d, details);
+  EXPECT_FALSE(wide.ok());
+  EXPECT_EQ(wide.error,
+            "the feed gap of 600.0 mm is not narrower than element 2's innermost tube, both sides "
+            "(600.0 mm): give a smaller gap in [feed]");
+}
+
 TEST(CutSheet, ABoomTooThickForTheFitIsRefused) {
   DesignDetails details;
   details.unit = LengthUnitNamed("mm");
