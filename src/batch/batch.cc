@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -338,6 +339,14 @@ int StandardOutputChecked(std::ostream& out, std::ostream& err, const char* what
   return status;
 }
 
+// Whether `path` ends as a design file's name does: .toml, .yag or .maa, in
+// any case.
+bool NamedAsADesign(const std::string& path) {
+  std::string end = path.size() >= 5 ? path.substr(path.size() - 5) : path;
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end.ends_with(".toml") || end.ends_with(".yag") || end.ends_with(".maa");
+}
+
 // Every output of the run, for OutputClash.
 std::vector<NamedOutput> Outputs(const BatchOptions& options,
                                  const std::vector<std::string>& svg_files,
@@ -526,6 +535,18 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
           OutputClash(options.designs, Outputs(options, svg_files, nec_files, s1p_files, pdf_files));
       !clash.empty()) {
     err << kProgram << clash << "; nothing was written\n";
+    return kBatchBadUsage;
+  }
+  // A design given after an output's option by mistake would be written
+  // over: a file of that name that is there and named as a design is is
+  // left alone.
+  for (const NamedOutput& output : Outputs(options, svg_files, nec_files, s1p_files, pdf_files)) {
+    if (output.path == kStandardOutputName || !NamedAsADesign(output.path)) continue;
+    std::error_code ec;
+    if (!std::filesystem::exists(output.path, ec)) continue;
+    err << kProgram << ShownText(output.what)
+        << " is there and named as a design is: a design is never written over; nothing was "
+           "written\n";
     return kBatchBadUsage;
   }
   if (options.cut_sheet) return PrintCutSheets(options, svg_files, pdf_files, out, err);

@@ -95,6 +95,24 @@ CLI::Validator PositiveWhole(const std::string& unit) {
       "", "");
 }
 
+// A name's last five characters, in lower case.
+std::string EndOf(const std::string& name) {
+  std::string end = name.size() >= 5 ? name.substr(name.size() - 5) : name;
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end;
+}
+
+// The page's file: a name ending in .pdf, or - for standard output.
+CLI::Validator PdfName() {
+  return CLI::Validator(
+      [](std::string& name) -> std::string {
+        if (name == qyx::kStandardOutputName || EndOf(name).ends_with(".pdf")) return "";
+        return "'" + qyx::ShownText(name) + "' does not end in .pdf: give the page's file name "
+               "(x.pdf), or - for standard output";
+      },
+      "", "");
+}
+
 int DefaultJobs() {
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int>(cores);
@@ -294,17 +312,7 @@ int Run(int argc, char** argv) {
                      "joined to each design's); '-' writes it to standard output in place of the "
                      "sheet")
           ->type_name("FILE")
-          ->check(CLI::Validator(
-              [](std::string& name) -> std::string {
-                // A name without ".pdf" is most likely a design given
-                // after the option by mistake: never written over.
-                std::string end = name.size() >= 4 ? name.substr(name.size() - 4) : name;
-                for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                if (name == qyx::kStandardOutputName || end == ".pdf") return {};
-                return "'" + name + "' does not end in .pdf: give the page's file name (x.pdf), "
-                       "or - for standard output";
-              },
-              "FILE"))
+          ->check(PdfName())
           ->needs(cut_sheet_flag);
   std::string model;
   CLI::Option* model_option =

@@ -488,6 +488,35 @@ TEST_F(CutSheetProgram, ThePdfPageIsTheBeamToScaleAndTheSheet) {
   EXPECT_NEAR(columns[0].first - left, 6 / 25.4 * 50, 2.0);
 }
 
+// A design named where an output file belongs, given after the option by
+// mistake, once had the plot, the deck or the Touchstone file written over
+// it; it is refused, and the design kept.
+TEST_F(CutSheetProgram, ADesignIsNeverTakenForAnOutputFile) {
+  WriteFileBytes("trial.toml", TrialBeam());
+  WriteFileBytes("beam.toml", kMillimetreBeam);
+  WriteFileBytes("old.yag", "a fixed-column design\n");
+  WriteFileBytes("OLD.TOML", "label = \"a design half written\"\n");
+  for (const std::string& arguments :
+       {std::string("--cut-sheet --svg beam.toml trial.toml"), std::string("--svg beam.toml trial.toml"),
+        std::string("--nec OLD.TOML trial.toml"), std::string("--s1p old.yag trial.toml"),
+        std::string("--cut-sheet --pdf beam.toml trial.toml")}) {
+    SCOPED_TRACE(arguments);
+    const Ran ran = Batch(arguments);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_TRUE(ran.err.find("a design is never written over") != std::string::npos ||
+                ran.err.find("does not end in .pdf") != std::string::npos)
+        << ran.err;
+  }
+  EXPECT_EQ(FileBytes("beam.toml"), kMillimetreBeam);
+  EXPECT_EQ(FileBytes("old.yag"), "a fixed-column design\n");
+  EXPECT_EQ(FileBytes("OLD.TOML"), "label = \"a design half written\"\n");
+  // A new file of such a name is written, as it always was.
+  const Ran fresh = Batch("--svg new.yag trial.toml");
+  EXPECT_EQ(fresh.status, 0) << fresh.err;
+  EXPECT_EQ(FileBytes("new.yag").substr(0, 5), "<?xml");
+}
+
 // A file that has no place for the feed gap says it leaves it out; TOML
 // keeps it.
 TEST_F(CutSheetProgram, AConversionThatCannotKeepTheFeedGapSaysSo) {
