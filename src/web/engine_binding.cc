@@ -143,15 +143,25 @@ std::string DesignJson(const YagiDesign& d, const DesignDetails& details, const 
   const std::string low = given ? number(given->low) : ShortestFloatText(d.FreqLow);
   const std::string high = given ? number(given->high) : ShortestFloatText(d.FreqHigh);
   j += ",\"band\":{\"low\":" + low + ",\"high\":" + high + "}";
+  // The fed element's gap, where the design gives one.
+  const std::string gap = details.feed_gap ? ",\"gap\":" + length(*details.feed_gap) : "";
   if (d.Feed.kind == FeedKind::kPhased) {
     const std::string zo = given ? number(given->zo) : ShortestFloatText(d.TransZo);
-    j += ",\"feed\":{\"kind\":\"phased\",\"zo\":" + zo + "}";
+    j += ",\"feed\":{\"kind\":\"phased\",\"zo\":" + zo + gap + "}";
   } else {
-    j += ",\"feed\":{\"kind\":\"single\",\"element\":" + std::to_string(d.Feed.DrivenEl) + "}";
+    j += ",\"feed\":{\"kind\":\"single\",\"element\":" + std::to_string(d.Feed.DrivenEl) + gap +
+         "}";
   }
   if (details.boom) {
     j += ",\"boom\":{\"mounting\":" + JsonString(BoomMountingName(details.boom->mounting));
     if (details.boom->diameter > 0) j += ",\"diameter\":" + length(details.boom->diameter);
+    // Its ends, where the design gives them.
+    const BoomEnds& ends = details.boom_ends;
+    for (const auto& [key, value] : {std::pair{"length", ends.length},
+                                     std::pair{"rear_overhang", ends.rear_overhang},
+                                     std::pair{"front_overhang", ends.front_overhang}}) {
+      if (value) j += ",\"" + std::string(key) + "\":" + length(*value);
+    }
     j += "}";
   }
   if (details.match) j += ",\"match\":" + MatchJson(*details.match, unit);

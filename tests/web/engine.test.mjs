@@ -501,9 +501,12 @@ test('every example with a [boom]: the cut sheet and its CSV are qyx-batch --cut
       const boomed = `${name.replace(/\.\w+$/, '')}-${mounting}.toml`;
       let source;
       if (name.endsWith('.toml')) {
-        // The file itself with the table added, read by both.
-        source = readFileSync(join(examplesDir, name), 'utf8')
-          .replace('[band]', `[boom]\nmounting = "${mounting}"\ndiameter = ${diameter}\n\n[band]`);
+        // The file itself with the table added (or its own table's mounting
+        // and diameter set), read by both.
+        const text = readFileSync(join(examplesDir, name), 'utf8');
+        source = /^\[boom\]$/m.test(text)
+          ? text.replace(/^mounting = .*$/m, `mounting = "${mounting}"`).replace(/^diameter = .*$/m, `diameter = ${diameter}`)
+          : text.replace('[band]', `[boom]\nmounting = "${mounting}"\ndiameter = ${diameter}\n\n[band]`);
       } else {
         // A fixed-column file holds no boom: the boom is set in the page and
         // the design saved as TOML, which qyx-batch then reads.

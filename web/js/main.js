@@ -365,8 +365,10 @@ function save(kind) {
     download(name, text, kind.endsWith('csv') ? 'text/csv' : 'text/plain');
     // The fixed-column file has no place for the boom: the design is not all saved until a TOML
     // file holds it.
-    if (kind === 'yag' && d.boom) {
-      say(`Saved ${name}; the fixed-column file has no place for the boom mounting and leaves it out: save as TOML to keep it.`);
+    const gap = d.feed?.gap !== undefined;
+    if (kind === 'yag' && (d.boom || gap)) {
+      const what = [d.boom && 'the boom mounting', gap && 'the feed gap'].filter(Boolean);
+      say(`Saved ${name}; the fixed-column file has no place for ${what.join(' or ')} and leaves ${what.length > 1 ? 'them' : 'it'} out: save as TOML to keep ${what.length > 1 ? 'them' : 'it'}.`);
       return;
     }
     // Nor has the .maa file a place for the boom, the match or the model.
