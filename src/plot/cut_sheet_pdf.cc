@@ -133,6 +133,7 @@ double RoundBar(double most) {
 
 CutSheetPage CutSheetPdf(const CutSheet& sheet, const YagiDesign& d, const DesignDetails& details,
                          const std::string& name) {
+  HoldFontCachesUntilExit();
   CutSheetPage page;
   const LengthUnit& unit = *details.unit;
   const std::string key(unit.key);
