@@ -578,6 +578,18 @@ TEST_F(CutSheetProgram, APdfPageIsWrittenWhereItCanBeAndRefusedWhereNot) {
   EXPECT_NE(unwritable.err.find("the cut sheet's page could not be written to no/such/folder/x.pdf"),
             std::string::npos)
       << unwritable.err;
+  // A fixed-column label of any bytes (a stray byte of another encoding, a
+  // control character) reaches the page as the plots show text, and the
+  // page is still one valid page.
+  std::string yag = FileBytes(SourceDir() / "examples" / "3el-20m.yag");
+  yag.replace(0, 12, "\xff\xfe\x01 labelled");
+  WriteFileBytes("odd.yag", yag);
+  const Ran odd = Batch("--cut-sheet --pdf odd.pdf odd.yag");
+  ASSERT_EQ(odd.status, 0) << odd.err;
+  const Ran odd_info = RunCommand(std::string(PDFINFO) + " odd.pdf");
+  ASSERT_EQ(odd_info.status, 0) << odd_info.err;
+  EXPECT_NE(odd_info.out.find("Pages:           1\n"), std::string::npos) << odd_info.out;
+  EXPECT_NE(RunCommand(std::string(PDFTOTEXT) + " odd.pdf -").out.find("labelled"), std::string::npos);
   // Of several designs, one page each, named after each.
   const Ran two = Batch("--cut-sheet --pdf pages.pdf trial.toml beam.toml");
   ASSERT_EQ(two.status, 0) << two.err;
