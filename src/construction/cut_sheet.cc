@@ -62,7 +62,7 @@ std::string UnmeasuredNote(const std::vector<int>& elements, int count, double w
 // the 39.99999 of its stored float twice); false, with the sheet's error
 // set, when the given length cannot hold the elements.
 bool PlaceBoomEnds(const YagiDesign& d, const DesignDetails& details, double wavelength,
-              CutSheet& sheet) {
+                   CutSheet& sheet) {
   const LengthUnit& unit = *details.unit;
   const double span = BoomLength(d, unit);
   const std::optional<BoomMount>& boom = details.boom;
