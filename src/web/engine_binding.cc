@@ -526,8 +526,15 @@ const char* qyx_text(int what, const char* toml, int size, float z0, const char*
     case kTextCutSheet:
     case kTextCutSheetCsv: {
       const CutSheet sheet = MakeCutSheet(d, g.read.details);
-      // A boom too thick for the published correction is the boom's fault.
-      if (!sheet.ok()) return Return(ErrorJson(sheet.error, "boom.diameter"));
+      // A boom too thick for the published correction is its diameter's
+      // fault; one too short for the elements its length's, a gap too wide
+      // the feed gap's.
+      if (!sheet.ok()) {
+        const std::string field = sheet.error.starts_with("the boom's length") ? "boom.length"
+                                  : sheet.error.starts_with("the feed gap")    ? "feed.gap"
+                                                                               : "boom.diameter";
+        return Return(ErrorJson(sheet.error, field));
+      }
       return Return(TextJson(what == kTextCutSheet ? CutSheetText(sheet, d, g.read.details, name)
                                                    : CutSheetCsv(sheet, d, g.read.details)));
     }

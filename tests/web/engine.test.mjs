@@ -566,6 +566,36 @@ test('a boom too thick for the published correction: qyx-batch\'s refusal, at th
   assert.equal(web.analysed, 19);
 });
 
+test('a boom too short for its elements, or a feed gap wider than the fed element\'s tubes: qyx-batch\'s refusal, at that key', async () => {
+  const dir = mkdtempSync(join(session.scratch, 'short-'));
+  const trial = readFileSync(join(examplesDir, '7el-70cm-bonded.toml'), 'utf8');
+  const cases = [
+    // The elements span 760 mm: a 700 mm boom cannot hold them.
+    { name: 'short.toml', source: trial.replace('rear_overhang = 30\nfront_overhang = 30', 'length = 700'),
+      field: 'boom.length', said: /^the boom's length of 700\.0 mm is less than its elements' span of 760\.0 mm/ },
+    // The driven element is 165.3 mm a side: a 400 mm gap leaves no half.
+    { name: 'wide.toml', source: trial.replace('gap = 10 ', 'gap = 400 '), field: 'feed.gap',
+      said: /^the feed gap of 400\.0 mm is not narrower than element 2's innermost tube/ },
+  ];
+  for (const c of cases) {
+    writeFileSync(join(dir, c.name), c.source);
+    const web = await inPage(({ text, name }) => {
+      const { design } = engine.read(text, name);
+      try {
+        engine.cutSheet(design);
+        return null;
+      } catch (error) {
+        return { name: error.name, field: error.field, message: error.message };
+      }
+    }, { text: c.source, name: c.name });
+    const native = qyxBatch(['--cut-sheet', c.name], dir);
+    assert.equal(native.status, 1, c.name);
+    assert.deepEqual(messagesOf(native.stderr, c.name), [`no cut sheet: ${web.message}`]);
+    assert.deepEqual([web.name, web.field], ['DesignError', c.field]);
+    assert.match(web.message, c.said);
+  }
+});
+
 test('a design that names the calibrated model: read, TOML, table and figures as qyx-batch gives them', async () => {
   const dir = mkdtempSync(join(session.scratch, 'model-'));
   const base = readFileSync(join(examplesDir, '12el-2m.toml'), 'utf8');
