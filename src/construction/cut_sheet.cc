@@ -1,6 +1,7 @@
 #include "construction/cut_sheet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,15 @@ std::string UnmeasuredNote(const std::vector<int>& elements, int count, double w
          (one ? "its" : "their") + " correction is the formula's alone";
 }
 
+// `value` (in `unit`) a round figure a builder marks: the nearest whole
+// number of `metric_mm` in a metric design or of `imperial_in` in an inch
+// or foot one, and at least one of them.
+double RoundFigure(double value, const LengthUnit& unit, double metric_mm, double imperial_in) {
+  const bool imperial = unit.key == "in" || unit.key == "ft";
+  const double step = imperial ? imperial_in * unit.per_inch : metric_mm / 25.4 * unit.per_inch;
+  return ShortestFloatValue(static_cast<float>(std::max(1.0, std::round(value / step)) * step));
+}
+
 // The boom's ends from what [boom] gives, in the design's unit so that the
 // figures read as written (a 20 mm boom's default overhang is 40 mm, not
 // the 39.99999 of its stored float twice); false, with the sheet's error
@@ -94,13 +104,14 @@ bool PlaceBoomEnds(const YagiDesign& d, const DesignDetails& details, double wav
     }
   } else if (!rear || !front) {
     const bool diameter = boom && boom->diameter > 0;
-    const double overhang = diameter ? kDefaultOverhangBooms * LengthValue(boom->diameter, unit)
-                                     : ShortestFloatValue(static_cast<float>(
-                                           kDefaultOverhangWl * wavelength * unit.per_inch));
+    const double overhang =
+        diameter ? kDefaultOverhangBooms * LengthValue(boom->diameter, unit)
+                 : RoundFigure(kDefaultOverhangWl * wavelength * unit.per_inch, unit,
+                               kDefaultOverhangRoundMm, kDefaultOverhangRoundIn);
     sheet.overhang_default =
         std::string(!rear && !front ? "the overhangs" : !rear ? "the rear overhang"
                                                                 : "the front overhang") +
-        (diameter ? " twice the boom's diameter" : " a hundredth of the wavelength") +
+        (diameter ? " twice the boom's diameter" : " about a hundredth of the wavelength") +
         ", none being given";
     rear = rear.value_or(overhang);
     front = front.value_or(overhang);
@@ -150,8 +161,13 @@ CutSheet MakeCutSheet(const YagiDesign& d, const DesignDetails& details,
   if (details.feed_gap) {
     sheet.gap = *details.feed_gap;
   } else {
-    sheet.gap = std::clamp(kDefaultGapWl * band.WaveLen, kLeastDefaultGapMm / 25.4,
-                           kMostDefaultGapMm / 25.4);
+    const LengthUnit& unit = *details.unit;
+    const bool imperial = unit.key == "in" || unit.key == "ft";
+    const double least = imperial ? kLeastDefaultGapIn : kLeastDefaultGapMm / 25.4;
+    const double most = imperial ? kMostDefaultGapIn : kMostDefaultGapMm / 25.4;
+    const double rounded = RoundFigure(kDefaultGapWl * band.WaveLen * unit.per_inch, unit,
+                                       kDefaultGapRoundMm, kDefaultGapRoundIn);
+    sheet.gap = std::clamp(rounded / unit.per_inch, least, most);
     sheet.gap_default = true;
   }
   double position = 0;

@@ -21,12 +21,13 @@
 // the boom left over is shared equally between the two ends; an overhang
 // not given and not fixed by the length is kDefaultOverhangBooms boom
 // diameters, or kDefaultOverhangWl wavelength at the band centre where the
-// design gives no boom diameter.
+// design gives no boom diameter, rounded to a whole 5 mm in a metric design
+// or 1/4 in in an inch or foot one.
 //
-// The feed gap: the design's [feed] `gap`, or by default
-// kDefaultGapWl wavelength at the band centre, no less than kLeastDefaultGapMm
-// and no more than kMostDefaultGapMm. Each half of a fed element is
-// (full length - gap) / 2.
+// The feed gap: the design's [feed] `gap`, or by default kDefaultGapWl
+// wavelength at the band centre rounded to a whole millimetre (1/16 in in an
+// inch or foot design), and no less than 10 mm (3/8 in) and no more than
+// 50 mm (2 in). Each half of a fed element is (full length - gap) / 2.
 #ifndef QYX_CONSTRUCTION_CUT_SHEET_H_
 #define QYX_CONSTRUCTION_CUT_SHEET_H_
 
@@ -43,9 +44,15 @@ namespace qyx {
 
 inline constexpr double kDefaultOverhangBooms = 2;
 inline constexpr double kDefaultOverhangWl = 0.01;
+inline constexpr double kDefaultOverhangRoundMm = 5;
+inline constexpr double kDefaultOverhangRoundIn = 0.25;
 inline constexpr double kDefaultGapWl = 0.005;
+inline constexpr double kDefaultGapRoundMm = 1;
+inline constexpr double kDefaultGapRoundIn = 1.0 / 16;
 inline constexpr double kLeastDefaultGapMm = 10;
 inline constexpr double kMostDefaultGapMm = 50;
+inline constexpr double kLeastDefaultGapIn = 0.375;
+inline constexpr double kMostDefaultGapIn = 2;
 
 struct CutElement {
   int number = 0;

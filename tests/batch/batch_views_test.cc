@@ -259,8 +259,8 @@ TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
   // 2088.9, 1044.5. 6.35 mm reads 6.4 as a builder rounds it (the float
   // holds 6.3499...), a diameter, not rounded to the step. The fed element
   // is cut in two: the band's default gap is 0.005 of the 2067.58 mm
-  // wavelength, 10.338 mm (10.5 cut), and each half 496.111 - 5.169 =
-  // 490.94 mm, 491.0 cut.
+  // wavelength, 10.338 mm, to the whole millimetre 10 mm, and each half
+  // 496.111 - 5 = 491.11 mm, 491.0 cut.
   std::string bonded = kMillimetreBeam;
   bonded.replace(bonded.find("\"insulated\""), 11, "\"bonded\"");
   for (std::size_t at; (at = bonded.find("diameter = 6,")) != std::string::npos;) {
@@ -273,7 +273,7 @@ TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
                            "       2      460.0        992.0         2.2   496.0     1       6.4     491.0"
                            "  insulated\n"
                            "         fed: two halves of 491.0 mm, each from the gap to the tip, "
-                           "with 10.5 mm between them\n"),
+                           "with 10.0 mm between them\n"),
             std::string::npos)
       << sheet.out;
   const std::string svg = FileBytes("bonded.svg");
@@ -281,13 +281,13 @@ TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
                      "centre to each tip (boom correction 2.2), insulated from the boom: it is fed"),
             std::string::npos)
       << svg;
-  EXPECT_NE(svg.find("491.0 of 6.4; fed: two halves of 491.0 mm, 10.5 mm apart"), std::string::npos);
+  EXPECT_NE(svg.find("491.0 of 6.4; fed: two halves of 491.0 mm, 10.0 mm apart"), std::string::npos);
   const Ran rows = Batch("--cut-sheet --csv bonded.toml");
   ASSERT_EQ(rows.status, 0) << rows.err;
   EXPECT_NE(rows.out.find("\n1,0,1044.44"), std::string::npos) << rows.out;
   EXPECT_NE(rows.out.find("\n2,420,992.22"), std::string::npos) << rows.out;
   EXPECT_NE(rows.out.find(",1,6.35,495,insulated,460,496.111"), std::string::npos) << rows.out;
-  EXPECT_NE(rows.out.find(",10.33"), std::string::npos) << rows.out;
+  EXPECT_NE(rows.out.find(",491.11145,491.11145,10,910\n"), std::string::npos) << rows.out;
   EXPECT_NE(rows.out.find(",910\n3,830,944.44"), std::string::npos) << rows.out;
 
   // A boom too thick for the published correction: refused, no sheet.

@@ -134,13 +134,14 @@ TEST(CutSheet, TheCorrectionIsAddedOnceInsulatedTwiceBondedNeverOffTheBoom) {
     // says "insulated" where the boom's mounting is not the element's. It
     // is drilled twice the boom's diameter from the rear end, 40 mm; to each
     // tip 501.1 mm; its one tube is exposed from the gap's edge, the band's
-    // default gap 0.005 of the wavelength, 10.338 mm: 501.111 - 5.169 =
-    // 495.9 mm (494.8 without the correction).
+    // default gap 0.005 of the 2067.58 mm wavelength, 10.338 mm to the
+    // whole millimetre, 10 mm: 501.111 - 5 = 496.1 mm (495.0 without the
+    // correction).
     const std::string text = CutSheetText(sheet, d, details, "two.toml");
     const std::string fed_row =
         std::string("       1       40.0  ") +
-        (c.fed_added_mm > 0 ? "     1002.2         2.2   501.1     1       6.0     495.9"
-                            : "     1000.0           -   500.0     1       6.0     494.8") +
+        (c.fed_added_mm > 0 ? "     1002.2         2.2   501.1     1       6.0     496.1"
+                            : "     1000.0           -   500.0     1       6.0     495.0") +
         (c.mounting == BoomMounting::kBonded ? "  insulated" : "") + "\n";
     EXPECT_NE(text.find(fed_row), std::string::npos) << text;
   }
@@ -336,7 +337,8 @@ TEST(CutSheet, EveryElementIsCorrectedAndOnesBeyondTheMeasurementsAreNamed) {
 TEST(CutSheet, TheBoomsEndsAreWhatTheDesignGivesAndTheRestTakenAsABuilderWould) {
   // TwoRods: 400 mm from element 1 to 2. A 20 mm boom's default overhang is
   // twice its diameter, 40 mm; without a diameter, a hundredth of the
-  // 2067.58 mm wavelength at the band centre, 20.676 mm.
+  // 2067.58 mm wavelength at the band centre, 20.676 mm, to the nearest
+  // 5 mm, 20 mm.
   const LengthUnit& mm = *LengthUnitNamed("mm");
   auto in = [&](double v) { return std::optional<float>(InchesFrom(v, mm)); };
   const std::optional<float> none;
@@ -347,15 +349,15 @@ TEST(CutSheet, TheBoomsEndsAreWhatTheDesignGivesAndTheRestTakenAsABuilderWould) 
     const char* chose;  // what the sheet says it chose; empty: nothing
   } cases[] = {
       {true, none, none, none, 40, 40, 480, "the overhangs twice the boom's diameter, none being given"},
-      {false, none, none, none, 20.676, 20.676, 441.352,
-       "the overhangs a hundredth of the wavelength, none being given"},
+      {false, none, none, none, 20, 20, 440,
+       "the overhangs about a hundredth of the wavelength, none being given"},
       {true, in(500), none, none, 50, 50, 500, ""},  // the spare shared
       {true, in(500), in(30), none, 30, 70, 500, ""},
       {true, in(500), none, in(10), 90, 10, 500, ""},
       {true, in(400), none, none, 0, 0, 400, ""},  // the end elements at the ends
       {true, none, in(0), none, 0, 40, 440, "the front overhang twice the boom's diameter, none being given"},
-      {false, none, none, in(25), 20.676, 25, 445.676,
-       "the rear overhang a hundredth of the wavelength, none being given"},
+      {false, none, none, in(25), 20, 25, 445,
+       "the rear overhang about a hundredth of the wavelength, none being given"},
       {true, none, in(25), in(35), 25, 35, 460, ""},
   };
   const YagiDesign d = TwoRods();
@@ -400,22 +402,33 @@ TEST(CutSheet, TheBoomsEndsAreWhatTheDesignGivesAndTheRestTakenAsABuilderWould) 
 }
 
 TEST(CutSheet, AFedElementIsCutInTwoHalvesAGapApart) {
-  // The gap by default: 0.005 of the wavelength at the band centre, no less
-  // than 10 mm and no more than 50: 10 mm on 70 cm (3.4 by the rule), 29.98
-  // on 6 m (of 299792.458 / 50 = 5995.85 mm), 50 on 20 m (105.8 by the rule).
+  // The gap by default: 0.005 of the wavelength at the band centre, to the
+  // whole millimetre and from 10 to 50 mm in a metric design, to 1/16 in and
+  // from 3/8 to 2 in in an inch one: on 70 cm 3.4 mm by the rule (0.136 in),
+  // 10 mm or 3/8 in; on 6 m, of 299792.458 / 50 = 5995.85 mm, 29.98 mm, 30;
+  // on 2 m 10.338 mm (0.407 in), 10 mm or 7/16 in; on 20 m 105.8 mm, 50 mm
+  // or 2 in. The overhangs, with no boom diameter given: 0.01 of it to the
+  // nearest 5 mm or 1/4 in: 20 mm on 2 m (20.68), 8.25 in on 20 m (8.33 in
+  // of the 832.96 in at 14.174 MHz).
   const struct {
     float low, high;
-    double gap_mm;
-  } bands[] = {{430, 440, 10}, {50, 50, 29.9792}, {14, 14.35, 50}, {144, 146, 10.3379}};
+    const char* unit;
+    double gap, overhang;  // in the unit
+  } bands[] = {{430, 440, "mm", 10, 5},     {50, 50, "mm", 30, 60},
+               {14, 14.35, "mm", 50, 210},  {144, 146, "mm", 10, 20},
+               {430, 440, "in", 0.375, 0.25}, {144, 146, "in", 0.4375, 0.75},
+               {14, 14.35, "in", 2, 8.25}};
   for (const auto& b : bands) {
     YagiDesign d = TwoRods();
     d.FreqLow = b.low;
     d.FreqHigh = b.high;
     DesignDetails details;
-    details.unit = LengthUnitNamed("mm");
+    details.unit = LengthUnitNamed(b.unit);
     const CutSheet sheet = MakeCutSheet(d, details);
     ASSERT_TRUE(sheet.ok()) << sheet.error;
-    EXPECT_NEAR(sheet.gap * 25.4, b.gap_mm, 1e-3) << b.low;
+    SCOPED_TRACE(std::to_string(b.low) + " MHz in " + b.unit);
+    EXPECT_NEAR(sheet.gap * details.unit->per_inch, b.gap, 1e-5);
+    EXPECT_NEAR(sheet.rear_overhang * details.unit->per_inch, b.overhang, 1e-5);
     EXPECT_TRUE(sheet.gap_default);
   }
   // A tapered fed element of a phased pair, on an insulated 20 mm boom at
