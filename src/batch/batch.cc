@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "analysis/design_analysis.h"
 #include "batch/design_convert.h"
 #include "construction/cut_sheet.h"
+#include "plot/cut_sheet_pdf.h"
 #include "plot/cut_sheet_svg.h"
 #include "design/design_reader.h"
 #include "nec/nec_check.h"
@@ -377,14 +379,24 @@ int StandardOutputChecked(std::ostream& out, std::ostream& err, const char* what
   return status;
 }
 
+// Whether `path` ends as a design file's name does: .toml, .yag or .maa, in
+// any case.
+bool NamedAsADesign(const std::string& path) {
+  std::string end = path.size() >= 5 ? path.substr(path.size() - 5) : path;
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end.ends_with(".toml") || end.ends_with(".yag") || end.ends_with(".maa");
+}
+
 // Every output of the run, for OutputClash.
 std::vector<NamedOutput> Outputs(const BatchOptions& options,
                                  const std::vector<std::string>& svg_files,
                                  const std::vector<std::string>& nec_files,
-                                 const std::vector<std::string>& s1p_files) {
+                                 const std::vector<std::string>& s1p_files,
+                                 const std::vector<std::string>& pdf_files) {
   const bool file_on_stdout = options.svg == kStandardOutputName ||
                               options.nec == kStandardOutputName ||
-                              options.s1p == kStandardOutputName;
+                              options.s1p == kStandardOutputName ||
+                              options.pdf == kStandardOutputName;
   std::vector<NamedOutput> outputs;
   // A plot or deck on standard output takes the report's place there.
   if (!(file_on_stdout && options.output == BatchOutput::kReport && !options.check_nec)) {
@@ -402,6 +414,7 @@ std::vector<NamedOutput> Outputs(const BatchOptions& options,
   add(options.overlay ? std::vector<std::string>{options.svg} : svg_files, "the plot", "--svg");
   add(nec_files, "the NEC-2 deck", "--nec");
   add(s1p_files, "the Touchstone 1-port", "--s1p");
+  add(pdf_files, "the cut sheet's page", "--pdf");
   return outputs;
 }
 
@@ -431,7 +444,7 @@ namespace {
 // each one's picture in its file of `pictures` too (or alone on standard
 // output).
 int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& pictures,
-                   std::ostream& out, std::ostream& err) {
+                   const std::vector<std::string>& pages, std::ostream& out, std::ostream& err) {
   int status = kBatchOk;
   bool first = true;
   // With kCsv the matched designs' match rows, after every tube row.
@@ -452,6 +465,20 @@ int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& 
       err << kProgram << ShownText(path) << ": no cut sheet: " << sheet.error << "\n";
       status = kBatchDesignFailed;
       continue;
+    }
+    if (!options.pdf.empty()) {
+      const CutSheetPage page = CutSheetPdf(sheet, read.design, read.details, path);
+      if (!page.error.empty()) {
+        err << kProgram << ShownText(path) << ": no page of the cut sheet: " << page.error << "\n";
+        status = kBatchDesignFailed;
+      } else if (options.pdf == kStandardOutputName) {
+        out << page.pdf;
+        continue;
+      } else if (const std::optional<std::string> e = WriteOutputFile(pages[index], page.pdf)) {
+        err << kProgram << ShownText(path) << ": the cut sheet's page could not be written to "
+            << ShownText(pages[index]) << ": " << *e << "\n";
+        status = kBatchDesignFailed;
+      }
     }
     if (!options.svg.empty()) {
       const std::string svg = DrawCutSheet(sheet, read.design, read.details, path).svg;
@@ -476,7 +503,8 @@ int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& 
     first = false;
   }
   if (!match_rows.empty()) out << "\n" << kCutSheetMatchCsvHeader << "\n" << match_rows;
-  const char* what = options.svg == kStandardOutputName ? "the cut sheet's picture"
+  const char* what = options.pdf == kStandardOutputName ? "the cut sheet's page"
+                     : options.svg == kStandardOutputName ? "the cut sheet's picture"
                      : options.output == BatchOutput::kCsv ? "the cut sheet's CSV"
                                                           : "the cut sheet";
   return StandardOutputChecked(out, err, what, status);
@@ -515,11 +543,15 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         << " designs into the file given by --svg\n";
     return kBatchBadUsage;
   }
-  for (const std::string* file : {&options.svg, &options.nec, &options.s1p}) {
+  for (const std::string* file : {&options.svg, &options.nec, &options.s1p, &options.pdf}) {
     // An overlay is one picture, whatever the number of designs.
     if (file == &options.svg && options.overlay) continue;
     if (*file == kStandardOutputName && count > 1) {
-      err << kProgram << (file == &options.svg ? "--svg" : file == &options.nec ? "--nec" : "--s1p")
+      err << kProgram
+          << (file == &options.svg   ? "--svg"
+              : file == &options.nec ? "--nec"
+              : file == &options.pdf ? "--pdf"
+                                     : "--s1p")
           << " - writes one design's file to standard output; give a file name for several "
              "designs\n";
       return kBatchBadUsage;
@@ -532,17 +564,32 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   const std::vector<std::string> svg_files = files_of(options.overlay ? std::string() : options.svg);
   const std::vector<std::string> nec_files = files_of(options.nec);
   const std::vector<std::string> s1p_files = files_of(options.s1p);
-  if (svg_files.size() != count || nec_files.size() != count || s1p_files.size() != count) {
+  const std::vector<std::string> pdf_files = files_of(options.pdf);
+  if (svg_files.size() != count || nec_files.size() != count || s1p_files.size() != count ||
+      pdf_files.size() != count) {
     err << kProgram << "two designs have the same file name, so their plots or decks would "
                        "share one file; give them different names\n";
     return kBatchBadUsage;
   }
-  if (const std::string clash = OutputClash(options.designs, Outputs(options, svg_files, nec_files, s1p_files));
+  if (const std::string clash =
+          OutputClash(options.designs, Outputs(options, svg_files, nec_files, s1p_files, pdf_files));
       !clash.empty()) {
     err << kProgram << clash << "; nothing was written\n";
     return kBatchBadUsage;
   }
-  if (options.cut_sheet) return PrintCutSheets(options, svg_files, out, err);
+  // A design given after an output's option by mistake would be written
+  // over: a file of that name that is there and named as a design is is
+  // left alone.
+  for (const NamedOutput& output : Outputs(options, svg_files, nec_files, s1p_files, pdf_files)) {
+    if (output.path == kStandardOutputName || !NamedAsADesign(output.path)) continue;
+    std::error_code ec;
+    if (!std::filesystem::exists(output.path, ec)) continue;
+    err << kProgram << ShownText(output.what)
+        << " is there and named as a design is: a design is never written over; nothing was "
+           "written\n";
+    return kBatchBadUsage;
+  }
+  if (options.cut_sheet) return PrintCutSheets(options, svg_files, pdf_files, out, err);
 
   const bool model_column = CsvNeedsModelColumn(options);
   const bool ground_columns = CsvNeedsGroundColumns(options);

@@ -68,6 +68,7 @@ struct BatchOptions {
   bool match_in_nec = false;  // the match sized on nec2c's feed impedance
   bool cut_sheet = false;  // each design's cut sheet instead (as CSV with kCsv)
   std::string cut_step;    // what the cut sheet rounds to (ParseCutStep); empty: the unit's default
+  std::string pdf;         // with cut_sheet: each sheet as a printable page too; "-": standard output
   std::string version;    // for the JSON head
 };
 

@@ -3,6 +3,7 @@
 // the results. The command line is parsed by CLI11; usage errors exit with
 // kBatchBadUsage.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -94,6 +95,24 @@ CLI::Validator PositiveWhole(const std::string& unit) {
                  std::to_string(std::numeric_limits<int>::max());
         }
         return "";
+      },
+      "", "");
+}
+
+// A name's last five characters, in lower case.
+std::string EndOf(const std::string& name) {
+  std::string end = name.size() >= 5 ? name.substr(name.size() - 5) : name;
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end;
+}
+
+// The page's file: a name ending in .pdf, or - for standard output.
+CLI::Validator PdfName() {
+  return CLI::Validator(
+      [](std::string& name) -> std::string {
+        if (name == qyx::kStandardOutputName || EndOf(name).ends_with(".pdf")) return "";
+        return "'" + qyx::ShownText(name) + "' does not end in .pdf: give the page's file name "
+               "(x.pdf), or - for standard output";
       },
       "", "");
 }
@@ -288,10 +307,12 @@ int Run(int argc, char** argv) {
       ->type_name("ENGINE")
       ->needs(match_option);
   CLI::Option* cut_sheet_flag = app.add_flag("--cut-sheet", options.cut_sheet,
-               "Print each design's cut sheet instead of analysing it: every element's "
-               "position, full length as cut (the boom correction of a [boom] table included) "
-               "and tubes, in the design's units; with --csv one row per tube, with --svg "
-               "also the elements drawn to scale on the boom, a page to print")
+               "Print each design's cut sheet instead of analysing it: the boom's length and "
+               "every element's place on it from its rear end, full length as cut (the boom "
+               "correction of a [boom] table included), length to each tip and tubes, a fed "
+               "element's halves and gap, in the design's units; with --csv one row per tube, "
+               "with --svg or --pdf also the elements drawn to scale on the boom, a page to "
+               "print")
       ->excludes(json_flag)
       ->excludes(table_flag)
       ->excludes(overlay_flag)
@@ -311,6 +332,16 @@ int Run(int argc, char** argv) {
           },
           "STEP"))
       ->needs(cut_sheet_flag);
+  CLI::Option* pdf_option =
+      app.add_option("--pdf", options.pdf,
+                     "With --cut-sheet: also write each sheet to FILE as one printable page "
+                     "(A4, within what Letter shares), the beam drawn to a round scale along "
+                     "the boom above the sheet's figures (for several designs FILE's stem is "
+                     "joined to each design's); '-' writes it to standard output in place of the "
+                     "sheet")
+          ->type_name("FILE")
+          ->check(PdfName())
+          ->needs(cut_sheet_flag);
   std::string model;
   CLI::Option* model_option =
       app.add_option("--model", model,
@@ -432,9 +463,11 @@ int Run(int argc, char** argv) {
     if (nec_timeout_option->count() > 0 && check_nec_flag->count() == 0 && !match_runs_nec) {
       throw CLI::ValidationError("--nec-timeout", "has no effect without --check-nec or --match");
     }
-    for (CLI::Option* file : {svg_option, nec_option, s1p_option}) {
-      const std::string& name =
-          file == svg_option ? options.svg : file == nec_option ? options.nec : options.s1p;
+    for (CLI::Option* file : {svg_option, nec_option, s1p_option, pdf_option}) {
+      const std::string& name = file == svg_option   ? options.svg
+                                : file == nec_option ? options.nec
+                                : file == pdf_option ? options.pdf
+                                                     : options.s1p;
       if (file->count() > 0 && name.empty()) {
         throw CLI::ValidationError(file->get_name(), "needs a file name, or - for standard output");
       }

@@ -128,6 +128,11 @@ int ConvertDesign(const std::string& in, const std::string& out, std::ostream& e
     err << kProgram << ShownText(in) << ": warning: the fixed-column file has no place for the "
         << "boom mounting; " << ShownText(out) << " leaves it out\n";
   }
+  if (kind != Target::kToml && why.empty() && read.details.feed_gap) {
+    err << kProgram << ShownText(in) << ": warning: "
+        << (kind == Target::kMaa ? "a .maa file" : "the fixed-column file")
+        << " has no place for the feed gap; " << ShownText(out) << " leaves it out\n";
+  }
   if (kind != Target::kToml && why.empty() && read.details.model) {
     err << kProgram << ShownText(in) << ": warning: "
         << (kind == Target::kMaa ? "a .maa file" : "the fixed-column file")

@@ -1,11 +1,33 @@
-// The cut sheet: what a builder takes to the saw. For each element from the
-// rear, its position on the boom, its full length tip to tip as cut (the
-// boom correction included, and shown on its own), and each tube's
-// diameter and length from the boom outwards, one side; then the boom's
-// length. Every length is in the design's own unit. A fed element on a
-// bonded boom is cut as insulated, the correction taken once: split at its
-// centre for the feed, it cannot be bonded. The electrical model
-// is the free-space one: the correction is added only to what is cut.
+// The cut sheet: what a builder takes to the saw and the drill. The boom's
+// whole length and, for each element from the rear, where it is drilled
+// (from the boom's rear end), its full length tip to tip as cut (the boom
+// correction included, and shown on its own), its length from the boom's
+// centre line to each tip, and each tube's diameter and exposed length from
+// the boom outwards, one side; a fed element's two halves and the gap
+// between them. Every length is in the design's own unit. A fed element on
+// a bonded boom is cut as insulated, the correction taken once: split at
+// its centre for the feed, it cannot be bonded. The electrical model is the
+// free-space one: the correction is added only to what is cut.
+//
+// The design's tube lengths are exposed lengths: tube 1 runs from the
+// boom's centre line and each further tube from the end of the one before,
+// as the model takes them. The sheet keeps them so, and adds the boom
+// correction to the outermost tube, half on each side; what a builder
+// slides of each tube into the next larger one is his to add.
+//
+// The boom's ends: a [boom] table may give its `length` (rear end to front
+// end) or its `rear_overhang` (behind element 1) and `front_overhang`
+// (beyond the last), or the length and one overhang. With the length alone
+// the boom left over is shared equally between the two ends; an overhang
+// not given and not fixed by the length is kDefaultOverhangBooms boom
+// diameters, or kDefaultOverhangWl wavelength at the band centre where the
+// design gives no boom diameter, rounded to a whole 5 mm in a metric design
+// or 1/4 in in an inch or foot one.
+//
+// The feed gap: the design's [feed] `gap`, or by default kDefaultGapWl
+// wavelength at the band centre rounded to a whole millimetre (1/16 in in an
+// inch or foot design), and no less than 10 mm (3/8 in) and no more than
+// 50 mm (2 in). Each half of a fed element is (full length - gap) / 2.
 #ifndef QYX_CONSTRUCTION_CUT_SHEET_H_
 #define QYX_CONSTRUCTION_CUT_SHEET_H_
 
@@ -20,10 +42,31 @@
 
 namespace qyx {
 
+inline constexpr double kDefaultOverhangBooms = 2;
+inline constexpr double kDefaultOverhangWl = 0.01;
+inline constexpr double kDefaultOverhangRoundMm = 5;
+inline constexpr double kDefaultOverhangRoundIn = 0.25;
+inline constexpr double kDefaultGapWl = 0.005;
+inline constexpr double kDefaultGapRoundMm = 1;
+inline constexpr double kDefaultGapRoundIn = 1.0 / 16;
+inline constexpr double kLeastDefaultGapMm = 10;
+inline constexpr double kMostDefaultGapMm = 50;
+inline constexpr double kLeastDefaultGapIn = 0.375;
+inline constexpr double kMostDefaultGapIn = 2;
+
 struct CutElement {
   int number = 0;
   double position = 0;     // inches from element 1 along the boom
+  double from_rear = 0;    // inches from the boom's rear end: where it is drilled
   double full_length = 0;  // inches tip to tip as cut, the correction included
+  double tip = 0;          // inches from the boom's centre line to each tip, as cut
+  // Inches, each tube's exposed length on one side, tube 1 first: from the
+  // boom's centre line (a fed element's from the gap's edge), the outermost
+  // with half the correction added.
+  std::vector<double> exposed;
+  // A fed element: inches, each of its two halves, from the gap to the tip;
+  // empty for an element that is not fed.
+  std::optional<double> half;
   // Inches, the whole correction added to this element; empty when none
   // applies (the elements do not pass through a metal boom).
   std::optional<double> correction;
@@ -39,6 +82,14 @@ struct CutSheet {
   std::string error;  // not empty: no sheet can be made (a boom too thick for the correction)
   std::vector<CutElement> elements;
   double boom_length = 0;       // inches, element 1 to the last
+  double boom_total = 0;        // inches, the boom's rear end to its front end
+  double rear_overhang = 0;     // inches, the boom behind element 1
+  double front_overhang = 0;    // inches, the boom beyond the last element
+  // How the ends were had: "" when the design fixes both, else what the
+  // sheet says of the overhangs it chose ("twice the boom's diameter").
+  std::string overhang_default;
+  double gap = 0;               // inches, between a fed element's halves
+  bool gap_default = false;     // the band's default, the design giving none
   double centre_mhz = 0;        // where the correction is taken
   double boom_wavelengths = 0;  // b, the boom's diameter over the wavelength there
   double correction_once = 0;   // inches, C
@@ -60,12 +111,31 @@ CutSheet MakeCutSheet(const YagiDesign& design, const DesignDetails& details,
 std::string CutSheetText(const CutSheet& sheet, const YagiDesign& design,
                          const DesignDetails& details, const std::string& name);
 
-// One row per tube under the header
-// "element,position,full_length,boom_correction,tube,diameter,length,mounting",
-// in the design's unit, each number the shortest text that reads back as the
-// same value; boom_correction empty where it does not apply; mounting the
-// element's as cut ("insulated", "bonded" or "none"; empty without a
-// [boom]).
+// CutSheetText's three parts, each of whole LF-ended lines: the head (the
+// name and label, the boom, the feed gap, the rounding and the notes), the
+// table, and the foot (what the columns mean, then the match where there
+// is one); the text is the three with an empty line between each two.
+std::string CutSheetHead(const CutSheet& sheet, const YagiDesign& design,
+                         const DesignDetails& details, const std::string& name);
+// The table one row per tube, or, more compact for a page, one row per
+// element with its tubes listed along it.
+enum class CutTableForm { kPerTube, kPerElement };
+std::string CutSheetTable(const CutSheet& sheet, const YagiDesign& design,
+                          const DesignDetails& details, CutTableForm form);
+std::string CutSheetFoot(const CutSheet& sheet, const YagiDesign& design,
+                         const DesignDetails& details);
+
+// One row per tube under the header kCutSheetCsvHeader, in the design's
+// unit, each number the shortest text that reads back as the same value:
+// position from element 1, full_length as cut, boom_correction empty where
+// it does not apply, the tube's diameter and its length as the design gives
+// it, mounting the element's as cut ("insulated", "bonded" or "none"; empty
+// without a [boom]); then from_rear_end (where it is drilled), centre_to_tip,
+// the tube's exposed_length as cut, a fed element's half_length and gap
+// (empty for the others) and the boom_length, rear end to front end.
+inline constexpr const char* kCutSheetCsvHeader =
+    "element,position,full_length,boom_correction,tube,diameter,length,mounting,from_rear_end,"
+    "centre_to_tip,exposed_length,half_length,gap,boom_length";
 std::string CutSheetTubeCsv(const CutSheet& sheet, const YagiDesign& design,
                             const DesignDetails& details);
 
@@ -75,6 +145,12 @@ std::string CutSheetTubeCsv(const CutSheet& sheet, const YagiDesign& design,
 // balun and its ratio; empty for a design without a [match].
 std::string CutSheetMatchLine(const CutSheet& sheet, const YagiDesign& design,
                               const DesignDetails& details);
+
+// The line that says where the fed elements are split: "Fed at the
+// centre: element 3 is cut in two halves with a gap of 10.0 mm between
+// them", and where the gap is the band's default, that it is.
+std::string FeedGapLine(const CutSheet& sheet, const YagiDesign& design,
+                        const DesignDetails& details);
 
 // The line that says the rounding: "Lengths to cut rounded to the nearest
 // 0.5 mm; diameters and the boom correction as worked", or that they are

@@ -1,9 +1,10 @@
 // The precision a builder cuts to: every length to cut or mark on the cut
-// sheet (positions, full lengths, tube lengths, the boom, the hairpin's
-// length and spacing) is rounded to the nearest whole number of steps, half
-// away from zero, from the decimal the designer wrote. Diameters are bought,
-// not cut, and the boom correction is a figure worked out, not a cut: both
-// keep the builder's decimals.
+// sheet (positions, overhangs, full lengths, lengths to the tips, tube lengths,
+// a fed element's halves and gap, the boom, the hairpin's length and spacing) is
+// rounded to the nearest whole number of steps, half away from zero, from the
+// decimal the designer wrote. Diameters are bought, not cut, and the boom
+// correction is a figure worked out, not a cut: both keep the builder's
+// decimals.
 //
 // By default half a millimetre in a metric design (a steel rule's finest
 // mark, and finer than a hacksaw holds) and 1/32 in in an inch or foot one

@@ -28,6 +28,18 @@ struct BoomMount {
   BoomMounting mounting = BoomMounting::kNone;
 };
 
+// Where the boom's ends are, as a [boom] table gives them: inches, each
+// empty when not given. Its whole length, rear end to front end; the boom
+// behind element 1 (the rear overhang) and beyond the last element (the
+// front overhang). A design gives the length, or either overhang, or the
+// length and one overhang; the cut sheet takes the rest
+// (construction/cut_sheet.h).
+struct BoomEnds {
+  std::optional<float> length;
+  std::optional<float> rear_overhang;
+  std::optional<float> front_overhang;
+};
+
 // "insulated", "bonded", "none", and back.
 const char* BoomMountingName(BoomMounting mounting);
 std::optional<BoomMounting> BoomMountingNamed(std::string_view name);
@@ -103,8 +115,13 @@ inline constexpr double kLongestFeedlineM = 1000;
 struct DesignDetails {
   const LengthUnit* unit = &Inches();
   std::optional<BoomMount> boom;
+  BoomEnds boom_ends;  // held only with a boom
   std::optional<MatchNetwork> match;
   std::optional<Feedline> feedline;
+  // Inches, the gap between the two halves of a fed element at its centre,
+  // as a TOML design's [feed] gives it; empty: the cut sheet's default for
+  // the band.
+  std::optional<float> feed_gap;
   // The model a TOML design's [analysis] table names; empty when it names
   // none (the default, the specified model, then holds).
   std::optional<AnalysisModel> model;

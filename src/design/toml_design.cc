@@ -314,7 +314,8 @@ class Reader {
     const toml::node* node = root_.get("boom");
     if (node == nullptr) return;
     const toml::table& boom = TableAt(*node, "boom");
-    OnlyKeys(boom, {"diameter", "mounting"}, "the boom");
+    OnlyKeys(boom, {"diameter", "mounting", "length", "rear_overhang", "front_overhang"},
+             "the boom");
     BoomMount mount;
     const toml::node& mounting = Required(boom, "mounting", "the boom",
                                           "give mounting = \"insulated\", \"bonded\" or \"none\"");
@@ -326,9 +327,26 @@ class Reader {
     if (const toml::node* dia = boom.get("diameter")) {
       mount.diameter = PositiveFloat(*dia, unit_->per_inch, Measure("diameter"));
     }
+    // Where its ends are, as the numbers stand; CheckBoom holds them to what
+    // a boom can be.
+    auto stored = [&](const char* key) -> std::optional<float> {
+      const toml::node* n = boom.get(key);
+      if (n == nullptr) return std::nullopt;
+      const std::string expected = std::string(key) + " must be a number of " + unit_->plural +
+                                   (std::string_view(key) == "length" ? " above 0" : ", 0 or above");
+      return static_cast<float>(NumberAt(*n, expected) / unit_->per_inch);
+    };
+    BoomEnds ends;
+    ends.length = stored("length");
+    ends.rear_overhang = stored("rear_overhang");
+    ends.front_overhang = stored("front_overhang");
     if (const DetailFault fault = CheckBoom(mount, *unit_); !fault.ok()) {
       Refuse(boom.source().begin.line == 0 ? mounting.source() : boom.source(), fault.message);
     }
+    if (const DetailFault fault = CheckBoomEnds(ends, *unit_); !fault.ok()) {
+      Refuse(*boom.get(fault.key), fault.message);
+    }
+    boom_ends_ = ends;
     boom_ = mount;
   }
 
@@ -563,8 +581,18 @@ class Reader {
 
   void ReadFeedDetail() {
     const toml::table& feed = *feed_;
+    // The gap between the fed element's halves at its centre, for the cut
+    // sheet; the electrical model takes the element whole.
+    if (const toml::node* gap = feed.get("gap")) {
+      const float inches = static_cast<float>(
+          NumberAt(*gap, MeasureRule("gap", *unit_)) / unit_->per_inch);
+      if (const DetailFault fault = CheckFeedGap(inches, *unit_); !fault.ok()) {
+        Refuse(*gap, fault.message);
+      }
+      feed_gap_ = inches;
+    }
     if (phased_) {
-      OnlyKeys(feed, {"kind", "zo"}, "a phased feed");
+      OnlyKeys(feed, {"kind", "zo", "gap"}, "a phased feed");
       const toml::node& zo =
           Required(feed, "zo", "the phased feed", "give zo, the phasing line's impedance in ohms");
       const std::string expected = "zo must be a number of ohms, 0 or above";
@@ -578,7 +606,7 @@ class Reader {
       }
       return;
     }
-    OnlyKeys(feed, {"kind", "element"}, "a single feed (it has no phasing line)");
+    OnlyKeys(feed, {"kind", "element", "gap"}, "a single feed (it has no phasing line)");
     const toml::node& element = Required(feed, "element", "the single feed",
                                          "give element, the number of the driven element");
     const std::string expected =
@@ -759,6 +787,8 @@ class Reader {
  public:
   const LengthUnit& unit() const { return *unit_; }
   const std::optional<BoomMount>& boom() const { return boom_; }
+  const std::optional<float>& feed_gap() const { return feed_gap_; }
+  const BoomEnds& boom_ends() const { return boom_ends_; }
   const std::optional<MatchNetwork>& match() const { return match_; }
   const std::optional<Feedline>& feedline() const { return feedline_; }
   const std::optional<AnalysisModel>& model() const { return model_; }
@@ -770,6 +800,8 @@ class Reader {
   const toml::table* feed_ = nullptr;
   const LengthUnit* unit_ = &Inches();
   std::optional<BoomMount> boom_;
+  std::optional<float> feed_gap_;
+  BoomEnds boom_ends_;
   std::optional<MatchNetwork> match_;
   std::optional<Feedline> feedline_;
   std::optional<AnalysisModel> model_;
@@ -790,6 +822,10 @@ bool SameBits(float a, float b) {
 bool SameFeedline(const std::optional<Feedline>& a, const std::optional<Feedline>& b) {
   if (a.has_value() != b.has_value()) return false;
   return !a || (a->cable == b->cable && SameBits(a->length, b->length) && a->unit == b->unit);
+}
+
+bool SameOptionalBits(const std::optional<float>& a, const std::optional<float>& b) {
+  return a.has_value() == b.has_value() && (!a || SameBits(*a, *b));
 }
 
 std::string QuotedText(std::string_view text) {
@@ -1066,6 +1102,27 @@ DetailFault CheckBoom(const BoomMount& boom, const LengthUnit& unit) {
   return {};
 }
 
+DetailFault CheckBoomEnds(const BoomEnds& boom, const LengthUnit& unit) {
+  if (boom.length && !PositiveMeasure(*boom.length)) return {"length", MeasureRule("length", unit)};
+  for (const auto& [key, overhang] : {std::pair{"rear_overhang", boom.rear_overhang},
+                                      std::pair{"front_overhang", boom.front_overhang}}) {
+    if (overhang && !(std::isfinite(*overhang) && *overhang >= 0)) {
+      return {key, std::string(key) + " must be a number of " + unit.plural + ", 0 or above"};
+    }
+  }
+  if (boom.length && boom.rear_overhang && boom.front_overhang) {
+    return {"front_overhang",
+            "give the boom's length or its two overhangs, not all three: the length is the "
+            "overhangs and the elements' span"};
+  }
+  return {};
+}
+
+DetailFault CheckFeedGap(float gap, const LengthUnit& unit) {
+  if (!PositiveMeasure(gap)) return {"gap", MeasureRule("gap", unit)};
+  return {};
+}
+
 TomlRead ReadTomlDesign(std::string_view text, const std::string& path) {
   TomlRead read;
   if (std::optional<DesignFault> fault = LibraryCannotTake(text, read.not_toml)) {
@@ -1085,6 +1142,8 @@ TomlRead ReadTomlDesign(std::string_view text, const std::string& path) {
     }
     read.details.unit = &reader.unit();
     read.details.boom = reader.boom();
+    read.details.feed_gap = reader.feed_gap();
+    read.details.boom_ends = reader.boom_ends();
     read.details.match = reader.match();
     read.details.feedline = reader.feedline();
     read.details.model = reader.model();
@@ -1122,10 +1181,22 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why, const DesignDe
     t += "kind = \"single\"  # one element driven at its centre, no line\n";
     t += "element = " + std::to_string(d.Feed.DrivenEl) + "\n";
   }
+  if (details.feed_gap) {
+    t += "gap = " + length(*details.feed_gap) + "  # between the fed element's halves\n";
+  }
   if (details.boom) {
+    const BoomMount& boom = *details.boom;
+    const BoomEnds& ends = details.boom_ends;
     t += "\n[boom]  # how the elements are mounted on it\n";
-    if (details.boom->diameter > 0) t += "diameter = " + length(details.boom->diameter) + "\n";
-    t += "mounting = \"" + std::string(BoomMountingName(details.boom->mounting)) + "\"\n";
+    if (boom.diameter > 0) t += "diameter = " + length(boom.diameter) + "\n";
+    t += "mounting = \"" + std::string(BoomMountingName(boom.mounting)) + "\"\n";
+    if (ends.length) t += "length = " + length(*ends.length) + "  # rear end to front end\n";
+    if (ends.rear_overhang) {
+      t += "rear_overhang = " + length(*ends.rear_overhang) + "  # behind element 1\n";
+    }
+    if (ends.front_overhang) {
+      t += "front_overhang = " + length(*ends.front_overhang) + "  # beyond the last element\n";
+    }
   }
   if (details.match) {
     const MatchNetwork& m = *details.match;
@@ -1200,8 +1271,14 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why, const DesignDe
       back.details.ground.kind != details.ground.kind ||
       !SameBits(back.details.ground.height, details.ground.height) ||
       back.details.stack.count != details.stack.count ||
-      (details.boom && (!SameBits(back.details.boom->diameter, details.boom->diameter) ||
-                        back.details.boom->mounting != details.boom->mounting))) {
+      !SameOptionalBits(back.details.feed_gap, details.feed_gap) ||
+      (details.boom &&
+       (!SameBits(back.details.boom->diameter, details.boom->diameter) ||
+        back.details.boom->mounting != details.boom->mounting ||
+        !SameOptionalBits(back.details.boom_ends.length, details.boom_ends.length) ||
+        !SameOptionalBits(back.details.boom_ends.rear_overhang, details.boom_ends.rear_overhang) ||
+        !SameOptionalBits(back.details.boom_ends.front_overhang,
+                          details.boom_ends.front_overhang)))) {
     why = "it would not read back as the same design (a label whose bytes are not UTF-8?)";
     return {};
   }

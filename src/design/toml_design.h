@@ -135,6 +135,14 @@ struct DetailFault {
 // file or made otherwise (a pickle); a match passes MatchNetworkFault.
 DetailFault CheckBoom(const BoomMount& boom, const LengthUnit& unit);
 
+// The same for the boom's ends: a length above 0, overhangs of 0 or more,
+// and not all three (the length is the overhangs and the elements' span).
+DetailFault CheckBoomEnds(const BoomEnds& ends, const LengthUnit& unit);
+
+// The same for the gap between a fed element's halves ("gap" in [feed]),
+// inches: a length above 0.
+DetailFault CheckFeedGap(float gap, const LengthUnit& unit);
+
 // The TOML text of `design` (which lies within its limits), its lengths in
 // details' unit (inches unless asked otherwise) and with its [boom] table
 // when it has one, every number the shortest text that reads back as the

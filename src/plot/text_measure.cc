@@ -24,12 +24,12 @@ struct FontCachesAtExit {
   }
 };
 
+}  // namespace
+
 void HoldFontCachesUntilExit() {
   static std::once_flag once;
   std::call_once(once, [] { static FontCachesAtExit release; });
 }
-
-}  // namespace
 
 TextExtent MeasureText(std::string_view utf8, double size, bool bold) {
   HoldFontCachesUntilExit();

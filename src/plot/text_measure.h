@@ -18,6 +18,11 @@ struct TextExtent {
   double descent = 0;  // below the baseline
 };
 
+// Cairo and fontconfig keep their font caches for the life of the process;
+// once this has been called, they are released at exit, so that a leak
+// checker sees a clean end. Whatever draws text with cairo calls it first.
+void HoldFontCachesUntilExit();
+
 // `utf8` must be valid UTF-8 (XmlText's output is). Safe to call from
 // several threads at once.
 TextExtent MeasureText(std::string_view utf8, double size, bool bold);

@@ -42,6 +42,7 @@ struct PyCutSheet {
   std::string units;
   std::vector<py::dict> rows;
   double boom_length = 0;
+  double boom_total = 0, rear_overhang = 0, front_overhang = 0, gap = 0;
   std::vector<std::string> notes;
   std::string text, csv;
 };
@@ -193,9 +194,19 @@ PyCutSheet CutSheetFor(const PyDesign& design, const std::string& cut_step) {
       tubes.emplace_back(length(d.SegDia(e.number, j)), length(d.SegLen(e.number, j)));
     }
     row["tubes"] = tubes;
+    row["from_rear"] = length(e.from_rear);
+    row["tip"] = length(e.tip);
+    std::vector<double> exposed;
+    for (const double x : e.exposed) exposed.push_back(length(x));
+    row["exposed"] = exposed;
+    row["half"] = e.half ? py::object(py::float_(length(*e.half))) : py::none();
     c.rows.push_back(std::move(row));
   }
   c.boom_length = length(sheet.boom_length);
+  c.boom_total = length(sheet.boom_total);
+  c.rear_overhang = length(sheet.rear_overhang);
+  c.front_overhang = length(sheet.front_overhang);
+  c.gap = length(sheet.gap);
   c.notes = sheet.notes;
   c.text = CutSheetText(sheet, d, design.details, NameOf(design));
   c.csv = CutSheetCsv(sheet, d, design.details);
@@ -254,11 +265,21 @@ void BindConstruction(py::module_& m) {
       "A design's cut sheet, as qyx-batch --cut-sheet gives it. rows: one dict per\n"
       "element from the rear, element, position (from element 1), full_length (tip to\n"
       "tip as cut, the boom correction included), correction (None where none applies)\n"
-      "and tubes ((diameter, length of one side) from the boom out), in `units`, the\n"
-      "design's. text and csv: --cut-sheet's and --cut-sheet --csv's bytes.")
+      "and tubes ((diameter, length of one side) from the boom out, as the design gives\n"
+      "them); from_rear (where it is drilled, from the boom's rear end), tip (from the\n"
+      "boom's centre line to each tip, as cut), exposed (each tube's exposed length as\n"
+      "cut, one side) and half (a fed element's half, from the gap to the tip; None for\n"
+      "the others); in `units`, the design's. boom_length: element 1 to the last;\n"
+      "boom_total: the boom's rear end to its front end, rear_overhang and front_overhang\n"
+      "the boom behind element 1 and beyond the last; gap: between a fed element's\n"
+      "halves. text and csv: --cut-sheet's and --cut-sheet --csv's bytes.")
       .def_readonly("units", &PyCutSheet::units)
       .def_readonly("rows", &PyCutSheet::rows)
       .def_readonly("boom_length", &PyCutSheet::boom_length)
+      .def_readonly("boom_total", &PyCutSheet::boom_total)
+      .def_readonly("rear_overhang", &PyCutSheet::rear_overhang)
+      .def_readonly("front_overhang", &PyCutSheet::front_overhang)
+      .def_readonly("gap", &PyCutSheet::gap)
       .def_readonly("notes", &PyCutSheet::notes)
       .def_readonly("text", &PyCutSheet::text)
       .def_readonly("csv", &PyCutSheet::csv);

@@ -438,6 +438,8 @@ void BindDesign(py::module_& m) {
              changed.details.boom = p.details.boom;
              changed.details.match = p.details.match;
              changed.details.feedline = p.details.feedline;
+             changed.details.feed_gap = p.details.feed_gap;
+             changed.details.boom_ends = p.details.boom_ends;
              return changed;
            },
            "A copy with the given fields (label, freq_low, freq_high, feed, line_zo, driven, "
@@ -461,11 +463,28 @@ void BindDesign(py::module_& m) {
             py::dict d;
             d["diameter"] = LengthValue(p.details.boom->diameter, *p.details.unit);
             d["mounting"] = BoomMountingName(p.details.boom->mounting);
+            // The boom's ends, where the design gives them.
+            const BoomEnds& b = p.details.boom_ends;
+            for (const auto& [key, value] : {std::pair{"length", b.length},
+                                             std::pair{"rear_overhang", b.rear_overhang},
+                                             std::pair{"front_overhang", b.front_overhang}}) {
+              if (value) d[key] = LengthValue(*value, *p.details.unit);
+            }
             return d;
           },
           "How the elements are mounted on the boom, as the TOML design's [boom] table gives "
           "it: {\"diameter\": in the design's units, \"mounting\": \"insulated\", \"bonded\" "
-          "or \"none\"}; None when the design does not say.")
+          "or \"none\"}, with \"length\", \"rear_overhang\" and \"front_overhang\" where "
+          "it gives them; None when the design does not say.")
+      .def_property_readonly(
+          "feed_gap",
+          [](const PyDesign& p) -> py::object {
+            if (!p.details.feed_gap) return py::none();
+            return py::float_(LengthValue(*p.details.feed_gap, *p.details.unit));
+          },
+          "The gap between the fed element's halves, as the TOML design's [feed] gives it, "
+          "in the design's units; None when it gives none (the cut sheet takes the band's "
+          "default).")
       .def_property_readonly(
           "match",
           [](const PyDesign& p) -> py::object {
@@ -552,8 +571,10 @@ void BindDesign(py::module_& m) {
             const YagiDesign& d = p.design;
             py::object boom = py::none();
             if (p.details.boom) {
-              boom = py::make_tuple(p.details.boom->diameter,
-                                    BoomMountingName(p.details.boom->mounting));
+              const BoomMount& b = *p.details.boom;
+              const BoomEnds& ends = p.details.boom_ends;
+              boom = py::make_tuple(b.diameter, BoomMountingName(b.mounting), ends.length,
+                                    ends.rear_overhang, ends.front_overhang);
             }
             py::object match = py::none();
             if (p.details.match) {
@@ -563,9 +584,10 @@ void BindDesign(py::module_& m) {
             }
             py::tuple state = py::make_tuple(py::bytes(d.Label.data(), d.Label.size()),
                                              FieldsDict(FieldsOf(d, *p.details.unit)),
-                                             py::cast(FilePath{p.file}), boom, match);
-            // A design without a line to the shack keeps the five items it
-            // always had; one with a line adds it.
+                                             py::cast(FilePath{p.file}), boom, match,
+                                             p.details.feed_gap);
+            // A design without a line to the shack keeps the six items it had
+            // before lines; one with a line adds it.
             if (!p.details.feedline) return state;
             const Feedline& line = *p.details.feedline;
             return py::tuple(state + py::make_tuple(py::make_tuple(
@@ -573,8 +595,9 @@ void BindDesign(py::module_& m) {
                                          line.unit ? std::string(line.unit->key) : std::string())));
           },
           [](const py::tuple& state) {
-            // Four items before designs held a match, five before a feedline.
-            if (state.size() < 4 || state.size() > 6) {
+            // Four items before designs held a match, five before they held a
+            // feed gap, six before a line to the shack.
+            if (state.size() < 4 || state.size() > 7) {
               throw std::runtime_error("not the state of a qyx.Design");
             }
             PyDesign p = py::type::of<PyDesign>()(**state[1].cast<py::dict>()).cast<PyDesign>();
@@ -590,10 +613,25 @@ void BindDesign(py::module_& m) {
             // The boom and the match are held to the TOML design's rules, as
             // a file edited by hand is.
             if (!state[3].is_none()) {
-              const auto [diameter, mounting] = state[3].cast<std::pair<float, std::string>>();
-              const std::optional<BoomMounting> kind = BoomMountingNamed(mounting);
+              // Two items before booms held their ends.
+              const py::tuple b = state[3].cast<py::tuple>();
+              if (b.size() != 2 && b.size() != 5) {
+                throw std::runtime_error("not the state of a qyx.Design");
+              }
+              const std::optional<BoomMounting> kind =
+                  BoomMountingNamed(b[1].cast<std::string>());
               if (!kind) throw std::runtime_error("not the state of a qyx.Design");
-              const BoomMount boom{diameter, *kind};
+              const BoomMount boom{b[0].cast<float>(), *kind};
+              BoomEnds ends;
+              if (b.size() == 5) {
+                ends.length = b[2].cast<std::optional<float>>();
+                ends.rear_overhang = b[3].cast<std::optional<float>>();
+                ends.front_overhang = b[4].cast<std::optional<float>>();
+              }
+              if (const DetailFault fault = CheckBoomEnds(ends, *p.details.unit); !fault.ok()) {
+                throw Failure("[boom] " + fault.message, "boom." + fault.key);
+              }
+              p.details.boom_ends = ends;
               if (const DetailFault fault = CheckBoom(boom, *p.details.unit); !fault.ok()) {
                 throw Failure("[boom] " + fault.message, "boom." + fault.key);
               }
@@ -610,9 +648,16 @@ void BindDesign(py::module_& m) {
               }
               p.details.match = match;
             }
-            if (state.size() == 6 && !state[5].is_none()) {
+            if (state.size() >= 6 && !state[5].is_none()) {
+              const float gap = state[5].cast<float>();
+              if (const DetailFault fault = CheckFeedGap(gap, *p.details.unit); !fault.ok()) {
+                throw Failure("[feed] " + fault.message, "feed.gap");
+              }
+              p.details.feed_gap = gap;
+            }
+            if (state.size() == 7 && !state[6].is_none()) {
               const auto [cable, length, unit] =
-                  state[5].cast<std::tuple<std::string, float, std::string>>();
+                  state[6].cast<std::tuple<std::string, float, std::string>>();
               Feedline line;
               line.cable = CoaxCableNamed(cable);
               line.length = length;

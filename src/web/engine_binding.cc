@@ -144,15 +144,25 @@ std::string DesignJson(const YagiDesign& d, const DesignDetails& details, const 
   const std::string low = given ? number(given->low) : ShortestFloatText(d.FreqLow);
   const std::string high = given ? number(given->high) : ShortestFloatText(d.FreqHigh);
   j += ",\"band\":{\"low\":" + low + ",\"high\":" + high + "}";
+  // The fed element's gap, where the design gives one.
+  const std::string gap = details.feed_gap ? ",\"gap\":" + length(*details.feed_gap) : "";
   if (d.Feed.kind == FeedKind::kPhased) {
     const std::string zo = given ? number(given->zo) : ShortestFloatText(d.TransZo);
-    j += ",\"feed\":{\"kind\":\"phased\",\"zo\":" + zo + "}";
+    j += ",\"feed\":{\"kind\":\"phased\",\"zo\":" + zo + gap + "}";
   } else {
-    j += ",\"feed\":{\"kind\":\"single\",\"element\":" + std::to_string(d.Feed.DrivenEl) + "}";
+    j += ",\"feed\":{\"kind\":\"single\",\"element\":" + std::to_string(d.Feed.DrivenEl) + gap +
+         "}";
   }
   if (details.boom) {
     j += ",\"boom\":{\"mounting\":" + JsonString(BoomMountingName(details.boom->mounting));
     if (details.boom->diameter > 0) j += ",\"diameter\":" + length(details.boom->diameter);
+    // Its ends, where the design gives them.
+    const BoomEnds& ends = details.boom_ends;
+    for (const auto& [key, value] : {std::pair{"length", ends.length},
+                                     std::pair{"rear_overhang", ends.rear_overhang},
+                                     std::pair{"front_overhang", ends.front_overhang}}) {
+      if (value) j += ",\"" + std::string(key) + "\":" + length(*value);
+    }
     j += "}";
   }
   if (details.match) j += ",\"match\":" + MatchJson(*details.match, unit);
@@ -605,8 +615,15 @@ const char* qyx_text(int what, const char* toml, int size, float z0, double band
     case kTextCutSheet:
     case kTextCutSheetCsv: {
       const CutSheet sheet = MakeCutSheet(d, g.read.details);
-      // A boom too thick for the published correction is the boom's fault.
-      if (!sheet.ok()) return Return(ErrorJson(sheet.error, "boom.diameter"));
+      // A boom too thick for the published correction is its diameter's
+      // fault; one too short for the elements its length's, a gap too wide
+      // the feed gap's.
+      if (!sheet.ok()) {
+        const std::string field = sheet.error.starts_with("the boom's length") ? "boom.length"
+                                  : sheet.error.starts_with("the feed gap")    ? "feed.gap"
+                                                                               : "boom.diameter";
+        return Return(ErrorJson(sheet.error, field));
+      }
       return Return(TextJson(what == kTextCutSheet ? CutSheetText(sheet, d, g.read.details, name)
                                                    : CutSheetCsv(sheet, d, g.read.details)));
     }

@@ -3,9 +3,11 @@
 // figures, the overlay plot and the usage they refuse.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "../support/millimetre_beam.h"
 #include "../support/nec2c.h"
 #include "../support/program_run.h"
+#include "../support/rendered_picture.h"
 #include "model/model.h"
 
 namespace qyx::testing {
@@ -225,20 +228,28 @@ TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
   const Ran text = Batch("--cut-sheet beam.toml");
   ASSERT_EQ(text.status, 0) << text.err;
   // C = 2.2229 mm (20 mm boom at 144.997 MHz), added once: 1042.2229 mm,
-  // cut to the nearest 0.5 mm by default, 1042.0.
+  // cut to the nearest 0.5 mm by default, 1042.0; to each tip 521.111, and
+  // so the one tube's exposed length, 521.0. The boom's ends are not given:
+  // twice its 20 mm diameter beyond each end element, so element 1 is
+  // drilled 40 mm from the rear end, and the boom is 40 + 830 + 40 mm.
   EXPECT_NE(text.out.find("boom correction 2.2 mm once per element"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("\nLengths to cut rounded to the nearest 0.5 mm; diameters and the boom "
                           "correction as worked\n"),
             std::string::npos)
       << text.out;
-  EXPECT_NE(text.out.find("       1       0.0       1042.0         2.2     1       6.0     520.0\n"),
+  EXPECT_NE(text.out.find("       1       40.0       1042.0         2.2   521.0     1       6.0     521.0\n"),
             std::string::npos)
       << text.out;
-  EXPECT_NE(text.out.find("boom of 830.0 mm"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("boom of 910.0 mm, rear end to front end\nElement 1 40.0 mm from the "
+                          "rear end, element 3 40.0 mm from the front end, 830.0 mm apart (the "
+                          "overhangs twice the boom's diameter, none being given)\n"),
+            std::string::npos)
+      << text.out;
   const Ran csv = Batch("--cut-sheet --csv beam.toml");
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
-            "element,position,full_length,boom_correction,tube,diameter,length,mounting");
+            "element,position,full_length,boom_correction,tube,diameter,length,mounting,"
+            "from_rear_end,centre_to_tip,exposed_length,half_length,gap,boom_length");
   EXPECT_NE(csv.out.find("\n3,830,942.22"), std::string::npos) << csv.out;
   EXPECT_NE(csv.out.find(",2.22"), std::string::npos) << csv.out;
 
@@ -247,7 +258,10 @@ TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
   // 2.2229 once, and says so; the others take it twice (1040 + 4.4457 mm).
   // Cut to the nearest 0.5 mm: 992.2229 is 1984.4 steps, 992.0; 1044.4457 is
   // 2088.9, 1044.5. 6.35 mm reads 6.4 as a builder rounds it (the float
-  // holds 6.3499...), a diameter, not rounded to the step.
+  // holds 6.3499...), a diameter, not rounded to the step. The fed element
+  // is cut in two: the band's default gap is 0.005 of the 2067.58 mm
+  // wavelength, 10.338 mm, to the whole millimetre 10 mm, and each half
+  // 496.111 - 5 = 491.11 mm, 491.0 cut.
   std::string bonded = kMillimetreBeam;
   bonded.replace(bonded.find("\"insulated\""), 11, "\"bonded\"");
   for (std::size_t at; (at = bonded.find("diameter = 6,")) != std::string::npos;) {
@@ -256,22 +270,26 @@ TEST_F(CutSheetProgram, PrintsEachElementAsCutInTheDesignsUnit) {
   WriteFileBytes("bonded.toml", bonded);
   const Ran sheet = Batch("--cut-sheet --svg bonded.svg bonded.toml");
   ASSERT_EQ(sheet.status, 0) << sheet.err;
-  EXPECT_NE(sheet.out.find("       1       0.0       1044.5         4.4     1       6.4     520.0\n"
-                           "       2     420.0        992.0         2.2     1       6.4     495.0"
-                           "  insulated\n"),
+  EXPECT_NE(sheet.out.find("       1       40.0       1044.5         4.4   522.0     1       6.4     522.0\n"
+                           "       2      460.0        992.0         2.2   496.0     1       6.4     491.0"
+                           "  insulated\n"
+                           "         fed: two halves of 491.0 mm, each from the gap to the tip, "
+                           "with 10.0 mm between them\n"),
             std::string::npos)
       << sheet.out;
   const std::string svg = FileBytes("bonded.svg");
-  EXPECT_NE(svg.find("Element 2 at 420.0 mm: 992.0 mm tip to tip (boom correction 2.2), insulated "
-                     "from the boom: it is fed"),
+  EXPECT_NE(svg.find("Element 2 at 460.0 mm from the rear end: 992.0 mm tip to tip, 496.0 mm "
+                     "centre to each tip (boom correction 2.2), insulated from the boom: it is fed"),
             std::string::npos)
       << svg;
-  EXPECT_NE(svg.find("495.0 of 6.4"), std::string::npos);
+  EXPECT_NE(svg.find("491.0 of 6.4; fed: two halves of 491.0 mm, 10.0 mm apart"), std::string::npos);
   const Ran rows = Batch("--cut-sheet --csv bonded.toml");
   ASSERT_EQ(rows.status, 0) << rows.err;
   EXPECT_NE(rows.out.find("\n1,0,1044.44"), std::string::npos) << rows.out;
   EXPECT_NE(rows.out.find("\n2,420,992.22"), std::string::npos) << rows.out;
-  EXPECT_NE(rows.out.find(",1,6.35,495,insulated\n3,830,944.44"), std::string::npos) << rows.out;
+  EXPECT_NE(rows.out.find(",1,6.35,495,insulated,460,496.111"), std::string::npos) << rows.out;
+  EXPECT_NE(rows.out.find(",491.11145,491.11145,10,910\n"), std::string::npos) << rows.out;
+  EXPECT_NE(rows.out.find(",910\n3,830,944.44"), std::string::npos) << rows.out;
 
   // A boom too thick for the published correction: refused, no sheet.
   std::string thick = kMillimetreBeam;
@@ -291,15 +309,18 @@ TEST_F(CutSheetProgram, TheCutStepAskedForIsTheOneCutTo) {
   WriteFileBytes("beam.toml", kMillimetreBeam);
   // 1042.2229 mm to 1/16 in (1.5875 mm): 656.52 steps, 657,
   // 1042.9875 mm, shown at the tenth as 1043.0; 830 mm is 522.8 steps, 523,
-  // 830.2625 mm, 830.3. Tube 520 mm is 327.6 steps, 328, 520.7.
+  // 830.2625 mm, 830.3. To the tip, 521.111 mm, is 328.26 steps, 328,
+  // 520.7; the rear overhang of 40 mm 25.2 steps, 25, 39.7; the boom of 910
+  // mm 573.2 steps, 573, 909.6.
   const Ran sixteenth = Batch("--cut-sheet --cut-step 1/16in beam.toml");
   ASSERT_EQ(sixteenth.status, 0) << sixteenth.err;
   EXPECT_NE(sixteenth.out.find("\nLengths to cut rounded to the nearest 1/16 in; diameters and the "
                                "boom correction as worked\n"),
             std::string::npos)
       << sixteenth.out;
-  EXPECT_NE(sixteenth.out.find("boom of 830.3 mm"), std::string::npos) << sixteenth.out;
-  EXPECT_NE(sixteenth.out.find("       1       0.0       1043.0         2.2     1       6.0     520.7\n"),
+  EXPECT_NE(sixteenth.out.find("boom of 909.6 mm"), std::string::npos) << sixteenth.out;
+  EXPECT_NE(sixteenth.out.find(", 830.3 mm apart"), std::string::npos) << sixteenth.out;
+  EXPECT_NE(sixteenth.out.find("       1       39.7       1043.0         2.2   520.7     1       6.0     520.7\n"),
             std::string::npos)
       << sixteenth.out;
   const Ran none = Batch("--cut-sheet --cut-step none beam.toml");
@@ -308,7 +329,7 @@ TEST_F(CutSheetProgram, TheCutStepAskedForIsTheOneCutTo) {
                           "decimals in millimetres\n"),
             std::string::npos)
       << none.out;
-  EXPECT_NE(none.out.find("       1       0.0       1042.2         2.2"), std::string::npos) << none.out;
+  EXPECT_NE(none.out.find("       1       40.0       1042.2         2.2"), std::string::npos) << none.out;
   // The CSV is a program's to read: the same whatever the step.
   const Ran csv = Batch("--cut-sheet --csv beam.toml");
   EXPECT_EQ(Batch("--cut-sheet --csv --cut-step 1cm beam.toml").out, csv.out);
@@ -344,10 +365,237 @@ TEST_F(CutSheetProgram, AMatchedDesignsMatchFollowsEveryTubeRow) {
   const Ran text = Batch("--cut-sheet matched.toml");
   ASSERT_EQ(text.status, 0) << text.err;
   const std::string line =
-      "as the design gives them.\nMatch at element 2's feed: hairpin of 2.0 mm wire at 20.0 mm "
+      "into the next larger one.\nMatch at element 2's feed: hairpin of 2.0 mm wire at 20.0 mm "
       "centres, 60.0 mm from the feed to the short, for a 50.0 ohm line\n";
   ASSERT_GE(text.out.size(), line.size());
   EXPECT_EQ(text.out.substr(text.out.size() - line.size()), line) << text.out;
+}
+
+// The trial beam: a 7-element 70 cm beam of 6 mm rod through a 20 mm boom,
+// bonded, its ends 30 mm beyond the end elements, the driven element 2 fed
+// with a 10 mm gap.
+std::string TrialBeam() { return FileBytes(SourceDir() / "examples" / "7el-70cm-bonded.toml"); }
+
+// The whitespace-separated words of `text`, for text taken out of a page
+// whose spacing the extractor chooses.
+std::vector<std::string> WordsOf(const std::string& text) { return Words(text); }
+
+bool HasWords(const std::vector<std::string>& words, const std::vector<std::string>& run) {
+  return std::search(words.begin(), words.end(), run.begin(), run.end()) != words.end();
+}
+
+TEST_F(CutSheetProgram, TheTrialBeamIsDrilledFromTheBoomsRearEnd) {
+  WriteFileBytes("trial.toml", TrialBeam());
+  const Ran text = Batch("--cut-sheet trial.toml");
+  ASSERT_EQ(text.status, 0) << text.err;
+  // By hand: 30 mm of boom behind the reflector, then the positions 0, 140,
+  // 195, 305, 440, 595 and 760 mm: holes at 30, 170, 225, 335, 470, 625 and
+  // 790 mm from the rear end, and a boom of 30 + 760 + 30 = 820 mm. The
+  // correction at the 434.97 MHz centre (wavelength 689.23 mm) is
+  // 20 (12.5975 b - 114.5 b^2), b = 0.029018: 5.3828 mm. The driven
+  // element, 2 x 165.3 mm, is cut insulated, once: 335.98, 336.0 to the
+  // half millimetre; to each tip 167.99, 168.0; each half (335.98 - 10) / 2
+  // = 162.99, 163.0. The reflector, bonded, takes it twice: 350.77, 351.0.
+  EXPECT_NE(text.out.find("7 elements on a boom of 820.0 mm, rear end to front end\n"
+                          "Element 1 30.0 mm from the rear end, element 7 30.0 mm from the front "
+                          "end, 760.0 mm apart\n"),
+            std::string::npos)
+      << text.out;
+  const std::vector<std::string> rows[] = {
+      {"1", "30.0", "351.0", "10.8", "175.5", "1", "6.0", "175.5"},
+      {"2", "170.0", "336.0", "5.4", "168.0", "1", "6.0", "163.0", "insulated"},
+      {"fed:", "two", "halves", "of", "163.0", "mm,"},
+      {"3", "225.0", "321.0"}, {"4", "335.0", "316.0"}, {"5", "470.0", "313.0"},
+      {"6", "625.0", "311.0"}, {"7", "790.0", "307.0", "10.8", "153.5"},
+  };
+  const std::vector<std::string> words = WordsOf(text.out);
+  for (const auto& row : rows) EXPECT_TRUE(HasWords(words, row)) << row[0] << " " << row[1];
+  // The CSV gives the same figures in full.
+  const Ran csv = Batch("--cut-sheet --csv trial.toml");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_NE(csv.out.find("\n2,140,335.98"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find(",1,6,165.3,insulated,170,167.99"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find(",10,820\n3,195,"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find("\n7,760,306.76"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find(",bonded,790,153.38"), std::string::npos) << csv.out;
+}
+
+TEST_F(CutSheetProgram, ThePdfPageIsTheBeamToScaleAndTheSheet) {
+  WriteFileBytes("trial.toml", TrialBeam());
+  const Ran ran = Batch("--cut-sheet --pdf trial.pdf trial.toml");
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  // The sheet is printed as ever beside the page.
+  EXPECT_EQ(ran.out, Batch("--cut-sheet trial.toml").out);
+  const std::string pdf = FileBytes("trial.pdf");
+  ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+  const Ran info = RunCommand(std::string(PDFINFO) + " trial.pdf");
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos) << info.out;
+  // Its text, as a reader takes it off the page.
+  const Ran extracted = RunCommand(std::string(PDFTOTEXT) + " -layout trial.pdf -");
+  ASSERT_EQ(extracted.status, 0) << extracted.err;
+  const std::vector<std::string> words = WordsOf(extracted.out);
+  for (const std::vector<std::string>& run : std::vector<std::vector<std::string>>{
+           {"7-element", "70", "cm,", "6", "mm", "rod", "on", "a", "20", "mm", "bonded", "boom"},
+           {"drawn", "to", "scale", "1:5:"},
+           {"front", "end,", "820.0", "mm"},
+           {"2", "170.0", "336.0", "5.4", "168.0", "1", "6.0", "163.0", "insulated"},
+           {"7", "790.0", "307.0", "10.8", "153.5", "1", "6.0", "153.5"},
+           {"Cut", "each", "tube", "longer"}}) {
+    EXPECT_TRUE(HasWords(words, run)) << run[0] << " " << run[1] << "\n" << extracted.out;
+  }
+  // The drawing as a person sees it, rendered at 50 dots an inch: at 1:5
+  // the 820 mm boom is 164 mm long on paper, 322.8 dots, and the 351 mm
+  // reflector 70.2 mm, 138.2 dots.
+  const Ran rendered = RunCommand(std::string(PDFTOPPM) + " -r 50 -png trial.pdf page");
+  ASSERT_EQ(rendered.status, 0) << rendered.err;
+  const Picture p = ReadPng("page-1.png");
+  ASSERT_GT(p.width, 0u);
+  EXPECT_NEAR(p.width, 595.276 / 72 * 50, 1.0);
+  const Rgb grey = ColourOf("#808080"), blue = ColourOf("#1f4f99");
+  unsigned most = 0, left = 0, right = 0;
+  for (unsigned y = 0; y < p.height; ++y) {
+    unsigned count = 0, first = p.width, last = 0;
+    for (unsigned x = 0; x < p.width; ++x) {
+      if (Near(p, (std::size_t{y} * p.width + x) * 3, grey)) {
+        ++count;
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+    if (count > most) std::tie(most, left, right) = std::tuple{count, first, last};
+  }
+  EXPECT_NEAR(right + 1 - left, 164 / 25.4 * 50, 2.0);
+  // The columns of the element colour: seven, the first as tall as the
+  // reflector, the first 30 mm (6 on paper, 11.8 dots) in from the rear end.
+  std::vector<std::pair<unsigned, unsigned>> columns;  // x, height
+  for (unsigned x = 0; x < p.width; ++x) {
+    unsigned top = p.height, bottom = 0;
+    for (unsigned y = 0; y < p.height; ++y) {
+      if (Near(p, (std::size_t{y} * p.width + x) * 3, blue)) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    if (bottom > top + 40 && (columns.empty() || x > columns.back().first + 1)) {
+      columns.push_back({x, bottom + 1 - top});
+    } else if (bottom > top + 40) {
+      columns.back().first = x;  // the same element, a column further
+    }
+  }
+  ASSERT_EQ(columns.size(), 7u);
+  EXPECT_NEAR(columns[0].second, 70.2 / 25.4 * 50, 2.0);
+  EXPECT_NEAR(columns[0].first - left, 6 / 25.4 * 50, 2.0);
+}
+
+// A design named where an output file belongs, given after the option by
+// mistake, once had the plot, the deck or the Touchstone file written over
+// it; it is refused, and the design kept.
+TEST_F(CutSheetProgram, ADesignIsNeverTakenForAnOutputFile) {
+  WriteFileBytes("trial.toml", TrialBeam());
+  WriteFileBytes("beam.toml", kMillimetreBeam);
+  WriteFileBytes("old.yag", "a fixed-column design\n");
+  WriteFileBytes("OLD.TOML", "label = \"a design half written\"\n");
+  for (const std::string& arguments :
+       {std::string("--cut-sheet --svg beam.toml trial.toml"), std::string("--svg beam.toml trial.toml"),
+        std::string("--nec OLD.TOML trial.toml"), std::string("--s1p old.yag trial.toml"),
+        std::string("--cut-sheet --pdf beam.toml trial.toml")}) {
+    SCOPED_TRACE(arguments);
+    const Ran ran = Batch(arguments);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_TRUE(ran.err.find("a design is never written over") != std::string::npos ||
+                ran.err.find("does not end in .pdf") != std::string::npos)
+        << ran.err;
+  }
+  EXPECT_EQ(FileBytes("beam.toml"), kMillimetreBeam);
+  EXPECT_EQ(FileBytes("old.yag"), "a fixed-column design\n");
+  EXPECT_EQ(FileBytes("OLD.TOML"), "label = \"a design half written\"\n");
+  // A new file of such a name is written, as it always was.
+  const Ran fresh = Batch("--svg new.yag trial.toml");
+  EXPECT_EQ(fresh.status, 0) << fresh.err;
+  EXPECT_EQ(FileBytes("new.yag").substr(0, 5), "<?xml");
+}
+
+// A file that has no place for the feed gap says it leaves it out; TOML
+// keeps it.
+TEST_F(CutSheetProgram, AConversionThatCannotKeepTheFeedGapSaysSo) {
+  WriteFileBytes("trial.toml", TrialBeam());
+  std::string phased = FileBytes(SourceDir() / "examples" / "5el-20m.toml");
+  phased.replace(phased.find("[feed]\n"), 7, "[feed]\ngap = 2\n");
+  WriteFileBytes("phased.toml", phased);
+  const struct {
+    const char* arguments;
+    const char* said;  // empty: nothing
+  } cases[] = {
+      {"--convert t.maa trial.toml", "a .maa file has no place for the feed gap; t.maa leaves it out"},
+      {"--convert p.yag phased.toml",
+       "the fixed-column file has no place for the feed gap; p.yag leaves it out"},
+      {"--convert t.toml trial.toml", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Ran ran = Batch(c.arguments);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err.find("feed gap") != std::string::npos, *c.said != '\0') << ran.err;
+    if (*c.said) {
+      EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+    }
+  }
+  EXPECT_NE(FileBytes("t.toml").find("gap = 10  # between the fed element's halves\n"),
+            std::string::npos);
+}
+
+// What the page cannot be asked for: without a sheet, two designs on
+// standard output, standard output beside the CSV; a page that cannot be
+// written leaves the sheet said and the run failed; one on standard output
+// takes the sheet's place there.
+TEST_F(CutSheetProgram, APdfPageIsWrittenWhereItCanBeAndRefusedWhereNot) {
+  WriteFileBytes("trial.toml", TrialBeam());
+  WriteFileBytes("beam.toml", kMillimetreBeam);
+  for (const std::string& arguments :
+       {std::string("--pdf x.pdf trial.toml"), std::string("--cut-sheet --pdf - trial.toml beam.toml"),
+        std::string("--cut-sheet --csv --pdf - trial.toml"), std::string("--cut-sheet --pdf trial.toml"),
+        std::string("--cut-sheet --pdf trial.toml beam.toml"),
+        std::string("--cut-sheet --pdf - --svg - trial.toml"),
+        std::string("--cut-sheet --pdf beam.toml trial.toml")}) {
+    SCOPED_TRACE(arguments);
+    const Ran bad = Batch(arguments);
+    EXPECT_EQ(bad.status, 2) << bad.err;
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err, "");
+    EXPECT_FALSE(fs::exists("x.pdf"));
+  }
+  // A design named where the page's file belongs is never written over.
+  EXPECT_EQ(FileBytes("trial.toml"), TrialBeam());
+  EXPECT_EQ(FileBytes("beam.toml"), kMillimetreBeam);
+  const Ran piped = Batch("--cut-sheet --pdf - trial.toml");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out.substr(0, 5), "%PDF-");
+  EXPECT_EQ(piped.out.find("Cut sheet, lengths"), std::string::npos);
+  const Ran unwritable = Batch("--cut-sheet --pdf no/such/folder/x.pdf trial.toml");
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("the cut sheet's page could not be written to no/such/folder/x.pdf"),
+            std::string::npos)
+      << unwritable.err;
+  // A fixed-column label of any bytes (a stray byte of another encoding, a
+  // control character) reaches the page as the plots show text, and the
+  // page is still one valid page.
+  std::string yag = FileBytes(SourceDir() / "examples" / "3el-20m.yag");
+  yag.replace(0, 12, "\xff\xfe\x01 labelled");
+  WriteFileBytes("odd.yag", yag);
+  const Ran odd = Batch("--cut-sheet --pdf odd.pdf odd.yag");
+  ASSERT_EQ(odd.status, 0) << odd.err;
+  const Ran odd_info = RunCommand(std::string(PDFINFO) + " odd.pdf");
+  ASSERT_EQ(odd_info.status, 0) << odd_info.err;
+  EXPECT_NE(odd_info.out.find("Pages:           1\n"), std::string::npos) << odd_info.out;
+  EXPECT_NE(RunCommand(std::string(PDFTOTEXT) + " odd.pdf -").out.find("labelled"), std::string::npos);
+  // Of several designs, one page each, named after each.
+  const Ran two = Batch("--cut-sheet --pdf pages.pdf trial.toml beam.toml");
+  ASSERT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(FileBytes("pages-trial.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(FileBytes("pages-beam.pdf").substr(0, 5), "%PDF-");
 }
 
 }  // namespace

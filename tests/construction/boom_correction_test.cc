@@ -118,11 +118,12 @@ TEST(CutSheet, TheCorrectionIsAddedOnceInsulatedTwiceBondedNeverOffTheBoom) {
     EXPECT_NEAR(sheet.boom_length * 25.4, 400, 1e-3);
     const std::string csv = CutSheetCsv(sheet, d, details);
     EXPECT_EQ(csv.substr(0, csv.find('\n')),
-              "element,position,full_length,boom_correction,tube,diameter,length,mounting");
+              "element,position,full_length,boom_correction,tube,diameter,length,mounting,"
+              "from_rear_end,centre_to_tip,exposed_length,half_length,gap,boom_length");
     EXPECT_NE(csv.find("\n2,400,"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",1,6,450," + std::string(c.mounting_name) + "\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",1,6,450," + std::string(c.mounting_name) + ","), std::string::npos) << csv;
     // The fed element's own row holds what is cut, marked as it is mounted.
-    EXPECT_NE(csv.find(",1,6,500," + std::string(c.fed_mounting) + "\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",1,6,500," + std::string(c.fed_mounting) + ","), std::string::npos) << csv;
     const std::string split =
         "element 1 is fed at its centre and so split there: it cannot be bonded to the boom; its "
         "row is cut for it insulated through the boom, the correction taken once";
@@ -130,13 +131,18 @@ TEST(CutSheet, TheCorrectionIsAddedOnceInsulatedTwiceBondedNeverOffTheBoom) {
     for (const std::string& note : sheet.notes) splits += note == split;
     EXPECT_EQ(splits, c.mounting == BoomMounting::kBonded ? 1 : 0);
     // In the text the row gives 1002.2 mm (bonded it would be 1004.4) and
-    // says "insulated" where the boom's mounting is not the element's.
+    // says "insulated" where the boom's mounting is not the element's. It
+    // is drilled twice the boom's diameter from the rear end, 40 mm; to each
+    // tip 501.1 mm; its one tube is exposed from the gap's edge, the band's
+    // default gap 0.005 of the 2067.58 mm wavelength, 10.338 mm to the
+    // whole millimetre, 10 mm: 501.111 - 5 = 496.1 mm (495.0 without the
+    // correction).
     const std::string text = CutSheetText(sheet, d, details, "two.toml");
     const std::string fed_row =
-        std::string("       1       0.0  ") + (c.fed_added_mm > 0 ? "     1002.2         2.2" :
-                                                                   "     1000.0           -") +
-        "     1       6.0     500.0" + (c.mounting == BoomMounting::kBonded ? "  insulated" : "") +
-        "\n";
+        std::string("       1       40.0  ") +
+        (c.fed_added_mm > 0 ? "     1002.2         2.2   501.1     1       6.0     496.1"
+                            : "     1000.0           -   500.0     1       6.0     495.0") +
+        (c.mounting == BoomMounting::kBonded ? "  insulated" : "") + "\n";
     EXPECT_NE(text.find(fed_row), std::string::npos) << text;
   }
 }
@@ -199,7 +205,7 @@ TEST(CutSheet, AMatchedDesignsSheetCarriesItsMatch) {
     details.match = c.match;
     const CutSheet sheet = MakeCutSheet(d, details);
     const std::string text = CutSheetText(sheet, d, details, "two.toml");
-    const std::string footer = "boom, from its centre line outwards, as the design gives them.\n";
+    const std::string footer = "Cut each tube longer by what is to slide into the next larger one.\n";
     ASSERT_NE(text.find(footer), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.find(footer) + footer.size()), c.line);
     // The tube rows are what they are without a match; the match follows.
@@ -250,13 +256,14 @@ TEST(BuilderLengths, ALengthShowsTheBuildersDecimalNotTheFloatsTail) {
 TEST(CutSheet, ALengthTooLargeForItsColumnNeverRunsIntoTheNext) {
   // A single-fed design holds any float: elements a million kilometres
   // apart once printed their position as 13 digits against the element's
-  // number.
+  // number. Element 2 is drilled the default rear overhang (a hundredth of
+  // the 2067.58 mm wavelength, there being no boom diameter) beyond it.
   YagiDesign d = TwoRods();
   d.ElSpace(1) = InchesFrom(1e12, *LengthUnitNamed("mm"));
   DesignDetails details;
   details.unit = LengthUnitNamed("mm");
   const std::string text = CutSheetText(MakeCutSheet(d, details), d, details, "far.toml");
-  EXPECT_NE(text.find("\n       2 1.000e+12        900.0           -     1       6.0     450.0\n"),
+  EXPECT_NE(text.find("\n       2 1.0000e+12        900.0           -   450.0     1       6.0     450.0\n"),
             std::string::npos)
       << text;
 }
@@ -325,6 +332,162 @@ TEST(CutSheet, EveryElementIsCorrectedAndOnesBeyondTheMeasurementsAreNamed) {
     const std::string text = CutSheetText(sheet, d, details, "rods.toml");
     EXPECT_EQ(text.find("n/a"), std::string::npos) << text;
   }
+}
+
+TEST(CutSheet, TheBoomsEndsAreWhatTheDesignGivesAndTheRestTakenAsABuilderWould) {
+  // TwoRods: 400 mm from element 1 to 2. A 20 mm boom's default overhang is
+  // twice its diameter, 40 mm; without a diameter, a hundredth of the
+  // 2067.58 mm wavelength at the band centre, 20.676 mm, to the nearest
+  // 5 mm, 20 mm.
+  const LengthUnit& mm = *LengthUnitNamed("mm");
+  auto in = [&](double v) { return std::optional<float>(InchesFrom(v, mm)); };
+  const std::optional<float> none;
+  const struct {
+    bool boom;  // a 20 mm boom, insulated; else none through a metal boom, of no diameter
+    std::optional<float> length, rear, front;
+    double rear_mm, front_mm, total_mm;
+    const char* chose;  // what the sheet says it chose; empty: nothing
+  } cases[] = {
+      {true, none, none, none, 40, 40, 480, "the overhangs twice the boom's diameter, none being given"},
+      {false, none, none, none, 20, 20, 440,
+       "the overhangs about a hundredth of the wavelength, none being given"},
+      {true, in(500), none, none, 50, 50, 500, ""},  // the spare shared
+      {true, in(500), in(30), none, 30, 70, 500, ""},
+      {true, in(500), none, in(10), 90, 10, 500, ""},
+      {true, in(400), none, none, 0, 0, 400, ""},  // the end elements at the ends
+      {true, none, in(0), none, 0, 40, 440, "the front overhang twice the boom's diameter, none being given"},
+      {false, none, none, in(25), 20, 25, 445,
+       "the rear overhang about a hundredth of the wavelength, none being given"},
+      {true, none, in(25), in(35), 25, 35, 460, ""},
+  };
+  const YagiDesign d = TwoRods();
+  for (const auto& c : cases) {
+    DesignDetails details;
+    details.unit = &mm;
+    details.boom = c.boom ? BoomMount{InchesFrom(20, mm), BoomMounting::kInsulated}
+                          : BoomMount{0, BoomMounting::kNone};
+    details.boom_ends = {c.length, c.rear, c.front};
+    const CutSheet sheet = MakeCutSheet(d, details, "none");
+    SCOPED_TRACE(std::to_string(c.rear_mm) + " " + std::to_string(c.front_mm));
+    ASSERT_TRUE(sheet.ok()) << sheet.error;
+    EXPECT_NEAR(sheet.rear_overhang * 25.4, c.rear_mm, 1e-3);
+    EXPECT_NEAR(sheet.front_overhang * 25.4, c.front_mm, 1e-3);
+    EXPECT_NEAR(sheet.boom_total * 25.4, c.total_mm, 1e-3);
+    EXPECT_NEAR(sheet.elements[0].from_rear * 25.4, c.rear_mm, 1e-3);
+    EXPECT_NEAR(sheet.elements[1].from_rear * 25.4, c.rear_mm + 400, 1e-3);
+    EXPECT_EQ(sheet.overhang_default, c.chose);
+  }
+  // A length that cannot hold the elements (and the overhang given) is no
+  // sheet.
+  const struct {
+    std::optional<float> length, rear;
+    const char* error;
+  } short_booms[] = {
+      {in(390), none,
+       "the boom's length of 390.0 mm is less than its elements' span of 400.0 mm (element 1 to 2): "
+       "give a longer boom in [boom]"},
+      {in(420), in(30),
+       "the boom's length of 420.0 mm is less than its elements' span of 400.0 mm (element 1 to 2) "
+       "and the overhang given: give a longer boom in [boom]"},
+  };
+  for (const auto& c : short_booms) {
+    DesignDetails details;
+    details.unit = &mm;
+    details.boom = BoomMount{InchesFrom(20, mm), BoomMounting::kInsulated};
+    details.boom_ends = {c.length, c.rear, none};
+    const CutSheet sheet = MakeCutSheet(d, details);
+    EXPECT_FALSE(sheet.ok());
+    EXPECT_EQ(sheet.error, c.error);
+  }
+}
+
+TEST(CutSheet, AFedElementIsCutInTwoHalvesAGapApart) {
+  // The gap by default: 0.005 of the wavelength at the band centre, to the
+  // whole millimetre and from 10 to 50 mm in a metric design, to 1/16 in and
+  // from 3/8 to 2 in in an inch one: on 70 cm 3.4 mm by the rule (0.136 in),
+  // 10 mm or 3/8 in; on 6 m, of 299792.458 / 50 = 5995.85 mm, 29.98 mm, 30;
+  // on 2 m 10.338 mm (0.407 in), 10 mm or 7/16 in; on 20 m 105.8 mm, 50 mm
+  // or 2 in. The overhangs, with no boom diameter given: 0.01 of it to the
+  // nearest 5 mm or 1/4 in: 20 mm on 2 m (20.68), 8.25 in on 20 m (8.33 in
+  // of the 832.96 in at 14.174 MHz).
+  const struct {
+    float low, high;
+    const char* unit;
+    double gap, overhang;  // in the unit
+  } bands[] = {{430, 440, "mm", 10, 5},     {50, 50, "mm", 30, 60},
+               {14, 14.35, "mm", 50, 210},  {144, 146, "mm", 10, 20},
+               {430, 440, "in", 0.375, 0.25}, {144, 146, "in", 0.4375, 0.75},
+               {14, 14.35, "in", 2, 8.25}};
+  for (const auto& b : bands) {
+    YagiDesign d = TwoRods();
+    d.FreqLow = b.low;
+    d.FreqHigh = b.high;
+    DesignDetails details;
+    details.unit = LengthUnitNamed(b.unit);
+    const CutSheet sheet = MakeCutSheet(d, details);
+    ASSERT_TRUE(sheet.ok()) << sheet.error;
+    SCOPED_TRACE(std::to_string(b.low) + " MHz in " + b.unit);
+    EXPECT_NEAR(sheet.gap * details.unit->per_inch, b.gap, 1e-5);
+    EXPECT_NEAR(sheet.rear_overhang * details.unit->per_inch, b.overhang, 1e-5);
+    EXPECT_TRUE(sheet.gap_default);
+  }
+  // A tapered fed element of a phased pair, on an insulated 20 mm boom at
+  // 2 m (C = 2.2229 mm): each side of 300 + 150 + 80 mm, given a gap of
+  // 12 mm. The halves are (1060 + 2.2229 - 12) / 2 = 525.111 mm: the
+  // innermost tube exposed from the gap's edge, 294, then 150, and the
+  // outermost with half the correction, 81.111.
+  const LengthUnit& mm = *LengthUnitNamed("mm");
+  YagiDesign d = TwoRods();
+  d.Numel = 3;
+  d.Feed = {FeedKind::kPhased, 3};
+  d.TransZo = 50;
+  for (int i = 1; i <= 3; ++i) {
+    d.MaxSeg(i) = 3;
+    const double lengths[] = {300, 150, 80}, diameters[] = {12, 10, 8};
+    for (int j = 1; j <= 3; ++j) {
+      d.SegDia(i, j) = InchesFrom(diameters[j - 1], mm);
+      d.SegLen(i, j) = InchesFrom(lengths[j - 1], mm);
+    }
+    d.ElSpace(i) = InchesFrom(400, mm);
+  }
+  DesignDetails details;
+  details.unit = &mm;
+  details.boom = BoomMount{InchesFrom(20, mm), BoomMounting::kInsulated};
+  details.feed_gap = InchesFrom(12, mm);
+  const CutSheet sheet = MakeCutSheet(d, details, "none");
+  ASSERT_TRUE(sheet.ok()) << sheet.error;
+  EXPECT_FALSE(sheet.gap_default);
+  for (const CutElement& e : sheet.elements) {
+    SCOPED_TRACE(e.number);
+    ASSERT_EQ(e.exposed.size(), 3u);
+    EXPECT_NEAR(e.tip * 25.4, 531.111, 1e-3);
+    EXPECT_NEAR(e.exposed[1] * 25.4, 150, 1e-3);
+    EXPECT_NEAR(e.exposed[2] * 25.4, 81.111, 1e-3);
+    const bool fed = e.number == 2 || e.number == 3;
+    ASSERT_EQ(e.half.has_value(), fed);
+    EXPECT_NEAR(e.exposed[0] * 25.4, fed ? 294 : 300, 1e-3);
+    if (fed) {
+      EXPECT_NEAR(*e.half * 25.4, 525.111, 1e-3);
+    }
+  }
+  const std::string text = CutSheetText(sheet, d, details, "pair.toml");
+  EXPECT_NE(text.find("\nFed at the centre: elements 2 and 3 are cut in two halves with a gap of "
+                      "12.0 mm between them\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("     1      12.0     294.0\n" + std::string(52, ' ') +
+                      "     2      10.0     150.0\n" + std::string(52, ' ') +
+                      "     3       8.0      81.1\n         fed: two halves of 525.1 mm, each from "
+                      "the gap to the tip, with 12.0 mm between them\n       3"),
+            std::string::npos)
+      << text;
+  // A gap as wide as the innermost tubes of both sides leaves no half.
+  details.feed_gap = InchesFrom(600, mm);
+  const CutSheet wide = MakeCutSheet(d, details);
+  EXPECT_FALSE(wide.ok());
+  EXPECT_EQ(wide.error,
+            "the feed gap of 600.0 mm is not narrower than element 2's innermost tube, both sides "
+            "(600.0 mm): give a smaller gap in [feed]");
 }
 
 TEST(CutSheet, ABoomTooThickForTheFitIsRefused) {

@@ -169,7 +169,7 @@ TEST(TomlDesign, RefusesFaultsNamingLineAndColumn) {
            one_tube,
        13, 1, "unknown key 'diameter' in element 2 (expected position, spacing or tubes)"},
       {std::string(kPhasedHead) + "colour = \"red\"\n" + three, 8, 1,
-       "unknown key 'colour' in a phased feed (expected kind or zo)"},
+       "unknown key 'colour' in a phased feed (expected kind, zo or gap)"},
       {"units = \"yd\"\n" + std::string(kPhasedHead) + three, 1, 9,
        "units must be one of \"in\", \"mm\", \"cm\", \"m\" or \"ft\""},
       {std::string(kPhasedHead) + "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\n" +
@@ -192,7 +192,7 @@ element = 2
 zo = 50
 )" + three,
        7, 1,
-       "unknown key 'zo' in a single feed (it has no phasing line) (expected kind or element)"},
+       "unknown key 'zo' in a single feed (it has no phasing line) (expected kind, element or gap)"},
       {std::string(kPhasedHead) + "[[element]]\nspacing = 100\n" + one_tube +
            "[[element]]\nspacing = 100\n" + one_tube + "[[element]]\nspacing = 100\n" + one_tube,
        15, 11, "the last element has no spacing: it has no next element"},
@@ -809,7 +809,20 @@ tubes = [ { diameter = 6, length = 500 } ]
       {"[boom]\ndiameter = 25\n", 10,
        "the boom has no mounting: give mounting = \"insulated\", \"bonded\" or \"none\""},
       {"[boom]\ndiameter = 25\nmounting = \"none\"\nwall = 2\n", 13,
-       "unknown key 'wall' in the boom (expected diameter or mounting)"},
+       "unknown key 'wall' in the boom (expected diameter, mounting, length, rear_overhang or "
+       "front_overhang)"},
+      // The boom's ends: refused at the key that cannot be.
+      {"[boom]\nmounting = \"none\"\nlength = 0\n", 12,
+       "length must be a number of millimetres above 0"},
+      {"[boom]\nmounting = \"none\"\nlength = \"2 m\"\n", 12,
+       "length must be a number of millimetres above 0"},
+      {"[boom]\nmounting = \"none\"\nrear_overhang = -5\n", 12,
+       "rear_overhang must be a number of millimetres, 0 or above"},
+      {"[boom]\nmounting = \"none\"\nfront_overhang = nan\n", 12,
+       "front_overhang must be a number of millimetres, 0 or above"},
+      {"[boom]\nmounting = \"none\"\nlength = 900\nrear_overhang = 20\nfront_overhang = 20\n", 14,
+       "give the boom's length or its two overhangs, not all three: the length is the overhangs "
+       "and the elements' span"},
   };
   for (const auto& c : cases) {
     const TomlRead read = Read(head + c.boom);
@@ -823,6 +836,91 @@ tubes = [ { diameter = 6, length = 500 } ]
   EXPECT_EQ(not_table.fault->line, 1);
   // Not through a metal boom, no diameter is needed.
   EXPECT_TRUE(Read(head + "[boom]\nmounting = \"none\"\n").ok());
+  // An overhang of 0 is an element at the boom's very end.
+  EXPECT_TRUE(Read(head + "[boom]\nmounting = \"none\"\nrear_overhang = 0\n").ok());
+}
+
+TEST(TomlDesign, RefusesAFeedGapThatIsNone) {
+  const std::string head = "units = \"mm\"\n[band]\nlow = 144\nhigh = 146\n[feed]\n";
+  const std::string element = "\n[[element]]\ntubes = [ { diameter = 6, length = 500 } ]\n";
+  // Line 8: the gap, after the feed's two keys.
+  for (const char* gap : {"gap = 0", "gap = -10", "gap = \"10 mm\"", "gap = inf"}) {
+    for (const char* feed : {"kind = \"single\"\nelement = 1\n", "kind = \"phased\"\nzo = 50\n"}) {
+      std::string body = element;
+      // A phased design has three elements at least.
+      if (std::string(feed).find("phased") != std::string::npos) {
+        body = "\n[[element]]\nspacing = 100\ntubes = [ { diameter = 6, length = 500 } ]\n"
+               "[[element]]\nspacing = 100\ntubes = [ { diameter = 6, length = 500 } ]\n"
+               "[[element]]\ntubes = [ { diameter = 6, length = 500 } ]\n";
+      }
+      const TomlRead read = Read(head + feed + gap + "\n" + body);
+      ASSERT_FALSE(read.ok()) << gap;
+      EXPECT_EQ(read.fault->message, "gap must be a number of millimetres above 0") << gap;
+      EXPECT_EQ(read.fault->line, 8) << gap << " " << feed;
+    }
+  }
+}
+
+TEST(TomlDesign, TheBoomsEndsAndTheFeedGapAreWrittenBackAsGiven) {
+  // What a builder writes of the boom's ends and the feed gap comes back in
+  // the written file in its unit, read back as the same floats; a design
+  // without them is written as it always was, with none of the keys.
+  const std::string head = R"(units = "mm"
+[band]
+low = 430
+high = 440
+[feed]
+kind = "single"
+element = 1
+)";
+  const std::string elements = R"(
+[[element]]
+spacing = 137.8
+tubes = [ { diameter = 6, length = 165.3 } ]
+[[element]]
+tubes = [ { diameter = 6, length = 160 } ]
+)";
+  const struct {
+    std::string gap, boom;
+    std::vector<std::string> written;  // lines the written file holds
+  } cases[] = {
+      {"gap = 12.7\n", "[boom]\ndiameter = 20\nmounting = \"bonded\"\nlength = 1003.3\n",
+       {"gap = 12.7  # between the fed element's halves\n",
+        "length = 1003.3  # rear end to front end\n"}},
+      {"", "[boom]\nmounting = \"none\"\nrear_overhang = 0\nfront_overhang = 25.4\n",
+       {"rear_overhang = 0  # behind element 1\n", "front_overhang = 25.4  # beyond the last element\n"}},
+      {"", "[boom]\nmounting = \"none\"\nlength = 500\nfront_overhang = 30\n",
+       {"length = 500  # rear end to front end\n", "front_overhang = 30  # beyond the last element\n"}},
+  };
+  for (const auto& c : cases) {
+    const TomlRead read = Read(head + c.gap + c.boom + elements);
+    ASSERT_TRUE(read.ok()) << read.fault->message;
+    std::string why;
+    const std::string text = TomlDesignText(read.design, why, read.details);
+    ASSERT_TRUE(why.empty()) << why;
+    for (const std::string& line : c.written) EXPECT_NE(text.find(line), std::string::npos) << text;
+    const TomlRead back = Read(text);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(TomlDesignText(back.design, why, back.details), text);
+    EXPECT_EQ(back.details.feed_gap.has_value(), !c.gap.empty());
+    const BoomEnds& a = read.details.boom_ends;
+    const BoomEnds& b = back.details.boom_ends;
+    for (const auto& [x, y] : {std::pair{a.length, b.length}, std::pair{a.rear_overhang, b.rear_overhang},
+                               std::pair{a.front_overhang, b.front_overhang}}) {
+      ASSERT_EQ(x.has_value(), y.has_value());
+      if (x) {
+        EXPECT_TRUE(SameBits(*x, *y));
+      }
+    }
+  }
+  // Without them: no key of them is written.
+  const TomlRead plain = Read(head + "[boom]\ndiameter = 20\nmounting = \"insulated\"\n" + elements);
+  ASSERT_TRUE(plain.ok());
+  std::string why;
+  const std::string text = TomlDesignText(plain.design, why, plain.details);
+  for (const char* key : {"gap =", "# rear end to front end", "overhang"}) {
+    EXPECT_EQ(text.find(key), std::string::npos) << key << "\n" << text;
+  }
 }
 
 }  // namespace

@@ -365,8 +365,34 @@ TEST_F(SvgPlotTest, TheCutSheetDrawsTheBeamToScale) {
       EXPECT_FALSE(texts[i].box.Overlaps(texts[j].box)) << texts[i].text << " / " << texts[j].text;
     }
   }
+  // The boom from its rear end to its front end, to the same scale: the
+  // overhangs not given are a hundredth of the 2067.58 mm wavelength at the
+  // band centre, 20.676 mm, to the nearest 5 mm: 20 mm behind element 1 and
+  // beyond element 3.
+  // The boom is the row that holds the most of its grey.
+  const Rgb grey = ColourOf("#808080");
+  unsigned left = p.width, right = 0, most = 0;
+  for (unsigned y = 0; y < p.height; ++y) {
+    unsigned count = 0, first = p.width, last = 0;
+    for (unsigned x = 0; x < p.width; ++x) {
+      if (Near(p, (std::size_t{y} * p.width + x) * 3, grey)) {
+        ++count;
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+    if (count > most) {
+      most = count;
+      left = first;
+      right = last;
+    }
+  }
+  ASSERT_LT(left, right);
+  EXPECT_NEAR(right + 1 - left, (1000 + 2 * 20) * scale, 2.0);
+  EXPECT_NEAR(runs[0].x - left, 20 * scale, 2.0);
   for (const char* figure : {">1000.0<", ">900.0<", ">800.0<",
-                             "Element 3 at 1000.0 mm: 800.0 mm tip to tip"}) {
+                             "Element 3 at 1020.0 mm from the rear end: 800.0 mm tip to tip, 400.0 "
+                             "mm centre to each tip"}) {
     EXPECT_NE(drawing.svg.find(figure), std::string::npos) << figure;
   }
 }

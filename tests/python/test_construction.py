@@ -255,6 +255,71 @@ def test_the_cut_sheet_is_qyx_batchs(tmp_path, name, mounting, diameter):
     assert sheet.boom_length == pytest.approx(position)
 
 
+@pytest.mark.parametrize("name,mounting,diameter",
+                         BOOMS + [("3el-20m.yag", None, None), ("7el-70cm-bonded.toml", None, None)])
+def test_the_sheet_gives_where_to_drill_the_tips_and_the_halves(tmp_path, name, mounting, diameter):
+    path = example(name) if mounting is None else with_boom(tmp_path, name, mounting, diameter)
+    design = qyx.Design.read(str(path))
+    sheet = qyx.cut_sheet(design)
+    # The boom is its overhangs and the elements' span; each hole is the
+    # rear overhang and the element's place from element 1.
+    assert sheet.boom_total == pytest.approx(sheet.rear_overhang + sheet.boom_length + sheet.front_overhang)
+    fed = {design.driven} if design.driven else {2, 3}
+    for row in sheet.rows:
+        assert row["from_rear"] == pytest.approx(sheet.rear_overhang + row["position"])
+        assert row["tip"] == pytest.approx(row["full_length"] / 2)
+        # The exposed tubes of one side make up the length to the tip, or
+        # for a fed element its half, from the gap to the tip.
+        if row["element"] in fed:
+            assert row["half"] == pytest.approx((row["full_length"] - sheet.gap) / 2)
+            assert sum(row["exposed"]) == pytest.approx(row["half"])
+        else:
+            assert row["half"] is None
+            assert sum(row["exposed"]) == pytest.approx(row["tip"])
+        # Only the outermost tube takes the boom correction, half a side,
+        # and the innermost of a fed element starts at the gap's edge.
+        lengths = [length for _, length in row["tubes"]]
+        expected = list(lengths)
+        expected[-1] += (row["correction"] or 0) / 2
+        if row["half"] is not None:
+            expected[0] -= sheet.gap / 2
+        assert row["exposed"] == pytest.approx(expected, abs=1e-4)
+
+
+def test_the_trial_beams_sheet_by_hand():
+    # 30 mm of boom behind the reflector and beyond the last director, 760 mm
+    # between them; the driven element 2 x 165.3 mm plus the 5.3828 mm
+    # correction once (insulated, being fed), in two halves 10 mm apart.
+    sheet = qyx.cut_sheet(qyx.Design.read(str(example("7el-70cm-bonded.toml"))))
+    assert (sheet.rear_overhang, sheet.front_overhang, sheet.boom_total, sheet.gap) == (30, 30, 820, 10)
+    assert [row["from_rear"] for row in sheet.rows] == [30, 170, 225, 335, 470, 625, 790]
+    driven = sheet.rows[1]
+    assert driven["full_length"] == pytest.approx(335.983, abs=1e-3)
+    assert driven["half"] == pytest.approx(162.991, abs=1e-3)
+
+
+def test_the_booms_ends_and_the_gap_survive_pickles_copies_and_writing(tmp_path):
+    text = example("7el-70cm-bonded.toml").read_text().replace(
+        "rear_overhang = 30\nfront_overhang = 30", "length = 900\nfront_overhang = 25.4")
+    path = tmp_path / "ends.toml"
+    path.write_text(text)
+    design = qyx.Design.read(str(path))
+    assert design.boom == {"diameter": 20, "mounting": "bonded", "length": 900, "front_overhang": 25.4}
+    assert design.feed_gap == 10
+    written = run_batch("--convert", tmp_path / "cli.toml", path) and (tmp_path / "cli.toml").read_bytes()
+    copies = {"pickled": pickle.loads(pickle.dumps(design)),
+              "replaced": design.replace(label="relabelled").replace(label=design.label)}
+    for name, copy in copies.items():
+        assert copy.boom == design.boom and copy.feed_gap == 10
+        copy.write(str(tmp_path / f"{name}.toml"))
+        assert (tmp_path / f"{name}.toml").read_bytes() == written, name
+    # The rest of the boom is behind element 1: 900 - 760 - 25.4.
+    assert qyx.cut_sheet(design).rear_overhang == pytest.approx(114.6)
+    # A design without them has none.
+    plain = qyx.Design.read(str(example("20el-70cm-single.toml")))
+    assert plain.feed_gap is None and plain.boom is None
+
+
 def test_a_bonded_boom_takes_the_correction_twice(tmp_path):
     rows = {m: qyx.cut_sheet(qyx.Design.read(str(with_boom(tmp_path, "20el-70cm-single.toml", m, 12)))).rows
             for m in ("insulated", "bonded", "none")}

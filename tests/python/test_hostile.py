@@ -129,9 +129,9 @@ TAMPERED_MATCHES = [
 def test_a_pickled_match_is_checked_as_the_toml_reader_checks_it(tmp_path, name, kind, item,
                                                                  value, line):
     design = matched(name, kind)
-    label, fields, file, boom, match = design.__getstate__()
+    label, fields, file, boom, match, gap = design.__getstate__()
     match = match[:item] + (value,) + match[item + 1:]
-    tampered = pickled_with_state(design, (label, fields, file, boom, match))
+    tampered = pickled_with_state(design, (label, fields, file, boom, match, gap))
     with pytest.raises(qyx.DesignError) as from_pickle:
         pickle.loads(tampered)
     # The same value in the TOML file, read.
@@ -171,7 +171,9 @@ def test_a_pickled_boom_is_checked_as_the_toml_reader_checks_it(tmp_path, diamet
     with pytest.raises(qyx.DesignError) as from_file:
         qyx.Design.read(str(path))
     design = qyx.Design.read(str(example("20el-70cm-single.toml")))
-    label, fields, file, _, match = design.__getstate__()
+    # A pickle of before the boom's ends and the feed gap: five items, the
+    # boom two.
+    label, fields, file, _, match, _ = design.__getstate__()
     with pytest.raises(qyx.DesignError) as from_pickle:
         pickle.loads(pickled_with_state(design, (label, fields, file, (diameter, mounting), match)))
     said = str(from_file.value).split(": ", 2)[2]
@@ -204,7 +206,7 @@ def test_a_pickled_feedline_is_checked_as_the_toml_reader_checks_it(tmp_path, ca
         qyx.Design.read(str(path))
     design = qyx.Design.read(str(example("20el-70cm-single.toml")))
     state = design.__getstate__()
-    assert len(state) == 5  # a design without a line pickles as it always did
+    assert len(state) == 6  # a design without a line pickles as it did before lines
     with pytest.raises(qyx.DesignError) as from_pickle:
         pickle.loads(pickled_with_state(design, (*state, (cable, inches, unit))))
     said = str(from_file.value).split(": ", 2)[2]
@@ -214,6 +216,43 @@ def test_a_pickled_feedline_is_checked_as_the_toml_reader_checks_it(tmp_path, ca
         pickle.loads(pickled_with_state(design, (*state, ("RG-999", 1200.0, ""))))
     lined = design.with_feedline("Ecoflex 10", "25m")
     assert pickle.loads(pickle.dumps(lined)).feedline == lined.feedline
+
+
+# (the pickled boom's ends and feed gap, in inches; the TOML lines that hold
+# the same; the key refused)
+TAMPERED_ENDS = [
+    ((-1.0, None, None), None, "length = -25.4", "boom.length"),
+    ((None, float("nan"), None), None, "rear_overhang = nan", "boom.rear_overhang"),
+    ((None, None, -0.5), None, "front_overhang = -12.7", "boom.front_overhang"),
+    ((40.0, 1.0, 1.0), None, "length = 1016\nrear_overhang = 25.4\nfront_overhang = 25.4",
+     "boom.front_overhang"),
+    ((None, None, None), 0.0, "gap = 0", "feed.gap"),
+    ((None, None, None), float("inf"), "gap = inf", "feed.gap"),
+]
+
+
+@pytest.mark.parametrize("ends,gap,lines,field", TAMPERED_ENDS)
+def test_pickled_boom_ends_and_gap_are_checked_as_the_toml_reader_checks_them(tmp_path, ends, gap,
+                                                                             lines, field):
+    source = example("20el-70cm-single.toml").read_text()
+    boom = '[boom]\ndiameter = 20\nmounting = "bonded"\n'
+    edited = (source.replace("element = 2\n", "element = 2\n" + lines + "\n", 1) if gap is not None
+              else source.replace("[band]", boom + lines + "\n\n[band]", 1))
+    if gap is not None:
+        edited = edited.replace("[band]", boom + "\n[band]", 1)
+    path = tmp_path / "ends.toml"
+    path.write_text(edited)
+    with pytest.raises(qyx.DesignError) as from_file:
+        qyx.Design.read(str(path))
+    path.write_text(source.replace("[band]", boom + "\n[band]", 1))
+    design = qyx.Design.read(str(path))
+    label, fields, file, (diameter, mounting, *_), match, _ = design.__getstate__()
+    state = (label, fields, file, (diameter, mounting, *ends), match, gap)
+    with pytest.raises(qyx.DesignError) as from_pickle:
+        pickle.loads(pickled_with_state(design, state))
+    said = str(from_file.value).split(": ", 2)[2]
+    assert str(from_pickle.value) == ("[feed] " if gap is not None else "[boom] ") + said
+    assert from_pickle.value.field == field
 
 
 def embedded_null():

@@ -501,9 +501,12 @@ test('every example with a [boom]: the cut sheet and its CSV are qyx-batch --cut
       const boomed = `${name.replace(/\.\w+$/, '')}-${mounting}.toml`;
       let source;
       if (name.endsWith('.toml')) {
-        // The file itself with the table added, read by both.
-        source = readFileSync(join(examplesDir, name), 'utf8')
-          .replace('[band]', `[boom]\nmounting = "${mounting}"\ndiameter = ${diameter}\n\n[band]`);
+        // The file itself with the table added (or its own table's mounting
+        // and diameter set), read by both.
+        const text = readFileSync(join(examplesDir, name), 'utf8');
+        source = /^\[boom\]$/m.test(text)
+          ? text.replace(/^mounting = .*$/m, `mounting = "${mounting}"`).replace(/^diameter = .*$/m, `diameter = ${diameter}`)
+          : text.replace('[band]', `[boom]\nmounting = "${mounting}"\ndiameter = ${diameter}\n\n[band]`);
       } else {
         // A fixed-column file holds no boom: the boom is set in the page and
         // the design saved as TOML, which qyx-batch then reads.
@@ -561,6 +564,36 @@ test('a boom too thick for the published correction: qyx-batch\'s refusal, at th
   assert.match(web.text.message, /measure the correction/);
   // Only the cut sheet is refused: the free-space analysis stands.
   assert.equal(web.analysed, 19);
+});
+
+test('a boom too short for its elements, or a feed gap wider than the fed element\'s tubes: qyx-batch\'s refusal, at that key', async () => {
+  const dir = mkdtempSync(join(session.scratch, 'short-'));
+  const trial = readFileSync(join(examplesDir, '7el-70cm-bonded.toml'), 'utf8');
+  const cases = [
+    // The elements span 760 mm: a 700 mm boom cannot hold them.
+    { name: 'short.toml', source: trial.replace('rear_overhang = 30\nfront_overhang = 30', 'length = 700'),
+      field: 'boom.length', said: /^the boom's length of 700\.0 mm is less than its elements' span of 760\.0 mm/ },
+    // The driven element is 165.3 mm a side: a 400 mm gap leaves no half.
+    { name: 'wide.toml', source: trial.replace('gap = 10 ', 'gap = 400 '), field: 'feed.gap',
+      said: /^the feed gap of 400\.0 mm is not narrower than element 2's innermost tube/ },
+  ];
+  for (const c of cases) {
+    writeFileSync(join(dir, c.name), c.source);
+    const web = await inPage(({ text, name }) => {
+      const { design } = engine.read(text, name);
+      try {
+        engine.cutSheet(design);
+        return null;
+      } catch (error) {
+        return { name: error.name, field: error.field, message: error.message };
+      }
+    }, { text: c.source, name: c.name });
+    const native = qyxBatch(['--cut-sheet', c.name], dir);
+    assert.equal(native.status, 1, c.name);
+    assert.deepEqual(messagesOf(native.stderr, c.name), [`no cut sheet: ${web.message}`]);
+    assert.deepEqual([web.name, web.field], ['DesignError', c.field]);
+    assert.match(web.message, c.said);
+  }
 });
 
 test('a design that names the calibrated model: read, TOML, table and figures as qyx-batch gives them', async () => {

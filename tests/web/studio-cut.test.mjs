@@ -167,3 +167,19 @@ test('a boom the correction does not cover, or of no width, is refused at its fi
   }
   assert.deepEqual(page.errors, []);
 });
+
+test('the trial beam in the page: its sheet drills from the boom\'s rear end, halves its fed element, and its save keeps the boom\'s ends and the gap', async () => {
+  const name = '7el-70cm-bonded.toml';
+  await loadExample(page, name);
+  const dir = mkdtempSync(join(scratch, 'trial-'));
+  const shown = await page.textContent('#cut-sheet');
+  // What qyx-batch prints for the example file itself, under the name the page gives it.
+  writeFileSync(join(dir, name), readFileSync(join(root, 'examples', name)));
+  assert.equal(shown, qyxBatch(['--cut-sheet', name], dir).stdout.toString('utf8'));
+  assert.match(shown, /^Element 1 30\.0 mm from the rear end, element 7 30\.0 mm from the front end, 760\.0 mm apart$/m);
+  assert.match(shown, /^ {7}2 {6}170\.0 {8}336\.0 {9}5\.4 {3}168\.0 {5}1 {7}6\.0 {5}163\.0 {2}insulated$/m);
+  assert.match(shown, /fed: two halves of 163\.0 mm, each from the gap to the tip, with 10\.0 mm between them/);
+  const { toml } = await nativeOfSaved(mkdtempSync(join(scratch, 'saved-')));
+  for (const line of [/^gap = 10 /m, /^rear_overhang = 30 /m, /^front_overhang = 30 /m]) assert.match(toml, line);
+  assert.deepEqual(page.errors, []);
+});

@@ -88,6 +88,7 @@ function designToml(design) {
   if (feed.kind !== undefined) put(`kind = ${tomlValue(feed.kind)}`, { field: 'kind' });
   if (feed.zo !== undefined) put(`zo = ${tomlValue(feed.zo)}`, { field: 'zo' });
   if (feed.element !== undefined) put(`element = ${tomlValue(feed.element)}`, { field: 'element' });
+  if (feed.gap !== undefined) put(`gap = ${tomlValue(feed.gap)}`, { field: 'feed.gap' });
   // The tables a design may add: how its elements sit on the boom, what
   // matches its feed to the line, the line to the shack, and the model it
   // is analysed in; each key

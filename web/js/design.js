@@ -98,8 +98,10 @@ export function setValue(design, where, value) {
   else if (field === 'zo') d.feed.zo = value;
   else if (field === 'driven') d.feed.element = value;
   else if (field === 'kind') {
-    d.feed = value === 'single' ? { kind: 'single', element: Math.min(2, d.elements.length) }
-                                : { kind: 'phased', zo: design.feed.zo ?? 50 };
+    // The fed element's gap stays what it was whichever way it is fed.
+    const gap = design.feed.gap !== undefined ? { gap: design.feed.gap } : {};
+    d.feed = value === 'single' ? { kind: 'single', element: Math.min(2, d.elements.length), ...gap }
+                                : { kind: 'phased', zo: design.feed.zo ?? 50, ...gap };
   } else if (field === 'position' || field === 'spacing') d.elements[element - 1][field] = value;
   else if (field === 'diameter' || field === 'length') d.elements[element - 1].tubes[tube - 1][field] = value;
   else if (field === 'boom.mounting') d.boom = { ...d.boom, mounting: value };

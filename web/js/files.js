@@ -52,6 +52,7 @@ export function maaRefusal(design) {
 
 // What of the design a .maa file has no place for, in the words of a sentence.
 export function leftOutOfMaa(design) {
-  return [design.boom && 'the boom mounting', design.match && 'the match',
-          design.feedline && 'the line to the shack', design.analysis?.model && 'the analysis model'].filter(Boolean);
+  return [design.boom && 'the boom mounting', design.feed?.gap !== undefined && 'the feed gap',
+          design.match && 'the match', design.feedline && 'the line to the shack',
+          design.analysis?.model && 'the analysis model'].filter(Boolean);
 }

@@ -544,7 +544,9 @@ function save(kind) {
     download(name, text, kind.endsWith('csv') ? 'text/csv' : 'text/plain');
     // The fixed-column file has no place for the boom: the design is not all saved until a TOML
     // file holds it.
-    const lostYag = kind === 'yag' ? [d.boom && 'the boom mounting', d.feedline && 'the line to the shack'].filter(Boolean) : [];
+    const lostYag = kind === 'yag'
+      ? [d.boom && 'the boom mounting', d.feed?.gap !== undefined && 'the feed gap', d.feedline && 'the line to the shack'].filter(Boolean)
+      : [];
     if (lostYag.length) {
       const them = lostYag.length > 1 ? 'them' : 'it';
       say(`Saved ${name}; the fixed-column file has no place for ${lostYag.join(' or ')} and leaves ${them} out: save as TOML to keep ${them}.`);
