@@ -51,12 +51,15 @@ function pixels(picture, hex, top, bottom, tolerance = 60) {
 }
 
 const CASES = [
-  // the example, its paper, and the last element's row of its cut sheet: its number and
-  // position from the design (the 35-element beam's boom is 856 in; the 20-element beam's last
-  // director at 4145.7 mm, to the sheet's half millimetre 4145.5)
-  ['5el-20m.toml', 'A4', /\b5\s+480\.000\s/],
-  ['35el-2m.toml', 'Letter', /\b35\s+856\.000\s/],
-  ['20el-70cm-single.toml', 'A4', /\b20\s+4145\.5\s/],
+  // the example, its paper, and the last element's row of its cut sheet: its number and where
+  // it is drilled, from the boom's rear end, the design's span behind the default rear overhang
+  // of about a hundredth of the wavelength (the 5-element beam's 480 in behind 8.25 in, 1/100 of
+  // 831 in to the quarter inch; the 35-element beam's 856 in behind 0.75 in, of 81.4 in; the
+  // 20-element beam's last director at 4145.7 mm, to the sheet's half millimetre 4145.5, behind
+  // 5 mm, of 689 mm to the 5 mm)
+  ['5el-20m.toml', 'A4', /\b5\s+488\.250\s/],
+  ['35el-2m.toml', 'Letter', /\b35\s+856\.750\s/],
+  ['20el-70cm-single.toml', 'A4', /\b20\s+4150\.5\s/],
 ];
 
 for (const [name, format, lastRow] of CASES) {
