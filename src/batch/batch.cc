@@ -131,10 +131,12 @@ void CheckAgainstNec2c(const BatchOptions& options, const DesignAnalysis& a,
   }
   switch (options.output) {
     case BatchOutput::kReport:
-    case BatchOutput::kTable:
+    case BatchOutput::kTable: {
+      const std::string where = NecCheckSurroundingsNote(a);
       out.text = NecCheckHeading(a.path, a.design, options.nec_model) + ModelLine(a) +
-                 NecCheckTable(check.rows);
+                 (where.empty() ? std::string() : where + "\n") + NecCheckTable(check.rows);
       break;
+    }
     case BatchOutput::kCsv:
       out.text = NecCheckCsvRows(a.path, check,
                                  model_column ? std::optional<AnalysisModel>(a.model) : std::nullopt);

@@ -159,6 +159,7 @@ DesignRead ReadOtherFormat(const std::string& path, const std::string& text,
     return read;
   }
   read.design = r.design;
+  read.details.ground = r.ground;
   // Both formats are in metres: a conversion to TOML keeps them.
   read.details.unit = LengthUnitNamed("m");
   assert(read.details.unit != nullptr);

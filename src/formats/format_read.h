@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "model/surroundings.h"
 
 namespace qyx {
 
@@ -36,6 +37,9 @@ struct FormatOptions {
 
 struct FormatRead {
   YagiDesign design{};
+  // The ground a NEC-2 deck puts the beam over (GE and GN cards), its
+  // height the elements' in the deck; free space for every other file.
+  Ground ground;
   // Each one sentence, starting with the line it comes from
   // ("line 14: LD card: ...").
   std::vector<std::string> warnings;

@@ -74,6 +74,7 @@ class DeckReader : FormatReader {
   std::optional<Card> source_;
   std::optional<Card> line_;
   std::optional<Card> frequencies_;
+  int ground_line_ = 0;  // the GE or GN card that put a ground under the beam
 };
 
 // A field of the file as a message quotes it: printable ASCII as it is,
@@ -325,11 +326,13 @@ bool DeckReader::Geometry(const Card& c) {
     if (!Int(c, 0, ground)) return false;
     geometry_done_ = true;
     if (ground != 0) {
-      if (!options_.ignore_ground) {
-        return Fail(c.line, "GE card: a ground plane; QYX models free space only "
-                            "(--ignore-ground reads it as free space)");
+      if (options_.ignore_ground) {
+        Warn(c.line, "GE card: the ground plane is ignored; the design is in free space");
+        return true;
       }
-      Warn(c.line, "GE card: the ground plane is ignored; the design is in free space");
+      // NEC-2's ground is perfect until a GN card says otherwise.
+      ground_line_ = c.line;
+      read_.ground.kind = GroundKind::kPerfect;
     }
     return true;
   }
@@ -390,12 +393,49 @@ bool DeckReader::Program(const Card& c) {
   if (n == "GN" || n == "GD") {
     int kind = 0;
     if (!Int(c, 0, kind)) return false;
-    if (n == "GN" && kind == -1) return true;
-    if (!options_.ignore_ground) {
-      return Fail(c.line, n + " card: a ground; QYX models free space only (--ignore-ground "
-                              "reads it as free space)");
+    if (n == "GN" && kind == -1) {
+      read_.ground = Ground{};
+      return true;
     }
-    Warn(c.line, n + " card: the ground is ignored; the design is in free space");
+    if (options_.ignore_ground) {
+      Warn(c.line, n + " card: the ground is ignored; the design is in free space");
+      return true;
+    }
+    if (n == "GD") {
+      return Fail(c.line, "GD card: a second ground medium (a cliff); QYX models one ground "
+                          "(--ignore-ground reads the deck as free space)");
+    }
+    int radials = 0;
+    if (!Int(c, 1, radials)) return false;
+    if (radials != 0) {
+      return Fail(c.line, "GN card: a radial-wire ground screen; QYX models a plain ground "
+                          "(--ignore-ground reads the deck as free space)");
+    }
+    ground_line_ = c.line;
+    if (kind == 1) {
+      read_.ground = Ground{};
+      read_.ground.kind = GroundKind::kPerfect;
+      return true;
+    }
+    if (kind != 0 && kind != 2) {
+      return Fail(c.line, "GN card of type " + std::to_string(kind) +
+                              ": QYX models a perfect (1) or a real ground (0 or 2)");
+    }
+    const double permittivity = c.F(4), conductivity = c.F(5);
+    if (!(permittivity >= 1.0 && permittivity <= 100.0)) {
+      return Fail(c.line, "GN card: the ground's relative permittivity must be from 1 to 100");
+    }
+    if (!(conductivity >= 0.0 && conductivity <= 100.0)) {
+      return Fail(c.line, "GN card: the ground's conductivity must be from 0 to 100 S/m");
+    }
+    read_.ground = Ground{};
+    read_.ground.kind = GroundKind::kReal;
+    read_.ground.permittivity = static_cast<float>(permittivity);
+    read_.ground.conductivity = static_cast<float>(conductivity);
+    if (kind == 0) {
+      Warn(c.line, "GN card: NEC-2's reflection-coefficient ground (type 0) is read as the "
+                   "ground of those constants, which QYX models by its reflection coefficient");
+    }
     return true;
   }
   static constexpr std::array<const char*, 13> kOutputOnly = {
@@ -526,6 +566,28 @@ FormatRead DeckReader::Read() {
     return std::move(read_);
   }
   read_.design = *design;
+  if (!read_.ground.IsFree()) {
+    // Over a ground the elements lie level at one height above it, and
+    // along it.
+    double low = s.wires.front().a.z, high = low;
+    for (const Wire& w : s.wires) {
+      for (const Point3& p : {w.a, w.b}) {
+        low = std::min(low, p.z);
+        high = std::max(high, p.z);
+      }
+    }
+    if (high - low > kWireTolerance * std::max(1.0, std::fabs(high))) {
+      Fail(ground_line_, "a beam over a ground must lie level, its elements and boom at one "
+                         "height; QYX models horizontal beams over ground");
+      return std::move(read_);
+    }
+    const float height = static_cast<float>(low / kMetresPerInch);
+    if (!(height > 0.0f)) {
+      Fail(ground_line_, "the beam must stand above the ground (z above 0)");
+      return std::move(read_);
+    }
+    read_.ground.height = height;
+  }
   bool cut = false;
   read_.design.Label = LabelFromText(label_, cut);
   if (cut) Warn(label_line_, "the label is cut to " + std::to_string(kLabelWidth) + " bytes");

@@ -13,9 +13,15 @@
 //               (one radius along the wire only)
 //   GM          moves, turns and copies wires; GX reflects them; GS scales
 //               everything built so far
-//   GE          the end of the geometry; a ground flag is refused
-//   GN, GD      a ground: refused, or ignored with a warning when asked
-//               (a GN of -1, no ground, is free space)
+//   GE          the end of the geometry; a ground flag puts the beam over
+//               NEC-2's perfect ground until a GN card says otherwise
+//   GN          the ground: 1 perfect, 0 or 2 a real ground of the card's
+//               permittivity and conductivity, -1 free space; a radial
+//               screen is refused. Over a ground the beam must lie level,
+//               and its height is the elements' (z)
+//   GD          a second ground medium: refused
+//               With --ignore-ground every ground is read as free space,
+//               with a warning
 //   EX          the source: one voltage source (type 0 or 5)
 //   TL          the phasing line: from the source to the centre of the
 //               element behind it, crossed (negative impedance), straight

@@ -28,7 +28,27 @@ struct NecCheckRow {
   float NecFbDb = 0;
   std::optional<Complex> QyxZfeed;
   Complex NecZin{};
+  // Over a ground: the elevation of each program's lobe, degrees; the gains
+  // above are then the lobe's peak in the plane of the boom and the F/B is
+  // at that elevation (QYX's at its own, nec2c's at nec2c's).
+  std::optional<float> QyxTakeoffDeg;
+  std::optional<float> NecTakeoffDeg;
 };
+
+// nec2c's lobe over a ground, from its elevation cut in the plane of the
+// boom (NecPoint::CutH): the peak forward, its elevation refined by the
+// parabola through the highest step and its neighbours, and the F/B there
+// (the rear of the cut at the same elevation, interpolated between steps).
+struct NecLobe {
+  float gain_db = 0;
+  float elevation_deg = 0;
+  float fb_db = 0;
+};
+std::optional<NecLobe> NecLobeOverGround(const NecPoint& point);
+
+// What the check compares over a ground or for a stack, one line without
+// its end; empty for one beam in free space.
+std::string NecCheckSurroundingsNote(const DesignAnalysis& analysis);
 
 // The program's figures of each sweep point beside `nec`, which holds
 // nec2c's points for the same frequencies.

@@ -13,7 +13,9 @@ namespace qyx {
 NecCheck CheckAgainstNec(const DesignAnalysis& analysis, NecModel model, const NecLimits& limits) {
   const MatchNetwork* match = analysis.details.match ? &*analysis.details.match : nullptr;
   return CompareWithNec(analysis, model,
-                        RunNec2c(NecDeck(analysis.design, model, NecPattern::kGrid, 1, match), limits));
+                        RunNec2c(NecDeck(analysis.design, model, NecPattern::kGrid, 1, match,
+                                         analysis.ground, analysis.stack),
+                                 limits));
 }
 
 namespace {

@@ -77,8 +77,7 @@ TEST_F(ForeignDesigns, BandAndGroundOptions) {
   const Ran refused = Batch("--csv ground.nec");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
-            "qyx-batch: ground.nec: line 6: GN card: a ground; QYX models free space only "
-            "(--ignore-ground reads it as free space)\n");
+            "qyx-batch: ground.nec: line 6: the beam must stand above the ground (z above 0)\n");
 
   const Ran ignored = Batch("--csv --ignore-ground --band 144,146 ground.nec");
   ASSERT_EQ(ignored.status, 0) << ignored.err;
@@ -125,8 +124,8 @@ TEST_F(ForeignDesigns, BandAndGroundOptions) {
   EXPECT_EQ(opt.err, "qyx-opt: --band: '146,144' must be LOW,HIGH with 0 < LOW < HIGH (MHz)\n");
   const Ran opt_ground = Opt("ground.nec -o best.toml --no-nec");
   EXPECT_EQ(opt_ground.status, 2);
-  EXPECT_EQ(opt_ground.err, "qyx-opt: ground.nec: line 6: GN card: a ground; QYX models free "
-                            "space only (--ignore-ground reads it as free space)\n");
+  EXPECT_EQ(opt_ground.err,
+            "qyx-opt: ground.nec: line 6: the beam must stand above the ground (z above 0)\n");
 }
 
 // The bytes of `text` as another editor saves them.

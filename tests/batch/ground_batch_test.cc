@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/nec2c.h"
 #include "../support/program_run.h"
 
 namespace qyx::testing {
@@ -124,6 +125,39 @@ TEST_F(GroundBatch, TheDeckIsOverTheSameGround) {
   EXPECT_NE(deck.find("\nGM 0 0 0 0 0 0 0 19.9999994 0\n"), std::string::npos) << deck;
   EXPECT_NE(deck.find("\nGE 1\nGN 2 0 0 0 13 0.005\n"), std::string::npos) << deck;
   EXPECT_NE(deck.find("\nRP 0 91 2 1000 0 0 1 180\n"), std::string::npos) << deck;
+}
+
+// --check-nec over a ground runs nec2c over the same ground and compares
+// the lobes: at the band's centre the 5-element beam a wavelength up over
+// perfect ground within 0.2 dB and half a degree of nec2c (the limits the
+// model is held to in tests/nec/ground_nec_test.cc).
+TEST_F(GroundBatch, CheckNecComparesTheLobesOverTheSameGround) {
+  SKIP_WITHOUT_NEC2C();
+  const Ran ran = Batch(Example("5el-20m.toml") +
+                        " --check-nec --nec-model equivalent --ground perfect --height 831in");
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(
+      ran.out.find("Both over perfect ground at 831.0 in (nec2c: GN 1): the peak of the lobe"),
+      std::string::npos)
+      << ran.out;
+  std::istringstream lines(ran.out);
+  std::string line;
+  bool seen = false;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    int point = 0;
+    double mhz, qyx, nec, diff, qyx_fb, nec_fb, fb_diff, r, x, nec_r, nec_x, qyx_elev, nec_elev;
+    std::string j1, j2;
+    if (!(fields >> point) || point != 10) continue;
+    fields >> mhz >> qyx >> nec >> diff >> qyx_fb >> nec_fb >> fb_diff >> r >> j1 >> x >> nec_r >>
+        j2 >> nec_x >> qyx_elev >> nec_elev;
+    ASSERT_TRUE(fields) << line;
+    EXPECT_NEAR(qyx, nec, 0.2) << line;
+    EXPECT_NEAR(qyx_elev, nec_elev, 0.5) << line;
+    EXPECT_GT(qyx_elev, 10.0);
+    seen = true;
+  }
+  EXPECT_TRUE(seen) << ran.out;
 }
 
 }  // namespace

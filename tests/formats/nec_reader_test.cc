@@ -158,7 +158,8 @@ TEST(NecReader, RefusesWhatQyxCannotModelNamingTheCardOrWire) {
       {Replace(kBase, w3, "GW 3 11 0.6 -0.40 0 0.6 0.50 0 0.005\n"),
        "line 6: wire 3 (tag 3) is not centred on the boom: its element's middle lies 0.05 m "
        "along the elements from the first one's"},
-      {Replace(kBase, w3, "GW 3 5 0.6 -0.45 0 0.6 -0.1 0 0.005\nGW 4 5 0.6 0.1 0 0.6 0.45 0 0.005\n"),
+      {Replace(kBase, w3,
+               "GW 3 5 0.6 -0.45 0 0.6 -0.1 0 0.005\nGW 4 5 0.6 0.1 0 0.6 0.45 0 0.005\n"),
        "line 7: wire 4 (tag 4) leaves a gap of 0.2 m to wire 3 (tag 3) in its element"},
       {Replace(kBase, w3, "GW 3 5 0.6 -0.45 0 0.6 0 0 0.005\nGW 4 5 0.6 0 0 0.6 0.45 0 0.004\n"),
        "line 6: wire 3 (tag 3) has no twin of its length and radius on the other side of the "
@@ -173,12 +174,20 @@ TEST(NecReader, RefusesWhatQyxCannotModelNamingTheCardOrWire) {
        "line 8: EX card of type 1: QYX is driven by a voltage source (type 0 or 5)"},
       {Replace(kBase, ex, "EX 0 2 12 0 1 0\n"), "line 8: EX card: there is no segment 12 on tag 2"},
       {Replace(kBase, ex, ""), "no EX card: the deck has no source"},
+      // A ground under a beam lying on it (z = 0), and grounds QYX does
+      // not model.
       {Replace(kBase, "GE 0\n", "GE 1\n"),
-       "line 7: GE card: a ground plane; QYX models free space only (--ignore-ground reads it as "
-       "free space)"},
+       "line 7: the beam must stand above the ground (z above 0)"},
       {Replace(kBase, ex, ex + "GN 2 0 0 0 13 0.005\n"),
-       "line 9: GN card: a ground; QYX models free space only (--ignore-ground reads it as free "
-       "space)"},
+       "line 9: the beam must stand above the ground (z above 0)"},
+      {Replace(kBase, ex, ex + "GN 2 4 0 0 13 0.005 10 0.001\n"),
+       "line 9: GN card: a radial-wire ground screen; QYX models a plain ground (--ignore-ground "
+       "reads the deck as free space)"},
+      {Replace(kBase, ex, ex + "GN 2 0 0 0 0.5 0.005\n"),
+       "line 9: GN card: the ground's relative permittivity must be from 1 to 100"},
+      {Replace(kBase, ex, ex + "GD 0 0 0 0 13 0.005 10 0\n"),
+       "line 9: GD card: a second ground medium (a cliff); QYX models one ground (--ignore-ground "
+       "reads the deck as free space)"},
       {Replace(kBase, ex, ex + "LD 0 2 1 11 10 0 0\n"),
        "line 9: LD card: a load (type 0); QYX models elements without loads"},
       {Replace(kBase, ex, ex + "NT 1 6 2 6 0 0 0 0 0 0\n"),
@@ -224,6 +233,51 @@ TEST(NecReader, RefusesWhatQyxCannotModelNamingTheCardOrWire) {
   }
 }
 
+// A level beam over the ground a deck gives: its height the elements'
+// height, the ground's kind and constants as the cards give them (GE 1
+// alone is NEC-2's perfect ground); a beam that does not lie level is
+// refused.
+TEST(NecReader, ReadsTheGroundUnderALevelBeam) {
+  const std::string raised =
+      Replace(Replace(Replace(kBase, "0 -0.55 0 0 0.55 0 ", "0 -0.55 10 0 0.55 10 "),
+                      "0.3 -0.5 0 0.3 0.5 0 ", "0.3 -0.5 10 0.3 0.5 10 "),
+              "0.6 -0.45 0 0.6 0.45 0 ", "0.6 -0.45 10 0.6 0.45 10 ");
+  const std::string ex = "EX 0 2 6 0 1 0\n";
+  struct Case {
+    std::string deck;
+    GroundKind kind;
+    float permittivity, conductivity;
+  };
+  const Case cases[] = {
+      {raised, GroundKind::kFree, 0, 0},
+      {Replace(raised, "GE 0\n", "GE 1\n"), GroundKind::kPerfect, 0, 0},
+      {Replace(raised, ex, ex + "GN 1\n"), GroundKind::kPerfect, 0, 0},
+      {Replace(raised, ex, ex + "GN 2 0 0 0 13 0.005\n"), GroundKind::kReal, 13, 0.005f},
+      {Replace(raised, ex, ex + "GN 2 0 0 0 13 0.005\nGN -1\n"), GroundKind::kFree, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deck);
+    const FormatRead read = ReadNecDeck(c.deck, {});
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.ground.kind, c.kind);
+    EXPECT_FLOAT_EQ(read.ground.permittivity, c.permittivity);
+    EXPECT_FLOAT_EQ(read.ground.conductivity, c.conductivity);
+    if (c.kind != GroundKind::kFree) {
+      EXPECT_FLOAT_EQ(read.ground.height, static_cast<float>(10 / 0.0254));
+    }
+  }
+  // The boom rising to the front: the elements still in one plane.
+  const std::string tilted =
+      Replace(Replace(Replace(raised, "0.6 -0.45 10 0.6 0.45 10 ", "0.6 -0.45 10.2 0.6 0.45 10.2 "),
+                      "0.3 -0.5 10 0.3 0.5 10 ", "0.3 -0.5 10.1 0.3 0.5 10.1 "),
+              ex, ex + "GN 1\n");
+  const FormatRead read = ReadNecDeck(tilted, {});
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error,
+            "line 9: a beam over a ground must lie level, its elements and boom at one "
+            "height; QYX models horizontal beams over ground");
+}
+
 TEST(NecReader, WarnsOfWhatItModelsDifferently) {
   const std::string ex = "EX 0 2 6 0 1 0\n";
   const FormatRead loss = Read(Replace(kBase, ex, ex + "LD 5 0 0 0 3.7e7\n"));
@@ -249,8 +303,8 @@ TEST(NecReader, TheBandFromTheFrCardOrAsked) {
     float low, high;
   } cases[] = {
       {"FR 0 11 0 0 14.0 0.035\n", 14.0f, 14.35f},
-      {"FR 1 3 0 0 100 1.1\n", 100.0f, 121.0f},  // multiplicative: 100, 110, 121
-      {"FR 0 1 0 0 145\n", 143.55f, 146.45f},     // one frequency: 1 % either side
+      {"FR 1 3 0 0 100 1.1\n", 100.0f, 121.0f},    // multiplicative: 100, 110, 121
+      {"FR 0 1 0 0 145\n", 143.55f, 146.45f},      // one frequency: 1 % either side
       {"FR,0,21,0,0,140.,0.5\n", 140.0f, 150.0f},  // comma-separated
   };
   for (const Case& c : cases) {
@@ -408,7 +462,10 @@ TEST(NecReader, TellsDecksFromOtherFilesByContent) {
   EXPECT_TRUE(LooksNecDeck("cm x\ngw 1 1 0 0 0 0 1 0 1\n"));
   EXPECT_TRUE(LooksNecDeck("\xef\xbb\xbfGW 1 1 0 0 0 0 1 0 1\r\n"));
   EXPECT_TRUE(LooksNecDeck("\rCM x\rGW 1 1 0 0 0 0 1 0 1\r"));
-  EXPECT_TRUE(LooksNecDeck(std::string("\xff\xfe" "C\0M\0\n\0", 8)));
+  EXPECT_TRUE(
+      LooksNecDeck(std::string("\xff\xfe"
+                               "C\0M\0\n\0",
+                               8)));
   EXPECT_FALSE(LooksNecDeck("cmos beam\n"));
 }
 

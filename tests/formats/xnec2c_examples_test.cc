@@ -218,8 +218,8 @@ TEST_F(Xnec2cPrograms, EveryOtherDeckIsRefusedWithItsReasonAndNoneCrashes) {
                                 "elements only"},
       {"20m_quad.nec", "line 13: wire 4 (tag 1, made by the GM card) is not parallel to the "
                        "elements"},
-      {"80m_zepp.nec", "line 6: GE card: a ground plane; QYX models free space only "
-                       "(--ignore-ground reads it as free space)"},
+      {"80m_zepp.nec", "line 10: TL card: an uncrossed line; QYX's phasing line is crossed, which "
+                       "NEC writes as a negative impedance"},
       {"13cm_corner_reflector.nec", "line 5: wire 2 (tag 1, made by the GM card) is not in the "
                                     "plane of the other elements"},
   };
