@@ -463,7 +463,9 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     request.wire = options.hairpin_wire;
     request.spacing = options.hairpin_spacing;
     request.read = options.read;
-    request.size_in_nec = options.match_in_nec;
+    request.size_in = options.match_size_in == "nec"   ? SizeIn::kNec
+                      : options.match_size_in == "qyx" ? SizeIn::kQyx
+                                                       : SizeIn::kAuto;
     request.nec_model = options.nec_model;
     request.nec_timeout = options.nec_timeout;
     request.model = options.model;

@@ -251,11 +251,11 @@ int Run(int argc, char** argv) {
       ->capture_default_str()
       ->type_name("LENGTH")
       ->needs(match_option);
-  std::string size_in = "qyx";
+  std::string size_in;
   app.add_option("--size-in", size_in,
-                 "Size the match on the feed impedance of qyx (QYX's model) or nec (nec2c, "
-                 "--nec-model's deck); the other's figures through the match are shown beside")
-      ->capture_default_str()
+                 "Size the match on the feed impedance of nec (nec2c, --nec-model's deck) or qyx "
+                 "(QYX's model); the other's figures through the match are shown beside. Without "
+                 "it, in nec2c where nec2c is installed, else on QYX's model")
       ->check(CLI::IsMember({"qyx", "nec"}))
       ->type_name("ENGINE")
       ->needs(match_option);
@@ -349,7 +349,7 @@ int Run(int argc, char** argv) {
   if (match.size() == 2) {
     options.match_kind = match[0];
     options.match_out = match[1];
-    options.match_in_nec = size_in == "nec";
+    options.match_size_in = size_in;
   }
   options.nec_model = *qyx::NecModelNamed(nec_model);
   if (!model.empty()) options.model = qyx::AnalysisModelNamed(model);

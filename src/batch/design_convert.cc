@@ -214,9 +214,9 @@ int MatchDesign(const std::string& in, const std::string& out, const MatchReques
     err << kProgram << option << ": " << fault->message << "\n";
     return kBatchBadUsage;
   }
-  asked.size_in_nec = request.size_in_nec;
+  asked.size_in = request.size_in;
   asked.nec_model = request.nec_model;
-  asked.nec_hint = "--size-in nec";
+  asked.qyx_hint = "--size-in qyx";
   // nec2c ends, its directory removed, on Ctrl-C; nothing is written then.
   StopSignals signals;
   signals.Begin();

@@ -86,7 +86,21 @@ MatchSizing SizeHairpin(const YagiDesign& d, const DesignDetails& details, float
   s.feed_before = *before;
   // How far the feed reactance is from what the L network needs.
   auto miss = [&](const Complex& z) { return z.im - NeededFeedReactance(z.re, z0); };
-  if (!(before->re < z0)) {
+  // A feed resistance at or above the line's may fall below it as the
+  // element is cut shorter (it falls with the element's length): start the
+  // search at the first 2 % step that brings it there.
+  double start = s.old_length;
+  std::optional<Complex> at_start = before;
+  for (double share = 0.98; at_start && !(at_start->re < z0) && share > kShortestShare + 0.5;
+       share -= 0.02) {
+    start = s.old_length * share;
+    at_start = probe.At(start);
+  }
+  if (!at_start && !probe.why.empty()) {
+    s.error = probe.why;
+    return s;
+  }
+  if (!at_start || !(at_start->re < z0)) {
     s.fault = "z0";
     s.error = "the feed resistance at the band centre is " + FixedText(before->re, 2) +
               " ohms, not below the line's " + FixedText(z0, 2) +
@@ -95,8 +109,8 @@ MatchSizing SizeHairpin(const YagiDesign& d, const DesignDetails& details, float
   }
   // The secant method on the outer tube's length: the feed reactance grows
   // with the element's length.
-  double a = s.old_length, b = s.old_length * 0.98;
-  std::optional<Complex> za = before, zb = probe.At(b);
+  double a = start, b = start * 0.98;
+  std::optional<Complex> za = at_start, zb = probe.At(b);
   const double shortest = s.old_length * kShortestShare, longest = s.old_length * 1.5;
   for (int step = 0; zb && step < kMostSteps; ++step) {
     if (!(zb->re < z0)) break;

@@ -46,6 +46,16 @@ std::string MatchSizingText(const MatchSizing& s, const std::string& in, const s
   return t;
 }
 
+std::string QyxOwnSizingText(const MatchSizing& s) {
+  if (!s.ok()) return "QYX's own sizing: none, " + s.error + "\n";
+  const MatchNetwork& m = *s.details.match;
+  if (m.kind != MatchKind::kHairpin) return {};
+  const LengthUnit& unit = *s.details.unit;
+  return "QYX's own sizing: outer tube " + BuilderLength(s.old_length, unit) + " -> " +
+         BuilderLength(s.new_length, unit) + ", hairpin " + FixedText(s.hairpin_reactance, 2) +
+         " ohms, " + BuilderLength(m.length, unit) + " from the feed to the short\n";
+}
+
 BesideFigures BesideFiguresOf(std::string engine, double mhz, const Complex& feed,
                               const std::optional<Complex>& line, float z0) {
   BesideFigures f{std::move(engine), mhz, feed, line, std::nullopt};

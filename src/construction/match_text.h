@@ -22,6 +22,11 @@ std::string ImpedanceText(const Complex& z);
 std::string MatchSizingText(const MatchSizing& sizing, const std::string& in,
                             const std::string& out, const std::string& engine);
 
+// One line, ended by LF: another engine's sizing of the same hairpin
+// ("QYX's own sizing: ..."), the outer tube and the hairpin it would give;
+// or why it gives none. Nothing for a balun (it has nothing to size).
+std::string QyxOwnSizingText(const MatchSizing& sizing);
+
 // How another engine sees the matched design at its band centre.
 struct BesideFigures {
   std::string engine;  // "nec2c (stepped deck)", or "QYX's model"

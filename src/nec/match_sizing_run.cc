@@ -1,5 +1,6 @@
 #include "nec/match_sizing.h"
 
+#include <cstdlib>
 #include <optional>
 
 #include "construction/feed_match.h"
@@ -15,8 +16,15 @@ std::string NecEngineName(NecModel model) {
   return std::string("nec2c (") + NecModelName(model) + " deck)";
 }
 
+bool NecInstalled() {
+  const char* path = std::getenv("PATH");
+  return FindOnPath(kNec2cName, path == nullptr ? "" : path).has_value();
+}
+
 std::string SizedMatch::Report(const std::string& in, const std::string& out) const {
-  return MatchSizingText(sizing, in, out, engine) + beside;
+  std::string t = MatchSizingText(sizing, in, out, engine) + sized_note;
+  if (qyx_sizing) t += QyxOwnSizingText(*qyx_sizing);
+  return t + beside;
 }
 
 SizedMatch SizeMatch(const YagiDesign& design, const DesignDetails& details, const MatchAsked& asked) {
@@ -31,7 +39,9 @@ SizedMatch SizeMatch(const YagiDesign& design, const DesignDetails& details, con
     }
     return feed.z;
   };
-  const FeedProbe* probe = asked.size_in_nec ? &nec_probe : nullptr;
+  const bool installed = NecInstalled();
+  sized.in_nec = asked.size_in == SizeIn::kNec || (asked.size_in == SizeIn::kAuto && installed);
+  const FeedProbe* probe = sized.in_nec ? &nec_probe : nullptr;
   sized.sizing =
       SizeMatchOfKind(asked.kind, design, details, asked.z0, asked.wire, asked.spacing, probe);
   if (!sized.ok()) return sized;
@@ -39,15 +49,24 @@ SizedMatch SizeMatch(const YagiDesign& design, const DesignDetails& details, con
   const std::string qyx_model = model == AnalysisModel::kCalibrated
                                     ? "QYX's model, " + std::string(kCalibratedLabel)
                                     : std::string("QYX's model");
-  if (!asked.size_in_nec && model == AnalysisModel::kCalibrated) {
+  if (!sized.in_nec && model == AnalysisModel::kCalibrated) {
     sized.engine = ", " + std::string(kCalibratedLabel);
   }
 
   // The other engine's view of the matched design, beside the sizing's.
   const YagiDesign& matched = sized.sizing.design;
   const MatchNetwork& match = *sized.sizing.details.match;
-  if (asked.size_in_nec) {
+  if (sized.in_nec) {
     sized.engine = ", in " + NecEngineName(asked.nec_model);
+    sized.sized_note = "Sized in " + NecEngineName(asked.nec_model) +
+                       "; beside it, QYX's own sizing and " + qyx_model + "'s figures" +
+                       (asked.qyx_hint.empty() ? std::string()
+                                               : " (" + asked.qyx_hint + " sizes it on QYX's model)") +
+                       "\n";
+    if (match.kind == MatchKind::kHairpin) {
+      sized.qyx_sizing =
+          SizeMatchOfKind(asked.kind, design, details, asked.z0, asked.wire, asked.spacing);
+    }
     const std::optional<Complex> feed = FeedAtCentre(matched, model);
     const double mhz = DeriveBandValues(matched.FreqLow, matched.FreqHigh).FreqMid;
     if (!feed) {
@@ -59,6 +78,10 @@ SizedMatch SizeMatch(const YagiDesign& design, const DesignDetails& details, con
     sized.beside = BesideText(sized.figures->engine, *sized.figures);
     return sized;
   }
+  sized.sized_note = asked.size_in == SizeIn::kQyx
+                         ? "Sized on " + qyx_model + ", as asked; nec2c sizes it where it runs\n"
+                         : "Sized on " + qyx_model +
+                               ", nec2c not being installed (where it is, it sizes the match)\n";
   const NecCentreFeed feed = NecFeedAtCentre(matched, asked.nec_model, nullptr, asked.limits);
   const NecCentreFeed line =
       feed.ok() ? NecFeedAtCentre(matched, asked.nec_model, &match, asked.limits) : feed;
@@ -66,9 +89,6 @@ SizedMatch SizeMatch(const YagiDesign& design, const DesignDetails& details, con
     sized.figures =
         BesideFiguresOf(NecEngineName(asked.nec_model), line.mhz, feed.z, line.z, match.z0);
     sized.beside = BesideText("In " + sized.figures->engine, *sized.figures);
-    if (!asked.nec_hint.empty()) {
-      sized.beside += "(" + asked.nec_hint + " sizes the match on nec2c's feed instead)\n";
-    }
   } else {
     sized.beside = "No nec2c figures beside: " + ShownText(line.error) + "\n";
   }

@@ -35,6 +35,7 @@ struct PyMatch {
   py::object needed_reactance, hairpin_reactance, inductance_nh, hairpin_length;
   double old_length = 0, new_length = 0;
   py::object beside;
+  py::object qyx_sizing;
   std::string report;
 };
 
@@ -93,16 +94,17 @@ py::object NumberOrNone(bool has, double value) {
 }
 
 PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
-                     const py::object& wire, const py::object& spacing, const std::string& size_in,
+                     const py::object& wire, const py::object& spacing,
+                     const std::optional<std::string>& size_in,
                      const std::string& model_name, std::optional<double> timeout,
                      const FilePath& out) {
   if (kind == "gamma") throw py::value_error("kind \"gamma\": " + std::string(kGammaNotOffered));
   if (kind != "hairpin" && kind != "balun") {
     throw py::value_error("kind takes \"hairpin\" or \"balun\", not \"" + ShownText(kind) + "\"");
   }
-  if (size_in != "qyx" && size_in != "nec") {
-    throw py::value_error("size_in takes \"qyx\" (QYX's model) or \"nec\" (nec2c), not \"" +
-                          ShownText(size_in) + "\"");
+  if (size_in && *size_in != "qyx" && *size_in != "nec") {
+    throw py::value_error("size_in takes \"qyx\" (QYX's model), \"nec\" (nec2c) or None (nec2c "
+                          "where it is installed), not \"" + ShownText(*size_in) + "\"");
   }
   const NecModel model = ModelNamed(model_name);
   const float line_z0 = StoredOhms(z0, "z0 must be the line's impedance in ohms, above 0");
@@ -117,9 +119,9 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
   } else if (!wire.is_none() || !spacing.is_none()) {
     throw py::value_error("wire and spacing are the hairpin's: a balun takes neither");
   }
-  asked.size_in_nec = size_in == "nec";
+  asked.size_in = !size_in ? SizeIn::kAuto : *size_in == "nec" ? SizeIn::kNec : SizeIn::kQyx;
   asked.nec_model = model;
-  asked.nec_hint = "size_in=\"nec\"";
+  asked.qyx_hint = "size_in=\"qyx\"";
   std::atomic<bool> stop{false};
   asked.limits.timeout_seconds = timeout;
   asked.limits.stop = &stop;
@@ -131,7 +133,7 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
     const std::string message = name + ": no " + kind + " match: " + s.error;
     // nec2c that could not run is the cross-check's RuntimeError; any
     // other reason is the design's.
-    if (asked.size_in_nec && s.error.starts_with("nec2c: ")) throw std::runtime_error(message);
+    if (sized.in_nec && s.error.starts_with("nec2c: ")) throw std::runtime_error(message);
     throw Failure(message, "", design.file);
   }
 
@@ -139,7 +141,7 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
   m.design = PyDesign{s.design, "", s.details};
   m.kind = kind;
   m.units = std::string(unit.key);
-  m.sized_in = size_in;
+  m.sized_in = sized.in_nec ? "nec" : "qyx";
   m.driven = s.driven;
   m.centre_mhz = FloatFigure(s.centre_mhz);
   m.feed_before = ComplexOf(s.feed_before);
@@ -161,6 +163,18 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
     beside["line_z"] = f.line ? py::object(py::cast(ComplexOf(*f.line))) : py::none();
     beside["swr"] = f.swr ? py::object(py::float_(FloatFigure(*f.swr))) : py::none();
     m.beside = beside;
+  }
+  m.qyx_sizing = py::none();
+  if (sized.qyx_sizing && sized.qyx_sizing->ok()) {
+    const MatchSizing& q = *sized.qyx_sizing;
+    py::dict own;
+    own["feed_before"] = ComplexOf(q.feed_before);
+    own["feed_after"] = ComplexOf(q.feed_after);
+    own["old_length"] = LengthValue(static_cast<float>(q.old_length), unit);
+    own["new_length"] = LengthValue(static_cast<float>(q.new_length), unit);
+    own["hairpin_reactance"] = q.hairpin_reactance;
+    own["hairpin_length"] = LengthValue(q.details.match->length, unit);
+    m.qyx_sizing = own;
   }
   m.report = sized.Report(name, ShownText(out.bytes));
   return m;
@@ -212,7 +226,10 @@ void BindConstruction(py::module_& m) {
       "figures None for a balun. beside: how the other engine (nec2c, or QYX's model\n"
       "when sized in nec2c) sees the matched design at its band centre, a dict of\n"
       "engine, freq_mhz, feed_z, line_z (through the match) and swr; None where it\n"
-      "gave none (the report says why). report: the text qyx-batch prints.")
+      "gave none (the report says why). qyx_sizing: sized in nec2c, QYX's own sizing\n"
+      "of the same hairpin beside, a dict of feed_before, feed_after, old_length,\n"
+      "new_length, hairpin_reactance and hairpin_length; None otherwise. sized_in:\n"
+      "\"nec\" or \"qyx\", where it was sized. report: the text qyx-batch prints.")
       .def_readonly("design", &PyMatch::design)
       .def_readonly("kind", &PyMatch::kind)
       .def_readonly("units", &PyMatch::units)
@@ -233,19 +250,21 @@ void BindConstruction(py::module_& m) {
                     "The driven element's outer tube (one side), before.")
       .def_readonly("new_length", &PyMatch::new_length, "The same tube cut for the match.")
       .def_readonly("beside", &PyMatch::beside)
+      .def_readonly("qyx_sizing", &PyMatch::qyx_sizing)
       .def_readonly("report", &PyMatch::report);
 
   m.def("size_match", &SizeMatchFor, py::arg("design"), py::kw_only(),
         py::arg("kind") = "hairpin", py::arg("z0") = 50.0, py::arg("wire") = py::none(),
-        py::arg("spacing") = py::none(), py::arg("size_in") = "qyx",
+        py::arg("spacing") = py::none(), py::arg("size_in") = py::none(),
         py::arg("model") = NecModelName(kDefaultNecModel), py::arg("timeout") = py::none(),
         py::arg("out") = "(matched design)",
         "Sizes a match onto a line of z0 ohms at the band centre, as qyx-batch --match:\n"
         "kind=\"hairpin\" cuts the driven element short and puts a hairpin of `wire` at\n"
         "`spacing` centres across the feed (numbers in the design's units, or lengths\n"
         "with a unit, \"3mm\"; 3 mm at 25 mm unless given), kind=\"balun\" a 4:1 balun.\n"
-        "size_in=\"nec\" sizes it on nec2c's feed (the deck of `model`) instead of\n"
-        "QYX's; timeout in seconds for each nec2c run. `out` is the name the report's\n"
+        "It is sized on nec2c's feed (the deck of `model`) where nec2c is installed,\n"
+        "else on QYX's; size_in=\"qyx\" or \"nec\" asks for one (sized_in says which\n"
+        "was used); timeout in seconds for each nec2c run. `out` is the name the report's\n"
         "heading gives the matched design (nothing is written). ValueError for a\n"
         "request qyx-batch refuses; qyx.DesignError when the design cannot be matched\n"
         "so; RuntimeError when nec2c, asked to size it, cannot run.");

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -416,8 +417,9 @@ TEST_F(MatchProgram, AMatchedDesignIsReadOnItsOwnLine) {
 
 TEST_F(MatchProgram, AHairpinIsSizedWrittenAndTakenAtTheLine) {
   const std::string start = (SourceDir() / "examples" / "3el-20m-single.toml").string();
-  const Ran ran = Batch("--match hairpin matched.toml --hairpin-wire 0.25in --hairpin-spacing 3in " +
-                        start);
+  // Sized on QYX's model, so that its table sees the line it was sized for.
+  const Ran ran = Batch("--match hairpin matched.toml --size-in qyx --hairpin-wire 0.25in "
+                        "--hairpin-spacing 3in " + start);
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(ran.out.find("Hairpin across the feed: "), std::string::npos) << ran.out;
   EXPECT_NE(ran.out.find("sees 50.0"), std::string::npos) << ran.out;
@@ -476,9 +478,10 @@ std::string NecLineAtMiddle(const std::string& design) {
 TEST_F(MatchProgram, NecStandsBesideTheSizingAndCanSizeTheMatchItself) {
   if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
   const std::string start = (SourceDir() / "examples" / "3el-20m-single.toml").string();
-  // Sized on QYX's feed: beside it, what nec2c's own run of the matched
-  // design gives the line (QYX's feed resistance is some way from nec2c's).
-  const Ran qyx = Batch("--match hairpin q.toml " + start);
+  // Sized on QYX's feed, as asked: beside it, what nec2c's own run of the
+  // matched design gives the line (QYX's feed resistance is some way from
+  // nec2c's).
+  const Ran qyx = Batch("--match hairpin q.toml --size-in qyx " + start);
   ASSERT_EQ(qyx.status, 0) << qyx.err;
   const std::string nec_line = NecLineAtMiddle("q.toml");
   EXPECT_NE(qyx.out.find("In nec2c (stepped deck) at 14.175 MHz: feed "), std::string::npos)
@@ -487,10 +490,24 @@ TEST_F(MatchProgram, NecStandsBesideTheSizingAndCanSizeTheMatchItself) {
             std::string::npos)
       << nec_line << "\n" << qyx.out;
 
-  // Sized on nec2c's feed: nec2c's run of the matched design, the hairpin
-  // in the deck, sees the line's 50 ohms at the band's middle point.
-  const Ran nec = Batch("--match hairpin n.toml --size-in nec " + start);
+  EXPECT_NE(qyx.out.find("Sized on QYX's model, as asked"), std::string::npos) << qyx.out;
+
+  // Sized on nec2c's feed, without asking where nec2c is installed: nec2c's
+  // run of the matched design, the hairpin in the deck, sees the line's 50
+  // ohms at the band's middle point; QYX's own sizing stands beside, the
+  // one --size-in qyx gives.
+  const Ran nec = Batch("--match hairpin n.toml " + start);
   ASSERT_EQ(nec.status, 0) << nec.err;
+  // The same report as --size-in nec's, below the heading that names OUT.
+  const std::string asked = Batch("--match hairpin n2.toml --size-in nec " + start).out;
+  EXPECT_EQ(asked.substr(asked.find('\n')), nec.out.substr(nec.out.find('\n')));
+  EXPECT_NE(nec.out.find("Sized in nec2c (stepped deck); beside it, QYX's own sizing"),
+            std::string::npos) << nec.out;
+  const std::size_t cut = qyx.out.find("Driven element's outer tube ");
+  ASSERT_NE(cut, std::string::npos) << qyx.out;
+  const std::string qyx_cut = qyx.out.substr(cut + 28, qyx.out.find(" (one side)", cut) - cut - 28);
+  EXPECT_NE(nec.out.find("QYX's own sizing: outer tube " + qyx_cut + ", hairpin "),
+            std::string::npos) << qyx_cut << "\n" << nec.out;
   EXPECT_NE(nec.out.find("14.175 MHz, in nec2c (stepped deck), feed at element 2"), std::string::npos)
       << nec.out;
   EXPECT_NE(nec.out.find("QYX's model at 14.174 MHz: feed "), std::string::npos) << nec.out;
@@ -502,12 +519,52 @@ TEST_F(MatchProgram, NecStandsBesideTheSizingAndCanSizeTheMatchItself) {
   EXPECT_NE(FileBytes("n.toml"), FileBytes("q.toml"));
 }
 
+// The SWR nec2c's --check-nec sees at the band's middle point on `z0`.
+double NecSwrAtMiddle(const std::string& design, double z0) {
+  const std::vector<std::string> z = Words(NecLineAtMiddle(design));
+  if (z.size() != 3) return 1e9;
+  const std::complex<double> line(std::stod(z[0]),
+                                  std::stod(z[2].substr(1)) * (z[1] == "-" ? -1 : 1));
+  const double rho = std::abs((line - z0) / (line + z0));
+  return (1 + rho) / (1 - rho);
+}
+
+// A hairpin sized as qyx-batch sizes it unasked, on a single-fed beam at
+// HF, at UHF onto a 75 ohm line (in nec2c the 70 cm beam stands above 50
+// ohms with its feed already capacitive, so no hairpin takes it to 50) and
+// on the phased pair's fed element, leaves nec2c's line
+// near its z0 at the band centre.
+TEST_F(MatchProgram, TheHairpinSizedUnaskedGivesNec2cTheLineAtTheBandCentre) {
+  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
+  const struct {
+    const char* design;
+    const char* options;
+    double z0;
+  } cases[] = {
+      {"3el-20m-single.toml", "", 50},
+      {"3el-20m-single.toml", "--hairpin-wire 0.25in --hairpin-spacing 3in ", 50},
+      {"20el-70cm-single.toml", "--z0 75 ", 75},
+      {"5el-20m.toml", "--z0 25 ", 25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.design) + " " + c.options);
+    std::filesystem::remove("m.toml");
+    const Ran ran = Batch(std::string("--match hairpin m.toml ") + c.options +
+                          (SourceDir() / "examples" / c.design).string());
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.out.find("Sized in nec2c"), std::string::npos) << ran.out;
+    EXPECT_LE(NecSwrAtMiddle("m.toml", c.z0), 1.2);
+  }
+}
+
 TEST_F(MatchProgram, WithoutNec2cTheSizingInQyxStandsAloneAndTheOneInNecIsRefused) {
   const std::string start = (SourceDir() / "examples" / "3el-20m-single.toml").string();
   const std::string no_nec = "PATH=/nonexistent " + std::string(QYX_BATCH_BINARY) + " ";
   const Ran qyx = RunCommand(no_nec + "--match hairpin q.toml " + start);
   ASSERT_EQ(qyx.status, 0) << qyx.err;
   EXPECT_NE(qyx.out.find("No nec2c figures beside: nec2c is not installed"), std::string::npos)
+      << qyx.out;
+  EXPECT_NE(qyx.out.find("Sized on QYX's model, nec2c not being installed"), std::string::npos)
       << qyx.out;
   EXPECT_NE(File("q.toml"), "<missing>");
   const Ran nec = RunCommand(no_nec + "--match hairpin n.toml --size-in nec " + start);

@@ -10,7 +10,7 @@ import qyx
 from conftest import example, needs_nec2c, run_batch
 
 # What the report says where qyx-batch names its own option.
-CLI_HINT, PYTHON_HINT = "--size-in nec", 'size_in="nec"'
+CLI_HINT, PYTHON_HINT = "--size-in qyx", 'size_in="qyx"'
 
 # (design, size_match's keywords, the same request to qyx-batch)
 MATCHES = [
@@ -115,7 +115,7 @@ def test_sized_in_nec2c_as_qyx_batch_sizes_it(tmp_path, name, keywords, args):
     printed, out = cli_match(tmp_path, name, args, "--size-in", "nec")
     design = qyx.Design.read(str(example(name)))
     match = qyx.size_match(design, size_in="nec", out=str(out), **keywords)
-    assert match.report == printed and CLI_HINT not in printed
+    assert match.report == printed.replace(CLI_HINT, PYTHON_HINT)
     match.design.write(str(tmp_path / "py.toml"))
     assert (tmp_path / "py.toml").read_bytes() == out.read_bytes()
     # Beside it, QYX's own feed of the matched design at the band centre,
@@ -129,14 +129,30 @@ def test_sized_in_nec2c_as_qyx_batch_sizes_it(tmp_path, name, keywords, args):
 
 
 @needs_nec2c
-def test_nec2c_figures_stand_beside_the_sizing():
-    match = qyx.size_match(qyx.Design.read(str(example("3el-20m-single.toml"))))
+def test_nec2c_figures_stand_beside_the_sizing_on_qyxs_model():
+    match = qyx.size_match(qyx.Design.read(str(example("3el-20m-single.toml"))), size_in="qyx")
     beside = match.beside
+    assert match.sized_in == "qyx" and match.qyx_sizing is None
     assert beside["engine"] == "nec2c (stepped deck)"
     z = beside["line_z"]
     gamma = abs((z - 50) / (z + 50))
     assert beside["swr"] == pytest.approx((1 + gamma) / (1 - gamma), rel=1e-4)
-    assert PYTHON_HINT in match.report
+    assert "Sized on QYX's model, as asked" in match.report and PYTHON_HINT not in match.report
+
+
+@needs_nec2c
+def test_where_nec2c_runs_the_match_is_sized_in_it_with_qyxs_own_beside():
+    design = qyx.Design.read(str(example("3el-20m-single.toml")))
+    match = qyx.size_match(design)
+    assert match.sized_in == "nec" and match.beside["engine"] == "QYX's model"
+    assert "Sized in nec2c (stepped deck)" in match.report and PYTHON_HINT in match.report
+    # QYX's own sizing beside is the one size_in="qyx" gives.
+    own = qyx.size_match(design, size_in="qyx")
+    assert match.qyx_sizing == {
+        "feed_before": own.feed_before, "feed_after": own.feed_after,
+        "old_length": own.old_length, "new_length": own.new_length,
+        "hairpin_reactance": own.hairpin_reactance, "hairpin_length": own.hairpin_length}
+    assert match.new_length != own.new_length
 
 
 def cli_error(*args):
@@ -189,10 +205,13 @@ def test_without_nec2c_on_path(tmp_path, monkeypatch):
     with pytest.raises(RuntimeError) as raised:
         qyx.size_match(design, size_in="nec")
     assert str(raised.value) == said and "nec2c" in said
-    # Sized in QYX's model, the report says why nec2c's figures are missing.
+    # Sized in QYX's model, the report says so and why nec2c's figures are
+    # missing.
     printed = run_batch("--match", "hairpin", tmp_path / "m.toml", path).stdout
     match = qyx.size_match(design, out=str(tmp_path / "m.toml"))
     assert match.beside is None and "No nec2c figures beside" in printed
+    assert "Sized on QYX's model, nec2c not being installed" in printed
+    assert match.sized_in == "qyx" and match.qyx_sizing is None
     assert match.report == printed
 
 
@@ -275,11 +294,11 @@ def test_a_boom_too_thick_is_refused_with_qyx_batchs_words(tmp_path):
 
 @pytest.mark.parametrize("z0", [28.5, 75])
 def test_a_matched_design_is_analysed_on_its_own_line(z0):
-    # The hairpin is sized to give the line z0 at the band centre, so read on
-    # that line without z0 the centre's SWR is 1; on 50 ohms it is the
-    # mismatch of z0 to 50, 50 / 28.5 = 1.75 or 75 / 50 = 1.5.
+    # The hairpin is sized on QYX's model to give the line z0 at the band
+    # centre, so read on that line without z0 the centre's SWR is 1; on 50
+    # ohms it is the mismatch of z0 to 50, 50 / 28.5 = 1.75 or 75 / 50 = 1.5.
     design = qyx.Design.read(str(example("3el-20m-single.toml")))
-    matched = qyx.size_match(design, kind="hairpin", z0=z0).design
+    matched = qyx.size_match(design, kind="hairpin", z0=z0, size_in="qyx").design
     own = qyx.analyse(matched)
     assert own.swr[9] == pytest.approx(1.0, abs=0.01)
     assert qyx.analyse(matched, z0=50).swr[9] == pytest.approx(max(z0, 50) / min(z0, 50), rel=0.01)
