@@ -77,6 +77,34 @@ TEST(FeedMatch, TheHairpinSizedForADesignBringsItsFeedToTheLine) {
   EXPECT_FALSE(SizeHairpin(read.design, read.details, 10, 0.25f, 3.0f).ok());
 }
 
+// A feed resistance above the line's at the element's own length is no
+// refusal where cutting the element shorter brings it below: an engine
+// whose feed is R = 60 (L / L0)^2, X = 300 (L / L0 - 0.9) ohms has the L
+// network's X = -sqrt(R (50 - R)) near L = 0.84 L0 (R 42.3, X -18.0), worked
+// by hand; one whose resistance stays above the line's is refused.
+TEST(FeedMatch, AFeedAboveTheLineIsCutShorterUntilAHairpinMatchesIt) {
+  const DesignRead read = Example("3el-20m-single.toml");
+  ASSERT_TRUE(read.ok()) << read.error;
+  const int driven = read.design.Feed.DrivenEl;
+  const double l0 = read.design.SegLen(driven, 1);
+  double r_scale = 60;
+  FeedProbe probe;
+  probe.mhz = 14.175;
+  probe.at = [&](const YagiDesign& d, std::string&) -> std::optional<Complex> {
+    const double share = d.SegLen(driven, 1) / l0;
+    return Complex{static_cast<float>(r_scale * share * share),
+                   static_cast<float>(300 * (share - 0.9))};
+  };
+  const MatchSizing s = SizeHairpin(read.design, read.details, 50, 0.25f, 3.0f, &probe);
+  ASSERT_TRUE(s.ok()) << s.error;
+  EXPECT_NEAR(s.new_length / l0, 0.84, 0.005);
+  EXPECT_NEAR(s.feed_after.im, -std::sqrt(s.feed_after.re * (50 - s.feed_after.re)), 0.01);
+  r_scale = 200;  // above 50 ohms down to a fifth of the length's cut
+  const MatchSizing high = SizeHairpin(read.design, read.details, 50, 0.25f, 3.0f, &probe);
+  EXPECT_FALSE(high.ok());
+  EXPECT_EQ(high.fault, "z0");
+}
+
 TEST(FeedMatch, NecSeesTheHairpinAsCircuitTheoryDoes) {
   const char* path = std::getenv("PATH");
   if (!FindOnPath(kNec2cName, path ? path : "")) GTEST_SKIP() << kNec2cMissing;
