@@ -250,6 +250,9 @@ int MatchDesign(const std::string& in, const std::string& out, const MatchReques
     err << kProgram << ShownText(out) << ": could not be written: " << error << "\n";
     return kBatchDesignFailed;
   }
+  if (const std::optional<std::string> worse = BalunWorsensText(sizing)) {
+    err << kProgram << ShownText(in) << ": warning: " << *worse << "\n";
+  }
   report << sized.Report(ShownText(in), ShownText(out));
   if (const std::optional<std::string> lost = StreamFailure(report)) {
     err << kProgram << "the match's report could not be written to standard output: " << *lost

@@ -25,9 +25,17 @@ std::string MatchSizingText(const MatchSizing& s, const std::string& in, const s
   t += "At the band centre, " + FixedText(s.centre_mhz, 3) + " MHz" + engine + ", feed at element " +
        std::to_string(s.driven) + ": " + ImpedanceText(s.feed_before) + " ohms\n";
   if (m.kind == MatchKind::kBalun) {
-    t += "4:1 balun: the line sees 4 times the feed, " +
-         ImpedanceText(Complex{4 * s.feed_before.re, 4 * s.feed_before.im}) + " ohms on a " +
-         FixedText(m.z0, 1) + " ohm line\n";
+    const std::string ratio = ShortestFloatText(m.ratio);
+    const Complex line{m.ratio * s.feed_before.re, m.ratio * s.feed_before.im};
+    const std::optional<float> with = StandingWaveRatio(line, m.z0);
+    const std::optional<float> without = StandingWaveRatio(s.feed_before, m.z0);
+    auto swr = [](const std::optional<float>& v) { return v ? FixedText(*v, 2) : std::string("-"); };
+    t += ratio + ":1 balun, stepping the feed up " + ratio + " times (" +
+         FixedText(m.z0 / m.ratio, 2) + " ohms to the line's " + FixedText(m.z0, 2) +
+         "): the line sees " + ratio + " times the feed, " + ImpedanceText(line) + " ohms on a " +
+         FixedText(m.z0, 1) + " ohm line, SWR " + swr(with) + " (" + swr(without) +
+         " without it)\n";
+    if (const std::optional<std::string> worse = BalunWorsensText(s)) t += "Warning: " + *worse + "\n";
     return t;
   }
   t += "Driven element's outer tube " + length(s.old_length) + " -> " + length(s.new_length) +
@@ -44,6 +52,21 @@ std::string MatchSizingText(const MatchSizing& s, const std::string& in, const s
          " ohms at the band centre\n";
   }
   return t;
+}
+
+std::optional<std::string> BalunWorsensText(const MatchSizing& s) {
+  if (!s.details.match || s.details.match->kind != MatchKind::kBalun) return std::nullopt;
+  const MatchNetwork& m = *s.details.match;
+  const Complex line{m.ratio * s.feed_before.re, m.ratio * s.feed_before.im};
+  const std::optional<float> with = StandingWaveRatio(line, m.z0);
+  const std::optional<float> without = StandingWaveRatio(s.feed_before, m.z0);
+  // No SWR without it (no feed resistance) is no better than any with it.
+  if (!with || (without && !(*with > *without))) return std::nullopt;
+  const std::string ratio = ShortestFloatText(m.ratio);
+  return "the " + ratio + ":1 balun makes the line's SWR worse at the band centre, " +
+         FixedText(*with, 2) + " against " + (without ? FixedText(*without, 2) : std::string("-")) +
+         " without it: it suits a feed near " + FixedText(m.z0 / m.ratio, 2) + " ohms, and this one is " +
+         ImpedanceText(s.feed_before) + " ohms";
 }
 
 std::string QyxOwnSizingText(const MatchSizing& s) {

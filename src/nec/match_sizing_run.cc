@@ -58,8 +58,9 @@ SizedMatch SizeMatch(const YagiDesign& design, const DesignDetails& details, con
   const MatchNetwork& match = *sized.sizing.details.match;
   if (sized.in_nec) {
     sized.engine = ", in " + NecEngineName(asked.nec_model);
-    sized.sized_note = "Sized in " + NecEngineName(asked.nec_model) +
-                       "; beside it, QYX's own sizing and " + qyx_model + "'s figures" +
+    sized.sized_note = "Sized in " + NecEngineName(asked.nec_model) + "; beside it, " +
+                       (match.kind == MatchKind::kHairpin ? "QYX's own sizing and " : "") +
+                       qyx_model + "'s figures" +
                        (asked.qyx_hint.empty() ? std::string()
                                                : " (" + asked.qyx_hint + " sizes it on QYX's model)") +
                        "\n";

@@ -557,6 +557,29 @@ TEST_F(MatchProgram, TheHairpinSizedUnaskedGivesNec2cTheLineAtTheBandCentre) {
   }
 }
 
+// A 4:1 balun on a feed above 12.5 ohms can make the line worse than the
+// feed alone: the 70 cm beam's 58.54 - j16.61 ohms in QYX's model is SWR
+// 1.41 on 50 ohms, and 234.16 - j66.44 through the balun SWR 5.08 (worked by
+// hand). It is written, as asked, with a warning on standard error and in
+// the report; a 2 m phased beam's 6.52 ohms is helped and draws none.
+TEST_F(MatchProgram, ABalunThatMakesTheLineWorseIsWrittenWithAWarning) {
+  const std::string worse = (SourceDir() / "examples" / "20el-70cm-single.toml").string();
+  const Ran ran = Batch("--match balun b.toml --size-in qyx " + worse);
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(File("b.toml"), "<missing>");
+  EXPECT_NE(ran.out.find("SWR 5.08 (1.41 without it)\n"), std::string::npos) << ran.out;
+  const std::string warning = "the 4:1 balun makes the line's SWR worse at the band centre, 5.08 "
+                              "against 1.41 without it: it suits a feed near 12.50 ohms, and this "
+                              "one is 58.54 - j16.61 ohms";
+  EXPECT_EQ(ran.err, "qyx-batch: " + worse + ": warning: " + warning + "\n");
+  EXPECT_NE(ran.out.find("\nWarning: " + warning + "\n"), std::string::npos) << ran.out;
+  const Ran better = Batch("--match balun c.toml --size-in qyx " +
+                           (SourceDir() / "examples" / "12el-2m.toml").string());
+  ASSERT_EQ(better.status, 0) << better.err;
+  EXPECT_EQ(better.err, "");
+  EXPECT_EQ(better.out.find("Warning"), std::string::npos) << better.out;
+}
+
 TEST_F(MatchProgram, WithoutNec2cTheSizingInQyxStandsAloneAndTheOneInNecIsRefused) {
   const std::string start = (SourceDir() / "examples" / "3el-20m-single.toml").string();
   const std::string no_nec = "PATH=/nonexistent " + std::string(QYX_BATCH_BINARY) + " ";

@@ -130,6 +130,51 @@ TEST(FeedMatch, NecSeesTheHairpinAsCircuitTheoryDoes) {
   }
 }
 
+// The balun steps the feed up by its ratio, Z0 / ratio to Z0; where the
+// line's SWR through it is worse than the feed's own on the line, the
+// report warns. SWRs worked by hand: 48 ohms on 50 is 1.04, 192 is 3.84.
+TEST(MatchText, TheBalunSaysWhatItStepsAndWarnsWhereItMakesTheLineWorse) {
+  const struct {
+    Complex feed;
+    float z0, ratio;
+    const char* line;  // the balun's line, after "feed at element 2: ... ohms\n"
+    bool warned;
+  } cases[] = {
+      {{12.5f, 0}, 50, 4,
+       "4:1 balun, stepping the feed up 4 times (12.50 ohms to the line's 50.00): the line sees 4 "
+       "times the feed, 50.00 + j0.00 ohms on a 50.0 ohm line, SWR 1.00 (4.00 without it)\n",
+       false},
+      {{48, 0}, 50, 4,
+       "4:1 balun, stepping the feed up 4 times (12.50 ohms to the line's 50.00): the line sees 4 "
+       "times the feed, 192.00 + j0.00 ohms on a 50.0 ohm line, SWR 3.84 (1.04 without it)\n",
+       true},
+      // As bad through it as without: no worse, no warning.
+      {{25, 0}, 50, 4, "SWR 2.00 (2.00 without it)\n", false},
+      {{18.75f, 0}, 75, 4,
+       "4:1 balun, stepping the feed up 4 times (18.75 ohms to the line's 75.00): the line sees 4 "
+       "times the feed, 75.00 + j0.00 ohms on a 75.0 ohm line, SWR 1.00 (4.00 without it)\n",
+       false},
+      // A pure reactance has no SWR with or without it.
+      {{0, 10}, 50, 4, "SWR - (- without it)\n", false},
+  };
+  for (const auto& c : cases) {
+    MatchSizing s;
+    s.driven = 2;
+    s.centre_mhz = 14.175;
+    s.feed_before = s.feed_after = c.feed;
+    MatchNetwork m;
+    m.kind = MatchKind::kBalun;
+    m.z0 = c.z0;
+    m.ratio = c.ratio;
+    s.details.match = m;
+    const std::string text = MatchSizingText(s, "a.toml", "b.toml", "");
+    EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    EXPECT_EQ(BalunWorsensText(s).has_value(), c.warned) << text;
+    EXPECT_EQ(text.find("\nWarning: the 4:1 balun makes the line's SWR worse") != std::string::npos,
+              c.warned) << text;
+  }
+}
+
 TEST(MatchText, TheHairpinIsGivenAtTheCutSheetsDecimals) {
   // A 3 mm wire once read "0.00 m" in metres and "0.1 in" in inches, as did
   // 0.125 in: the wire and spacing are what the builder buys and bends, at

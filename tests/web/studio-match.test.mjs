@@ -20,7 +20,8 @@ const batch = resolve(process.env.QYX_BATCH_BINARY ?? join(root, 'build', 'qyx-b
 // prints, its words on stderr without the program's and the file's names, and the file written.
 function nativeMatch(example, kind, { z0, wire, spacing } = {}) {
   const dir = mkdtempSync(join(scratch, 'native-'));
-  const args = ['--match', kind, 'out.toml'];
+  // the page sizes on QYX's feed impedance, as --size-in qyx does
+  const args = ['--match', kind, 'out.toml', '--size-in', 'qyx'];
   if (z0 !== undefined) args.push('--z0', z0);
   if (wire !== undefined) args.push('--hairpin-wire', wire, '--hairpin-spacing', spacing);
   const run = spawnSync(batch, [...args, join(root, 'examples', example)], { cwd: dir });
@@ -84,8 +85,8 @@ test('sized in the page, the saved TOML and the figures are qyx-batch --match\'s
     assert.match(heading, / -> out\.toml$/, at);
     const printed = rest.join('\n');
     assert.ok(printed.startsWith(figures), `${at}: the page shows\n${figures}\nqyx-batch prints\n${printed}`);
-    assert.match(printed.slice(figures.length), /^(In nec2c|No nec2c)/, at);
-    assert.match(figures, kind === 'hairpin' ? /from the feed to the short\n.*then sees/ : /4:1 balun: the line sees 4 times the feed/, at);
+    assert.match(printed.slice(figures.length), /^Sized on QYX's model, as asked[^\n]*\n(In nec2c|No nec2c)/, at);
+    assert.match(figures, kind === 'hairpin' ? /from the feed to the short\n.*then sees/ : /4:1 balun, stepping the feed up 4 times \(\d+\.\d\d ohms to the line's \d+\.00\): the line sees 4 times the feed/, at);
     assert.match(await page.textContent('#match-state'), /sizes a match on QYX's feed impedance.*Check in NEC-2/, at);
 
     await redrawn(page, () => page.click('#undo'));
