@@ -60,6 +60,8 @@ struct BatchOptions {
   std::string match_kind;   // not empty: size a match ("hairpin" or "balun") instead
   std::string match_out;    // the matched design's new TOML file
   std::string hairpin_wire = "3mm", hairpin_spacing = "25mm";
+  std::string rod_diameter, rod_spacing;  // a gamma's or T's rod; empty: the defaults
+  std::string cable;                      // a quarter-wave's cable; empty: the nearest
   // Where the match is sized: "nec", "qyx", or empty for nec2c where it is
   // installed and QYX's model where it is not.
   std::string match_size_in;

@@ -40,6 +40,9 @@ struct MatchRequest {
   float z0 = 50.0f;
   std::string wire = "3mm";
   std::string spacing = "25mm";
+  // A gamma's or T's rod, lengths as typed; empty: RodDefaults.
+  std::string rod_diameter, rod_spacing;
+  std::string cable;  // quarter-wave: the cable's name; empty: the nearest
   DesignReadOptions read;  // --band and --ignore-ground
   // Where it is sized: in nec2c where it is installed unless asked; the
   // other engine's figures through the match are shown beside.

@@ -16,6 +16,9 @@ namespace qyx {
 // "28.42 - j14.01": ohms to two decimals.
 std::string ImpedanceText(const Complex& z);
 
+// A capacitance to buy or set: pF to one decimal, two below 10 pF.
+std::string PicofaradText(double pf);
+
 // The sizing's lines, ended by LF, headed "IN -> OUT"; `engine` follows
 // the band centre's frequency (", in nec2c (stepped deck)"; empty for QYX's
 // model).

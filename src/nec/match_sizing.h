@@ -26,9 +26,13 @@ namespace qyx {
 enum class SizeIn { kAuto, kQyx, kNec };
 
 struct MatchAsked {
-  std::string kind;             // "hairpin" or "balun"
+  std::string kind;             // "hairpin", "balun", "gamma", "t-match" or "quarter-wave"
   float z0 = 50;                // ohms, the line
   float wire = 0, spacing = 0;  // inches, the hairpin's wire and its centres
+  // Inches, a gamma's or T's rod and its centre from the element's; 0: the
+  // defaults (RodDefaults).
+  float rod_diameter = 0, rod_spacing = 0;
+  std::string cable;            // quarter-wave: the cable's name; empty: the nearest
   SizeIn size_in = SizeIn::kAuto;
   NecModel nec_model = kDefaultNecModel;
   NecLimits limits;
@@ -55,6 +59,24 @@ struct SizedMatch {
 
 // Whether nec2c is on the process's PATH.
 bool NecInstalled();
+
+// A gamma's or T's rod where none is given: half the driven element's centre
+// tube across, its centre 0.007 wavelength from the element's at the band
+// centre (6 in at 14 MHz, as builders space them), and no closer than four
+// of the element's diameters (so that nec2c's wires between them are not
+// shorter than its thin-wire limit). Inches.
+struct RodSize {
+  float diameter = 0, spacing = 0;
+};
+RodSize RodDefaults(const YagiDesign& design);
+
+// A gamma or T match sized in nec2c by search: the rod's length from the
+// element's centre to the strap so that the section's resistance at the
+// band centre is the line's, then the series capacitance that cancels its
+// reactance; the driven element as it stands. Its equivalent circuit for
+// QYX's model from the same runs and nec2c's unmatched feed.
+MatchSizing SizeRodMatch(const YagiDesign& design, const DesignDetails& details,
+                         const MatchAsked& asked);
 
 // "nec2c (stepped deck)".
 std::string NecEngineName(NecModel model);

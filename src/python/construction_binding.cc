@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "construction/cut_sheet.h"
+#include "construction/feed_match.h"
 #include "design/length_units.h"
 #include "io/shown_text.h"
 #include "nec/match_sizing.h"
@@ -36,6 +37,7 @@ struct PyMatch {
   double old_length = 0, new_length = 0;
   py::object beside;
   py::object qyx_sizing;
+  py::object line_z;
   std::string report;
 };
 
@@ -97,10 +99,12 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
                      const py::object& wire, const py::object& spacing,
                      const std::optional<std::string>& size_in,
                      const std::string& model_name, std::optional<double> timeout,
-                     const FilePath& out) {
-  if (kind == "gamma") throw py::value_error("kind \"gamma\": " + std::string(kGammaNotOffered));
-  if (kind != "hairpin" && kind != "balun") {
-    throw py::value_error("kind takes \"hairpin\" or \"balun\", not \"" + ShownText(kind) + "\"");
+                     const FilePath& out, const py::object& rod_diameter,
+                     const py::object& rod_spacing, const std::optional<std::string>& cable) {
+  const std::optional<MatchKind> match_kind = MatchKindNamed(kind);
+  if (!match_kind) {
+    throw py::value_error("kind takes " + std::string(kMatchKindsText) + ", not \"" +
+                          ShownText(kind) + "\"");
   }
   if (size_in && *size_in != "qyx" && *size_in != "nec") {
     throw py::value_error("size_in takes \"qyx\" (QYX's model), \"nec\" (nec2c) or None (nec2c "
@@ -117,7 +121,20 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
     asked.wire = HairpinLengthOf(wire, "3mm", unit);
     asked.spacing = HairpinLengthOf(spacing, "25mm", unit);
   } else if (!wire.is_none() || !spacing.is_none()) {
-    throw py::value_error("wire and spacing are the hairpin's: a balun takes neither");
+    throw py::value_error("wire and spacing are the hairpin's: a " + kind + " takes neither");
+  }
+  if (IsRodMatch(*match_kind)) {
+    if (!rod_diameter.is_none()) asked.rod_diameter = HairpinLengthOf(rod_diameter, "", unit);
+    if (!rod_spacing.is_none()) asked.rod_spacing = HairpinLengthOf(rod_spacing, "", unit);
+  } else if (!rod_diameter.is_none() || !rod_spacing.is_none()) {
+    throw py::value_error("rod_diameter and rod_spacing are a gamma's or T match's: a " + kind +
+                          " takes neither");
+  }
+  if (cable) {
+    if (*match_kind != MatchKind::kQuarterWave) {
+      throw py::value_error("cable is a quarter-wave transformer's: a " + kind + " takes none");
+    }
+    asked.cable = *cable;
   }
   asked.size_in = !size_in ? SizeIn::kAuto : *size_in == "nec" ? SizeIn::kNec : SizeIn::kQyx;
   asked.nec_model = model;
@@ -175,6 +192,11 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
     own["hairpin_reactance"] = q.hairpin_reactance;
     own["hairpin_length"] = LengthValue(q.details.match->length, unit);
     m.qyx_sizing = own;
+  }
+  {
+    const std::optional<Complex> line =
+        s.line_at_centre ? s.line_at_centre : AtTheLine(s.feed_after, *s.details.match, s.centre_mhz);
+    m.line_z = line ? py::object(py::cast(ComplexOf(*line))) : py::none();
   }
   m.report = sized.Report(name, ShownText(out.bytes));
   return m;
@@ -251,17 +273,24 @@ void BindConstruction(py::module_& m) {
       .def_readonly("new_length", &PyMatch::new_length, "The same tube cut for the match.")
       .def_readonly("beside", &PyMatch::beside)
       .def_readonly("qyx_sizing", &PyMatch::qyx_sizing)
+      .def_readonly("line_z", &PyMatch::line_z,
+                    "The line through the match at the band centre as the sizing engine sees it "
+                    "(a gamma's or T's from nec2c's run with the capacitor in place).")
       .def_readonly("report", &PyMatch::report);
 
   m.def("size_match", &SizeMatchFor, py::arg("design"), py::kw_only(),
         py::arg("kind") = "hairpin", py::arg("z0") = 50.0, py::arg("wire") = py::none(),
         py::arg("spacing") = py::none(), py::arg("size_in") = py::none(),
         py::arg("model") = NecModelName(kDefaultNecModel), py::arg("timeout") = py::none(),
-        py::arg("out") = "(matched design)",
+        py::arg("out") = "(matched design)", py::arg("rod_diameter") = py::none(),
+        py::arg("rod_spacing") = py::none(), py::arg("cable") = py::none(),
         "Sizes a match onto a line of z0 ohms at the band centre, as qyx-batch --match:\n"
         "kind=\"hairpin\" cuts the driven element short and puts a hairpin of `wire` at\n"
         "`spacing` centres across the feed (numbers in the design's units, or lengths\n"
-        "with a unit, \"3mm\"; 3 mm at 25 mm unless given), kind=\"balun\" a 4:1 balun.\n"
+        "with a unit, \"3mm\"; 3 mm at 25 mm unless given), kind=\"balun\" a 4:1 balun,\n"
+        "kind=\"gamma\" or \"t-match\" rods of rod_diameter at rod_spacing from the driven\n"
+        "element (sized in nec2c alone), kind=\"quarter-wave\" a quarter wave of `cable`\n"
+        "(the nearest common cable unless named) from the resonant feed.\n"
         "It is sized on nec2c's feed (the deck of `model`) where nec2c is installed,\n"
         "else on QYX's; size_in=\"qyx\" or \"nec\" asks for one (sized_in says which\n"
         "was used); timeout in seconds for each nec2c run. `out` is the name the report's\n"

@@ -339,7 +339,7 @@ TEST_F(BatchBadInput, WriteFailureOnStandardOutputEndsTheRunWithItsReason) {
       // Hundreds of KiB: the failure comes part way, long before the end.
       {"a.yag 5el-20m.yag 6el-10m.yag 12el-2m.yag 35el-2m.yag --json --patterns",
        "the JSON could not be written to standard output" + full, {}},
-      {"a.yag --match balun matched.toml",
+      {"a.yag --match hairpin matched.toml --size-in qyx",
        "the match's report could not be written to standard output: No space left on device; "
        "the matched design is in matched.toml\n",
        {"matched.toml"}},

@@ -450,14 +450,13 @@ TEST_F(MatchProgram, AHairpinIsSizedWrittenAndTakenAtTheLine) {
   EXPECT_EQ(low.status, 1);
   EXPECT_NE(low.err.find("a hairpin cannot match it"), std::string::npos) << low.err;
   EXPECT_EQ(File("low.toml"), "<missing>");
-  // No gamma: its published sizing is refused, and nothing is written.
-  const Ran gamma = Batch("--match gamma gamma.toml " + start);
-  EXPECT_EQ(gamma.status, 2);
-  EXPECT_EQ(gamma.err,
-            "qyx-batch: --match gamma: a gamma match is not offered: sized by its published "
-            "equations (Healey 1969), it leaves the line at an SWR above 3 in NEC-2; use "
-            "\"hairpin\" or \"balun\"\n");
-  EXPECT_EQ(File("gamma.toml"), "<missing>");
+  // No match of a kind there is none of, and nothing is written.
+  const Ran omega = Batch("--match omega omega.toml " + start);
+  EXPECT_EQ(omega.status, 2);
+  EXPECT_EQ(omega.err,
+            "qyx-batch: --match takes hairpin, balun, gamma, t-match or quarter-wave, not "
+            "'omega'\n");
+  EXPECT_EQ(File("omega.toml"), "<missing>");
 }
 
 // nec2c's impedance at the band's middle point in `--check-nec`'s report of
@@ -578,6 +577,82 @@ TEST_F(MatchProgram, ABalunThatMakesTheLineWorseIsWrittenWithAWarning) {
   ASSERT_EQ(better.status, 0) << better.err;
   EXPECT_EQ(better.err, "");
   EXPECT_EQ(better.out.find("Warning"), std::string::npos) << better.out;
+}
+
+// A gamma, a T and a quarter-wave transformer, each sized by qyx-batch on
+// a single-fed beam at HF and at UHF: nec2c's own run of the written design
+// (--check-nec, the rods as wires and the capacitor an LD card, the cable a
+// TL card) sees the line at an SWR of 1.2 or less at the band centre, and
+// the match reads back from the file as written.
+TEST_F(MatchProgram, AGammaATMatchAndAQuarterWaveEachGiveNec2cTheLine) {
+  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
+  const struct {
+    const char* kind;
+    const char* design;
+    const char* options;
+    const char* kept;  // in the written [match]
+  } cases[] = {
+      {"gamma", "3el-20m-single.toml", "", "rod_diameter = 0.5\n"},
+      {"gamma", "3el-20m-single.toml", "--rod-diameter 0.375in --rod-spacing 4in ",
+       "rod_diameter = 0.375\nrod_spacing = 4  #"},
+      {"gamma", "20el-70cm-single.toml", "", "rod_diameter = 2\nrod_spacing = 16  #"},
+      {"t-match", "3el-20m-single.toml", "", "capacitance = "},
+      {"t-match", "20el-70cm-single.toml", "--rod-diameter 3mm ", "rod_diameter = 3\n"},
+      {"quarter-wave", "3el-20m-single.toml", "", "cable = '2 x RG-59 in parallel'\n"},
+      {"quarter-wave", "20el-70cm-single.toml", "", "cable = 'RG-58'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.design + " " + c.options);
+    std::filesystem::remove("m.toml");
+    const Ran ran = Batch(std::string("--match ") + c.kind + " m.toml " + c.options +
+                          (SourceDir() / "examples" / c.design).string());
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::string written = FileBytes("m.toml");
+    EXPECT_NE(written.find(std::string("[match]\nkind = \"") + c.kind + "\""), std::string::npos)
+        << written;
+    EXPECT_NE(written.find(c.kept), std::string::npos) << written;
+    EXPECT_LE(NecSwrAtMiddle("m.toml", 50), 1.2) << ran.out;
+    // Read back and written again, the same bytes.
+    const Ran again = Batch("--convert m2.toml m.toml");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(FileBytes("m2.toml"), written);
+    std::filesystem::remove("m2.toml");
+  }
+}
+
+// What a gamma or T cannot be sized for is refused, and nothing written: a
+// phased pair (its fed element has the phasing line's gap), QYX's model
+// (which has no figure for rods), a rod no further from the element than
+// their radii.
+TEST_F(MatchProgram, AGammaIsRefusedWhereItCannotBeSized) {
+  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
+  const std::string single = (SourceDir() / "examples" / "3el-20m-single.toml").string();
+  const struct {
+    std::string arguments;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"--match gamma g.toml " + (SourceDir() / "examples" / "5el-20m.toml").string(), 1,
+       "no gamma match: a gamma match feeds a single-fed design's driven element"},
+      {"--match t-match g.toml --size-in qyx " + single, 1,
+       "no t-match match: a T match is sized in nec2c alone, where its rods are modelled as "
+       "wires; QYX's model has no figure for it"},
+      // 1 in element, 0.5 in rod: their centres must be more than 0.75 in apart.
+      {"--match gamma g.toml --rod-spacing 0.7in " + single, 1,
+       "no gamma match: the rod's centre must be further from the element's than their two "
+       "radii, 0.750 in"},
+      {"--match gamma g.toml --rod-diameter 0 " + single, 2,
+       "--rod-diameter and --rod-spacing take a length above 0"},
+      {"--match quarter-wave g.toml --cable RG-999 " + single, 1,
+       "no quarter-wave match: the cable must be one of the table's: \"RG-58\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Ran ran = Batch(c.arguments);
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+    EXPECT_EQ(File("g.toml"), "<missing>");
+  }
 }
 
 TEST_F(MatchProgram, WithoutNec2cTheSizingInQyxStandsAloneAndTheOneInNecIsRefused) {

@@ -401,7 +401,7 @@ namespace {
 TEST_F(OptProgram, AMatchedDesignIsJudgedAtTheLine) {
   const std::string start = Example("3el-20m-single.toml");
   const Ran match = RunCommand(std::string(QYX_BATCH_BINARY) +
-                               " --match hairpin matched.toml --hairpin-wire 0.25in "
+                               " --match hairpin matched.toml --size-in qyx --hairpin-wire 0.25in "
                                "--hairpin-spacing 3in " + start);
   ASSERT_EQ(match.status, 0) << match.err;
   // The worst SWR at the line, as qyx-batch's analysis gives it.
