@@ -225,10 +225,13 @@ Vec<int, 1, kMaxElements> SteppedWires(const YagiDesign& design, double target, 
 // place) and where its tubes step; the rod below it (-Z) at the match's
 // spacing, on the +Y side (a gamma) or across the centre (a T); the strap
 // or straps, and a gamma's feed wire from the element's centre to the
-// rod's end. The element beside the rod and the rod share one segment
-// length, a quarter of the deck's but no shorter than NEC-2's thin-wire
-// limit of the element, so that the rod's segments lie beside the
-// element's. `ends` and `radii`: the element's tubes from the centre out,
+// rod's end, one segment (the source's gap). Every wire of the element and
+// the match is cut to one segment length, a quarter of the deck's but no
+// shorter than NEC-2's thin-wire limit of the element, the strap too (nec2c
+// is sensitive to it: a 20 m gamma's strap in one segment of 1.2 times the
+// rod's, or in two, moves the line's resistance from 50.0 to 53.2 ohms),
+// and the rod has as many segments as the element beside it, so that they
+// lie side by side. `ends` and `radii`: the element's tubes from the centre out,
 // the outer end of each (metres from the boom) and its radius. Returns the
 // source's tag and segment: the gamma's feed wire, the T's rod at its
 // centre.
@@ -248,20 +251,32 @@ std::pair<int, int> RodMatchWires(double x, const std::vector<double>& ends,
   breaks.push_back(t_match ? -l : 0.0);
   std::sort(breaks.begin(), breaks.end());
   breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+  // Segments of about `fine` (fine keeps them within the thin-wire limit
+  // of the element's centre tube, the thickest); the piece across a T's
+  // centre odd, so that the rod's count beside it is odd too.
+  auto count = [&](double length, bool odd) {
+    int n = std::max(1, static_cast<int>(std::ceil(length / fine - kCountSlack)));
+    if (odd && n % 2 == 0) ++n;
+    return n;
+  };
+  const double from = t_match ? -l : 0.0;
+  int beside = 0;  // the element's segments along the rod
   int tag = kRodMatchElementTag;
   for (std::size_t k = 0; k + 1 < breaks.size(); ++k) {
     const double y1 = breaks[k], y2 = breaks[k + 1];
     const double mid = std::fabs((y1 + y2) / 2.0);
     std::size_t j = 0;
     while (j + 1 < ends.size() && mid > ends[j]) ++j;
-    deck.Wire(tag++, SegmentsOf(y2 - y1, radii[j], fine, /*odd=*/false), x, y1, y2, radii[j]);
+    const int n = count(y2 - y1, y1 < 0 && y2 > 0);
+    if (y1 >= from && y2 <= l) beside += n;
+    deck.Wire(tag++, n, x, y1, y2, radii[j]);
   }
-  const double from = t_match ? -l : 0.0;
-  const int rod_segments = SegmentsOf(l - from, rod, fine, /*odd=*/t_match);
+  // The rod's segments lie beside the element's, one for one.
+  const int rod_segments = beside;
   deck.Wire(kRodMatchRodTag, rod_segments, x, from, -s, l, -s, rod);
-  deck.Wire(kRodMatchStrapTag, 1, x, l, 0, l, -s, rod);
+  deck.Wire(kRodMatchStrapTag, count(s, false), x, l, 0, l, -s, rod);
   if (t_match) {
-    deck.Wire(kRodMatchStrapTag + 1, 1, x, -l, 0, -l, -s, rod);
+    deck.Wire(kRodMatchStrapTag + 1, count(s, false), x, -l, 0, -l, -s, rod);
     return {kRodMatchRodTag, NecCentreSegment(rod_segments)};
   }
   deck.Wire(kRodMatchFeedTag, 1, x, 0, 0, 0, -s, rod);

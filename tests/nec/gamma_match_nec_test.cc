@@ -1,8 +1,10 @@
 // The published gamma-match design equations (D. J. Healey, "An Examination
 // of the Gamma Match", QST April 1969; the same model in the ARRL Antenna
 // Book's matching chapter) against nec2c, which models the gamma as the
-// wires it is made of. The programs offer no gamma match because these
-// figures disagree; the tests hold the evidence.
+// wires it is made of. The programs do not size a gamma by these equations
+// because these figures disagree (the tests hold the evidence); they size
+// it by search in nec2c instead, and the last test here builds the gamma
+// they size as a deck of its own wires, by hand, for nec2c to judge.
 //
 // The model: the rod (diameter d2) beside the continuous driven element
 // (d1) at centres s, from the feed to a strap at l, is
@@ -40,6 +42,7 @@
 #include "../support/program_run.h"
 #include "design/design_reader.h"
 #include "model/band_values.h"
+#include "nec/match_sizing.h"
 #include "nec/nec_deck.h"
 #include "nec/nec_runner.h"
 
@@ -289,6 +292,53 @@ TEST(GammaAgainstNec, ThePublishedSizingMissesTheLineByFar) {
       EXPECT_GT(Swr(nec, kZ0), halves == 2 ? kLeastPublishedSwr : kLeastNotHalvedSwr)
           << "nec2c " << nec << ", rod " << g->l << " m, " << g->farads * 1e12 << " pF";
     }
+  }
+}
+
+// The gamma qyx-batch sizes by search in nec2c, its rod, strap and
+// capacitor built again as this file's own deck of wires (GammaDeck, from
+// the stepped deck of the unmatched design): nec2c gives that deck's line
+// the sizing's SWR of 1.2 or less at the band centre, and the sizing's line
+// impedance within 4 % of the line's ohms: the hand deck cuts its segments
+// to a quarter of the bare deck's driven element's, the program's to a
+// quarter of its target at the band's top, and nec2c's gamma moves by a few
+// per cent with its segments (1.6 ohms on the 3/8 in rod). Two rods on the
+// 20 m beam, one on the 70 cm beam.
+TEST(GammaAgainstNec, TheGammaSizedInNec2cHoldsInADeckOfItsWiresBuiltByHand) {
+  SKIP_WITHOUT_NEC2C();
+  const struct {
+    const char* file;
+    float rod_inches, spacing_inches;  // 0: the sizing's defaults
+  } cases[] = {
+      {"3el-20m-single.toml", 0, 0},
+      {"3el-20m-single.toml", 0.375f, 4},
+      {"20el-70cm-single.toml", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " rod " + std::to_string(c.rod_inches));
+    const DesignRead read = ReadAnyDesign((SourceDir() / "examples" / c.file).string());
+    ASSERT_TRUE(read.ok()) << read.error;
+    MatchAsked asked;
+    asked.kind = "gamma";
+    asked.size_in = SizeIn::kNec;
+    asked.rod_diameter = c.rod_inches;
+    asked.rod_spacing = c.spacing_inches;
+    const SizedMatch sized = SizeMatch(read.design, read.details, asked);
+    ASSERT_TRUE(sized.ok()) << sized.sizing.error;
+    const MatchNetwork& m = *sized.sizing.details.match;
+    ASSERT_TRUE(sized.sizing.line_at_centre.has_value());
+    const YagiDesign& d = read.design;
+    const int driven = d.Feed.DrivenEl;
+    const Gamma g{d.SegDia(driven, 1) * kMetresPerInch, m.rod_diameter * kMetresPerInch,
+                  m.rod_spacing * kMetresPerInch, m.rod_length * kMetresPerInch,
+                  m.capacitance_pf * 1e-12};
+    const std::string bare = NecDeck(d, NecModel::kStepped, NecPattern::kCuts, 9);
+    const NecRun run = RunNec2c(GammaDeck(bare, driven, g), ProcessPath(), 3);
+    ASSERT_TRUE(run.ok()) << run.message;
+    const Cx by_hand(run.points[1].Zin.re, run.points[1].Zin.im);
+    EXPECT_LE(Swr(by_hand, 50), 1.2) << by_hand;
+    const Cx sized_line(sized.sizing.line_at_centre->re, sized.sizing.line_at_centre->im);
+    EXPECT_LT(std::abs(by_hand - sized_line), 0.04 * 50) << by_hand << " against " << sized_line;
   }
 }
 
