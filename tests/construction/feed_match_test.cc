@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/program_run.h"
+#include "construction/coax_cables.h"
 #include "construction/hairpin_sizing.h"
 #include "construction/match_text.h"
 #include "design/design_reader.h"
@@ -48,6 +49,76 @@ TEST(FeedMatch, TheLNetworkWorkedByHand) {
   ASSERT_TRUE(stepped.has_value());
   EXPECT_FLOAT_EQ(stepped->re, 50);
   EXPECT_FLOAT_EQ(stepped->im, -4);
+}
+
+// A quarter wave of a 35.355 ohm cable (sqrt(25 x 50)) takes 25 ohms to
+// 50 at the frequency where it is a quarter wave in the cable, and 50 to 25;
+// at twice that frequency it is a half wave and gives the feed back. A
+// quarter wave of velocity factor 0.66 at 14.175 MHz: 299.792458 / 14.175
+// = 21.14938 m, x 0.66 / 4 = 3.489648 m = 137.388 in.
+TEST(FeedMatch, TheQuarterWaveTransformerWorkedByHand) {
+  EXPECT_NEAR(QuarterWaveCableLength(0.66, 14.175), 137.388, 5e-4);
+  MatchNetwork m;
+  m.kind = MatchKind::kQuarterWave;
+  m.cable_z0 = static_cast<float>(std::sqrt(25.0 * 50.0));
+  m.velocity = 0.66f;
+  m.length = static_cast<float>(QuarterWaveCableLength(0.66, 14.175));
+  const std::optional<Complex> up = AtTheLine(Complex{25, 0}, m, 14.175);
+  ASSERT_TRUE(up.has_value());
+  EXPECT_NEAR(up->re, 50, 1e-3);
+  EXPECT_NEAR(up->im, 0, 1e-3);
+  const std::optional<Complex> down = AtTheLine(Complex{50, 0}, m, 14.175);
+  ASSERT_TRUE(down.has_value());
+  EXPECT_NEAR(down->re, 25, 1e-3);
+  const std::optional<Complex> half = AtTheLine(Complex{30, -12}, m, 2 * 14.175);
+  ASSERT_TRUE(half.has_value());
+  EXPECT_NEAR(half->re, 30, 1e-3);
+  EXPECT_NEAR(half->im, -12, 1e-3);
+  // A reactive feed: Zc^2 / Z, 1250 / (25 + j25) = 25 - j25.
+  const std::optional<Complex> reactive = AtTheLine(Complex{25, 25}, m, 14.175);
+  ASSERT_TRUE(reactive.has_value());
+  EXPECT_NEAR(reactive->re, 25, 1e-3);
+  EXPECT_NEAR(reactive->im, -25, 1e-3);
+}
+
+// The gamma's and T's equivalent circuit: the feed stepped up, in parallel
+// with an inductance, then the series capacitor (the T's two arm
+// capacitors in series). At 14 MHz, w = 8.796459e7: 25 ohms stepped up 4
+// times is 100; 1000 nH is j87.9646 ohms; 100 || j87.9646 = (773757 +
+// j879646) / 17737.57 = 43.6231 + j49.5917; 229.7 pF is -j49.4916, so the
+// line sees 43.6231 + j0.1001.
+TEST(FeedMatch, TheRodMatchsEquivalentCircuitWorkedByHand) {
+  MatchNetwork gamma;
+  gamma.kind = MatchKind::kGamma;
+  gamma.step_up = 4;
+  gamma.shunt_nh = 1000;
+  gamma.capacitance_pf = 229.7f;
+  const std::optional<Complex> line = AtTheLine(Complex{25, 0}, gamma, 14);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_NEAR(line->re, 43.6231, 1e-3);
+  EXPECT_NEAR(line->im, 0.1001, 2e-3);
+  MatchNetwork t = gamma;
+  t.kind = MatchKind::kTMatch;
+  t.capacitance_pf = 2 * 229.7f;  // each arm's: the two in series are the gamma's
+  const std::optional<Complex> balanced = AtTheLine(Complex{25, 0}, t, 14);
+  ASSERT_TRUE(balanced.has_value());
+  EXPECT_NEAR(balanced->re, line->re, 1e-4);
+  EXPECT_NEAR(balanced->im, line->im, 1e-4);
+}
+
+// The cable nearest sqrt(R Z0) as a ratio, from the table: 35.9 ohms is
+// nearer 37.5 (a pair of 75 ohm cables) than 25; 60 is nearer 50 (ln 1.2 =
+// 0.182) than 75 (ln 1.25 = 0.223); 85 nearer 93 than 75.
+TEST(CoaxCables, TheNearestCableLeavesTheLeastMismatch) {
+  const struct {
+    double z0;
+    const char* name;
+  } cases[] = {{35.9, "2 x RG-59 in parallel"}, {60, "RG-58"}, {85, "RG-62"}, {20, "2 x RG-58 in parallel"},
+               {46, "2 x RG-62 in parallel"}, {75, "RG-59"}};
+  for (const auto& c : cases) EXPECT_STREQ(NearestCoaxCable(c.z0).name, c.name) << c.z0;
+  ASSERT_TRUE(CoaxCableNamed("rg-213").has_value());
+  EXPECT_EQ(CoaxCableNamed("rg-213")->z0, 50);
+  EXPECT_FALSE(CoaxCableNamed("RG-999").has_value());
 }
 
 DesignRead Example(const char* name) {

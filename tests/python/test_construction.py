@@ -174,13 +174,18 @@ def test_a_design_that_cannot_be_matched_gives_qyx_batchs_reason(tmp_path, keywo
     assert not (tmp_path / "m.toml").exists()
 
 
-def test_gamma_and_unknown_requests_are_refused():
-    design = qyx.Design.read(str(example("3el-20m-single.toml")))
-    said = cli_error("--match", "gamma", "m.toml", example("3el-20m-single.toml"))
-    with pytest.raises(ValueError) as raised:
-        qyx.size_match(design, kind="gamma")
-    assert str(raised.value).split(": ", 1)[1] == said.split(": ", 1)[1]
-    for keywords, words in [({"kind": "loop"}, 'kind takes "hairpin" or "balun", not "loop"'),
+def test_a_gamma_on_qyxs_model_and_unknown_requests_are_refused():
+    path = example("3el-20m-single.toml")
+    design = qyx.Design.read(str(path))
+    # A gamma is sized in nec2c alone: on QYX's model, qyx-batch's reason.
+    said = cli_error("--match", "gamma", "m.toml", "--size-in", "qyx", path)
+    with pytest.raises(qyx.DesignError) as raised:
+        qyx.size_match(design, kind="gamma", size_in="qyx")
+    assert str(raised.value) == said
+    for keywords, words in [({"kind": "loop"}, 'kind takes "hairpin", "balun", "gamma", '
+                                               '"t-match" or "quarter-wave", not "loop"'),
+                            ({"kind": "balun", "rod_diameter": 2}, "a balun takes neither"),
+                            ({"kind": "gamma", "cable": "RG-58"}, "a gamma takes none"),
                             ({"size_in": "mininec"}, 'size_in takes "qyx"'),
                             ({"z0": 0}, "z0 must be"),
                             ({"z0": math.inf}, "z0 must be"),
@@ -195,6 +200,43 @@ def test_gamma_and_unknown_requests_are_refused():
                             ({"model": "wire"}, 'model must be "equivalent" or "stepped"')]:
         with pytest.raises(ValueError, match=words):
             qyx.size_match(design, **keywords)
+
+
+# (design, size_match's keywords, the same request to qyx-batch): the
+# matches sized in nec2c by search or trimmed to resonance there.
+NEC_MATCHES = [
+    ("3el-20m-single.toml", {"kind": "gamma"}, ["gamma"]),
+    ("3el-20m-single.toml", {"kind": "t-match", "rod_diameter": "0.375in", "rod_spacing": 4},
+     ["t-match", "--rod-diameter", "0.375in", "--rod-spacing", "4"]),
+    ("20el-70cm-single.toml", {"kind": "gamma", "rod_diameter": 3},
+     ["gamma", "--rod-diameter", "3"]),
+    ("3el-20m-single.toml", {"kind": "quarter-wave"}, ["quarter-wave"]),
+    ("20el-70cm-single.toml", {"kind": "quarter-wave", "cable": "RG-213"},
+     ["quarter-wave", "--cable", "RG-213"]),
+]
+
+
+@needs_nec2c
+@pytest.mark.parametrize("name,keywords,args", NEC_MATCHES)
+def test_a_gamma_t_or_quarter_wave_is_the_one_qyx_batch_sizes(tmp_path, name, keywords, args):
+    printed, out = cli_match(tmp_path, name, args)
+    design = qyx.Design.read(str(example(name)))
+    match = qyx.size_match(design, out=str(out), **keywords)
+    assert match.report == printed.replace(CLI_HINT, PYTHON_HINT)
+    match.design.write(str(tmp_path / "py.toml"))
+    assert (tmp_path / "py.toml").read_bytes() == out.read_bytes()
+    pickled = pickle.loads(pickle.dumps(match.design))
+    assert pickled.match == match.design.match and pickled.match["kind"] == args[0]
+    assert match.sized_in == "nec"
+    # nec2c's own sweep of the matched design sees the line near 50 ohms at
+    # the centre, and the sizing's line is nec2c's.
+    nec = complex(qyx.check_nec(match.design).nec_feed_z[9])
+    assert abs((nec - 50) / (nec + 50)) < 0.2 / 2.2  # SWR 1.2
+    assert match.line_z == pytest.approx(nec, abs=0.05)
+    if args[0] == "quarter-wave":
+        assert match.design.match["velocity"] == pytest.approx(0.66, rel=1e-6)
+    else:
+        assert match.design.match["capacitance"] > 0 and match.new_length == match.old_length
 
 
 def test_without_nec2c_on_path(tmp_path, monkeypatch):
