@@ -63,6 +63,7 @@ const kCases = [
   ['20el-70cm-single.toml', 'balun', { z0: '50' }],
   ['5el-20m.toml', 'hairpin', {}],
   ['5el-20m.toml', 'balun', { z0: '75' }],
+  ['3el-20m-single.toml', 'quarter-wave', {}],
 ];
 
 test('sized in the page, the saved TOML and the figures are qyx-batch --match\'s; undo and redo are one step each', async () => {
@@ -86,7 +87,9 @@ test('sized in the page, the saved TOML and the figures are qyx-batch --match\'s
     const printed = rest.join('\n');
     assert.ok(printed.startsWith(figures), `${at}: the page shows\n${figures}\nqyx-batch prints\n${printed}`);
     assert.match(printed.slice(figures.length), /^Sized on QYX's model, as asked[^\n]*\n(In nec2c|No nec2c)/, at);
-    assert.match(figures, kind === 'hairpin' ? /from the feed to the short\n.*then sees/ : /4:1 balun, stepping the feed up 4 times \(\d+\.\d\d ohms to the line's \d+\.00\): the line sees 4 times the feed/, at);
+    assert.match(figures, { hairpin: /from the feed to the short\n.*then sees/,
+                            balun: /4:1 balun, stepping the feed up 4 times \(\d+\.\d\d ohms to the line's \d+\.00\): the line sees 4 times the feed/,
+                            'quarter-wave': /Quarter-wave transformer: sqrt\(.*2 x RG-59 in parallel of 37\.5 ohms.*\n.*then sees/ }[kind], at);
     assert.match(await page.textContent('#match-state'), /sizes a match on QYX's feed impedance.*Check in NEC-2/, at);
 
     await redrawn(page, () => page.click('#undo'));
@@ -162,7 +165,8 @@ test('a request that cannot be sized is shown at its field, in qyx-batch\'s word
   });
   const native = nativeMatch('20el-70cm-single.toml', 'gamma');
   assert.notEqual(native.status, 0);
-  assert.deepEqual(gamma, { name: 'DesignError', field: 'match.kind', message: native.words });
+  // qyx-batch names the match it could not size before its reason
+  assert.deepEqual(gamma, { name: 'DesignError', field: 'match.kind', message: native.words.replace(/^no gamma match: /, '') });
   // a good request afterwards clears the marks
   await ask('balun');
   await redrawn(page, () => page.click('#match-size'));
