@@ -69,7 +69,8 @@ double FloatFigure(double value) { return ShortestFloatValue(static_cast<float>(
 // A hairpin's wire or spacing: a number in the design's unit, or a length
 // with its unit ("3mm"); the default when None. Inches, as qyx-batch parses
 // --hairpin-wire, and above 0 as the float it is stored as.
-float HairpinLengthOf(const py::object& given, const char* fallback, const LengthUnit& unit) {
+float HairpinLengthOf(const py::object& given, const char* fallback, const LengthUnit& unit,
+                      const char* names = "wire and spacing") {
   std::optional<double> inches;
   if (given.is_none()) {
     inches = ParseLength(fallback, unit);
@@ -85,7 +86,7 @@ float HairpinLengthOf(const py::object& given, const char* fallback, const Lengt
   }
   if (!inches || !PositiveMeasure(static_cast<float>(*inches))) {
     throw py::value_error(
-        "wire and spacing take a length above 0 (3mm, 0.125in; a bare number in the design's " +
+        std::string(names) + " take a length above 0 (3mm, 0.125in; a bare number in the design's " +
         std::string(unit.plural) + ")");
   }
   return static_cast<float>(*inches);
@@ -124,8 +125,9 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
     throw py::value_error("wire and spacing are the hairpin's: a " + kind + " takes neither");
   }
   if (IsRodMatch(*match_kind)) {
-    if (!rod_diameter.is_none()) asked.rod_diameter = HairpinLengthOf(rod_diameter, "", unit);
-    if (!rod_spacing.is_none()) asked.rod_spacing = HairpinLengthOf(rod_spacing, "", unit);
+    const char* rods = "rod_diameter and rod_spacing";
+    if (!rod_diameter.is_none()) asked.rod_diameter = HairpinLengthOf(rod_diameter, "", unit, rods);
+    if (!rod_spacing.is_none()) asked.rod_spacing = HairpinLengthOf(rod_spacing, "", unit, rods);
   } else if (!rod_diameter.is_none() || !rod_spacing.is_none()) {
     throw py::value_error("rod_diameter and rod_spacing are a gamma's or T match's: a " + kind +
                           " takes neither");

@@ -186,6 +186,8 @@ def test_a_gamma_on_qyxs_model_and_unknown_requests_are_refused():
                                                '"t-match" or "quarter-wave", not "loop"'),
                             ({"kind": "balun", "rod_diameter": 2}, "a balun takes neither"),
                             ({"kind": "gamma", "cable": "RG-58"}, "a gamma takes none"),
+                            ({"kind": "gamma", "rod_diameter": -1},
+                             "rod_diameter and rod_spacing take a length above 0"),
                             ({"size_in": "mininec"}, 'size_in takes "qyx"'),
                             ({"z0": 0}, "z0 must be"),
                             ({"z0": math.inf}, "z0 must be"),
