@@ -572,11 +572,20 @@ TEST_F(MatchProgram, ABalunThatMakesTheLineWorseIsWrittenWithAWarning) {
                               "one is 58.54 - j16.61 ohms";
   EXPECT_EQ(ran.err, "qyx-batch: " + worse + ": warning: " + warning + "\n");
   EXPECT_NE(ran.out.find("\nWarning: " + warning + "\n"), std::string::npos) << ran.out;
+  // Read again, as a file edited by hand would be, it is still said.
+  const Ran table = Batch("--table b.toml");
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.err.find("qyx-batch: b.toml: warning: the 4:1 balun of the [match] makes the "
+                           "line's SWR worse at 435.000 MHz, "),
+            std::string::npos) << table.err;
+  EXPECT_NE(table.err.find(" without it on its 50 ohm line: it suits a feed near 12.50 ohms\n"),
+            std::string::npos) << table.err;
   const Ran better = Batch("--match balun c.toml --size-in qyx " +
                            (SourceDir() / "examples" / "12el-2m.toml").string());
   ASSERT_EQ(better.status, 0) << better.err;
   EXPECT_EQ(better.err, "");
   EXPECT_EQ(better.out.find("Warning"), std::string::npos) << better.out;
+  EXPECT_EQ(Batch("--table c.toml").err, "");
 }
 
 // A gamma, a T and a quarter-wave transformer, each sized by qyx-batch on
