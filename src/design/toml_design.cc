@@ -296,6 +296,7 @@ class Reader {
     at_element_ = 0;
     at_tube_ = 0;
     ReadFeedDetail();
+    CheckRodMatchFits();
     return d_;
   }
 
@@ -313,6 +314,33 @@ class Reader {
       Refuse(where, what + " has no " + std::string(key) + ": " + hint);
     }
     return *node;
+  }
+
+  // A gamma's or T's rod on the design it is for: a single-fed one (a
+  // phased pair's fed element joins its phasing line at a gap), its strap
+  // on the driven element, its centre clear of the element's.
+  void CheckRodMatchFits() {
+    if (!match_ || !IsRodMatch(match_->kind)) return;
+    const toml::table& table = *root_.get("match")->as_table();
+    const std::string name = match_->kind == MatchKind::kGamma ? "a gamma match" : "a T match";
+    if (d_.Feed.kind != FeedKind::kSingle) {
+      Refuse(*table.get("kind"), name + " feeds a single-fed design's driven element; a phased "
+                                        "pair's fed element joins its phasing line at a gap");
+    }
+    const int driven = d_.Feed.DrivenEl;
+    double side = 0;
+    for (int j = 1; j <= d_.MaxSeg(driven); ++j) side += d_.SegLen(driven, j);
+    if (!(match_->rod_length < side)) {
+      Refuse(*table.get("rod_length"), "rod_length must be less than the driven element's one "
+                                       "side, " + Shown(side * unit_->per_inch) + " " +
+                                           unit_->plural + ", so that the strap is on it");
+    }
+    const double clear = (double{d_.SegDia(driven, 1)} + match_->rod_diameter) / 2;
+    if (!(match_->rod_spacing > clear)) {
+      Refuse(*table.get("rod_spacing"), "rod_spacing must be more than the rod's and the driven "
+                                        "element's radii together, " +
+                                            Shown(clear * unit_->per_inch) + " " + unit_->plural);
+    }
   }
 
   void ReadUnits() {

@@ -440,6 +440,27 @@ TEST(TomlDesign, RefusesAMatchNoNetworkCanBe) {
       {quarter("59", "75", "0.66"), 10, 9, "cable must be a string, the cable's name"},
   };
   ExpectRefused(more);
+  // On the design it is for: the element (kSingleHead's element 1) is 1 in
+  // across and 100 in on one side.
+  const Refusal placed[] = {
+      {rods("gamma", "6", "120", "8", "1300").replace(
+           std::string(kSingleHead).size() + std::string("[match]\nkind = \"gamma\"\nz0 = 50\nrod_diameter = 0.5\nrod_spacing = 6\nrod_length = ").size(),
+           2, "101"),
+       12, 14, "rod_length must be less than the driven element's one side, 100 inches, so that "
+               "the strap is on it"},
+      {rods("t-match", "0.7", "120", "8", "1300"), 11, 15,
+       "rod_spacing must be more than the rod's and the driven element's radii together, 0.75 "
+       "inches"},
+      // kPhasedHead's seven lines: the kind on line 9.
+      {std::string(kPhasedHead) + "[match]\nkind = \"gamma\"\nz0 = 50\nrod_diameter = 0.5\n"
+           "rod_spacing = 6\nrod_length = 30\ncapacitance = 120\nstep_up = 8\nshunt_nh = 1300\n" +
+           "[[element]]\nspacing = 100\ntubes = [ { diameter = 1, length = 100 } ]\n"
+           "[[element]]\nspacing = 100\ntubes = [ { diameter = 1, length = 100 } ]\n" +
+           element,
+       9, 8, "a gamma match feeds a single-fed design's driven element; a phased pair's fed "
+             "element joins its phasing line at a gap"},
+  };
+  ExpectRefused(placed);
   const TomlRead sound = Read(hairpin("50", "0.1", "1", "10"));
   ASSERT_TRUE(sound.ok()) << sound.fault->message;
   ASSERT_TRUE(sound.details.match.has_value());
