@@ -456,14 +456,7 @@ int main(int argc, char** argv) {
                (!front.empty() ? "--front" : !svg.empty() ? "--svg" : "--tolerance") +
                ": use --model specified");
   }
-  // A gamma's or T's rod and capacitor are sized in nec2c for the driven
-  // element as it stands, so a search that moves it would leave them
-  // wrong, and the strap can end up beyond the element's tip.
-  if (details.match && qyx::IsRodMatch(details.match->kind)) {
-    return bad(std::string("the design's ") + qyx::MatchKindName(details.match->kind) +
-               " match is sized in nec2c for its driven element as it stands: optimise the "
-               "design without the [match], then size the match again (qyx-batch --match)");
-  }
+  if (const std::string e = qyx::CannotOptimiseMatch(details.match); !e.empty()) return bad(e);
   // The result is written, and the report given, in the start's own unit.
   options.geometry.unit = details.unit;
   options.goals.network = details.match;

@@ -351,3 +351,20 @@ def test_a_matched_design_is_analysed_on_its_own_line(z0):
     assert np.array_equal(many.swr, own.swr)
     # A design without a match is read on 50 ohms, as before.
     assert np.array_equal(qyx.analyse(design).swr, qyx.analyse(design, z0=50).swr)
+
+
+def test_a_gamma_matched_design_is_not_optimised(tmp_path):
+    # Its rod and capacitor are sized for the driven element as it stands.
+    text = example("3el-20m-single.toml").read_text()
+    at = text.index("[[element]]")
+    path = tmp_path / "gamma.toml"
+    path.write_text(text[:at] + "[match]\nkind = \"gamma\"\nz0 = 50\nrod_diameter = 0.5\n"
+                    "rod_spacing = 6\nrod_length = 26\ncapacitance = 124\nstep_up = 8.3\n"
+                    "shunt_nh = 1300\n\n" + text[at:])
+    design = qyx.Design.read(str(path))
+    assert design.match["kind"] == "gamma" and design.match["rod_length"] == 26
+    for call in (lambda: qyx.optimise(design, nec=False),
+                 lambda: qyx.optimise_front(design, [10, 15], nec=False)):
+        with pytest.raises(ValueError, match="gamma match is sized in nec2c for its driven "
+                                             "element as it stands"):
+            call()
