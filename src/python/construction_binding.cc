@@ -191,8 +191,13 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
     own["feed_after"] = ComplexOf(q.feed_after);
     own["old_length"] = LengthValue(static_cast<float>(q.old_length), unit);
     own["new_length"] = LengthValue(static_cast<float>(q.new_length), unit);
-    own["hairpin_reactance"] = q.hairpin_reactance;
-    own["hairpin_length"] = LengthValue(q.details.match->length, unit);
+    if (q.details.match->kind == MatchKind::kHairpin) {
+      own["hairpin_reactance"] = q.hairpin_reactance;
+      own["hairpin_length"] = LengthValue(q.details.match->length, unit);
+    } else {  // a quarter-wave's: the cable it would want, and the one it takes
+      own["ideal_cable_z0"] = q.ideal_cable_z0;
+      own["cable"] = q.details.match->cable;
+    }
     m.qyx_sizing = own;
   }
   {
@@ -251,8 +256,9 @@ void BindConstruction(py::module_& m) {
       "when sized in nec2c) sees the matched design at its band centre, a dict of\n"
       "engine, freq_mhz, feed_z, line_z (through the match) and swr; None where it\n"
       "gave none (the report says why). qyx_sizing: sized in nec2c, QYX's own sizing\n"
-      "of the same hairpin beside, a dict of feed_before, feed_after, old_length,\n"
-      "new_length, hairpin_reactance and hairpin_length; None otherwise. sized_in:\n"
+      "of the same hairpin or quarter-wave beside, a dict of feed_before, feed_after,\n"
+      "old_length, new_length, and hairpin_reactance and hairpin_length (a hairpin's)\n"
+      "or ideal_cable_z0 and cable (a quarter-wave's); None otherwise. sized_in:\n"
       "\"nec\" or \"qyx\", where it was sized. report: the text qyx-batch prints.")
       .def_readonly("design", &PyMatch::design)
       .def_readonly("kind", &PyMatch::kind)

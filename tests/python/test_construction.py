@@ -237,6 +237,10 @@ def test_a_gamma_t_or_quarter_wave_is_the_one_qyx_batch_sizes(tmp_path, name, ke
     assert match.line_z == pytest.approx(nec, abs=0.05)
     if args[0] == "quarter-wave":
         assert match.design.match["velocity"] == pytest.approx(0.66, rel=1e-6)
+        own = qyx.size_match(design, size_in="qyx", **keywords)
+        assert match.qyx_sizing["new_length"] == own.new_length
+        assert match.qyx_sizing["cable"] == own.design.match["cable"]
+        assert "hairpin_length" not in match.qyx_sizing
     else:
         assert match.design.match["capacitance"] > 0 and match.new_length == match.old_length
 
