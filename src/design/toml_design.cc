@@ -276,6 +276,31 @@ std::optional<MatchFault> MatchNetworkFault(const MatchNetwork& m, const LengthU
   return std::nullopt;
 }
 
+std::optional<MatchFault> RodMatchFault(const YagiDesign& d, const MatchNetwork& m,
+                                        const LengthUnit& unit) {
+  if (!IsRodMatch(m.kind)) return std::nullopt;
+  const std::string name = m.kind == MatchKind::kGamma ? "a gamma match" : "a T match";
+  if (d.Feed.kind != FeedKind::kSingle) {
+    return MatchFault{"kind", name + " feeds a single-fed design's driven element; a phased "
+                                     "pair's fed element joins its phasing line at a gap"};
+  }
+  const int driven = d.Feed.DrivenEl;
+  double side = 0;
+  for (int j = 1; j <= d.MaxSeg(driven); ++j) side += d.SegLen(driven, j);
+  if (!(m.rod_length < side)) {
+    return MatchFault{"rod_length", "rod_length must be less than the driven element's one side, " +
+                                        Shown(side * unit.per_inch) + " " + unit.plural +
+                                        ", so that the strap is on it"};
+  }
+  const double clear = (double{d.SegDia(driven, 1)} + m.rod_diameter) / 2;
+  if (!(m.rod_spacing > clear)) {
+    return MatchFault{"rod_spacing",
+                      "rod_spacing must be more than the rod's and the driven element's radii "
+                      "together, " + Shown(clear * unit.per_inch) + " " + unit.plural};
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 class Reader {
@@ -320,26 +345,9 @@ class Reader {
   // phased pair's fed element joins its phasing line at a gap), its strap
   // on the driven element, its centre clear of the element's.
   void CheckRodMatchFits() {
-    if (!match_ || !IsRodMatch(match_->kind)) return;
-    const toml::table& table = *root_.get("match")->as_table();
-    const std::string name = match_->kind == MatchKind::kGamma ? "a gamma match" : "a T match";
-    if (d_.Feed.kind != FeedKind::kSingle) {
-      Refuse(*table.get("kind"), name + " feeds a single-fed design's driven element; a phased "
-                                        "pair's fed element joins its phasing line at a gap");
-    }
-    const int driven = d_.Feed.DrivenEl;
-    double side = 0;
-    for (int j = 1; j <= d_.MaxSeg(driven); ++j) side += d_.SegLen(driven, j);
-    if (!(match_->rod_length < side)) {
-      Refuse(*table.get("rod_length"), "rod_length must be less than the driven element's one "
-                                       "side, " + Shown(side * unit_->per_inch) + " " +
-                                           unit_->plural + ", so that the strap is on it");
-    }
-    const double clear = (double{d_.SegDia(driven, 1)} + match_->rod_diameter) / 2;
-    if (!(match_->rod_spacing > clear)) {
-      Refuse(*table.get("rod_spacing"), "rod_spacing must be more than the rod's and the driven "
-                                        "element's radii together, " +
-                                            Shown(clear * unit_->per_inch) + " " + unit_->plural);
+    if (!match_) return;
+    if (const std::optional<MatchFault> fault = RodMatchFault(d_, *match_, *unit_)) {
+      Refuse(*root_.get("match")->as_table()->get(fault->field), fault->message);
     }
   }
 

@@ -116,6 +116,14 @@ inline constexpr double kMostStepUp = 1000;
 inline constexpr double kMostShuntNanohenries = 1e9;
 std::optional<MatchFault> MatchNetworkFault(const MatchNetwork& match, const LengthUnit& unit);
 
+// Why a gamma's or T's `match` cannot stand on `design`: a phased design
+// (its fed element joins the phasing line at a gap; field "kind"), a strap
+// beyond the driven element's one side ("rod_length"), a rod no further
+// from the element than their two radii ("rod_spacing"); empty for any
+// other match, or where it can. Lengths in the message in `unit`.
+std::optional<MatchFault> RodMatchFault(const YagiDesign& design, const MatchNetwork& match,
+                                        const LengthUnit& unit);
+
 // Reads a design from the text of a TOML file; `path` names it in the
 // parser's own messages only.
 TomlRead ReadTomlDesign(std::string_view text, const std::string& path);

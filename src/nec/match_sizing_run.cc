@@ -107,6 +107,13 @@ MatchSizing SizeRodMatch(const YagiDesign& d, const DesignDetails& details,
     s.error = why;
     return s;
   }
+  if (!(za->re < m.z0)) {
+    s.error = "the section's resistance at the band centre is already " + FixedText(za->re, 2) +
+              " ohms with the shortest rod, above the line's " + FixedText(m.z0, 2) +
+              ": a thicker rod or a closer spacing steps the feed up less";
+    s.fault = "z0";
+    return s;
+  }
   double most = za->re;
   std::optional<double> b;
   std::optional<Complex> zb;

@@ -401,6 +401,14 @@ void BindDesign(py::module_& m) {
              PyDesign changed = py::type::of<PyDesign>()(**fields).cast<PyDesign>();
              changed.details.boom = p.details.boom;
              changed.details.match = p.details.match;
+             // A gamma's or T's rod must still stand on the changed design.
+             if (p.details.match) {
+               if (const std::optional<MatchFault> fault =
+                       RodMatchFault(changed.design, *p.details.match, *p.details.unit)) {
+                 throw py::value_error("[match] " + fault->message +
+                                       ": replace() keeps the match, which no longer fits");
+               }
+             }
              return changed;
            },
            "A copy with the given fields (label, freq_low, freq_high, feed, line_zo, driven, "
@@ -565,9 +573,9 @@ void BindDesign(py::module_& m) {
                 match.cable_z0 = t[13].cast<float>();
                 match.velocity = t[14].cast<float>();
               }
-              if (const std::optional<MatchFault> fault = MatchNetworkFault(match, *p.details.unit)) {
-                throw Failure("[match] " + fault->message, "match." + fault->field);
-              }
+              std::optional<MatchFault> fault = MatchNetworkFault(match, *p.details.unit);
+              if (!fault) fault = RodMatchFault(p.design, match, *p.details.unit);
+              if (fault) throw Failure("[match] " + fault->message, "match." + fault->field);
               p.details.match = match;
             }
             return p;

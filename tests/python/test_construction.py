@@ -372,3 +372,22 @@ def test_a_gamma_matched_design_is_not_optimised(tmp_path):
         with pytest.raises(ValueError, match="gamma match is sized in nec2c for its driven "
                                              "element as it stands"):
             call()
+
+
+def test_a_gamma_keeps_to_a_design_it_stands_on(tmp_path):
+    text = example("3el-20m-single.toml").read_text()
+    at = text.index("[[element]]")
+    path = tmp_path / "gamma.toml"
+    path.write_text(text[:at] + "[match]\nkind = \"gamma\"\nz0 = 50\nrod_diameter = 0.5\n"
+                    "rod_spacing = 6\nrod_length = 26\ncapacitance = 124\nstep_up = 8.3\n"
+                    "shunt_nh = 1300\n\n" + text[at:])
+    design = qyx.Design.read(str(path))
+    elements = list(design.elements)
+    # The driven element cut to 20 in a side: the strap at 26 in is off it.
+    elements[1] = qyx.Element([(1.0, 20.0)], spacing=elements[1].spacing)
+    with pytest.raises(ValueError, match="rod_length must be less than the driven element's one "
+                                         "side, 20 inches"):
+        design.replace(elements=elements)
+    # Still on it at 30 in a side.
+    elements[1] = qyx.Element([(1.0, 30.0)], spacing=elements[1].spacing)
+    assert design.replace(elements=elements).match == design.match
