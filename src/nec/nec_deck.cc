@@ -219,8 +219,8 @@ Vec<int, 1, kMaxElements> SteppedWires(const YagiDesign& design, double target, 
   return centre_segments;
 }
 
-// The driven element (at x along the boom) of a gamma or T match and the match's wires:
-// the element whole (no gap at its centre), in pieces that end where the
+// The driven element (at x along the boom) of a gamma or T match and the
+// match's wires: the element whole (no gap at its centre), in pieces that end where the
 // rod's wires join it (its centre for a gamma's feed wire, the strap's
 // place) and where its tubes step; the rod below it (-Z) at the match's
 // spacing, on the +Y side (a gamma) or across the centre (a T); the strap
@@ -231,13 +231,13 @@ Vec<int, 1, kMaxElements> SteppedWires(const YagiDesign& design, double target, 
 // is sensitive to it: a 20 m gamma's strap in one segment of 1.2 times the
 // rod's, or in two, moves the line's resistance from 50.0 to 53.2 ohms),
 // and the rod has as many segments as the element beside it, so that they
-// lie side by side. `ends` and `radii`: the element's tubes from the centre out,
-// the outer end of each (metres from the boom) and its radius. Returns the
-// source's tag and segment: the gamma's feed wire, the T's rod at its
-// centre.
+// lie side by side. `ends` and `radii`: the element's tubes from the
+// centre out, the outer end of each (metres from the boom) and its radius.
+// Returns the source's tag and segment: the gamma's feed wire, the T's rod
+// at its centre.
 std::pair<int, int> RodMatchWires(double x, const std::vector<double>& ends,
-                   const std::vector<double>& radii, double target, const MatchNetwork& m,
-                   Deck& deck) {
+                                  const std::vector<double>& radii, double target,
+                                  const MatchNetwork& m, Deck& deck) {
   const bool t_match = m.kind == MatchKind::kTMatch;
   const double l = m.rod_length * kMetresPerInch, s = m.rod_spacing * kMetresPerInch;
   const double rod = m.rod_diameter * kMetresPerInch / 2.0;
@@ -348,27 +348,26 @@ std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern
                "m, across the source; shorted on tag", std::to_string(kHairpinDummyTag)});
   }
   if (rods) {
+    // Comment cards of at most 80 columns, as NEC-2 reads them.
     const bool gamma = match->kind == MatchKind::kGamma;
-    deck.Card({gamma ? "CM gamma match: the element whole, a rod of" : "CM T match: the element "
-                                                                       "whole, rods of",
-               FloatText(static_cast<float>(match->rod_diameter * kMetresPerInch)), "m at",
-               FloatText(static_cast<float>(match->rod_spacing * kMetresPerInch)),
-               "m below it, strapped at", FloatText(static_cast<float>(match->rod_length * kMetresPerInch)),
-               gamma ? "m on +Y;" : "m each side;"});
+    auto metres = [](float inches) { return FloatText(static_cast<float>(inches * kMetresPerInch)); };
+    deck.Card({gamma ? "CM gamma match, the element whole: rod" : "CM T match, the element whole: rods",
+               metres(match->rod_diameter), "m,", metres(match->rod_spacing), "m below,"});
+    deck.Card({gamma ? "CM   strapped at" : "CM   strapped at +-", metres(match->rod_length),
+               gamma ? "m on +Y; the source on tag" : "m; the source at the centre of tag",
+               std::to_string(gamma ? kRodMatchFeedTag : kRodMatchRodTag)});
     if (match->capacitance_pf > 0) {
-      deck.Card({gamma ? "CM   fed from the element's centre through" : "CM   fed across the rods "
-                                                                         "through",
+      deck.Card({"CM   in series with",
                  FloatText(gamma ? match->capacitance_pf : match->capacitance_pf / 2),
-                 gamma ? "pF in series" : "pF in series (each arm's two in series)"});
+                 gamma ? "pF" : "pF (the two arms' capacitors in series)"});
     } else {
-      deck.Card({gamma ? "CM   fed from the element's centre, no capacitor" : "CM   fed across "
-                                                                               "the rods, no "
-                                                                               "capacitor"});
+      deck.Card({"CM   with no capacitor"});
     }
   }
   if (quarter) {
-    deck.Card({"CM quarter-wave transformer:", FloatText(match->cable_z0), "ohm cable of velocity",
-               FloatText(match->velocity), "and", FloatText(static_cast<float>(match->length * kMetresPerInch)),
+    deck.Card({"CM quarter-wave transformer:", FloatText(match->cable_z0), "ohm cable, velocity",
+               FloatText(match->velocity) + ","});
+    deck.Card({"CM  ", FloatText(static_cast<float>(match->length * kMetresPerInch)),
                "m, from the source on tag", std::to_string(kHairpinDummyTag), "to the feed"});
   }
   const float step = NecDeckStep(design, stride);
