@@ -200,3 +200,35 @@ test('the section\'s controls follow "Check in NEC-2" in Tab order; its SWR at t
   assert.equal(row.at(-1), beside[2]);
   assert.deepEqual(page.errors, []);
 });
+
+test('a design with a gamma match from qyx-batch: the page says its rod and capacitor, keeps its bytes, and its NEC-2 check sees the line through the rods', async () => {
+  const dir = mkdtempSync(join(scratch, 'gamma-'));
+  const file = join(dir, 'gamma.toml');
+  const made = spawnSync(batch, ['--match', 'gamma', file, join(root, 'examples', '3el-20m-single.toml')]);
+  assert.equal(made.status, 0, made.stderr.toString());
+  const written = readFileSync(file);
+  // the working design has changes from the tests before: the page asks first
+  const count = await page.evaluate(() => window.qyxStudio.updates);
+  await page.setInputFiles('#file-input', file);
+  const asked = await page.waitForFunction(n => document.querySelector('#ask[open]') ? 'asked'
+    : window.qyxStudio.updates > n ? 'loaded' : false, count);
+  if (await asked.jsonValue() === 'asked') await redrawn(page, () => page.click('#ask-yes'));
+  assert.match(await page.textContent('#status'), /^Opened gamma\.toml\./);
+  assert.deepEqual(Buffer.from(await tomlOf(page)), written);
+  // the file's own values, as the page reads them to four figures
+  const value = key => Number(written.toString('utf8').match(new RegExp(`^${key} = ([\\d.]+)`, 'm'))[1]);
+  const four = v => `${Number(v.toPrecision(4))} in`;
+  const state = await page.textContent('#match-state');
+  assert.ok(state.includes(`a gamma match onto a 50 Ω line, a ${four(value('rod_diameter'))} rod at ${four(value('rod_spacing'))} centres ` +
+    `strapped ${four(value('rod_length'))} from the centre, ${value('capacitance')} pF in series`), state);
+  assert.match(state, /with the rods in its deck/);
+  // nec2c in the page, the rods and the capacitor in its deck: the line near 50 ohms at the band's middle
+  await page.click('#nec-run');
+  await page.waitForFunction(() => /done|failed/.test(document.getElementById('nec-status').textContent), null, { timeout: 120000 });
+  assert.match(await page.textContent('#nec-status'), /done/);
+  await redrawn(page, () => page.fill('#freq', '9'));
+  const row = await page.$$eval('#point-figures tbody tr', rows => rows.map(r => [...r.children].map(c => c.textContent)))
+    .then(rows => rows.find(r => r[0] === 'NEC-2'));
+  assert.ok(Number(row.at(-1)) <= 1.2, `the page's NEC-2 SWR at the centre: ${row}`);
+  assert.deepEqual(page.errors, []);
+});
