@@ -344,6 +344,12 @@ TEST_F(BatchBadInput, WriteFailureOnStandardOutputEndsTheRunWithItsReason) {
        "the match's report could not be written to standard output: No space left on device; "
        "the matched design is in matched.toml\n",
        {"matched.toml"}},
+      // A balun that helps this feed on a 75 ohm line (SWR some 3.7 against 7.1 without it)
+      // draws no warning before the failure.
+      {"a.yag --match balun balun.toml --z0 75",
+       "the match's report could not be written to standard output: No space left on device; "
+       "the matched design is in balun.toml\n",
+       {"balun.toml"}},
       {"--help", "the help could not be written to standard output" + full, {}},
   };
   for (const Case& c : cases) {
