@@ -114,6 +114,23 @@ IoStatus Sweep(Units& units, DesignAnalysis& a, const AnalysisOptions& options) 
   return units.Close(kConsoleUnit);
 }
 
+// A [match] balun that gives the line a worse SWR at the band's middle
+// point than the feed alone would have on the balun's line: said, since a
+// file edited by hand is read as it stands.
+std::optional<std::string> WorseBalunWarning(const DesignAnalysis& a) {
+  if (!a.details.match || a.details.match->kind != MatchKind::kBalun) return std::nullopt;
+  const MatchNetwork& m = *a.details.match;
+  const PointFigures& middle = a.points[kSweepPoints / 2];
+  if (middle.failed || !middle.Zfeed || !middle.Zline) return std::nullopt;
+  const std::optional<float> with = StandingWaveRatio(*middle.Zline, m.z0);
+  const std::optional<float> without = StandingWaveRatio(*middle.Zfeed, m.z0);
+  if (!with || !without || !(*with > *without)) return std::nullopt;
+  return "the " + FloatText(m.ratio) + ":1 balun of the [match] makes the line's SWR worse at " +
+         FixedText(middle.Freq, 3) + " MHz, " + FixedText(*with, 2) + " against " +
+         FixedText(*without, 2) + " without it on its " + FloatText(m.z0) +
+         " ohm line: it suits a feed near " + FixedText(m.z0 / m.ratio, 2) + " ohms";
+}
+
 // The sweep of a design that has been read, on a string screen.
 void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
   a.feedline = options.feedline ? options.feedline : a.details.feedline;
@@ -136,6 +153,7 @@ void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
     if (!p.failed) fb.push_back({p.Freq, p.FbDb});
   }
   if (std::optional<std::string> w = BackwardsBeamWarning(fb)) a.warnings.push_back(std::move(*w));
+  if (std::optional<std::string> w = WorseBalunWarning(a)) a.warnings.push_back(std::move(*w));
   std::string where;
   if (!SurroundingsOf(a.details, options.surroundings, a.ground, a.stack, where)) {
     a.error = a.path + ": " + where;

@@ -532,8 +532,13 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     request.z0 = options.Z0;
     request.wire = options.hairpin_wire;
     request.spacing = options.hairpin_spacing;
+    request.rod_diameter = options.rod_diameter;
+    request.rod_spacing = options.rod_spacing;
+    request.cable = options.cable;
     request.read = options.read;
-    request.size_in_nec = options.match_in_nec;
+    request.size_in = options.match_size_in == "nec"   ? SizeIn::kNec
+                      : options.match_size_in == "qyx" ? SizeIn::kQyx
+                                                       : SizeIn::kAuto;
     request.nec_model = options.nec_model;
     request.nec_timeout = options.nec_timeout;
     request.model = options.model;

@@ -65,7 +65,11 @@ struct BatchOptions {
   std::string match_kind;   // not empty: size a match ("hairpin" or "balun") instead
   std::string match_out;    // the matched design's new TOML file
   std::string hairpin_wire = "3mm", hairpin_spacing = "25mm";
-  bool match_in_nec = false;  // the match sized on nec2c's feed impedance
+  std::string rod_diameter, rod_spacing;  // a gamma's or T's rod; empty: the defaults
+  std::string cable;                      // a quarter-wave's cable; empty: the nearest
+  // Where the match is sized: "nec", "qyx", or empty for nec2c where it is
+  // installed and QYX's model where it is not.
+  std::string match_size_in;
   bool cut_sheet = false;  // each design's cut sheet instead (as CSV with kCsv)
   std::string cut_step;    // what the cut sheet rounds to (ParseCutStep); empty: the unit's default
   std::string pdf;         // with cut_sheet: each sheet as a printable page too; "-": standard output

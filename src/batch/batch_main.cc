@@ -276,7 +276,10 @@ int Run(int argc, char** argv) {
       app.add_option("--match", match,
                      "Size a match for the one design given and write it with the match to the "
                      "new TOML file OUT: hairpin (the driven element cut short for an L network "
-                     "with a hairpin across the feed) or balun (4:1); onto a line of --z0 ohms")
+                     "with a hairpin across the feed), balun (4:1, stepping the feed up from "
+                     "Z0/4 to Z0), gamma or t-match (rods beside the driven element, sized in "
+                     "nec2c), or quarter-wave (a quarter wave of coax from the resonant feed); "
+                     "onto a line of --z0 ohms")
           ->expected(2)
           ->type_name("KIND OUT")
           ->excludes(csv_flag)
@@ -298,11 +301,27 @@ int Run(int argc, char** argv) {
       ->capture_default_str()
       ->type_name("LENGTH")
       ->needs(match_option);
-  std::string size_in = "qyx";
+  app.add_option("--rod-diameter", options.rod_diameter,
+                 "A gamma's or T match's rod diameter, a length with its unit (default: half the "
+                 "driven element's centre tube)")
+      ->type_name("LENGTH")
+      ->needs(match_option);
+  app.add_option("--rod-spacing", options.rod_spacing,
+                 "The rod's centre from the driven element's (default: 0.007 wavelength, at "
+                 "least 4 element diameters)")
+      ->type_name("LENGTH")
+      ->needs(match_option);
+  app.add_option("--cable", options.cable,
+                 "A quarter-wave transformer's cable: RG-58, RG-213, LMR-400, RG-59, RG-11, "
+                 "RG-62, or a pair in parallel (\"2 x RG-59 in parallel\"); default: the one "
+                 "nearest sqrt(R Z0)")
+      ->type_name("NAME")
+      ->needs(match_option);
+  std::string size_in;
   app.add_option("--size-in", size_in,
-                 "Size the match on the feed impedance of qyx (QYX's model) or nec (nec2c, "
-                 "--nec-model's deck); the other's figures through the match are shown beside")
-      ->capture_default_str()
+                 "Size the match on the feed impedance of nec (nec2c, --nec-model's deck) or qyx "
+                 "(QYX's model); the other's figures through the match are shown beside. Without "
+                 "it, in nec2c where nec2c is installed, else on QYX's model")
       ->check(CLI::IsMember({"qyx", "nec"}))
       ->type_name("ENGINE")
       ->needs(match_option);
@@ -493,7 +512,7 @@ int Run(int argc, char** argv) {
   if (match.size() == 2) {
     options.match_kind = match[0];
     options.match_out = match[1];
-    options.match_in_nec = size_in == "nec";
+    options.match_size_in = size_in;
   }
   options.nec_model = *qyx::NecModelNamed(nec_model);
   if (!model.empty()) options.model = qyx::AnalysisModelNamed(model);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <ostream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "batch/batch.h"
@@ -169,12 +170,10 @@ int MatchDesign(const std::string& in, const std::string& out, const MatchReques
            "match): name it .toml\n";
     return kBatchBadUsage;
   }
-  if (request.kind == "gamma") {
-    err << kProgram << "--match gamma: " << kGammaNotOffered << "\n";
-    return kBatchBadUsage;
-  }
-  if (request.kind != "hairpin" && request.kind != "balun") {
-    err << kProgram << "--match takes hairpin or balun, not '" << ShownText(request.kind) << "'\n";
+  const std::optional<MatchKind> kind = MatchKindNamed(request.kind);
+  if (!kind) {
+    err << kProgram << "--match takes hairpin, balun, gamma, t-match or quarter-wave, not '"
+        << ShownText(request.kind) << "'\n";
     return kBatchBadUsage;
   }
   std::error_code ec;
@@ -206,27 +205,52 @@ int MatchDesign(const std::string& in, const std::string& out, const MatchReques
     asked.wire = static_cast<float>(*wire);
     asked.spacing = static_cast<float>(*spacing);
   }
+  if (IsRodMatch(*kind)) {
+    for (const auto& [text, into] : {std::pair{&request.rod_diameter, &asked.rod_diameter},
+                                     std::pair{&request.rod_spacing, &asked.rod_spacing}}) {
+      if (text->empty()) continue;
+      const std::optional<double> value = ParseLength(*text, unit);
+      if (!value || !(*value > 0)) {
+        err << kProgram << "--rod-diameter and --rod-spacing take a length above 0 (12mm, "
+               "0.5in; a bare number in the design's "
+            << unit.plural << ")\n";
+        return kBatchBadUsage;
+      }
+      *into = static_cast<float>(*value);
+    }
+  }
+  asked.cable = request.cable;
   // What is asked must be a match a real beam can have, before anything is
   // sized (its length is the sizing's, so any that passes stands in). A
   // spacing no wider than the wire is the sizing's to refuse, in the words
   // Python and the page share with it.
   MatchNetwork bounds;
-  bounds.kind = request.kind == "balun" ? MatchKind::kBalun : MatchKind::kHairpin;
+  bounds.kind = *kind;
   bounds.z0 = request.z0;
   bounds.wire_diameter = asked.wire;
   bounds.spacing = asked.spacing;
   bounds.length = 1;
-  const bool sizing_refuses = bounds.kind == MatchKind::kHairpin && !(asked.spacing > asked.wire);
+  // A rod's defaults stand in where none is given; the rest is the sizing's.
+  bounds.rod_diameter = asked.rod_diameter > 0 ? asked.rod_diameter : 0.01f;
+  bounds.rod_spacing = asked.rod_spacing > 0 ? asked.rod_spacing : bounds.rod_diameter * 2;
+  bounds.rod_length = bounds.capacitance_pf = bounds.step_up = bounds.shunt_nh = 1;
+  bounds.cable_z0 = 50;
+  bounds.velocity = 1;
+  const bool sizing_refuses = (*kind == MatchKind::kHairpin && !(asked.spacing > asked.wire)) ||
+                              (IsRodMatch(*kind) && !(bounds.rod_spacing > bounds.rod_diameter));
   if (const std::optional<MatchFault> fault = MatchNetworkFault(bounds, unit);
       fault && !sizing_refuses) {
-    const char* option = fault->field == "z0" ? "--z0" : fault->field == "wire" ? "--hairpin-wire"
-                                                                               : "--hairpin-spacing";
+    const char* option = fault->field == "z0"             ? "--z0"
+                         : fault->field == "wire"         ? "--hairpin-wire"
+                         : fault->field == "rod_diameter" ? "--rod-diameter"
+                         : fault->field == "rod_spacing"  ? "--rod-spacing"
+                                                          : "--hairpin-spacing";
     err << kProgram << option << ": " << fault->message << "\n";
     return kBatchBadUsage;
   }
-  asked.size_in_nec = request.size_in_nec;
+  asked.size_in = request.size_in;
   asked.nec_model = request.nec_model;
-  asked.nec_hint = "--size-in nec";
+  asked.qyx_hint = "--size-in qyx";
   // nec2c ends, its directory removed, on Ctrl-C; nothing is written then.
   StopSignals signals;
   signals.Begin();
@@ -240,8 +264,16 @@ int MatchDesign(const std::string& in, const std::string& out, const MatchReques
   if (request.model) details.model = *request.model;
   const SizedMatch sized = SizeMatch(read.design, details, asked);
   const MatchSizing& sizing = sized.sizing;
-  if (!sizing.ok()) {
-    err << kProgram << ShownText(in) << ": no " << request.kind << " match: " << sizing.error
+  std::string fault_text = sizing.error;
+  if (sizing.ok()) {
+    // What was sized must read back: a match outside what a real one can be
+    // is not written.
+    if (const std::optional<MatchFault> fault = MatchNetworkFault(*sizing.details.match, unit)) {
+      fault_text = "the match sized is none a beam can have: " + fault->message;
+    }
+  }
+  if (!fault_text.empty()) {
+    err << kProgram << ShownText(in) << ": no " << request.kind << " match: " << fault_text
         << "\n";
     return kBatchDesignFailed;
   }
@@ -259,6 +291,9 @@ int MatchDesign(const std::string& in, const std::string& out, const MatchReques
   if (!error.empty()) {
     err << kProgram << ShownText(out) << ": could not be written: " << error << "\n";
     return kBatchDesignFailed;
+  }
+  if (const std::optional<std::string> worse = BalunWorsensText(sizing)) {
+    err << kProgram << ShownText(in) << ": warning: " << *worse << "\n";
   }
   report << sized.Report(ShownText(in), ShownText(out));
   if (const std::optional<std::string> lost = StreamFailure(report)) {

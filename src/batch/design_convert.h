@@ -19,6 +19,7 @@
 
 #include "design/design_reader.h"
 #include "model/analysis_model.h"
+#include "nec/match_sizing.h"
 #include "nec/nec_deck.h"
 
 namespace qyx {
@@ -39,10 +40,13 @@ struct MatchRequest {
   float z0 = 50.0f;
   std::string wire = "3mm";
   std::string spacing = "25mm";
+  // A gamma's or T's rod, lengths as typed; empty: RodDefaults.
+  std::string rod_diameter, rod_spacing;
+  std::string cable;  // quarter-wave: the cable's name; empty: the nearest
   DesignReadOptions read;  // --band and --ignore-ground
-  // Sized on nec2c's feed impedance instead of QYX's; either way nec2c's
-  // figures through the match are shown beside QYX's when it is installed.
-  bool size_in_nec = false;
+  // Where it is sized: in nec2c where it is installed unless asked; the
+  // other engine's figures through the match are shown beside.
+  SizeIn size_in = SizeIn::kAuto;
   NecModel nec_model = kDefaultNecModel;
   std::optional<double> nec_timeout;  // seconds; empty: as long as the deck needs
   // --model: QYX's model to size in, saved with the matched design; empty:

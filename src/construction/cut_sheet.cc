@@ -7,6 +7,7 @@
 
 #include "construction/boom_correction.h"
 #include "construction/builder_lengths.h"
+#include "construction/match_text.h"
 #include "design/length_units.h"
 #include "io/float_text.h"
 #include "io/label_text.h"
@@ -406,6 +407,16 @@ std::string CutSheetMatchLine(const CutSheet& sheet, const YagiDesign& d,
   if (m.kind == MatchKind::kBalun) {
     t += ShortestFloatText(m.ratio) + ":1 balun, the line seeing " + ShortestFloatText(m.ratio) +
          " times the feed";
+  } else if (IsRodMatch(m.kind)) {
+    const bool t_match = m.kind == MatchKind::kTMatch;
+    t += std::string(t_match ? "T match, two rods of " : "gamma match, a rod of ") +
+         length(m.rod_diameter) + " at " + cut(m.rod_spacing) + " centres from the element, " +
+         "strapped " + cut(m.rod_length) + (t_match ? " each side of its centre, " : " from its centre, ") +
+         PicofaradText(m.capacitance_pf) + (t_match ? " pF in each arm" : " pF in series");
+  } else if (m.kind == MatchKind::kQuarterWave) {
+    t += "quarter-wave transformer, " + cut(m.length) + " of " +
+         (m.cable.empty() ? FixedText(m.cable_z0, 1) + " ohm cable" : m.cable) +
+         " (velocity factor " + FixedText(m.velocity, 2) + ")";
   } else {
     t += "hairpin of " + length(m.wire_diameter) + " wire at " + cut(m.spacing) +
          " centres, " + cut(m.length) + " from the feed to the short";
@@ -417,13 +428,22 @@ std::string CutSheetMatchCsvRow(int design, const YagiDesign& d, const DesignDet
   if (!details.match) return {};
   const MatchNetwork& m = *details.match;
   auto stored = [&](float inches) { return LengthText(inches, *details.unit); };
-  const bool hairpin = m.kind == MatchKind::kHairpin;
-  return std::to_string(design) + "," + MatchKindName(m.kind) + "," +
-         std::to_string(FedElementOf(d)) + "," + ShortestFloatText(m.z0) + "," +
-         (hairpin ? stored(m.wire_diameter) + "," + stored(m.spacing) + "," + stored(m.length) +
-                        ","
-                  : ",,," + ShortestFloatText(m.ratio)) +
-         "\n";
+  const std::string head = std::to_string(design) + "," + MatchKindName(m.kind) + "," +
+                           std::to_string(FedElementOf(d)) + "," + ShortestFloatText(m.z0) + ",";
+  switch (m.kind) {
+    case MatchKind::kHairpin:
+      return head + stored(m.wire_diameter) + "," + stored(m.spacing) + "," + stored(m.length) +
+             ",\n";
+    case MatchKind::kBalun:
+      return head + ",,," + ShortestFloatText(m.ratio) + "\n";
+    case MatchKind::kGamma:
+    case MatchKind::kTMatch:
+      return head + stored(m.rod_diameter) + "," + stored(m.rod_spacing) + "," +
+             stored(m.rod_length) + ",\n";
+    case MatchKind::kQuarterWave:
+      return head + ",," + stored(m.length) + ",\n";
+  }
+  return {};
 }
 
 std::string CutSheetCsv(const CutSheet& sheet, const YagiDesign& d,

@@ -164,6 +164,10 @@ inline constexpr const char* kCutSheetMatchCsvHeader =
     "design,match,fed_element,z0,wire_diameter,spacing,length,ratio";
 // The row, LF ended, lengths in the design's unit to a float's precision;
 // the hairpin's columns empty for a balun and the ratio empty for a hairpin;
+// a gamma's or T's rod in wire_diameter, spacing (its centre from the
+// element's) and length (from the element's centre to the strap); a
+// quarter-wave's cable's length in length (the capacitor and the cable
+// are the text's and the picture's: the columns have no place for them);
 // empty for a design without a [match].
 std::string CutSheetMatchCsvRow(int design, const YagiDesign& d, const DesignDetails& details);
 

@@ -10,6 +10,13 @@
 //
 // The balun steps the impedance up by its ratio: a 4:1 takes 12.5 ohms to
 // 50, with the line seeing ratio times the feed.
+//
+// The gamma and the T: the feed stepped up by their equivalent circuit's
+// ratio, in parallel with its inductance, then the series capacitance (the
+// T's two arm capacitors in series). The quarter-wave transformer: a
+// lossless line of Zc and electrical length beta l, Zc (Z + j Zc tan bl) /
+// (Zc + j Z tan bl), the cable's wavelength the free-space one times its
+// velocity factor.
 #ifndef QYX_CONSTRUCTION_FEED_MATCH_H_
 #define QYX_CONSTRUCTION_FEED_MATCH_H_
 
@@ -37,6 +44,9 @@ double NeededHairpinReactance(double r, double z0);
 
 // The inductance of a reactance of `reactance` ohms at `mhz`, nanohenries.
 double InductanceNh(double reactance, double mhz);
+
+// A quarter wave of cable of `velocity` factor at `mhz`, inches.
+double QuarterWaveCableLength(double velocity, double mhz);
 
 // The length of a hairpin of `wire_diameter` at `spacing` (inches) whose
 // reactance at `mhz` is `reactance` ohms, inches.

@@ -34,6 +34,10 @@ struct MatchSizing {
   double hairpin_reactance = 0;  // ohms, at the band centre
   double inductance_nh = 0;
   double old_length = 0, new_length = 0;  // inches, the driven element's outer tube
+  double ideal_cable_z0 = 0;  // quarter-wave: sqrt(R Z0), ohms, before the nearest cable
+  // Gamma, T: the line the sizing engine sees through the match at the
+  // band centre, from its own run with the capacitor in place.
+  std::optional<Complex> line_at_centre;
 
   bool ok() const { return error.empty(); }
 };
@@ -61,12 +65,21 @@ MatchSizing SizeHairpin(const YagiDesign& design, const DesignDetails& details, 
 MatchSizing AddBalun(const YagiDesign& design, const DesignDetails& details, float z0, float ratio,
                      const FeedProbe* probe = nullptr);
 
-// The match asked for by its kind's name: "hairpin" (SizeHairpin) or
-// "balun" (AddBalun, 4:1); any other kind is refused, a gamma with the
-// reason there is none.
+// A quarter-wave transformer onto `z0`: the driven element's outer tube cut
+// to resonance at the band centre, then a quarter wave of the cable named
+// `cable` (coax_cables.h), or where none is named of the cable nearest
+// sqrt(R z0), on QYX's feed impedance or on `probe`'s.
+MatchSizing SizeQuarterWave(const YagiDesign& design, const DesignDetails& details, float z0,
+                            std::string_view cable = {}, const FeedProbe* probe = nullptr);
+
+// The match asked for by its kind's name: "hairpin" (SizeHairpin),
+// "balun" (AddBalun, 4:1) or "quarter-wave" (SizeQuarterWave); any other
+// kind is refused, a gamma or T match with the reason: they are sized in
+// nec2c alone (nec/match_sizing.h).
 MatchSizing SizeMatchOfKind(std::string_view kind, const YagiDesign& design,
                             const DesignDetails& details, float z0, float wire_diameter,
-                            float spacing, const FeedProbe* probe = nullptr);
+                            float spacing, const FeedProbe* probe = nullptr,
+                            std::string_view cable = {});
 
 }  // namespace qyx
 

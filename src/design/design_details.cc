@@ -19,11 +19,19 @@ std::optional<BoomMounting> BoomMountingNamed(std::string_view name) {
 }
 
 const char* MatchKindName(MatchKind kind) {
-  return kind == MatchKind::kBalun ? "balun" : "hairpin";
+  switch (kind) {
+    case MatchKind::kBalun: return "balun";
+    case MatchKind::kGamma: return "gamma";
+    case MatchKind::kTMatch: return "t-match";
+    case MatchKind::kQuarterWave: return "quarter-wave";
+    case MatchKind::kHairpin: break;
+  }
+  return "hairpin";
 }
 
 std::optional<MatchKind> MatchKindNamed(std::string_view name) {
-  for (MatchKind k : {MatchKind::kHairpin, MatchKind::kBalun}) {
+  for (MatchKind k : {MatchKind::kHairpin, MatchKind::kBalun, MatchKind::kGamma, MatchKind::kTMatch,
+                      MatchKind::kQuarterWave}) {
     if (name == MatchKindName(k)) return k;
   }
   return std::nullopt;

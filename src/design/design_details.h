@@ -44,30 +44,55 @@ struct BoomEnds {
 const char* BoomMountingName(BoomMounting mounting);
 std::optional<BoomMounting> BoomMountingNamed(std::string_view name);
 
-// What brings the feed impedance to the line: a hairpin (a shorted
-// parallel-wire stub across the feed, with the driven element cut short so
-// that its capacitive reactance and the hairpin form an L network), or a
-// balun that steps the impedance up by its ratio (4:1 takes 12.5 ohms to 50).
-enum class MatchKind { kHairpin, kBalun };
+// What brings the feed impedance to the line:
+// - a hairpin (a shorted parallel-wire stub across the feed, with the
+//   driven element cut short so that its capacitive reactance and the
+//   hairpin form an L network);
+// - a balun that steps the impedance up by its ratio (4:1 takes 12.5 ohms
+//   to 50);
+// - a gamma match: a rod beside one half of the driven element, which stays
+//   whole, shorted to it by a strap at `rod_length` from the centre, fed
+//   between the element's centre and the rod's end through a series
+//   capacitor;
+// - a T match: two such rods, one each side, fed between their inner ends
+//   through a capacitor in each arm (a balanced feed: a 1:1 balun to coax);
+// - a quarter-wave transformer: a quarter wave of coaxial cable of
+//   sqrt(Zfeed Z0) ohms between the resonant feed and the line.
+// The gamma and the T are sized in nec2c, where they are modelled as the
+// wires they are made of; QYX's model sees them through the equivalent
+// circuit nec2c gave at the band centre: the feed stepped up `step_up`
+// times, in parallel with `shunt_nh` of inductance, then the capacitor.
+enum class MatchKind { kHairpin, kBalun, kGamma, kTMatch, kQuarterWave };
 
 struct MatchNetwork {
   MatchKind kind = MatchKind::kHairpin;
   float z0 = 50;             // ohms, the line the feed is matched to
   float wire_diameter = 0;   // hairpin: inches
   float spacing = 0;         // hairpin: inches, centre to centre
-  float length = 0;          // hairpin: inches, from the feed to the short
+  float length = 0;          // hairpin: inches, from the feed to the short; quarter-wave:
+                             // the cable's length, inches
   float ratio = 4;           // balun: the line sees ratio times the feed impedance
+  float rod_diameter = 0;    // gamma, T: inches
+  float rod_spacing = 0;     // gamma, T: inches, the rod's centre from the element's
+  float rod_length = 0;      // gamma, T: inches, from the element's centre to the strap
+  float capacitance_pf = 0;  // gamma: the series capacitor; T: each arm's
+  float step_up = 0;         // gamma, T: nec2c's equivalent circuit (above)
+  float shunt_nh = 0;
+  std::string cable;         // quarter-wave: the cable's name ("RG-59"); may be empty
+  float cable_z0 = 0;        // quarter-wave: ohms
+  float velocity = 0;        // quarter-wave: the cable's velocity factor
 };
 
-// Why there is no gamma match: the gamma that the published design
-// equations (Healey, QST April 1969, as in the ARRL Antenna Book) size for
-// the line is, in NEC-2 given its wires, far from it (the suite holds the
-// figures: tests/nec/gamma_match_nec_test.cc).
-inline constexpr const char* kGammaNotOffered =
-    "a gamma match is not offered: sized by its published equations (Healey 1969), it leaves "
-    "the line at an SWR above 3 in NEC-2; use \"hairpin\" or \"balun\"";
+// Whether `kind` is a match of rods beside the driven element.
+inline bool IsRodMatch(MatchKind kind) {
+  return kind == MatchKind::kGamma || kind == MatchKind::kTMatch;
+}
 
-// "hairpin", "balun", and back.
+// The kinds a match may be, as its refusals name them.
+inline constexpr const char* kMatchKindsText =
+    "\"hairpin\", \"balun\", \"gamma\", \"t-match\" or \"quarter-wave\"";
+
+// "hairpin", "balun", "gamma", "t-match", "quarter-wave", and back.
 const char* MatchKindName(MatchKind kind);
 std::optional<MatchKind> MatchKindNamed(std::string_view name);
 

@@ -213,6 +213,53 @@ std::optional<MatchFault> MatchNetworkFault(const MatchNetwork& m, const LengthU
     }
     return std::nullopt;
   }
+  // A figure of no unit within (least, most].
+  auto figure = [&](const char* field, float value, double least, double most,
+                    const std::string& what) -> std::optional<MatchFault> {
+    if (!std::isfinite(value) || !(value > least) || double{value} > most) {
+      return MatchFault{field, std::string(field) + " must be " + what};
+    }
+    return std::nullopt;
+  };
+  if (IsRodMatch(m.kind)) {
+    if (auto f = length("rod_diameter", m.rod_diameter, kThickestHairpinWireMm / 25.4)) return f;
+    if (auto f = length("rod_spacing", m.rod_spacing, std::numeric_limits<float>::max())) return f;
+    if (!(m.rod_spacing > m.rod_diameter)) {
+      return MatchFault{"rod_spacing", "rod_spacing must be more than the rod's diameter"};
+    }
+    if (double{m.rod_spacing} > kWidestHairpinSpacingWires * m.rod_diameter) {
+      return MatchFault{"rod_spacing", "rod_spacing must be at most " +
+                                           Shown(kWidestHairpinSpacingWires) +
+                                           " times the rod's diameter"};
+    }
+    if (auto f = length("rod_length", m.rod_length, kLongestHairpinM / 0.0254)) return f;
+    if (auto f = figure("capacitance", m.capacitance_pf, 0, kMostMatchPicofarads,
+                        "from above 0 to " + Shown(kMostMatchPicofarads) + " pF")) {
+      return f;
+    }
+    if (auto f = figure("step_up", m.step_up, 0, kMostStepUp,
+                        "from above 0 to " + Shown(kMostStepUp))) {
+      return f;
+    }
+    if (!std::isfinite(m.shunt_nh) || m.shunt_nh == 0 ||
+        std::fabs(double{m.shunt_nh}) > kMostShuntNanohenries) {
+      return MatchFault{"shunt_nh", "shunt_nh must be a number of nanohenries, not 0, at most " +
+                                        Shown(kMostShuntNanohenries) + " either way"};
+    }
+    return std::nullopt;
+  }
+  if (m.kind == MatchKind::kQuarterWave) {
+    if (auto f = figure("cable_z0", m.cable_z0, kLeastMatchZ0 - 1e-9, kMostMatchZ0,
+                        "from " + Shown(kLeastMatchZ0) + " to " + Shown(kMostMatchZ0) +
+                            " ohms, a real cable's impedance")) {
+      return f;
+    }
+    if (auto f = figure("velocity", m.velocity, 0, 1, "a velocity factor above 0, at most 1")) {
+      return f;
+    }
+    if (auto f = length("length", m.length, kLongestHairpinM / 0.0254 * 10)) return f;
+    return std::nullopt;
+  }
   if (auto f = length("wire", m.wire_diameter, kThickestHairpinWireMm / 25.4)) return f;
   if (auto f = length("spacing", m.spacing, std::numeric_limits<float>::max())) return f;
   if (!(m.spacing > m.wire_diameter)) {
@@ -238,6 +285,31 @@ std::optional<std::string> FeedlineFault(const Feedline& line, const LengthUnit&
   if (double{line.length} * 0.0254 > kLongestFeedlineM) {
     return "length must be at most " + Shown(kLongestFeedlineM / 0.0254 * shown.per_inch) + " " +
            shown.plural + " in a real feedline";
+  }
+  return std::nullopt;
+}
+
+std::optional<MatchFault> RodMatchFault(const YagiDesign& d, const MatchNetwork& m,
+                                        const LengthUnit& unit) {
+  if (!IsRodMatch(m.kind)) return std::nullopt;
+  const std::string name = m.kind == MatchKind::kGamma ? "a gamma match" : "a T match";
+  if (d.Feed.kind != FeedKind::kSingle) {
+    return MatchFault{"kind", name + " feeds a single-fed design's driven element; a phased "
+                                     "pair's fed element joins its phasing line at a gap"};
+  }
+  const int driven = d.Feed.DrivenEl;
+  double side = 0;
+  for (int j = 1; j <= d.MaxSeg(driven); ++j) side += d.SegLen(driven, j);
+  if (!(m.rod_length < side)) {
+    return MatchFault{"rod_length", "rod_length must be less than the driven element's one side, " +
+                                        Shown(side * unit.per_inch) + " " + unit.plural +
+                                        ", so that the strap is on it"};
+  }
+  const double clear = (double{d.SegDia(driven, 1)} + m.rod_diameter) / 2;
+  if (!(m.rod_spacing > clear)) {
+    return MatchFault{"rod_spacing",
+                      "rod_spacing must be more than the rod's and the driven element's radii "
+                      "together, " + Shown(clear * unit.per_inch) + " " + unit.plural};
   }
   return std::nullopt;
 }
@@ -278,6 +350,7 @@ class Reader {
     at_element_ = 0;
     at_tube_ = 0;
     ReadFeedDetail();
+    CheckRodMatchFits();
     return d_;
   }
 
@@ -295,6 +368,16 @@ class Reader {
       Refuse(where, what + " has no " + std::string(key) + ": " + hint);
     }
     return *node;
+  }
+
+  // A gamma's or T's rod on the design it is for: a single-fed one (a
+  // phased pair's fed element joins its phasing line at a gap), its strap
+  // on the driven element, its centre clear of the element's.
+  void CheckRodMatchFits() {
+    if (!match_) return;
+    if (const std::optional<MatchFault> fault = RodMatchFault(d_, *match_, *unit_)) {
+      Refuse(*root_.get("match")->as_table()->get(fault->field), fault->message);
+    }
   }
 
   void ReadUnits() {
@@ -508,11 +591,10 @@ class Reader {
     if (node == nullptr) return;
     const toml::table& table = TableAt(*node, "match");
     const toml::node& kind_node =
-        Required(table, "kind", "the match", "give kind = \"hairpin\" or \"balun\"");
+        Required(table, "kind", "the match", "give kind = " + std::string(kMatchKindsText));
     const std::optional<std::string_view> name = kind_node.value<std::string_view>();
     const std::optional<MatchKind> kind = name ? MatchKindNamed(*name) : std::nullopt;
-    if (name && *name == "gamma") Refuse(kind_node, kGammaNotOffered);
-    if (!kind) Refuse(kind_node, "kind must be \"hairpin\" or \"balun\"");
+    if (!kind) Refuse(kind_node, "kind must be " + std::string(kMatchKindsText));
     MatchNetwork match;
     match.kind = *kind;
     const toml::node& z0 = Required(table, "z0", "the match", "give z0, the line's impedance in ohms");
@@ -528,6 +610,47 @@ class Reader {
       match.length = MatchValue(
           Required(table, "length", "the match", "give length, from the feed to the short"),
           unit_->per_inch);
+    } else if (IsRodMatch(match.kind)) {
+      OnlyKeys(table,
+               {"kind", "z0", "rod_diameter", "rod_spacing", "rod_length", "capacitance", "step_up",
+                "shunt_nh"},
+               "the match");
+      match.rod_diameter = MatchValue(
+          Required(table, "rod_diameter", "the match", "give rod_diameter, the rod's diameter"),
+          unit_->per_inch);
+      match.rod_spacing = MatchValue(
+          Required(table, "rod_spacing", "the match",
+                   "give rod_spacing, the rod's centre from the element's"),
+          unit_->per_inch);
+      match.rod_length = MatchValue(
+          Required(table, "rod_length", "the match",
+                   "give rod_length, from the element's centre to the strap"),
+          unit_->per_inch);
+      match.capacitance_pf = MatchValue(
+          Required(table, "capacitance", "the match", "give capacitance, pF"), 1.0);
+      match.step_up = MatchValue(
+          Required(table, "step_up", "the match",
+                   "give step_up, the equivalent circuit's (as qyx-batch --match writes it)"),
+          1.0);
+      match.shunt_nh = MatchValue(
+          Required(table, "shunt_nh", "the match",
+                   "give shunt_nh, the equivalent circuit's (as qyx-batch --match writes it)"),
+          1.0);
+    } else if (match.kind == MatchKind::kQuarterWave) {
+      OnlyKeys(table, {"kind", "z0", "cable", "cable_z0", "velocity", "length"}, "the match");
+      if (const toml::node* cable = table.get("cable")) {
+        const std::optional<std::string_view> text = cable->value<std::string_view>();
+        if (!text) Refuse(*cable, "cable must be a string, the cable's name");
+        match.cable = std::string(*text);
+      }
+      match.cable_z0 = MatchValue(
+          Required(table, "cable_z0", "the match", "give cable_z0, the cable's impedance in ohms"),
+          1.0);
+      match.velocity = MatchValue(
+          Required(table, "velocity", "the match", "give velocity, the cable's velocity factor"),
+          1.0);
+      match.length = MatchValue(
+          Required(table, "length", "the match", "give length, the cable's"), unit_->per_inch);
     } else {
       OnlyKeys(table, {"kind", "z0", "ratio"}, "the match");
       match.ratio =
@@ -1201,11 +1324,35 @@ std::string TomlDesignText(const YagiDesign& d, std::string& why, const DesignDe
   if (details.match) {
     const MatchNetwork& m = *details.match;
     t += "\n[match]\n";
-    t += "kind = \"" + std::string(MatchKindName(m.kind)) + "\"" +
-         (m.kind == MatchKind::kHairpin ? "  # a shorted parallel-wire stub across the feed\n"
-                                        : "  # the line sees ratio times the feed impedance\n");
+    const char* what = "  # the line sees ratio times the feed impedance\n";
+    if (m.kind == MatchKind::kHairpin) what = "  # a shorted parallel-wire stub across the feed\n";
+    if (m.kind == MatchKind::kGamma) {
+      what = "  # a rod beside the driven element, a strap and a series capacitor\n";
+    }
+    if (m.kind == MatchKind::kTMatch) {
+      what = "  # a rod each side of the driven element's centre, straps, a capacitor in each arm\n";
+    }
+    if (m.kind == MatchKind::kQuarterWave) {
+      what = "  # a quarter wave of coaxial cable between the feed and the line\n";
+    }
+    t += "kind = \"" + std::string(MatchKindName(m.kind)) + "\"" + what;
     t += "z0 = " + ShortestFloatText(m.z0) + "  # ohms, the line\n";
-    if (m.kind == MatchKind::kHairpin) {
+    if (IsRodMatch(m.kind)) {
+      t += "rod_diameter = " + length(m.rod_diameter) + "\n";
+      t += "rod_spacing = " + length(m.rod_spacing) + "  # the rod's centre from the element's\n";
+      t += "rod_length = " + length(m.rod_length) + "  # from the element's centre to the strap\n";
+      t += "capacitance = " + ShortestFloatText(m.capacitance_pf) +
+           (m.kind == MatchKind::kTMatch ? "  # pF, in each arm\n" : "  # pF, in series with the line\n");
+      t += "# nec2c's equivalent circuit at the band centre, for QYX's model: the feed\n"
+           "# stepped up step_up times, in parallel with shunt_nh nanohenries\n";
+      t += "step_up = " + ShortestFloatText(m.step_up) + "\n";
+      t += "shunt_nh = " + ShortestFloatText(m.shunt_nh) + "\n";
+    } else if (m.kind == MatchKind::kQuarterWave) {
+      if (!m.cable.empty()) t += "cable = " + QuotedText(m.cable) + "\n";
+      t += "cable_z0 = " + ShortestFloatText(m.cable_z0) + "  # ohms\n";
+      t += "velocity = " + ShortestFloatText(m.velocity) + "  # the cable's velocity factor\n";
+      t += "length = " + length(m.length) + "  # the cable's, a quarter wave in it\n";
+    } else if (m.kind == MatchKind::kHairpin) {
       t += "wire = " + length(m.wire_diameter) + "\n";
       t += "spacing = " + length(m.spacing) + "  # centre to centre\n";
       t += "length = " + length(m.length) + "  # from the feed to the short\n";

@@ -104,6 +104,16 @@ inline constexpr double kThickestHairpinWireMm = 100;
 inline constexpr double kWidestHairpinSpacingWires = 1000;
 inline constexpr double kLongestHairpinM = 30;
 inline constexpr double kMostBalunRatio = 64;
+// A gamma's or T's rod as a hairpin's wire, its spacing as the hairpin's
+// (in rod diameters), its length as the hairpin's; a capacitor above 0 and
+// at most kMostMatchPicofarads; the equivalent circuit's step-up above 0
+// and at most kMostStepUp, its inductance not 0 and at most
+// kMostShuntNanohenries either way. A quarter-wave cable of kLeastMatchZ0 to
+// kMostMatchZ0 ohms, a velocity factor above 0 and at most 1, and at most
+// ten times a hairpin's length.
+inline constexpr double kMostMatchPicofarads = 1e6;
+inline constexpr double kMostStepUp = 1000;
+inline constexpr double kMostShuntNanohenries = 1e9;
 std::optional<MatchFault> MatchNetworkFault(const MatchNetwork& match, const LengthUnit& unit);
 
 // Why a feedline is none a builder could run, worded in `unit` (the
@@ -115,6 +125,14 @@ std::optional<std::string> FeedlineFault(const Feedline& line, const LengthUnit&
 // The unit whose name ends `text` ("30m", "100 ft"), the longest that does
 // ("mm" before "m"); null when none does.
 const LengthUnit* UnitAtEnd(std::string_view text);
+
+// Why a gamma's or T's `match` cannot stand on `design`: a phased design
+// (its fed element joins the phasing line at a gap; field "kind"), a strap
+// beyond the driven element's one side ("rod_length"), a rod no further
+// from the element than their two radii ("rod_spacing"); empty for any
+// other match, or where it can. Lengths in the message in `unit`.
+std::optional<MatchFault> RodMatchFault(const YagiDesign& design, const MatchNetwork& match,
+                                        const LengthUnit& unit);
 
 // Reads a design from the text of a TOML file; `path` names it in the
 // parser's own messages only.

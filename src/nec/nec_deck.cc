@@ -63,6 +63,8 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "io/float_text.h"
 #include "io/label_text.h"
@@ -89,6 +91,12 @@ constexpr double kCountSlack = 1e-9;
 // precision (1E+06 S against a stub of some hundred ohms).
 constexpr int kHairpinDummyTag = 9000;
 constexpr const char* kHairpinShortSiemens = "1E+06";
+// A gamma's or T's wires: the driven element's pieces from this tag up, the
+// rod, the strap (a T's second strap the next tag), a gamma's feed wire.
+constexpr int kRodMatchElementTag = 9101;
+constexpr int kRodMatchRodTag = 9201;
+constexpr int kRodMatchStrapTag = 9301;
+constexpr int kRodMatchFeedTag = 9401;
 float kHairpinStubOhms(const MatchNetwork& m) {
   return static_cast<float>(ParallelWireImpedance(m.wire_diameter, m.spacing));
 }
@@ -150,6 +158,12 @@ struct Deck {
     }
     text += '\n';
   }
+  // One wire from (x, y1, z1) to (x, y2, z2).
+  void Wire(int tag, int segments, double x, double y1, double z1, double y2, double z2,
+            double radius) {
+    Card({"GW", std::to_string(tag), std::to_string(segments), Metres(x), Metres(y1), Metres(z1),
+          Metres(x), Metres(y2), Metres(z2), Metres(radius)});
+  }
   // One wire along Y at x, from y1 to y2 (y1 < y2), in the plane z = 0.
   void Wire(int tag, int segments, double x, double y1, double y2, double radius) {
     Card({"GW", std::to_string(tag), std::to_string(segments), Metres(x), Metres(y1), "0", Metres(x),
@@ -171,11 +185,12 @@ Vec<double, 1, kMaxElements> BoomPositions(const YagiDesign& design) {
 // The equivalent model's wires; returns each element's segment count.
 Vec<int, 1, kMaxElements> EquivalentWires(const YagiDesign& design,
                                           const ElectricalModel& centre, double target,
-                                          Deck& deck) {
+                                          Deck& deck, int skip = 0) {
   const Vec<double, 1, kMaxElements> x = BoomPositions(design);
   const double radius = double{centre.StdDia} * kMetresPerInch / 2.0;
   Vec<int, 1, kMaxElements> segments{};
   for (int i = 1; i <= design.Numel; ++i) {
+    if (i == skip) continue;
     const double length = double{centre.EqLen(i)} * kMetresPerInch;
     segments(i) = SegmentsOf(length, radius, target, /*odd=*/true);
     deck.Wire(i, segments(i), x(i), -length / 2.0, length / 2.0, radius);
@@ -185,10 +200,12 @@ Vec<int, 1, kMaxElements> EquivalentWires(const YagiDesign& design,
 
 // The stepped model's wires, from the -Y tip to the +Y tip of each element;
 // returns the segment count of each element's centre wire (tag i).
-Vec<int, 1, kMaxElements> SteppedWires(const YagiDesign& design, double target, Deck& deck) {
+Vec<int, 1, kMaxElements> SteppedWires(const YagiDesign& design, double target, Deck& deck,
+                                       int skip = 0) {
   const Vec<double, 1, kMaxElements> x = BoomPositions(design);
   Vec<int, 1, kMaxElements> centre_segments{};
   for (int i = 1; i <= design.Numel; ++i) {
+    if (i == skip) continue;
     const int tubes = design.MaxSeg(i);
     // Distance of the outer end of tube j from the boom, metres.
     std::array<double, kMaxSegments + 1> end{};
@@ -214,6 +231,70 @@ Vec<int, 1, kMaxElements> SteppedWires(const YagiDesign& design, double target, 
   return centre_segments;
 }
 
+// The driven element (at x along the boom) of a gamma or T match and the
+// match's wires: the element whole (no gap at its centre), in pieces that end where the
+// rod's wires join it (its centre for a gamma's feed wire, the strap's
+// place) and where its tubes step; the rod below it (-Z) at the match's
+// spacing, on the +Y side (a gamma) or across the centre (a T); the strap
+// or straps, and a gamma's feed wire from the element's centre to the
+// rod's end, one segment (the source's gap). Every wire of the element and
+// the match is cut to one segment length, a quarter of the deck's but no
+// shorter than NEC-2's thin-wire limit of the element, the strap too (nec2c
+// is sensitive to it: a 20 m gamma's strap in one segment of 1.2 times the
+// rod's, or in two, moves the line's resistance from 50.0 to 53.2 ohms),
+// and the rod has as many segments as the element beside it, so that they
+// lie side by side. `ends` and `radii`: the element's tubes from the
+// centre out, the outer end of each (metres from the boom) and its radius.
+// Returns the source's tag and segment: the gamma's feed wire, the T's rod
+// at its centre.
+std::pair<int, int> RodMatchWires(double x, const std::vector<double>& ends,
+                                  const std::vector<double>& radii, double target,
+                                  const MatchNetwork& m, Deck& deck) {
+  const bool t_match = m.kind == MatchKind::kTMatch;
+  const double l = m.rod_length * kMetresPerInch, s = m.rod_spacing * kMetresPerInch;
+  const double rod = m.rod_diameter * kMetresPerInch / 2.0;
+  const double fine = std::max(target / 4.0, kNecMinSegmentPerRadius * radii.front());
+  std::vector<double> breaks;
+  for (double e : ends) {
+    breaks.push_back(-e);
+    breaks.push_back(e);
+  }
+  breaks.push_back(l);
+  breaks.push_back(t_match ? -l : 0.0);
+  std::sort(breaks.begin(), breaks.end());
+  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+  // Segments of about `fine` (fine keeps them within the thin-wire limit
+  // of the element's centre tube, the thickest); the piece across a T's
+  // centre odd, so that the rod's count beside it is odd too.
+  auto count = [&](double length, bool odd) {
+    int n = std::max(1, static_cast<int>(std::ceil(length / fine - kCountSlack)));
+    if (odd && n % 2 == 0) ++n;
+    return n;
+  };
+  const double from = t_match ? -l : 0.0;
+  int beside = 0;  // the element's segments along the rod
+  int tag = kRodMatchElementTag;
+  for (std::size_t k = 0; k + 1 < breaks.size(); ++k) {
+    const double y1 = breaks[k], y2 = breaks[k + 1];
+    const double mid = std::fabs((y1 + y2) / 2.0);
+    std::size_t j = 0;
+    while (j + 1 < ends.size() && mid > ends[j]) ++j;
+    const int n = count(y2 - y1, y1 < 0 && y2 > 0);
+    if (y1 >= from && y2 <= l) beside += n;
+    deck.Wire(tag++, n, x, y1, y2, radii[j]);
+  }
+  // The rod's segments lie beside the element's, one for one.
+  const int rod_segments = beside;
+  deck.Wire(kRodMatchRodTag, rod_segments, x, from, -s, l, -s, rod);
+  deck.Wire(kRodMatchStrapTag, count(s, false), x, l, 0, l, -s, rod);
+  if (t_match) {
+    deck.Wire(kRodMatchStrapTag + 1, count(s, false), x, -l, 0, -l, -s, rod);
+    return {kRodMatchRodTag, NecCentreSegment(rod_segments)};
+  }
+  deck.Wire(kRodMatchFeedTag, 1, x, 0, 0, 0, -s, rod);
+  return {kRodMatchFeedTag, 1};
+}
+
 }  // namespace
 
 const char* NecModelName(NecModel model) {
@@ -234,7 +315,10 @@ float NecDeckStep(const YagiDesign& design, int stride) {
 std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern, int stride,
                     const MatchNetwork* match, const Ground& ground, const Stack& stack) {
   const bool hairpin = match != nullptr && match->kind == MatchKind::kHairpin;
+  const bool rods = match != nullptr && IsRodMatch(match->kind);
+  const bool quarter = match != nullptr && match->kind == MatchKind::kQuarterWave;
   assert(NumelInLimits(design.Numel, design.Feed.kind));
+  assert(!rods || design.Feed.kind == FeedKind::kSingle);
   assert(stride >= 1);
   const bool single = design.Feed.kind == FeedKind::kSingle;
   const int driven = single ? design.Feed.DrivenEl : 3;
@@ -275,15 +359,58 @@ std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern
                "ohms,", FloatText(static_cast<float>(match->length * kMetresPerInch)),
                "m, across the source; shorted on tag", std::to_string(kHairpinDummyTag)});
   }
+  if (rods) {
+    // Comment cards of at most 80 columns, as NEC-2 reads them.
+    const bool gamma = match->kind == MatchKind::kGamma;
+    auto metres = [](float inches) { return FloatText(static_cast<float>(inches * kMetresPerInch)); };
+    deck.Card({gamma ? "CM gamma match, the element whole: rod" : "CM T match, the element whole: rods",
+               metres(match->rod_diameter), "m,", metres(match->rod_spacing), "m below,"});
+    deck.Card({gamma ? "CM   strapped at" : "CM   strapped at +-", metres(match->rod_length),
+               gamma ? "m on +Y; the source on tag" : "m; the source at the centre of tag",
+               std::to_string(gamma ? kRodMatchFeedTag : kRodMatchRodTag)});
+    if (match->capacitance_pf > 0) {
+      deck.Card({"CM   in series with",
+                 FloatText(gamma ? match->capacitance_pf : match->capacitance_pf / 2),
+                 gamma ? "pF" : "pF (the two arms' capacitors in series)"});
+    } else {
+      deck.Card({"CM   with no capacitor"});
+    }
+  }
+  if (quarter) {
+    deck.Card({"CM quarter-wave transformer:", FloatText(match->cable_z0), "ohm cable, velocity",
+               FloatText(match->velocity) + ","});
+    deck.Card({"CM  ", FloatText(static_cast<float>(match->length * kMetresPerInch)),
+               "m, from the source on tag", std::to_string(kHairpinDummyTag), "to the feed"});
+  }
   const float step = NecDeckStep(design, stride);
   deck.Card({"CE sweep of", std::to_string(NecDeckPoints(stride)), "points from",
              FloatText(design.FreqLow), "MHz in steps of", FloatText(step), "MHz"});
 
+  const int skip = rods ? driven : 0;
   const Vec<int, 1, kMaxElements> segments =
-      model == NecModel::kEquivalent ? EquivalentWires(design, centre, target, deck)
-                                     : SteppedWires(design, target, deck);
-  const std::string source_segment = std::to_string(NecCentreSegment(segments(driven)));
-  if (hairpin) {
+      model == NecModel::kEquivalent ? EquivalentWires(design, centre, target, deck, skip)
+                                     : SteppedWires(design, target, deck, skip);
+  std::string source_tag = std::to_string(driven);
+  std::string source_segment = std::to_string(NecCentreSegment(segments(driven)));
+  if (rods) {
+    std::vector<double> ends, radii;
+    if (model == NecModel::kEquivalent) {
+      ends.push_back(double{centre.EqLen(driven)} * kMetresPerInch / 2.0);
+      radii.push_back(double{centre.StdDia} * kMetresPerInch / 2.0);
+    } else {
+      double inches = 0;
+      for (int j = 1; j <= design.MaxSeg(driven); ++j) {
+        inches += design.SegLen(driven, j);
+        ends.push_back(inches * kMetresPerInch);
+        radii.push_back(double{design.SegDia(driven, j)} * kMetresPerInch / 2.0);
+      }
+    }
+    const std::pair<int, int> source =
+        RodMatchWires(BoomPositions(design)(driven), ends, radii, target, *match, deck);
+    source_tag = std::to_string(source.first);
+    source_segment = std::to_string(source.second);
+  }
+  if (hairpin || quarter) {
     // One short thin segment well away from the beam, to end the stub on.
     deck.Card({"GW", std::to_string(kHairpinDummyTag), "1", "-1000", "0", "0", "-1000", "0.001",
                "0", "0.0001"});
@@ -307,6 +434,7 @@ std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern
     }
   }
   auto tag = [](int beam, int t) { return std::to_string(t + beam * kNecStackTagStep); };
+  const int source = std::stoi(source_tag);
   switch (ground.kind) {
     case GroundKind::kFree:
       deck.Card({"GE", "0"});
@@ -321,12 +449,33 @@ std::string NecDeck(const YagiDesign& design, NecModel model, NecPattern pattern
                  FloatText(ground.conductivity)});
       break;
   }
-  // NEC-2 gathers consecutive cards of one kind: every source first, then
-  // every line.
+  // NEC-2 gathers consecutive cards of one kind: every beam's source first,
+  // then the loads, then every line.
   for (int b = 0; b < beams; ++b) {
-    deck.Card({"EX", "0", tag(b, driven), source_segment, "0", "1", "0"});
+    if (quarter) {
+      // The source at the line's end of the cable.
+      deck.Card({"EX", "0", tag(b, kHairpinDummyTag), "1", "0", "1", "0"});
+    } else {
+      deck.Card({"EX", "0", tag(b, source), source_segment, "0", "1", "0"});
+    }
   }
   for (int b = 0; b < beams; ++b) {
+    if (rods && match->capacitance_pf > 0) {
+      // The T's two arm capacitors in series: half of one.
+      const double farads = double{match->capacitance_pf} * 1e-12 /
+                            (match->kind == MatchKind::kTMatch ? 2.0 : 1.0);
+      deck.Card({"LD", "0", tag(b, source), source_segment, source_segment, "0", "0",
+                 FloatText(static_cast<float>(farads))});
+    }
+  }
+  for (int b = 0; b < beams; ++b) {
+    if (quarter) {
+      // The cable's electrical length is its own over its velocity factor.
+      deck.Card({"TL", tag(b, kHairpinDummyTag), "1", tag(b, driven), source_segment,
+                 FloatText(match->cable_z0),
+                 FloatText(static_cast<float>(match->length * kMetresPerInch / match->velocity)),
+                 "0", "0", "0", "0"});
+    }
     if (line) {
       deck.Card({"TL", tag(b, 3), source_segment, tag(b, 2),
                  std::to_string(NecCentreSegment(segments(2))), FloatText(-design.TransZo), "0",

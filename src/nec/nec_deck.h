@@ -75,7 +75,15 @@ enum class NecPattern { kGrid, kCuts };
 // transmission-line stub: a TL card from the source segment to a dummy wire
 // far from the beam whose segment a large shunt admittance shorts. A balun
 // changes nothing in the deck (the check applies its ratio to nec2c's
-// impedance).
+// impedance). A gamma or T match (a single-fed design's) is its wires: the
+// driven element whole, in pieces that end where the rod's wires join it,
+// the rod or rods below it, the straps, a gamma's feed wire from the
+// element's centre to the rod; the source on the feed wire (the T's on the
+// rod's centre) with the series capacitor as an LD card on its segment,
+// none while it is 0 (as the sizing runs it). A quarter-wave transformer
+// is a TL card of the cable's impedance and electrical length (its length
+// over its velocity factor) from a source on a dummy wire far from the
+// beam to the feed.
 //
 // Over a ground (not free), the wires are raised to the ground's height by a
 // GM card, the ground is GN 1 (perfect) or GN 2 with its permittivity and

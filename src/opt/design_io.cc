@@ -102,6 +102,13 @@ std::string FirstDifference(const YagiDesign& a, const YagiDesign& b) {
 
 }  // namespace
 
+std::string CannotOptimiseMatch(const std::optional<MatchNetwork>& match) {
+  if (!match || !IsRodMatch(match->kind)) return {};
+  return std::string("the design's ") + MatchKindName(match->kind) +
+         " match is sized in nec2c for its driven element as it stands: optimise the design "
+         "without the [match], then size the match again (qyx-batch --match)";
+}
+
 std::string CannotHold(const std::string& path, const YagiDesign& design,
                        const GeometryOptions* geometry) {
   if (NamesToml(path)) return {};

@@ -3,6 +3,7 @@
 #ifndef QYX_OPT_DESIGN_IO_H_
 #define QYX_OPT_DESIGN_IO_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ std::string SaveDesign(const std::string& path, const YagiDesign& design,
 // it is. The message names the first such value and the TOML name to use.
 std::string CannotHold(const std::string& path, const YagiDesign& design,
                        const GeometryOptions* geometry = nullptr);
+
+// Why a design with `match` cannot be optimised: a gamma's or T's rod and
+// capacitor are sized in nec2c for the driven element as it stands, so a
+// search that moves the element would leave them wrong (and could put the
+// strap beyond its tip); empty for every other match.
+std::string CannotOptimiseMatch(const std::optional<MatchNetwork>& match);
 
 // The unit the search rounds the values it moves in, for a result written to
 // `path`: inches for the fixed-column file, whose columns hold 0.001 inch;

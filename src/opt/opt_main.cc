@@ -456,6 +456,7 @@ int main(int argc, char** argv) {
                (!front.empty() ? "--front" : !svg.empty() ? "--svg" : "--tolerance") +
                ": use --model specified");
   }
+  if (const std::string e = qyx::CannotOptimiseMatch(details.match); !e.empty()) return bad(e);
   // The result is written, and the report given, in the start's own unit.
   options.geometry.unit = details.unit;
   options.goals.network = details.match;

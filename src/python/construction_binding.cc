@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "construction/cut_sheet.h"
+#include "construction/feed_match.h"
 #include "design/length_units.h"
 #include "io/shown_text.h"
 #include "nec/match_sizing.h"
@@ -35,6 +36,8 @@ struct PyMatch {
   py::object needed_reactance, hairpin_reactance, inductance_nh, hairpin_length;
   double old_length = 0, new_length = 0;
   py::object beside;
+  py::object qyx_sizing;
+  py::object line_z;
   std::string report;
 };
 
@@ -67,7 +70,8 @@ double FloatFigure(double value) { return ShortestFloatValue(static_cast<float>(
 // A hairpin's wire or spacing: a number in the design's unit, or a length
 // with its unit ("3mm"); the default when None. Inches, as qyx-batch parses
 // --hairpin-wire, and above 0 as the float it is stored as.
-float HairpinLengthOf(const py::object& given, const char* fallback, const LengthUnit& unit) {
+float HairpinLengthOf(const py::object& given, const char* fallback, const LengthUnit& unit,
+                      const char* names = "wire and spacing") {
   std::optional<double> inches;
   if (given.is_none()) {
     inches = ParseLength(fallback, unit);
@@ -83,7 +87,7 @@ float HairpinLengthOf(const py::object& given, const char* fallback, const Lengt
   }
   if (!inches || !PositiveMeasure(static_cast<float>(*inches))) {
     throw py::value_error(
-        "wire and spacing take a length above 0 (3mm, 0.125in; a bare number in the design's " +
+        std::string(names) + " take a length above 0 (3mm, 0.125in; a bare number in the design's " +
         std::string(unit.plural) + ")");
   }
   return static_cast<float>(*inches);
@@ -94,16 +98,19 @@ py::object NumberOrNone(bool has, double value) {
 }
 
 PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
-                     const py::object& wire, const py::object& spacing, const std::string& size_in,
+                     const py::object& wire, const py::object& spacing,
+                     const std::optional<std::string>& size_in,
                      const std::string& model_name, std::optional<double> timeout,
-                     const FilePath& out) {
-  if (kind == "gamma") throw py::value_error("kind \"gamma\": " + std::string(kGammaNotOffered));
-  if (kind != "hairpin" && kind != "balun") {
-    throw py::value_error("kind takes \"hairpin\" or \"balun\", not \"" + ShownText(kind) + "\"");
+                     const FilePath& out, const py::object& rod_diameter,
+                     const py::object& rod_spacing, const std::optional<std::string>& cable) {
+  const std::optional<MatchKind> match_kind = MatchKindNamed(kind);
+  if (!match_kind) {
+    throw py::value_error("kind takes " + std::string(kMatchKindsText) + ", not \"" +
+                          ShownText(kind) + "\"");
   }
-  if (size_in != "qyx" && size_in != "nec") {
-    throw py::value_error("size_in takes \"qyx\" (QYX's model) or \"nec\" (nec2c), not \"" +
-                          ShownText(size_in) + "\"");
+  if (size_in && *size_in != "qyx" && *size_in != "nec") {
+    throw py::value_error("size_in takes \"qyx\" (QYX's model), \"nec\" (nec2c) or None (nec2c "
+                          "where it is installed), not \"" + ShownText(*size_in) + "\"");
   }
   const NecModel model = ModelNamed(model_name);
   const float line_z0 = StoredOhms(z0, "z0 must be the line's impedance in ohms, above 0");
@@ -116,11 +123,25 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
     asked.wire = HairpinLengthOf(wire, "3mm", unit);
     asked.spacing = HairpinLengthOf(spacing, "25mm", unit);
   } else if (!wire.is_none() || !spacing.is_none()) {
-    throw py::value_error("wire and spacing are the hairpin's: a balun takes neither");
+    throw py::value_error("wire and spacing are the hairpin's: a " + kind + " takes neither");
   }
-  asked.size_in_nec = size_in == "nec";
+  if (IsRodMatch(*match_kind)) {
+    const char* rods = "rod_diameter and rod_spacing";
+    if (!rod_diameter.is_none()) asked.rod_diameter = HairpinLengthOf(rod_diameter, "", unit, rods);
+    if (!rod_spacing.is_none()) asked.rod_spacing = HairpinLengthOf(rod_spacing, "", unit, rods);
+  } else if (!rod_diameter.is_none() || !rod_spacing.is_none()) {
+    throw py::value_error("rod_diameter and rod_spacing are a gamma's or T match's: a " + kind +
+                          " takes neither");
+  }
+  if (cable) {
+    if (*match_kind != MatchKind::kQuarterWave) {
+      throw py::value_error("cable is a quarter-wave transformer's: a " + kind + " takes none");
+    }
+    asked.cable = *cable;
+  }
+  asked.size_in = !size_in ? SizeIn::kAuto : *size_in == "nec" ? SizeIn::kNec : SizeIn::kQyx;
   asked.nec_model = model;
-  asked.nec_hint = "size_in=\"nec\"";
+  asked.qyx_hint = "size_in=\"qyx\"";
   std::atomic<bool> stop{false};
   asked.limits.timeout_seconds = timeout;
   asked.limits.stop = &stop;
@@ -132,7 +153,7 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
     const std::string message = name + ": no " + kind + " match: " + s.error;
     // nec2c that could not run is the cross-check's RuntimeError; any
     // other reason is the design's.
-    if (asked.size_in_nec && s.error.starts_with("nec2c: ")) throw std::runtime_error(message);
+    if (sized.in_nec && s.error.starts_with("nec2c: ")) throw std::runtime_error(message);
     throw Failure(message, "", design.file);
   }
 
@@ -140,7 +161,7 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
   m.design = PyDesign{s.design, "", s.details};
   m.kind = kind;
   m.units = std::string(unit.key);
-  m.sized_in = size_in;
+  m.sized_in = sized.in_nec ? "nec" : "qyx";
   m.driven = s.driven;
   m.centre_mhz = FloatFigure(s.centre_mhz);
   m.feed_before = ComplexOf(s.feed_before);
@@ -162,6 +183,28 @@ PyMatch SizeMatchFor(const PyDesign& design, const std::string& kind, double z0,
     beside["line_z"] = f.line ? py::object(py::cast(ComplexOf(*f.line))) : py::none();
     beside["swr"] = f.swr ? py::object(py::float_(FloatFigure(*f.swr))) : py::none();
     m.beside = beside;
+  }
+  m.qyx_sizing = py::none();
+  if (sized.qyx_sizing && sized.qyx_sizing->ok()) {
+    const MatchSizing& q = *sized.qyx_sizing;
+    py::dict own;
+    own["feed_before"] = ComplexOf(q.feed_before);
+    own["feed_after"] = ComplexOf(q.feed_after);
+    own["old_length"] = LengthValue(static_cast<float>(q.old_length), unit);
+    own["new_length"] = LengthValue(static_cast<float>(q.new_length), unit);
+    if (q.details.match->kind == MatchKind::kHairpin) {
+      own["hairpin_reactance"] = q.hairpin_reactance;
+      own["hairpin_length"] = LengthValue(q.details.match->length, unit);
+    } else {  // a quarter-wave's: the cable it would want, and the one it takes
+      own["ideal_cable_z0"] = q.ideal_cable_z0;
+      own["cable"] = q.details.match->cable;
+    }
+    m.qyx_sizing = own;
+  }
+  {
+    const std::optional<Complex> line =
+        s.line_at_centre ? s.line_at_centre : AtTheLine(s.feed_after, *s.details.match, s.centre_mhz);
+    m.line_z = line ? py::object(py::cast(ComplexOf(*line))) : py::none();
   }
   m.report = sized.Report(name, ShownText(out.bytes));
   return m;
@@ -223,7 +266,11 @@ void BindConstruction(py::module_& m) {
       "figures None for a balun. beside: how the other engine (nec2c, or QYX's model\n"
       "when sized in nec2c) sees the matched design at its band centre, a dict of\n"
       "engine, freq_mhz, feed_z, line_z (through the match) and swr; None where it\n"
-      "gave none (the report says why). report: the text qyx-batch prints.")
+      "gave none (the report says why). qyx_sizing: sized in nec2c, QYX's own sizing\n"
+      "of the same hairpin or quarter-wave beside, a dict of feed_before, feed_after,\n"
+      "old_length, new_length, and hairpin_reactance and hairpin_length (a hairpin's)\n"
+      "or ideal_cable_z0 and cable (a quarter-wave's); None otherwise. sized_in:\n"
+      "\"nec\" or \"qyx\", where it was sized. report: the text qyx-batch prints.")
       .def_readonly("design", &PyMatch::design)
       .def_readonly("kind", &PyMatch::kind)
       .def_readonly("units", &PyMatch::units)
@@ -244,19 +291,28 @@ void BindConstruction(py::module_& m) {
                     "The driven element's outer tube (one side), before.")
       .def_readonly("new_length", &PyMatch::new_length, "The same tube cut for the match.")
       .def_readonly("beside", &PyMatch::beside)
+      .def_readonly("qyx_sizing", &PyMatch::qyx_sizing)
+      .def_readonly("line_z", &PyMatch::line_z,
+                    "The line through the match at the band centre as the sizing engine sees it "
+                    "(a gamma's or T's from nec2c's run with the capacitor in place).")
       .def_readonly("report", &PyMatch::report);
 
   m.def("size_match", &SizeMatchFor, py::arg("design"), py::kw_only(),
         py::arg("kind") = "hairpin", py::arg("z0") = 50.0, py::arg("wire") = py::none(),
-        py::arg("spacing") = py::none(), py::arg("size_in") = "qyx",
+        py::arg("spacing") = py::none(), py::arg("size_in") = py::none(),
         py::arg("model") = NecModelName(kDefaultNecModel), py::arg("timeout") = py::none(),
-        py::arg("out") = "(matched design)",
+        py::arg("out") = "(matched design)", py::arg("rod_diameter") = py::none(),
+        py::arg("rod_spacing") = py::none(), py::arg("cable") = py::none(),
         "Sizes a match onto a line of z0 ohms at the band centre, as qyx-batch --match:\n"
         "kind=\"hairpin\" cuts the driven element short and puts a hairpin of `wire` at\n"
         "`spacing` centres across the feed (numbers in the design's units, or lengths\n"
-        "with a unit, \"3mm\"; 3 mm at 25 mm unless given), kind=\"balun\" a 4:1 balun.\n"
-        "size_in=\"nec\" sizes it on nec2c's feed (the deck of `model`) instead of\n"
-        "QYX's; timeout in seconds for each nec2c run. `out` is the name the report's\n"
+        "with a unit, \"3mm\"; 3 mm at 25 mm unless given), kind=\"balun\" a 4:1 balun,\n"
+        "kind=\"gamma\" or \"t-match\" rods of rod_diameter at rod_spacing from the driven\n"
+        "element (sized in nec2c alone), kind=\"quarter-wave\" a quarter wave of `cable`\n"
+        "(the nearest common cable unless named) from the resonant feed.\n"
+        "It is sized on nec2c's feed (the deck of `model`) where nec2c is installed,\n"
+        "else on QYX's; size_in=\"qyx\" or \"nec\" asks for one (sized_in says which\n"
+        "was used); timeout in seconds for each nec2c run. `out` is the name the report's\n"
         "heading gives the matched design (nothing is written). ValueError for a\n"
         "request qyx-batch refuses; qyx.DesignError when the design cannot be matched\n"
         "so; RuntimeError when nec2c, asked to size it, cannot run.");

@@ -440,6 +440,14 @@ void BindDesign(py::module_& m) {
              changed.details.feedline = p.details.feedline;
              changed.details.feed_gap = p.details.feed_gap;
              changed.details.boom_ends = p.details.boom_ends;
+             // A gamma's or T's rod must still stand on the changed design.
+             if (p.details.match) {
+               if (const std::optional<MatchFault> fault =
+                       RodMatchFault(changed.design, *p.details.match, *p.details.unit)) {
+                 throw py::value_error("[match] " + fault->message +
+                                       ": replace() keeps the match, which no longer fits");
+               }
+             }
              return changed;
            },
            "A copy with the given fields (label, freq_low, freq_high, feed, line_zo, driven, "
@@ -498,6 +506,18 @@ void BindDesign(py::module_& m) {
               d["wire"] = LengthValue(n.wire_diameter, unit);
               d["spacing"] = LengthValue(n.spacing, unit);
               d["length"] = LengthValue(n.length, unit);
+            } else if (IsRodMatch(n.kind)) {
+              d["rod_diameter"] = LengthValue(n.rod_diameter, unit);
+              d["rod_spacing"] = LengthValue(n.rod_spacing, unit);
+              d["rod_length"] = LengthValue(n.rod_length, unit);
+              d["capacitance"] = ShortestFloatValue(n.capacitance_pf);
+              d["step_up"] = ShortestFloatValue(n.step_up);
+              d["shunt_nh"] = ShortestFloatValue(n.shunt_nh);
+            } else if (n.kind == MatchKind::kQuarterWave) {
+              if (!n.cable.empty()) d["cable"] = n.cable;
+              d["cable_z0"] = ShortestFloatValue(n.cable_z0);
+              d["velocity"] = ShortestFloatValue(n.velocity);
+              d["length"] = LengthValue(n.length, unit);
             } else {
               d["ratio"] = ShortestFloatValue(n.ratio);
             }
@@ -505,7 +525,10 @@ void BindDesign(py::module_& m) {
           },
           "What brings the feed to the line, as the TOML design's [match] table gives it: "
           "{\"kind\": \"hairpin\", \"z0\": ohms, \"wire\", \"spacing\", \"length\": in the "
-          "design's units} or {\"kind\": \"balun\", \"z0\", \"ratio\"}; None when it has none "
+          "design's units}, {\"kind\": \"balun\", \"z0\", \"ratio\"}, {\"kind\": \"gamma\" or "
+          "\"t-match\", \"z0\", \"rod_diameter\", \"rod_spacing\", \"rod_length\", "
+          "\"capacitance\" (pF), \"step_up\", \"shunt_nh\"} or {\"kind\": \"quarter-wave\", \"z0\", "
+          "\"cable\", \"cable_z0\", \"velocity\", \"length\"}; None when it has none "
           "(qyx.size_match sizes one).")
       .def_property_readonly(
           "feedline",
@@ -580,7 +603,9 @@ void BindDesign(py::module_& m) {
             if (p.details.match) {
               const MatchNetwork& n = *p.details.match;
               match = py::make_tuple(MatchKindName(n.kind), n.z0, n.wire_diameter, n.spacing,
-                                     n.length, n.ratio);
+                                     n.length, n.ratio, n.rod_diameter, n.rod_spacing,
+                                     n.rod_length, n.capacitance_pf, n.step_up, n.shunt_nh,
+                                     n.cable, n.cable_z0, n.velocity);
             }
             py::tuple state = py::make_tuple(py::bytes(d.Label.data(), d.Label.size()),
                                              FieldsDict(FieldsOf(d, *p.details.unit)),
@@ -638,14 +663,34 @@ void BindDesign(py::module_& m) {
               p.details.boom = boom;
             }
             if (state.size() >= 5 && !state[4].is_none()) {
-              const auto [kind, z0, wire, spacing, length, ratio] =
-                  state[4].cast<std::tuple<std::string, float, float, float, float, float>>();
-              const std::optional<MatchKind> named = MatchKindNamed(kind);
-              if (!named) throw std::runtime_error("not the state of a qyx.Design");
-              const MatchNetwork match{*named, z0, wire, spacing, length, ratio};
-              if (const std::optional<MatchFault> fault = MatchNetworkFault(match, *p.details.unit)) {
-                throw Failure("[match] " + fault->message, "match." + fault->field);
+              // Six fields from a hairpin's or balun's older pickle.
+              const py::tuple t = state[4].cast<py::tuple>();
+              if (t.size() != 6 && t.size() != 15) {
+                throw std::runtime_error("not the state of a qyx.Design");
               }
+              const std::optional<MatchKind> named = MatchKindNamed(t[0].cast<std::string>());
+              if (!named) throw std::runtime_error("not the state of a qyx.Design");
+              MatchNetwork match;
+              match.kind = *named;
+              match.z0 = t[1].cast<float>();
+              match.wire_diameter = t[2].cast<float>();
+              match.spacing = t[3].cast<float>();
+              match.length = t[4].cast<float>();
+              match.ratio = t[5].cast<float>();
+              if (t.size() == 15) {
+                match.rod_diameter = t[6].cast<float>();
+                match.rod_spacing = t[7].cast<float>();
+                match.rod_length = t[8].cast<float>();
+                match.capacitance_pf = t[9].cast<float>();
+                match.step_up = t[10].cast<float>();
+                match.shunt_nh = t[11].cast<float>();
+                match.cable = t[12].cast<std::string>();
+                match.cable_z0 = t[13].cast<float>();
+                match.velocity = t[14].cast<float>();
+              }
+              std::optional<MatchFault> fault = MatchNetworkFault(match, *p.details.unit);
+              if (!fault) fault = RodMatchFault(p.design, match, *p.details.unit);
+              if (fault) throw Failure("[match] " + fault->message, "match." + fault->field);
               p.details.match = match;
             }
             if (state.size() >= 6 && !state[5].is_none()) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "opt/design_io.h"
 #include "opt/front.h"
 #include "opt/opt_report.h"
 #include "opt/optimise.h"
@@ -202,6 +203,9 @@ int Threads(const OptimiseOptions& o) {
 
 PyOptimiseResult OptimiseFromPython(const PyDesign& start, const py::kwargs& kw) {
   const OptimiseRequest request = RequestOf(kw, false);
+  if (const std::string e = CannotOptimiseMatch(start.details.match); !e.empty()) {
+    throw py::value_error(e);
+  }
   OptimiseOptions o = request.options;
   o.geometry.unit = start.details.unit;
   o.goals.network = start.details.match;
@@ -250,6 +254,9 @@ std::vector<PyOptimiseResult> FrontFromPython(const PyDesign& start,
                                             const py::kwargs& kw) {
   Require(!fb_goals.empty(), "fb_goals must name at least one F/B goal");
   OptimiseOptions o = RequestOf(kw, true, fb_goals).options;
+  if (const std::string e = CannotOptimiseMatch(start.details.match); !e.empty()) {
+    throw py::value_error(e);
+  }
   o.geometry.unit = start.details.unit;
   o.goals.network = start.details.match;
   // Each point is checked in NEC; polished only when nec_runs asks, as

@@ -124,6 +124,15 @@ std::string MatchJson(const MatchNetwork& m, const LengthUnit& unit) {
   if (m.kind == MatchKind::kHairpin) {
     j += ",\"wire\":" + LengthText(m.wire_diameter, unit) + ",\"spacing\":" +
          LengthText(m.spacing, unit) + ",\"length\":" + LengthText(m.length, unit);
+  } else if (IsRodMatch(m.kind)) {
+    j += ",\"rod_diameter\":" + LengthText(m.rod_diameter, unit) + ",\"rod_spacing\":" +
+         LengthText(m.rod_spacing, unit) + ",\"rod_length\":" + LengthText(m.rod_length, unit) +
+         ",\"capacitance\":" + ShortestFloatText(m.capacitance_pf) + ",\"step_up\":" +
+         ShortestFloatText(m.step_up) + ",\"shunt_nh\":" + ShortestFloatText(m.shunt_nh);
+  } else if (m.kind == MatchKind::kQuarterWave) {
+    j += ",\"cable\":" + JsonString(m.cable) + ",\"cable_z0\":" + ShortestFloatText(m.cable_z0) +
+         ",\"velocity\":" + ShortestFloatText(m.velocity) + ",\"length\":" +
+         LengthText(m.length, unit);
   } else {
     j += ",\"ratio\":" + ShortestFloatText(m.ratio);
   }
@@ -679,7 +688,8 @@ const char* qyx_nec_figures(const char* output, int output_size, const char* tom
   if (!a.ok()) return Return(ErrorJson(a.error));
   const NecCheck check = CompareWithNec(a, NecModel::kStepped, run);
   if (!check.ok()) return Return(ErrorJson(check.run.message));
-  const bool hairpin = a.details.match && a.details.match->kind == MatchKind::kHairpin;
+  // Every match but a balun is in the deck.
+  const bool hairpin = a.details.match && a.details.match->kind != MatchKind::kBalun;
   std::string j = "{\"points\":[";
   for (std::size_t n = 0; n < run.points.size(); ++n) {
     const NecPoint& p = run.points[n];
@@ -689,8 +699,9 @@ const char* qyx_nec_figures(const char* output, int output_size, const char* tom
          ",\"frDb\":" + JsonNumber(double{p.GainDb} - p.RearMaxDb) +
          ",\"zIn\":{\"r\":" + JsonFloat(p.Zin.re) + ",\"x\":" + JsonFloat(p.Zin.im) + "},";
     // What the line sees in NEC, as the check's table has it: through a
-    // balun's ratio. A hairpin is in the deck, so nec2c's input impedance
-    // is then the line's, and the feed's own is not known.
+    // balun's ratio. A hairpin, a gamma, a T or a quarter-wave cable is in
+    // the deck, so nec2c's input impedance is then the line's, and the
+    // feed's own is not known.
     if (n < check.rows.size()) {
       const Complex& line = check.rows[n].NecZin;
       j += "\"zLine\":{\"r\":" + JsonFloat(line.re) + ",\"x\":" + JsonFloat(line.im) + "},";

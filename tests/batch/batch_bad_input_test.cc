@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -343,10 +344,16 @@ TEST_F(BatchBadInput, WriteFailureOnStandardOutputEndsTheRunWithItsReason) {
       // Hundreds of KiB: the failure comes part way, long before the end.
       {"a.yag 5el-20m.yag 6el-10m.yag 12el-2m.yag 35el-2m.yag --json --patterns",
        "the JSON could not be written to standard output" + full, {}},
-      {"a.yag --match balun matched.toml",
+      {"a.yag --match hairpin matched.toml --size-in qyx",
        "the match's report could not be written to standard output: No space left on device; "
        "the matched design is in matched.toml\n",
        {"matched.toml"}},
+      // A balun that helps this feed on a 75 ohm line (SWR some 3.7 against 7.1 without it)
+      // draws no warning before the failure.
+      {"a.yag --match balun balun.toml --z0 75",
+       "the match's report could not be written to standard output: No space left on device; "
+       "the matched design is in balun.toml\n",
+       {"balun.toml"}},
       {"--help", "the help could not be written to standard output" + full, {}},
   };
   for (const Case& c : cases) {
@@ -596,6 +603,33 @@ TEST_F(BatchBadInput, StopSignalEndsNec2cRemovesItsDirectoryAndEndsTheRunBySigna
     EXPECT_EQ(Got("plot-b.svg"), "<missing>");
     fs::remove(work_ / "plot-a.svg");
   }
+}
+
+// A gamma is sized by many nec2c runs: stopped part way through them (the
+// stand-in runs the real nec2c three times, then hangs), the run ends by
+// the signal, nec2c and its directory are gone and no design is written.
+TEST_F(BatchBadInput, AGammaStoppedPartWayThroughItsSearchWritesNothing) {
+  const char* path = std::getenv("PATH");
+  const std::optional<std::string> real = FindOnPath(kNec2cName, path ? path : "");
+  if (!real) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
+  Put("s.toml", FileBytes(SourceDir() / "examples" / "3el-20m-single.toml"));
+  const fs::path count = dir_ / "runs", pid_file = dir_ / "nec.pid";
+  FakeNec2c("n=$(cat '" + count.string() + "' 2>/dev/null || echo 0)\necho $((n + 1)) >'" +
+            count.string() + "'\nif [ \"$n\" -lt 3 ]; then exec '" + *real +
+            "' \"$@\"; fi\necho $$ >'" + pid_file.string() + "'\nexec sleep 600\n");
+  const Tree before = Snapshot();
+  const pid_t batch = Start({"--match", "gamma", "g.toml", "s.toml"});
+  ASSERT_GT(batch, 0);
+  const pid_t nec = PidIn(pid_file);
+  ASSERT_GT(nec, 0) << "the stand-in nec2c never hung";
+  ASSERT_EQ(::kill(batch, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(batch, &status, 0), batch);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_TRUE(ProcessGone(nec));
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "nec2c's directory is left behind";
+  ExpectOnlyNamedChanged(before, Snapshot(), {});
+  EXPECT_EQ(Got("g.toml"), "<missing>");
 }
 
 TEST_F(BatchBadInput, Nec2cAnsweringOtherFrequenciesIsAFailedCheck) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <map>
 #include <tuple>
@@ -665,8 +666,9 @@ TEST_F(MatchProgram, AMatchedDesignIsReadOnItsOwnLine) {
 
 TEST_F(MatchProgram, AHairpinIsSizedWrittenAndTakenAtTheLine) {
   const std::string start = (SourceDir() / "examples" / "3el-20m-single.toml").string();
-  const Ran ran = Batch("--match hairpin matched.toml --hairpin-wire 0.25in --hairpin-spacing 3in " +
-                        start);
+  // Sized on QYX's model, so that its table sees the line it was sized for.
+  const Ran ran = Batch("--match hairpin matched.toml --size-in qyx --hairpin-wire 0.25in "
+                        "--hairpin-spacing 3in " + start);
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(ran.out.find("Hairpin across the feed: "), std::string::npos) << ran.out;
   EXPECT_NE(ran.out.find("sees 50.0"), std::string::npos) << ran.out;
@@ -697,14 +699,13 @@ TEST_F(MatchProgram, AHairpinIsSizedWrittenAndTakenAtTheLine) {
   EXPECT_EQ(low.status, 1);
   EXPECT_NE(low.err.find("a hairpin cannot match it"), std::string::npos) << low.err;
   EXPECT_EQ(File("low.toml"), "<missing>");
-  // No gamma: its published sizing is refused, and nothing is written.
-  const Ran gamma = Batch("--match gamma gamma.toml " + start);
-  EXPECT_EQ(gamma.status, 2);
-  EXPECT_EQ(gamma.err,
-            "qyx-batch: --match gamma: a gamma match is not offered: sized by its published "
-            "equations (Healey 1969), it leaves the line at an SWR above 3 in NEC-2; use "
-            "\"hairpin\" or \"balun\"\n");
-  EXPECT_EQ(File("gamma.toml"), "<missing>");
+  // No match of a kind there is none of, and nothing is written.
+  const Ran omega = Batch("--match omega omega.toml " + start);
+  EXPECT_EQ(omega.status, 2);
+  EXPECT_EQ(omega.err,
+            "qyx-batch: --match takes hairpin, balun, gamma, t-match or quarter-wave, not "
+            "'omega'\n");
+  EXPECT_EQ(File("omega.toml"), "<missing>");
 }
 
 // nec2c's impedance at the band's middle point in `--check-nec`'s report of
@@ -725,9 +726,10 @@ std::string NecLineAtMiddle(const std::string& design) {
 TEST_F(MatchProgram, NecStandsBesideTheSizingAndCanSizeTheMatchItself) {
   if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
   const std::string start = (SourceDir() / "examples" / "3el-20m-single.toml").string();
-  // Sized on QYX's feed: beside it, what nec2c's own run of the matched
-  // design gives the line (QYX's feed resistance is some way from nec2c's).
-  const Ran qyx = Batch("--match hairpin q.toml " + start);
+  // Sized on QYX's feed, as asked: beside it, what nec2c's own run of the
+  // matched design gives the line (QYX's feed resistance is some way from
+  // nec2c's).
+  const Ran qyx = Batch("--match hairpin q.toml --size-in qyx " + start);
   ASSERT_EQ(qyx.status, 0) << qyx.err;
   const std::string nec_line = NecLineAtMiddle("q.toml");
   EXPECT_NE(qyx.out.find("In nec2c (stepped deck) at 14.175 MHz: feed "), std::string::npos)
@@ -736,10 +738,24 @@ TEST_F(MatchProgram, NecStandsBesideTheSizingAndCanSizeTheMatchItself) {
             std::string::npos)
       << nec_line << "\n" << qyx.out;
 
-  // Sized on nec2c's feed: nec2c's run of the matched design, the hairpin
-  // in the deck, sees the line's 50 ohms at the band's middle point.
-  const Ran nec = Batch("--match hairpin n.toml --size-in nec " + start);
+  EXPECT_NE(qyx.out.find("Sized on QYX's model, as asked"), std::string::npos) << qyx.out;
+
+  // Sized on nec2c's feed, without asking where nec2c is installed: nec2c's
+  // run of the matched design, the hairpin in the deck, sees the line's 50
+  // ohms at the band's middle point; QYX's own sizing stands beside, the
+  // one --size-in qyx gives.
+  const Ran nec = Batch("--match hairpin n.toml " + start);
   ASSERT_EQ(nec.status, 0) << nec.err;
+  // The same report as --size-in nec's, below the heading that names OUT.
+  const std::string asked = Batch("--match hairpin n2.toml --size-in nec " + start).out;
+  EXPECT_EQ(asked.substr(asked.find('\n')), nec.out.substr(nec.out.find('\n')));
+  EXPECT_NE(nec.out.find("Sized in nec2c (stepped deck); beside it, QYX's own sizing"),
+            std::string::npos) << nec.out;
+  const std::size_t cut = qyx.out.find("Driven element's outer tube ");
+  ASSERT_NE(cut, std::string::npos) << qyx.out;
+  const std::string qyx_cut = qyx.out.substr(cut + 28, qyx.out.find(" (one side)", cut) - cut - 28);
+  EXPECT_NE(nec.out.find("QYX's own sizing: outer tube " + qyx_cut + ", hairpin "),
+            std::string::npos) << qyx_cut << "\n" << nec.out;
   EXPECT_NE(nec.out.find("14.175 MHz, in nec2c (stepped deck), feed at element 2"), std::string::npos)
       << nec.out;
   EXPECT_NE(nec.out.find("QYX's model at 14.174 MHz: feed "), std::string::npos) << nec.out;
@@ -751,12 +767,160 @@ TEST_F(MatchProgram, NecStandsBesideTheSizingAndCanSizeTheMatchItself) {
   EXPECT_NE(FileBytes("n.toml"), FileBytes("q.toml"));
 }
 
+// The SWR nec2c's --check-nec sees at the band's middle point on `z0`.
+double NecSwrAtMiddle(const std::string& design, double z0) {
+  const std::vector<std::string> z = Words(NecLineAtMiddle(design));
+  if (z.size() != 3) return 1e9;
+  const std::complex<double> line(std::stod(z[0]),
+                                  std::stod(z[2].substr(1)) * (z[1] == "-" ? -1 : 1));
+  const double rho = std::abs((line - z0) / (line + z0));
+  return (1 + rho) / (1 - rho);
+}
+
+// A hairpin sized as qyx-batch sizes it unasked, on a single-fed beam at
+// HF, at UHF onto a 75 ohm line (in nec2c the 70 cm beam stands above 50
+// ohms with its feed already capacitive, so no hairpin takes it to 50) and
+// on the phased pair's fed element, leaves nec2c's line
+// near its z0 at the band centre.
+TEST_F(MatchProgram, TheHairpinSizedUnaskedGivesNec2cTheLineAtTheBandCentre) {
+  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
+  const struct {
+    const char* design;
+    const char* options;
+    double z0;
+  } cases[] = {
+      {"3el-20m-single.toml", "", 50},
+      {"3el-20m-single.toml", "--hairpin-wire 0.25in --hairpin-spacing 3in ", 50},
+      {"20el-70cm-single.toml", "--z0 75 ", 75},
+      {"5el-20m.toml", "--z0 25 ", 25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.design) + " " + c.options);
+    std::filesystem::remove("m.toml");
+    const Ran ran = Batch(std::string("--match hairpin m.toml ") + c.options +
+                          (SourceDir() / "examples" / c.design).string());
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.out.find("Sized in nec2c"), std::string::npos) << ran.out;
+    EXPECT_LE(NecSwrAtMiddle("m.toml", c.z0), 1.2);
+  }
+}
+
+// A 4:1 balun on a feed above 12.5 ohms can make the line worse than the
+// feed alone: the 70 cm beam's 58.54 - j16.61 ohms in QYX's model is SWR
+// 1.41 on 50 ohms, and 234.16 - j66.44 through the balun SWR 5.08 (worked by
+// hand). It is written, as asked, with a warning on standard error and in
+// the report; a 2 m phased beam's 6.52 ohms is helped and draws none.
+TEST_F(MatchProgram, ABalunThatMakesTheLineWorseIsWrittenWithAWarning) {
+  const std::string worse = (SourceDir() / "examples" / "20el-70cm-single.toml").string();
+  const Ran ran = Batch("--match balun b.toml --size-in qyx " + worse);
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(File("b.toml"), "<missing>");
+  EXPECT_NE(ran.out.find("SWR 5.08 (1.41 without it)\n"), std::string::npos) << ran.out;
+  const std::string warning = "the 4:1 balun makes the line's SWR worse at the band centre, 5.08 "
+                              "against 1.41 without it: it suits a feed near 12.50 ohms, and this "
+                              "one is 58.54 - j16.61 ohms";
+  EXPECT_EQ(ran.err, "qyx-batch: " + worse + ": warning: " + warning + "\n");
+  EXPECT_NE(ran.out.find("\nWarning: " + warning + "\n"), std::string::npos) << ran.out;
+  // Read again, as a file edited by hand would be, it is still said.
+  const Ran table = Batch("--table b.toml");
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.err.find("qyx-batch: b.toml: warning: the 4:1 balun of the [match] makes the "
+                           "line's SWR worse at 435.000 MHz, "),
+            std::string::npos) << table.err;
+  EXPECT_NE(table.err.find(" without it on its 50 ohm line: it suits a feed near 12.50 ohms\n"),
+            std::string::npos) << table.err;
+  const Ran better = Batch("--match balun c.toml --size-in qyx " +
+                           (SourceDir() / "examples" / "12el-2m.toml").string());
+  ASSERT_EQ(better.status, 0) << better.err;
+  EXPECT_EQ(better.err, "");
+  EXPECT_EQ(better.out.find("Warning"), std::string::npos) << better.out;
+  EXPECT_EQ(Batch("--table c.toml").err, "");
+}
+
+// A gamma, a T and a quarter-wave transformer, each sized by qyx-batch on
+// a single-fed beam at HF and at UHF: nec2c's own run of the written design
+// (--check-nec, the rods as wires and the capacitor an LD card, the cable a
+// TL card) sees the line at an SWR of 1.2 or less at the band centre, and
+// the match reads back from the file as written.
+TEST_F(MatchProgram, AGammaATMatchAndAQuarterWaveEachGiveNec2cTheLine) {
+  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
+  const struct {
+    const char* kind;
+    const char* design;
+    const char* options;
+    const char* kept;  // in the written [match]
+  } cases[] = {
+      {"gamma", "3el-20m-single.toml", "", "rod_diameter = 0.5\n"},
+      {"gamma", "3el-20m-single.toml", "--rod-diameter 0.375in --rod-spacing 4in ",
+       "rod_diameter = 0.375\nrod_spacing = 4  #"},
+      {"gamma", "20el-70cm-single.toml", "", "rod_diameter = 2\nrod_spacing = 16  #"},
+      {"t-match", "3el-20m-single.toml", "", "capacitance = "},
+      {"t-match", "20el-70cm-single.toml", "--rod-diameter 3mm ", "rod_diameter = 3\n"},
+      {"quarter-wave", "3el-20m-single.toml", "", "cable = '2 x RG-59 in parallel'\n"},
+      {"quarter-wave", "20el-70cm-single.toml", "", "cable = 'RG-58'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.design + " " + c.options);
+    std::filesystem::remove("m.toml");
+    const Ran ran = Batch(std::string("--match ") + c.kind + " m.toml " + c.options +
+                          (SourceDir() / "examples" / c.design).string());
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::string written = FileBytes("m.toml");
+    EXPECT_NE(written.find(std::string("[match]\nkind = \"") + c.kind + "\""), std::string::npos)
+        << written;
+    EXPECT_NE(written.find(c.kept), std::string::npos) << written;
+    EXPECT_LE(NecSwrAtMiddle("m.toml", 50), 1.2) << ran.out;
+    // Read back and written again, the same bytes.
+    const Ran again = Batch("--convert m2.toml m.toml");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(FileBytes("m2.toml"), written);
+    std::filesystem::remove("m2.toml");
+  }
+}
+
+// What a gamma or T cannot be sized for is refused, and nothing written: a
+// phased pair (its fed element has the phasing line's gap), QYX's model
+// (which has no figure for rods), a rod no further from the element than
+// their radii.
+TEST_F(MatchProgram, AGammaIsRefusedWhereItCannotBeSized) {
+  if (!Nec2cInstalled()) GTEST_SKIP() << "nec2c is not installed (scripts/setup installs it)";
+  const std::string single = (SourceDir() / "examples" / "3el-20m-single.toml").string();
+  const struct {
+    std::string arguments;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"--match gamma g.toml " + (SourceDir() / "examples" / "5el-20m.toml").string(), 1,
+       "no gamma match: a gamma match feeds a single-fed design's driven element"},
+      {"--match t-match g.toml --size-in qyx " + single, 1,
+       "no t-match match: a T match is sized in nec2c alone, where its rods are modelled as "
+       "wires; QYX's model has no figure for it"},
+      // 1 in element, 0.5 in rod: their centres must be more than 0.75 in apart.
+      {"--match gamma g.toml --rod-spacing 0.7in " + single, 1,
+       "no gamma match: the rod's centre must be further from the element's than their two "
+       "radii, 0.750 in"},
+      {"--match gamma g.toml --rod-diameter 0 " + single, 2,
+       "--rod-diameter and --rod-spacing take a length above 0"},
+      {"--match quarter-wave g.toml --cable RG-999 " + single, 1,
+       "no quarter-wave match: the cable must be one of the table's: \"RG-58\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Ran ran = Batch(c.arguments);
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+    EXPECT_EQ(File("g.toml"), "<missing>");
+  }
+}
+
 TEST_F(MatchProgram, WithoutNec2cTheSizingInQyxStandsAloneAndTheOneInNecIsRefused) {
   const std::string start = (SourceDir() / "examples" / "3el-20m-single.toml").string();
   const std::string no_nec = "PATH=/nonexistent " + std::string(QYX_BATCH_BINARY) + " ";
   const Ran qyx = RunCommand(no_nec + "--match hairpin q.toml " + start);
   ASSERT_EQ(qyx.status, 0) << qyx.err;
   EXPECT_NE(qyx.out.find("No nec2c figures beside: nec2c is not installed"), std::string::npos)
+      << qyx.out;
+  EXPECT_NE(qyx.out.find("Sized on QYX's model, nec2c not being installed"), std::string::npos)
       << qyx.out;
   EXPECT_NE(File("q.toml"), "<missing>");
   const Ran nec = RunCommand(no_nec + "--match hairpin n.toml --size-in nec " + start);

@@ -157,17 +157,18 @@ TEST_F(CalibratedModel, ADesignFromAPipeIsReadOnce) {
             figures(named.out, true).substr(figures(named.out, true).find('\n')));
 }
 
-// A match sized in the calibrated model says so, is saved with the model,
+// A match sized in the calibrated model (asked for on QYX's model, not
+// nec2c's where it is installed) says so, is saved with the model,
 // and is the match nec2c finds on the line: SWR under 1.2 through it at the
 // band centre, where the specified model's sizing leaves 1.71 (3el-20m-single).
 TEST_F(CalibratedModel, AMatchSizedInItSaysSoAndHoldsInNec2c) {
   const std::string design = Example("3el-20m-single.toml");
-  const Ran calibrated = Batch(design + " --model calibrated --match hairpin cal.toml");
+  const Ran calibrated = Batch(design + " --model calibrated --match hairpin cal.toml --size-in qyx");
   ASSERT_EQ(calibrated.status, 0) << calibrated.err;
   EXPECT_NE(calibrated.out.find("MHz, calibrated to NEC-2, feed at element 2"), std::string::npos)
       << calibrated.out;
   EXPECT_NE(FileBytes("cal.toml").find("[analysis]\nmodel = \"calibrated\""), std::string::npos);
-  const Ran by_default = Batch(design + " --match hairpin default-model.toml");
+  const Ran by_default = Batch(design + " --match hairpin default-model.toml --size-in qyx");
   ASSERT_EQ(by_default.status, 0) << by_default.err;
   EXPECT_EQ(by_default.out.find(kLabel), std::string::npos);
   EXPECT_EQ(FileBytes("default-model.toml").find("[analysis]"), std::string::npos);

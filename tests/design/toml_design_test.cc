@@ -376,9 +376,8 @@ TEST(TomlDesign, RefusesValuesThatCannotBeTaken) {
        "its spacing to the next"},
       {single + "[[element]]\nspacing = 1e39\n" + tube + "[[element]]\n" + tube, 8, 11,
        "spacing is too large"},
-      {single + "[match]\nkind = \"gamma\"\nz0 = 50\n[[element]]\n" + tube, 8, 8,
-       "a gamma match is not offered: sized by its published equations (Healey 1969), it leaves "
-       "the line at an SWR above 3 in NEC-2; use \"hairpin\" or \"balun\""},
+      {single + "[match]\nkind = \"omega\"\nz0 = 50\n[[element]]\n" + tube, 8, 8,
+       "kind must be \"hairpin\", \"balun\", \"gamma\", \"t-match\" or \"quarter-wave\""},
       {single + "[[element]]\nposition = -1e39\n" + tube + "[[element]]\nposition = 1e39\n" +
            tube,
        11, 12, "position is too large"},
@@ -414,6 +413,54 @@ TEST(TomlDesign, RefusesAMatchNoNetworkCanBe) {
       {balun("inf"), 10, 9, "ratio must be a number above 0"},
   };
   ExpectRefused(cases);
+  // The gamma's and T's rod, capacitor and equivalent circuit, the
+  // quarter-wave's cable, each at its line.
+  auto rods = [&](const char* kind, const std::string& spacing, const std::string& pf,
+                  const std::string& step_up, const std::string& nh) {
+    return std::string(kSingleHead) + "[match]\nkind = \"" + kind +
+           "\"\nz0 = 50\nrod_diameter = 0.5\nrod_spacing = " + spacing +
+           "\nrod_length = 30\ncapacitance = " + pf + "\nstep_up = " + step_up +
+           "\nshunt_nh = " + nh + "\n" + element;
+  };
+  auto quarter = [&](const std::string& cable, const std::string& z0, const std::string& velocity) {
+    return std::string(kSingleHead) + "[match]\nkind = \"quarter-wave\"\nz0 = 50\ncable = " +
+           cable + "\ncable_z0 = " + z0 + "\nvelocity = " + velocity + "\nlength = 137\n" +
+           element;
+  };
+  const Refusal more[] = {
+      {rods("gamma", "0.5", "120", "8", "1300"), 11, 15,
+       "rod_spacing must be more than the rod's diameter"},
+      {rods("t-match", "6", "0", "8", "1300"), 13, 15, "capacitance must be from above 0 to 1e+06 pF"},
+      {rods("gamma", "6", "120", "-1", "1300"), 14, 11, "step_up must be from above 0 to 1000"},
+      {rods("gamma", "6", "120", "8", "0"), 15, 12,
+       "shunt_nh must be a number of nanohenries, not 0, at most 1e+09 either way"},
+      {quarter("\"RG-59\"", "75", "1.5"), 12, 12, "velocity must be a velocity factor above 0, at most 1"},
+      {quarter("\"RG-59\"", "0", "0.66"), 11, 12,
+       "cable_z0 must be from 1 to 1000 ohms, a real cable's impedance"},
+      {quarter("59", "75", "0.66"), 10, 9, "cable must be a string, the cable's name"},
+  };
+  ExpectRefused(more);
+  // On the design it is for: the element (kSingleHead's element 1) is 1 in
+  // across and 100 in on one side.
+  const Refusal placed[] = {
+      {rods("gamma", "6", "120", "8", "1300").replace(
+           std::string(kSingleHead).size() + std::string("[match]\nkind = \"gamma\"\nz0 = 50\nrod_diameter = 0.5\nrod_spacing = 6\nrod_length = ").size(),
+           2, "101"),
+       12, 14, "rod_length must be less than the driven element's one side, 100 inches, so that "
+               "the strap is on it"},
+      {rods("t-match", "0.7", "120", "8", "1300"), 11, 15,
+       "rod_spacing must be more than the rod's and the driven element's radii together, 0.75 "
+       "inches"},
+      // kPhasedHead's seven lines: the kind on line 9.
+      {std::string(kPhasedHead) + "[match]\nkind = \"gamma\"\nz0 = 50\nrod_diameter = 0.5\n"
+           "rod_spacing = 6\nrod_length = 30\ncapacitance = 120\nstep_up = 8\nshunt_nh = 1300\n" +
+           "[[element]]\nspacing = 100\ntubes = [ { diameter = 1, length = 100 } ]\n"
+           "[[element]]\nspacing = 100\ntubes = [ { diameter = 1, length = 100 } ]\n" +
+           element,
+       9, 8, "a gamma match feeds a single-fed design's driven element; a phased pair's fed "
+             "element joins its phasing line at a gap"},
+  };
+  ExpectRefused(placed);
   const TomlRead sound = Read(hairpin("50", "0.1", "1", "10"));
   ASSERT_TRUE(sound.ok()) << sound.fault->message;
   ASSERT_TRUE(sound.details.match.has_value());

@@ -1,8 +1,10 @@
 // The published gamma-match design equations (D. J. Healey, "An Examination
 // of the Gamma Match", QST April 1969; the same model in the ARRL Antenna
 // Book's matching chapter) against nec2c, which models the gamma as the
-// wires it is made of. The programs offer no gamma match because these
-// figures disagree; the tests hold the evidence.
+// wires it is made of. The programs do not size a gamma by these equations
+// because these figures disagree (the tests hold the evidence); they size
+// it by search in nec2c instead, and the last test here builds the gamma
+// they size as a deck of its own wires, by hand, for nec2c to judge.
 //
 // The model: the rod (diameter d2) beside the continuous driven element
 // (d1) at centres s, from the feed to a strap at l, is
@@ -40,6 +42,7 @@
 #include "../support/program_run.h"
 #include "design/design_reader.h"
 #include "model/band_values.h"
+#include "nec/match_sizing.h"
 #include "nec/nec_deck.h"
 #include "nec/nec_runner.h"
 
@@ -184,6 +187,69 @@ std::string GammaDeck(const std::string& deck, int tag, const Gamma& g) {
   return out;
 }
 
+// `deck` as GammaDeck takes it, with a T match in place of the gamma: the
+// driven element split at the two straps, the rod below it across the
+// centre with the source and the series capacitance (`farads`, the two arm
+// capacitors in series) on its centre segment, and a strap at each end.
+std::string TMatchDeck(const std::string& deck, int tag, const Gamma& g) {
+  std::istringstream in(deck);
+  std::string out;
+  int source = 0;
+  for (std::string card; std::getline(in, card);) {
+    const std::vector<std::string> f = Fields(card);
+    if (f.empty()) continue;
+    if (f[0] == "GW" && f[1] == std::to_string(tag)) {
+      const double x = std::stod(f[3]), half = std::stod(f[7]), r1 = std::stod(f[9]);
+      const double target =
+          std::max(2 * half / std::stoi(f[2]) / 4, kNecMinSegmentPerRadius * r1);
+      const double r2 = g.d2 / 2, z = -g.s;
+      auto wire = [&](int t, double y1, double z1, double y2, double z2, double r, int n) {
+        out += "GW " + std::to_string(t) + " " + std::to_string(n) + " " + M(x) + " " + M(y1) +
+               " " + M(z1) + " " + M(x) + " " + M(y2) + " " + M(z2) + " " + M(r) + "\n";
+      };
+      int across = Count(2 * g.l, target);
+      if (across % 2 == 0) ++across;
+      wire(tag, -half, 0, -g.l, 0, r1, Count(half - g.l, target));
+      wire(9001, -g.l, 0, g.l, 0, r1, across);
+      wire(9002, g.l, 0, half, 0, r1, Count(half - g.l, target));
+      wire(9003, -g.l, z, g.l, z, r2, across);  // the rod, fed at its centre
+      wire(9004, g.l, 0, g.l, z, r2, Count(g.s, target));
+      wire(9005, -g.l, 0, -g.l, z, r2, Count(g.s, target));
+      source = (across + 1) / 2;
+    } else if (f[0] == "EX") {
+      out += "EX 0 9003 " + std::to_string(source) + " 0 1 0\n";
+      std::ostringstream c;
+      c.precision(9);
+      c << "LD 0 9003 " << source << " " << source << " 0 0 " << g.farads << "\n";
+      out += c.str();
+    } else {
+      out += card + "\n";
+    }
+  }
+  return out;
+}
+
+// `deck` with a quarter wave of cable of `zc` ohms and electrical length
+// `metres` between a source far from the beam and the driven element's
+// source segment (the EX card's).
+std::string QuarterWaveDeck(const std::string& deck, double zc, double metres) {
+  std::istringstream in(deck);
+  std::string out;
+  for (std::string card; std::getline(in, card);) {
+    const std::vector<std::string> f = Fields(card);
+    if (f.empty()) continue;
+    if (f[0] == "GE") {
+      out += "GW 7777 1 500 0 0 500 0.002 0 0.0002\n" + card + "\n";
+    } else if (f[0] == "EX") {
+      out += "EX 0 7777 1 0 1 0\nTL 7777 1 " + f[2] + " " + f[3] + " " + M(zc) + " " +
+             M(metres) + " 0 0 0 0\n";
+    } else {
+      out += card + "\n";
+    }
+  }
+  return out;
+}
+
 TEST(GammaEquations, WorkedByHand) {
   // Equal conductors divide the current equally: the folded dipole's 4.
   EXPECT_DOUBLE_EQ(GammaStepUp(0.0254, 0.0254, 0.15), 4);
@@ -289,6 +355,105 @@ TEST(GammaAgainstNec, ThePublishedSizingMissesTheLineByFar) {
       EXPECT_GT(Swr(nec, kZ0), halves == 2 ? kLeastPublishedSwr : kLeastNotHalvedSwr)
           << "nec2c " << nec << ", rod " << g->l << " m, " << g->farads * 1e12 << " pF";
     }
+  }
+}
+
+// The gamma qyx-batch sizes by search in nec2c, its rod, strap and
+// capacitor built again as this file's own deck of wires (GammaDeck, from
+// the stepped deck of the unmatched design): nec2c gives that deck's line
+// the sizing's SWR of 1.2 or less at the band centre, and the sizing's line
+// impedance within 4 % of the line's ohms: the hand deck cuts its segments
+// to a quarter of the bare deck's driven element's, the program's to a
+// quarter of its target at the band's top, and nec2c's gamma moves by a few
+// per cent with its segments (1.6 ohms on the 3/8 in rod). Two rods on the
+// 20 m beam, one on the 70 cm beam.
+TEST(GammaAgainstNec, TheGammaSizedInNec2cHoldsInADeckOfItsWiresBuiltByHand) {
+  SKIP_WITHOUT_NEC2C();
+  const struct {
+    const char* file;
+    float rod_inches, spacing_inches;  // 0: the sizing's defaults
+  } cases[] = {
+      {"3el-20m-single.toml", 0, 0},
+      {"3el-20m-single.toml", 0.375f, 4},
+      {"20el-70cm-single.toml", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " rod " + std::to_string(c.rod_inches));
+    const DesignRead read = ReadAnyDesign((SourceDir() / "examples" / c.file).string());
+    ASSERT_TRUE(read.ok()) << read.error;
+    MatchAsked asked;
+    asked.kind = "gamma";
+    asked.size_in = SizeIn::kNec;
+    asked.rod_diameter = c.rod_inches;
+    asked.rod_spacing = c.spacing_inches;
+    const SizedMatch sized = SizeMatch(read.design, read.details, asked);
+    ASSERT_TRUE(sized.ok()) << sized.sizing.error;
+    const MatchNetwork& m = *sized.sizing.details.match;
+    ASSERT_TRUE(sized.sizing.line_at_centre.has_value());
+    const YagiDesign& d = read.design;
+    const int driven = d.Feed.DrivenEl;
+    const Gamma g{d.SegDia(driven, 1) * kMetresPerInch, m.rod_diameter * kMetresPerInch,
+                  m.rod_spacing * kMetresPerInch, m.rod_length * kMetresPerInch,
+                  m.capacitance_pf * 1e-12};
+    const std::string bare = NecDeck(d, NecModel::kStepped, NecPattern::kCuts, 9);
+    const NecRun run = RunNec2c(GammaDeck(bare, driven, g), ProcessPath(), 3);
+    ASSERT_TRUE(run.ok()) << run.message;
+    const Cx by_hand(run.points[1].Zin.re, run.points[1].Zin.im);
+    EXPECT_LE(Swr(by_hand, 50), 1.2) << by_hand;
+    const Cx sized_line(sized.sizing.line_at_centre->re, sized.sizing.line_at_centre->im);
+    EXPECT_LT(std::abs(by_hand - sized_line), 0.04 * 50) << by_hand << " against " << sized_line;
+  }
+}
+
+// The T match and the quarter-wave transformer qyx-batch sizes in nec2c,
+// built again as decks of their own (TMatchDeck, QuarterWaveDeck, from the
+// stepped deck of the design as sized): nec2c gives each deck's line an SWR
+// of 1.2 or less at the band centre, and the sizing's line within 4 % of
+// the line's ohms (the T's segments are cut as the gamma's are, above).
+TEST(GammaAgainstNec, TheTAndTheQuarterWaveSizedInNec2cHoldInDecksBuiltByHand) {
+  SKIP_WITHOUT_NEC2C();
+  const struct {
+    const char* file;
+    const char* kind;
+  } cases[] = {
+      {"3el-20m-single.toml", "t-match"},
+      {"20el-70cm-single.toml", "t-match"},
+      {"3el-20m-single.toml", "quarter-wave"},
+      {"20el-70cm-single.toml", "quarter-wave"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.kind);
+    const DesignRead read = ReadAnyDesign((SourceDir() / "examples" / c.file).string());
+    ASSERT_TRUE(read.ok()) << read.error;
+    MatchAsked asked;
+    asked.kind = c.kind;
+    asked.size_in = SizeIn::kNec;
+    const SizedMatch sized = SizeMatch(read.design, read.details, asked);
+    ASSERT_TRUE(sized.ok()) << sized.sizing.error;
+    const MatchNetwork& m = *sized.sizing.details.match;
+    const YagiDesign& d = sized.sizing.design;  // the quarter-wave's cut to resonance
+    const int driven = d.Feed.DrivenEl;
+    const std::string bare = NecDeck(d, NecModel::kStepped, NecPattern::kCuts, 9);
+    std::string deck;
+    Cx sized_line;
+    if (m.kind == MatchKind::kTMatch) {
+      const Gamma g{d.SegDia(driven, 1) * kMetresPerInch, m.rod_diameter * kMetresPerInch,
+                    m.rod_spacing * kMetresPerInch, m.rod_length * kMetresPerInch,
+                    m.capacitance_pf * 1e-12 / 2};
+      deck = TMatchDeck(bare, driven, g);
+      ASSERT_TRUE(sized.sizing.line_at_centre.has_value());
+      sized_line = Cx(sized.sizing.line_at_centre->re, sized.sizing.line_at_centre->im);
+    } else {
+      deck = QuarterWaveDeck(bare, m.cable_z0, m.length * kMetresPerInch / m.velocity);
+      // nec2c's resonant feed through the cable, by circuit theory.
+      const double zc = m.cable_z0, r = sized.sizing.feed_after.re;
+      sized_line = Cx(zc * zc / r, 0);
+    }
+    const NecRun run = RunNec2c(deck, ProcessPath(), 3);
+    ASSERT_TRUE(run.ok()) << run.message;
+    const Cx by_hand(run.points[1].Zin.re, run.points[1].Zin.im);
+    EXPECT_LE(Swr(by_hand, 50), 1.2) << by_hand;
+    EXPECT_LT(std::abs(by_hand - sized_line), 0.04 * 50) << by_hand << " against " << sized_line;
   }
 }
 

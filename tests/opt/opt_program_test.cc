@@ -398,10 +398,27 @@ TEST_F(OptProgram, ALengthOptionTakesItsUnitAndABareNumberKeepsItsMeaning) {
 namespace qyx::testing {
 namespace {
 
+// A gamma's rod and capacitor are sized for the driven element as it
+// stands; a search that moves the element would leave them wrong, so such
+// a design is refused before any search, and nothing is written.
+TEST_F(OptProgram, AGammaMatchedDesignIsRefused) {
+  std::string design = FileBytes(Example("3el-20m-single.toml"));
+  design.insert(design.find("[[element]]"),
+                "[match]\nkind = \"gamma\"\nz0 = 50\nrod_diameter = 0.5\nrod_spacing = 6\n"
+                "rod_length = 26\ncapacitance = 124\nstep_up = 8.3\nshunt_nh = 1300\n\n");
+  WriteFileBytes("gamma.toml", design);
+  const Ran ran = Opt("gamma.toml -o best.toml --no-nec");
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_NE(ran.err.find("the design's gamma match is sized in nec2c for its driven element as it "
+                         "stands: optimise the design without the [match]"),
+            std::string::npos) << ran.err;
+  EXPECT_EQ(File("best.toml"), "<missing>");
+}
+
 TEST_F(OptProgram, AMatchedDesignIsJudgedAtTheLine) {
   const std::string start = Example("3el-20m-single.toml");
   const Ran match = RunCommand(std::string(QYX_BATCH_BINARY) +
-                               " --match hairpin matched.toml --hairpin-wire 0.25in "
+                               " --match hairpin matched.toml --size-in qyx --hairpin-wire 0.25in "
                                "--hairpin-spacing 3in " + start);
   ASSERT_EQ(match.status, 0) << match.err;
   // The worst SWR at the line, as qyx-batch's analysis gives it.

@@ -10,7 +10,7 @@ import qyx
 from conftest import example, needs_nec2c, run_batch
 
 # What the report says where qyx-batch names its own option.
-CLI_HINT, PYTHON_HINT = "--size-in nec", 'size_in="nec"'
+CLI_HINT, PYTHON_HINT = "--size-in qyx", 'size_in="qyx"'
 
 # (design, size_match's keywords, the same request to qyx-batch)
 MATCHES = [
@@ -115,7 +115,7 @@ def test_sized_in_nec2c_as_qyx_batch_sizes_it(tmp_path, name, keywords, args):
     printed, out = cli_match(tmp_path, name, args, "--size-in", "nec")
     design = qyx.Design.read(str(example(name)))
     match = qyx.size_match(design, size_in="nec", out=str(out), **keywords)
-    assert match.report == printed and CLI_HINT not in printed
+    assert match.report == printed.replace(CLI_HINT, PYTHON_HINT)
     match.design.write(str(tmp_path / "py.toml"))
     assert (tmp_path / "py.toml").read_bytes() == out.read_bytes()
     # Beside it, QYX's own feed of the matched design at the band centre,
@@ -129,14 +129,30 @@ def test_sized_in_nec2c_as_qyx_batch_sizes_it(tmp_path, name, keywords, args):
 
 
 @needs_nec2c
-def test_nec2c_figures_stand_beside_the_sizing():
-    match = qyx.size_match(qyx.Design.read(str(example("3el-20m-single.toml"))))
+def test_nec2c_figures_stand_beside_the_sizing_on_qyxs_model():
+    match = qyx.size_match(qyx.Design.read(str(example("3el-20m-single.toml"))), size_in="qyx")
     beside = match.beside
+    assert match.sized_in == "qyx" and match.qyx_sizing is None
     assert beside["engine"] == "nec2c (stepped deck)"
     z = beside["line_z"]
     gamma = abs((z - 50) / (z + 50))
     assert beside["swr"] == pytest.approx((1 + gamma) / (1 - gamma), rel=1e-4)
-    assert PYTHON_HINT in match.report
+    assert "Sized on QYX's model, as asked" in match.report and PYTHON_HINT not in match.report
+
+
+@needs_nec2c
+def test_where_nec2c_runs_the_match_is_sized_in_it_with_qyxs_own_beside():
+    design = qyx.Design.read(str(example("3el-20m-single.toml")))
+    match = qyx.size_match(design)
+    assert match.sized_in == "nec" and match.beside["engine"] == "QYX's model"
+    assert "Sized in nec2c (stepped deck)" in match.report and PYTHON_HINT in match.report
+    # QYX's own sizing beside is the one size_in="qyx" gives.
+    own = qyx.size_match(design, size_in="qyx")
+    assert match.qyx_sizing == {
+        "feed_before": own.feed_before, "feed_after": own.feed_after,
+        "old_length": own.old_length, "new_length": own.new_length,
+        "hairpin_reactance": own.hairpin_reactance, "hairpin_length": own.hairpin_length}
+    assert match.new_length != own.new_length
 
 
 def cli_error(*args):
@@ -158,13 +174,20 @@ def test_a_design_that_cannot_be_matched_gives_qyx_batchs_reason(tmp_path, keywo
     assert not (tmp_path / "m.toml").exists()
 
 
-def test_gamma_and_unknown_requests_are_refused():
-    design = qyx.Design.read(str(example("3el-20m-single.toml")))
-    said = cli_error("--match", "gamma", "m.toml", example("3el-20m-single.toml"))
-    with pytest.raises(ValueError) as raised:
-        qyx.size_match(design, kind="gamma")
-    assert str(raised.value).split(": ", 1)[1] == said.split(": ", 1)[1]
-    for keywords, words in [({"kind": "loop"}, 'kind takes "hairpin" or "balun", not "loop"'),
+def test_a_gamma_on_qyxs_model_and_unknown_requests_are_refused():
+    path = example("3el-20m-single.toml")
+    design = qyx.Design.read(str(path))
+    # A gamma is sized in nec2c alone: on QYX's model, qyx-batch's reason.
+    said = cli_error("--match", "gamma", "m.toml", "--size-in", "qyx", path)
+    with pytest.raises(qyx.DesignError) as raised:
+        qyx.size_match(design, kind="gamma", size_in="qyx")
+    assert str(raised.value) == said
+    for keywords, words in [({"kind": "loop"}, 'kind takes "hairpin", "balun", "gamma", '
+                                               '"t-match" or "quarter-wave", not "loop"'),
+                            ({"kind": "balun", "rod_diameter": 2}, "a balun takes neither"),
+                            ({"kind": "gamma", "cable": "RG-58"}, "a gamma takes none"),
+                            ({"kind": "gamma", "rod_diameter": -1},
+                             "rod_diameter and rod_spacing take a length above 0"),
                             ({"size_in": "mininec"}, 'size_in takes "qyx"'),
                             ({"z0": 0}, "z0 must be"),
                             ({"z0": math.inf}, "z0 must be"),
@@ -181,6 +204,47 @@ def test_gamma_and_unknown_requests_are_refused():
             qyx.size_match(design, **keywords)
 
 
+# (design, size_match's keywords, the same request to qyx-batch): the
+# matches sized in nec2c by search or trimmed to resonance there.
+NEC_MATCHES = [
+    ("3el-20m-single.toml", {"kind": "gamma"}, ["gamma"]),
+    ("3el-20m-single.toml", {"kind": "t-match", "rod_diameter": "0.375in", "rod_spacing": 4},
+     ["t-match", "--rod-diameter", "0.375in", "--rod-spacing", "4"]),
+    ("20el-70cm-single.toml", {"kind": "gamma", "rod_diameter": 3},
+     ["gamma", "--rod-diameter", "3"]),
+    ("3el-20m-single.toml", {"kind": "quarter-wave"}, ["quarter-wave"]),
+    ("20el-70cm-single.toml", {"kind": "quarter-wave", "cable": "RG-213"},
+     ["quarter-wave", "--cable", "RG-213"]),
+]
+
+
+@needs_nec2c
+@pytest.mark.parametrize("name,keywords,args", NEC_MATCHES)
+def test_a_gamma_t_or_quarter_wave_is_the_one_qyx_batch_sizes(tmp_path, name, keywords, args):
+    printed, out = cli_match(tmp_path, name, args)
+    design = qyx.Design.read(str(example(name)))
+    match = qyx.size_match(design, out=str(out), **keywords)
+    assert match.report == printed.replace(CLI_HINT, PYTHON_HINT)
+    match.design.write(str(tmp_path / "py.toml"))
+    assert (tmp_path / "py.toml").read_bytes() == out.read_bytes()
+    pickled = pickle.loads(pickle.dumps(match.design))
+    assert pickled.match == match.design.match and pickled.match["kind"] == args[0]
+    assert match.sized_in == "nec"
+    # nec2c's own sweep of the matched design sees the line near 50 ohms at
+    # the centre, and the sizing's line is nec2c's.
+    nec = complex(qyx.check_nec(match.design).nec_feed_z[9])
+    assert abs((nec - 50) / (nec + 50)) < 0.2 / 2.2  # SWR 1.2
+    assert match.line_z == pytest.approx(nec, abs=0.05)
+    if args[0] == "quarter-wave":
+        assert match.design.match["velocity"] == pytest.approx(0.66, rel=1e-6)
+        own = qyx.size_match(design, size_in="qyx", **keywords)
+        assert match.qyx_sizing["new_length"] == own.new_length
+        assert match.qyx_sizing["cable"] == own.design.match["cable"]
+        assert "hairpin_length" not in match.qyx_sizing
+    else:
+        assert match.design.match["capacitance"] > 0 and match.new_length == match.old_length
+
+
 def test_without_nec2c_on_path(tmp_path, monkeypatch):
     monkeypatch.setenv("PATH", str(tmp_path))
     path = example("3el-20m-single.toml")
@@ -189,10 +253,13 @@ def test_without_nec2c_on_path(tmp_path, monkeypatch):
     with pytest.raises(RuntimeError) as raised:
         qyx.size_match(design, size_in="nec")
     assert str(raised.value) == said and "nec2c" in said
-    # Sized in QYX's model, the report says why nec2c's figures are missing.
+    # Sized in QYX's model, the report says so and why nec2c's figures are
+    # missing.
     printed = run_batch("--match", "hairpin", tmp_path / "m.toml", path).stdout
     match = qyx.size_match(design, out=str(tmp_path / "m.toml"))
     assert match.beside is None and "No nec2c figures beside" in printed
+    assert "Sized on QYX's model, nec2c not being installed" in printed
+    assert match.sized_in == "qyx" and match.qyx_sizing is None
     assert match.report == printed
 
 
@@ -340,11 +407,11 @@ def test_a_boom_too_thick_is_refused_with_qyx_batchs_words(tmp_path):
 
 @pytest.mark.parametrize("z0", [28.5, 75])
 def test_a_matched_design_is_analysed_on_its_own_line(z0):
-    # The hairpin is sized to give the line z0 at the band centre, so read on
-    # that line without z0 the centre's SWR is 1; on 50 ohms it is the
-    # mismatch of z0 to 50, 50 / 28.5 = 1.75 or 75 / 50 = 1.5.
+    # The hairpin is sized on QYX's model to give the line z0 at the band
+    # centre, so read on that line without z0 the centre's SWR is 1; on 50
+    # ohms it is the mismatch of z0 to 50, 50 / 28.5 = 1.75 or 75 / 50 = 1.5.
     design = qyx.Design.read(str(example("3el-20m-single.toml")))
-    matched = qyx.size_match(design, kind="hairpin", z0=z0).design
+    matched = qyx.size_match(design, kind="hairpin", z0=z0, size_in="qyx").design
     own = qyx.analyse(matched)
     assert own.swr[9] == pytest.approx(1.0, abs=0.01)
     assert qyx.analyse(matched, z0=50).swr[9] == pytest.approx(max(z0, 50) / min(z0, 50), rel=0.01)
@@ -353,3 +420,39 @@ def test_a_matched_design_is_analysed_on_its_own_line(z0):
     assert np.array_equal(many.swr, own.swr)
     # A design without a match is read on 50 ohms, as before.
     assert np.array_equal(qyx.analyse(design).swr, qyx.analyse(design, z0=50).swr)
+
+
+def test_a_gamma_matched_design_is_not_optimised(tmp_path):
+    # Its rod and capacitor are sized for the driven element as it stands.
+    text = example("3el-20m-single.toml").read_text()
+    at = text.index("[[element]]")
+    path = tmp_path / "gamma.toml"
+    path.write_text(text[:at] + "[match]\nkind = \"gamma\"\nz0 = 50\nrod_diameter = 0.5\n"
+                    "rod_spacing = 6\nrod_length = 26\ncapacitance = 124\nstep_up = 8.3\n"
+                    "shunt_nh = 1300\n\n" + text[at:])
+    design = qyx.Design.read(str(path))
+    assert design.match["kind"] == "gamma" and design.match["rod_length"] == 26
+    for call in (lambda: qyx.optimise(design, nec=False),
+                 lambda: qyx.optimise_front(design, [10, 15], nec=False)):
+        with pytest.raises(ValueError, match="gamma match is sized in nec2c for its driven "
+                                             "element as it stands"):
+            call()
+
+
+def test_a_gamma_keeps_to_a_design_it_stands_on(tmp_path):
+    text = example("3el-20m-single.toml").read_text()
+    at = text.index("[[element]]")
+    path = tmp_path / "gamma.toml"
+    path.write_text(text[:at] + "[match]\nkind = \"gamma\"\nz0 = 50\nrod_diameter = 0.5\n"
+                    "rod_spacing = 6\nrod_length = 26\ncapacitance = 124\nstep_up = 8.3\n"
+                    "shunt_nh = 1300\n\n" + text[at:])
+    design = qyx.Design.read(str(path))
+    elements = list(design.elements)
+    # The driven element cut to 20 in a side: the strap at 26 in is off it.
+    elements[1] = qyx.Element([(1.0, 20.0)], spacing=elements[1].spacing)
+    with pytest.raises(ValueError, match="rod_length must be less than the driven element's one "
+                                         "side, 20 inches"):
+        design.replace(elements=elements)
+    # Still on it at 30 in a side.
+    elements[1] = qyx.Element([(1.0, 30.0)], spacing=elements[1].spacing)
+    assert design.replace(elements=elements).match == design.match

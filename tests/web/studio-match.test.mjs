@@ -20,7 +20,8 @@ const batch = resolve(process.env.QYX_BATCH_BINARY ?? join(root, 'build', 'qyx-b
 // prints, its words on stderr without the program's and the file's names, and the file written.
 function nativeMatch(example, kind, { z0, wire, spacing } = {}) {
   const dir = mkdtempSync(join(scratch, 'native-'));
-  const args = ['--match', kind, 'out.toml'];
+  // the page sizes on QYX's feed impedance, as --size-in qyx does
+  const args = ['--match', kind, 'out.toml', '--size-in', 'qyx'];
   if (z0 !== undefined) args.push('--z0', z0);
   if (wire !== undefined) args.push('--hairpin-wire', wire, '--hairpin-spacing', spacing);
   const run = spawnSync(batch, [...args, join(root, 'examples', example)], { cwd: dir });
@@ -62,6 +63,7 @@ const kCases = [
   ['20el-70cm-single.toml', 'balun', { z0: '50' }],
   ['5el-20m.toml', 'hairpin', {}],
   ['5el-20m.toml', 'balun', { z0: '75' }],
+  ['3el-20m-single.toml', 'quarter-wave', {}],
 ];
 
 test('sized in the page, the saved TOML and the figures are qyx-batch --match\'s; undo and redo are one step each', async () => {
@@ -84,8 +86,10 @@ test('sized in the page, the saved TOML and the figures are qyx-batch --match\'s
     assert.match(heading, / -> out\.toml$/, at);
     const printed = rest.join('\n');
     assert.ok(printed.startsWith(figures), `${at}: the page shows\n${figures}\nqyx-batch prints\n${printed}`);
-    assert.match(printed.slice(figures.length), /^(In nec2c|No nec2c)/, at);
-    assert.match(figures, kind === 'hairpin' ? /from the feed to the short\n.*then sees/ : /4:1 balun: the line sees 4 times the feed/, at);
+    assert.match(printed.slice(figures.length), /^Sized on QYX's model, as asked[^\n]*\n(In nec2c|No nec2c)/, at);
+    assert.match(figures, { hairpin: /from the feed to the short\n.*then sees/,
+                            balun: /4:1 balun, stepping the feed up 4 times \(\d+\.\d\d ohms to the line's \d+\.00\): the line sees 4 times the feed/,
+                            'quarter-wave': /Quarter-wave transformer: sqrt\(.*2 x RG-59 in parallel of 37\.5 ohms.*\n.*then sees/ }[kind], at);
     assert.match(await page.textContent('#match-state'), /sizes a match on QYX's feed impedance.*Check in NEC-2/, at);
 
     await redrawn(page, () => page.click('#undo'));
@@ -161,7 +165,8 @@ test('a request that cannot be sized is shown at its field, in qyx-batch\'s word
   });
   const native = nativeMatch('20el-70cm-single.toml', 'gamma');
   assert.notEqual(native.status, 0);
-  assert.deepEqual(gamma, { name: 'DesignError', field: 'match.kind', message: native.words });
+  // qyx-batch names the match it could not size before its reason
+  assert.deepEqual(gamma, { name: 'DesignError', field: 'match.kind', message: native.words.replace(/^no gamma match: /, '') });
   // a good request afterwards clears the marks
   await ask('balun');
   await redrawn(page, () => page.click('#match-size'));
@@ -194,5 +199,37 @@ test('the section\'s controls follow "Check in NEC-2" in Tab order; its SWR at t
   assert.ok(beside, native.stdout);
   assert.equal(row[1], beside[1]);
   assert.equal(row.at(-1), beside[2]);
+  assert.deepEqual(page.errors, []);
+});
+
+test('a design with a gamma match from qyx-batch: the page says its rod and capacitor, keeps its bytes, and its NEC-2 check sees the line through the rods', async () => {
+  const dir = mkdtempSync(join(scratch, 'gamma-'));
+  const file = join(dir, 'gamma.toml');
+  const made = spawnSync(batch, ['--match', 'gamma', file, join(root, 'examples', '3el-20m-single.toml')]);
+  assert.equal(made.status, 0, made.stderr.toString());
+  const written = readFileSync(file);
+  // the working design has changes from the tests before: the page asks first
+  const count = await page.evaluate(() => window.qyxStudio.updates);
+  await page.setInputFiles('#file-input', file);
+  const asked = await page.waitForFunction(n => document.querySelector('#ask[open]') ? 'asked'
+    : window.qyxStudio.updates > n ? 'loaded' : false, count);
+  if (await asked.jsonValue() === 'asked') await redrawn(page, () => page.click('#ask-yes'));
+  assert.match(await page.textContent('#status'), /^Opened gamma\.toml\./);
+  assert.deepEqual(Buffer.from(await tomlOf(page)), written);
+  // the file's own values, as the page reads them to four figures
+  const value = key => Number(written.toString('utf8').match(new RegExp(`^${key} = ([\\d.]+)`, 'm'))[1]);
+  const four = v => `${Number(v.toPrecision(4))} in`;
+  const state = await page.textContent('#match-state');
+  assert.ok(state.includes(`a gamma match onto a 50 Ω line, a ${four(value('rod_diameter'))} rod at ${four(value('rod_spacing'))} centres ` +
+    `strapped ${four(value('rod_length'))} from the centre, ${value('capacitance')} pF in series`), state);
+  assert.match(state, /with the rods in its deck/);
+  // nec2c in the page, the rods and the capacitor in its deck: the line near 50 ohms at the band's middle
+  await page.click('#nec-run');
+  await page.waitForFunction(() => /done|failed/.test(document.getElementById('nec-status').textContent), null, { timeout: 120000 });
+  assert.match(await page.textContent('#nec-status'), /done/);
+  await redrawn(page, () => page.fill('#freq', '9'));
+  const row = await page.$$eval('#point-figures tbody tr', rows => rows.map(r => [...r.children].map(c => c.textContent)))
+    .then(rows => rows.find(r => r[0] === 'NEC-2'));
+  assert.ok(Number(row.at(-1)) <= 1.2, `the page's NEC-2 SWR at the centre: ${row}`);
   assert.deepEqual(page.errors, []);
 });

@@ -66,7 +66,8 @@ export class MatchPanel {
     const m = design.match;
     if (kind === 'load' && m) {
       this.clearAll();
-      this.fields['match.kind'].value = m.kind;
+      // a gamma or T is sized in nec2c, not in the page: the kind stays as it was
+      if ([...this.fields['match.kind'].options].some((o) => o.value === m.kind)) this.fields['match.kind'].value = m.kind;
       this.fields['match.z0'].value = local(shortest(m.z0));
       if (m.kind === 'hairpin') {
         this.fields['match.wire'].value = `${local(shortest(m.wire))}${design.units}`;
@@ -81,10 +82,15 @@ export class MatchPanel {
     } else {
       // lengths to four figures, as a builder reads them
       const len = v => `${Number(v.toPrecision(4))} ${design.units}`;
-      const what = m.kind === 'hairpin'
-        ? `a hairpin onto a ${shortest(m.z0)} Ω line, ${len(m.wire)} wire at ${len(m.spacing)} centres, ${len(m.length)} from the feed to the short`
-        : `a ${shortest(m.ratio)}:1 balun onto a ${shortest(m.z0)} Ω line`;
-      const nec = m.kind === 'hairpin' ? 'with the hairpin in its deck' : 'through the balun\'s ratio';
+      const line = `onto a ${shortest(m.z0)} Ω line`;
+      const what = {
+        hairpin: () => `a hairpin ${line}, ${len(m.wire)} wire at ${len(m.spacing)} centres, ${len(m.length)} from the feed to the short`,
+        balun: () => `a ${shortest(m.ratio)}:1 balun ${line}`,
+        gamma: () => `a gamma match ${line}, a ${len(m.rod_diameter)} rod at ${len(m.rod_spacing)} centres strapped ${len(m.rod_length)} from the centre, ${shortest(m.capacitance)} pF in series`,
+        't-match': () => `a T match ${line}, ${len(m.rod_diameter)} rods at ${len(m.rod_spacing)} centres strapped ${len(m.rod_length)} each side, ${shortest(m.capacitance)} pF in each arm`,
+        'quarter-wave': () => `a quarter-wave transformer ${line}, ${len(m.length)} of ${m.cable || `${shortest(m.cable_z0)} Ω cable`}`,
+      }[m.kind]();
+      const nec = m.kind === 'balun' ? 'through the balun\'s ratio' : `with the ${m.kind === 'quarter-wave' ? 'cable' : m.kind === 'hairpin' ? 'hairpin' : 'rods'} in its deck`;
       state.textContent = `This design has ${what}. The page sizes a match on QYX's feed impedance at the band centre; ` +
         `“Check in NEC-2” shows the line nec2c sees through it, ${nec}: its SWR, R and X, which may stand away from QYX's.`;
     }
