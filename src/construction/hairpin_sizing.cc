@@ -7,7 +7,7 @@
 #include "array/angle_tables.h"
 #include "array/feed_impedance.h"
 #include "array/sweep_point.h"
-#include "construction/coax_cables.h"
+#include "construction/transformer_cables.h"
 #include "construction/feed_match.h"
 #include "io/float_text.h"
 #include "model/band_values.h"
@@ -171,12 +171,12 @@ MatchSizing AddBalun(const YagiDesign& d, const DesignDetails& details, float z0
 MatchSizing SizeQuarterWave(const YagiDesign& d, const DesignDetails& details, float z0,
                             std::string_view cable_name, const FeedProbe* other) {
   MatchSizing s = Start(d, details, other);
-  std::optional<CoaxCable> asked;
+  std::optional<TransformerCable> asked;
   if (!cable_name.empty()) {
-    asked = CoaxCableNamed(cable_name);
+    asked = TransformerCableNamed(cable_name);
     if (!asked) {
       s.error = "the cable must be one of the table's:";
-      for (const CoaxCable& c : CoaxCables()) s.error += std::string(" \"") + c.name + "\"";
+      for (const TransformerCable& c : TransformerCables()) s.error += std::string(" \"") + c.name + "\"";
       s.fault = "cable";
       return s;
     }
@@ -216,7 +216,7 @@ MatchSizing SizeQuarterWave(const YagiDesign& d, const DesignDetails& details, f
   s.feed_after = *zb;
   s.needed_reactance = 0;
   s.ideal_cable_z0 = std::sqrt(double{zb->re} * z0);
-  const CoaxCable cable = asked ? *asked : NearestCoaxCable(s.ideal_cable_z0);
+  const TransformerCable cable = asked ? *asked : NearestTransformerCable(s.ideal_cable_z0);
   MatchNetwork match;
   match.kind = MatchKind::kQuarterWave;
   match.z0 = z0;

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/program_run.h"
-#include "construction/coax_cables.h"
+#include "construction/transformer_cables.h"
 #include "construction/hairpin_sizing.h"
 #include "construction/match_text.h"
 #include "design/design_reader.h"
@@ -109,16 +109,16 @@ TEST(FeedMatch, TheRodMatchsEquivalentCircuitWorkedByHand) {
 // The cable nearest sqrt(R Z0) as a ratio, from the table: 35.9 ohms is
 // nearer 37.5 (a pair of 75 ohm cables) than 25; 60 is nearer 50 (ln 1.2 =
 // 0.182) than 75 (ln 1.25 = 0.223); 85 nearer 93 than 75.
-TEST(CoaxCables, TheNearestCableLeavesTheLeastMismatch) {
+TEST(TransformerCables, TheNearestCableLeavesTheLeastMismatch) {
   const struct {
     double z0;
     const char* name;
   } cases[] = {{35.9, "2 x RG-59 in parallel"}, {60, "RG-58"}, {85, "RG-62"}, {20, "2 x RG-58 in parallel"},
                {46, "2 x RG-62 in parallel"}, {75, "RG-59"}};
-  for (const auto& c : cases) EXPECT_STREQ(NearestCoaxCable(c.z0).name, c.name) << c.z0;
-  ASSERT_TRUE(CoaxCableNamed("rg-213").has_value());
-  EXPECT_EQ(CoaxCableNamed("rg-213")->z0, 50);
-  EXPECT_FALSE(CoaxCableNamed("RG-999").has_value());
+  for (const auto& c : cases) EXPECT_STREQ(NearestTransformerCable(c.z0).name, c.name) << c.z0;
+  ASSERT_TRUE(TransformerCableNamed("rg-213").has_value());
+  EXPECT_EQ(TransformerCableNamed("rg-213")->z0, 50);
+  EXPECT_FALSE(TransformerCableNamed("RG-999").has_value());
 }
 
 DesignRead Example(const char* name) {

@@ -1,4 +1,4 @@
-#include "construction/coax_cables.h"
+#include "construction/transformer_cables.h"
 
 #include <array>
 #include <cmath>
@@ -6,7 +6,7 @@
 namespace qyx {
 namespace {
 
-constexpr std::array<CoaxCable, 9> kCables{{
+constexpr std::array<TransformerCable, 9> kCables{{
     {"RG-58", 50, 0.66f},
     {"RG-213", 50, 0.66f},
     {"LMR-400", 50, 0.85f},
@@ -29,18 +29,18 @@ bool SameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::span<const CoaxCable> CoaxCables() { return kCables; }
+std::span<const TransformerCable> TransformerCables() { return kCables; }
 
-std::optional<CoaxCable> CoaxCableNamed(std::string_view name) {
-  for (const CoaxCable& c : kCables) {
+std::optional<TransformerCable> TransformerCableNamed(std::string_view name) {
+  for (const TransformerCable& c : kCables) {
     if (SameName(c.name, name)) return c;
   }
   return std::nullopt;
 }
 
-CoaxCable NearestCoaxCable(double z0) {
-  const CoaxCable* best = &kCables[0];
-  for (const CoaxCable& c : kCables) {
+TransformerCable NearestTransformerCable(double z0) {
+  const TransformerCable* best = &kCables[0];
+  for (const TransformerCable& c : kCables) {
     if (std::fabs(std::log(c.z0 / z0)) < std::fabs(std::log(best->z0 / z0))) best = &c;
   }
   return *best;
