@@ -26,7 +26,8 @@ def test_a_deck_reads_as_the_converter_reads_it(tmp_path):
     deck.write_text(DECK)
     with pytest.raises(qyx.DesignError) as refused:
         qyx.Design.read(str(deck))
-    assert "line 6: GN card: a ground; QYX models free space only" in str(refused.value)
+    # The beam lies on the ground the deck puts under it.
+    assert "line 6: the beam must stand above the ground (z above 0)" in str(refused.value)
     assert refused.value.line == 6
 
     with pytest.warns(UserWarning) as caught:
