@@ -75,7 +75,9 @@ TEST(TomlGround, ReadsTheGroundAndTheStackAndWritesThemBack) {
     if (c.kind != GroundKind::kFree) {
       EXPECT_NE(text.find("height = 12  # the boom above the ground\n"), std::string::npos) << text;
     }
-    if (c.beams > 1) EXPECT_NE(text.find("spacing = 6.3  # boom to boom\n"), std::string::npos);
+    if (c.beams > 1) {
+      EXPECT_NE(text.find("spacing = 6.3  # boom to boom\n"), std::string::npos);
+    }
     // A beam in free space is written as before, with neither table.
     EXPECT_EQ(text.find("[ground]") != std::string::npos, c.kind != GroundKind::kFree);
     EXPECT_EQ(text.find("[stack]") != std::string::npos, c.beams > 1);
