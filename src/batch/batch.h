@@ -64,6 +64,9 @@ struct BatchOptions {
   std::string hairpin_wire = "3mm", hairpin_spacing = "25mm";
   bool match_in_nec = false;  // the match sized on nec2c's feed impedance
   bool cut_sheet = false;  // each design's cut sheet instead (as CSV with kCsv)
+  // Each design's stack gain against the spacing instead (as CSV with kCsv),
+  // a stack of surroundings.stack_count beams (2 when not given).
+  bool stack_scan = false;
   std::string cut_step;    // what the cut sheet rounds to (ParseCutStep); empty: the unit's default
   std::string version;    // for the JSON head
 };
