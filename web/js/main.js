@@ -18,6 +18,7 @@ import { setValue, parseNumber, insertElement, removeElement, addTube, removeTub
 import { figuresRows, warningItems, legendItems, apartNotes, bandApartNotes } from './readout.js';
 import { openNewDesign } from './new-design.js';
 import { loadExamples } from './examples-menu.js';
+import { GroundPanel } from './ground.js';
 
 const $ = id => document.getElementById(id);
 const studio = {
@@ -205,6 +206,7 @@ function update(kind) {
   $('match-model-caption').textContent = modelNote && `sized ${modelNote}`;
   showCutSheet(design);
   studio.match.draw(design, kind);
+  studio.ground.draw(design, a, { index, scale: studio.scale });
   const warnings = a?.warnings ?? [];
   $('warnings').hidden = warnings.length === 0;
   $('warning-list').replaceChildren(...warningItems(warnings));
@@ -493,6 +495,12 @@ async function start() {
       if (refusal) { say(`The match cannot be applied: ${messageOf(refusal)}`, true); return; }
       studio.editor.clearAllErrors();
     },
+    message: messageOf,
+  });
+  studio.ground = new GroundPanel($('ground-section'), $('polar-elevation'), {
+    propose: (d, { preview }) => propose(d, { preview }),
+    endPreview: () => studio.store.endPreview(),
+    elevation: (d, mhz, options) => studio.engine.elevation(d, mhz, options),
     message: messageOf,
   });
   studio.examples = loadExamples($('example-select'));
