@@ -446,11 +446,15 @@ double AzimuthPlot(PlotCanvas& canvas, const std::vector<GroundTrace>& traces, P
 
 // The section's bottom: where the next one may start.
 double GroundSection(PlotCanvas& canvas, const std::vector<PolarTrace>& traces, double top,
-                     const PlotOptions& options) {
-  const DesignAnalysis& first = *traces.front().analysis;
+                     const PlotOptions& options, bool overlay) {
+  // Where the beams stand, when they all stand alike.
+  auto where = [](const DesignAnalysis& a) { return SurroundingsText(a.ground, a.stack, *a.details.unit); };
+  const std::string first = where(*traces.front().analysis);
+  const bool alike = std::all_of(traces.begin(), traces.end(),
+                                 [&](const PolarTrace& t) { return where(*t.analysis) == first; });
   canvas.Text(kHalfWidth, top + 18,
-              canvas.Fitted("The beam " + SurroundingsText(first.ground, first.stack,
-                                                           *first.details.unit),
+              canvas.Fitted(!alike ? std::string("The beams over their grounds")
+                            : (overlay ? "The beams " : "The beam ") + first,
                             kSectionTitle, kSvgWidth - 2 * kMargin),
               kSectionTitle);
   const std::vector<GroundTrace> ground = GroundTraces(traces);
@@ -724,7 +728,7 @@ SvgDrawing DrawPlots(std::span<const PlottedDesign> designs, const PlotOptions& 
     const PlotPoint centre{kPolarCentreX[plane], polar_top + kPolarTitleRoom + kPolarRadius};
     polar_bottom = std::max(polar_bottom, PolarPlot(canvas, traces, centre, plane == 0, options, single));
   }
-  if (OverGround(designs)) polar_bottom = GroundSection(canvas, traces, polar_bottom + kMargin, options);
+  if (OverGround(designs)) polar_bottom = GroundSection(canvas, traces, polar_bottom + kMargin, options, !single);
   const double charts_top = polar_bottom + kMargin;
   Charts(canvas, designs, options, charts_top);
   const double smith_top = charts_top + 2 * kChartCellHeight;
