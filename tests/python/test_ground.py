@@ -202,3 +202,16 @@ def test_pattern_arguments_are_checked():
                  lambda: result.azimuth_pattern(freq_mhz=float("nan"))):
         with pytest.raises(ValueError):
             call()
+
+
+def test_optimise_judges_a_design_where_it_stands():
+    # The report's figures are those of qyx-opt over the same ground, which
+    # its own tests hold to qyx-batch's.
+    beam = qyx.Design.read(str(example("5el-20m.yag"))).replace(ground="average", height="20m")
+    best = qyx.optimise(beam, starts=1, evaluations=30, nec=False)
+    assert "Judged over average ground" in best.report
+    start = qyx.analyse(beam)
+    assert best.start_qyx["min_gain_dbi"] == pytest.approx(float(start.peak_gain_dbi.min()), abs=1e-4)
+    assert best.design.ground == beam.ground
+    with pytest.raises(ValueError, match="not yet taken over ground"):
+        qyx.optimise(beam, tolerance="1mm", nec=False)
