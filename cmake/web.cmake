@@ -38,7 +38,7 @@ target_include_directories(qyx-core PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(qyx-core SYSTEM PRIVATE ${QYX_WEB_TOML_DIR})
 target_compile_options(qyx-core PRIVATE ${QYX_WEB_LEAN} -fwasm-exceptions)
 target_link_libraries(qyx-core PRIVATE qyx_web_numeric)
-set(QYX_WEB_EXPORTS _qyx_read _qyx_check _qyx_analyse _qyx_levels _qyx_point _qyx_point_levels _qyx_text _qyx_with_units
+set(QYX_WEB_EXPORTS _qyx_read _qyx_check _qyx_analyse _qyx_levels _qyx_point _qyx_point_levels _qyx_elevation _qyx_text _qyx_with_units
   _qyx_nec_figures _qyx_size_match _qyx_cables _malloc _free)
 string(REPLACE ";" "," QYX_WEB_EXPORTS "${QYX_WEB_EXPORTS}")
 # The module is its own file, qyx-core.wasm beside its JavaScript glue

@@ -15,8 +15,10 @@
 #include "export/band_table.h"
 #include "analysis/design_analysis.h"
 #include "batch/design_convert.h"
+#include "analysis/stack_scan.h"
 #include "construction/cut_sheet.h"
 #include "plot/cut_sheet_pdf.h"
+#include "export/stack_scan_table.h"
 #include "plot/cut_sheet_svg.h"
 #include "design/design_reader.h"
 #include "nec/nec_check.h"
@@ -512,6 +514,53 @@ int PrintCutSheets(const BatchOptions& options, const std::vector<std::string>& 
   return StandardOutputChecked(out, err, what, status);
 }
 
+// Each design's stacking distance scan in the order given, a blank line
+// between them; with kCsv one header for all and each design's rows after it.
+int PrintStackScans(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+  int status = kBatchOk;
+  bool first = true;
+  if (options.output == BatchOutput::kCsv) out << kStackScanCsvHeader << "\n";
+  for (const std::string& path : options.designs) {
+    AnalysisOptions analysis;
+    analysis.model = options.model;
+    analysis.read = options.read;
+    // One beam where it stands; the stack is what is scanned.
+    analysis.surroundings = options.surroundings;
+    analysis.surroundings.stack_count = 1;
+    analysis.surroundings.stack_direction.reset();
+    const DesignAnalysis a = AnalyseDesign(path, analysis);
+    for (const std::string& warning : a.warnings) {
+      err << kProgram << ShownText(path) << ": warning: " << ShownText(warning) << "\n";
+    }
+    if (!a.ok()) {
+      err << kProgram << ShownText(a.error) << "\n";
+      status = kBatchDesignFailed;
+      continue;
+    }
+    // The stack the options name, else the design's own [stack], else two
+    // beams one above the other.
+    const Stack& own = a.details.stack;
+    const int count = options.surroundings.stack_count.value_or(own.IsSingle() ? 2 : own.count);
+    const StackScan scan = ScanStackSpacing(
+        a, count, options.surroundings.stack_direction.value_or(own.direction));
+    if (!scan.ok()) {
+      err << kProgram << ShownText(path) << ": no stacking scan: " << ShownText(scan.error) << "\n";
+      status = kBatchDesignFailed;
+      continue;
+    }
+    if (options.output == BatchOutput::kCsv) {
+      out << StackScanCsvRows(a, scan);
+    } else {
+      out << (first ? "" : "\n") << StackScanText(a, scan);
+    }
+    first = false;
+  }
+  return StandardOutputChecked(out, err,
+                               options.output == BatchOutput::kCsv ? "the stacking scan's CSV"
+                                                                   : "the stacking scan",
+                               status);
+}
+
 }  // namespace
 
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
@@ -597,6 +646,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     return kBatchBadUsage;
   }
   if (options.cut_sheet) return PrintCutSheets(options, svg_files, pdf_files, out, err);
+  if (options.stack_scan) return PrintStackScans(options, out, err);
 
   const bool model_column = CsvNeedsModelColumn(options);
   const bool ground_columns = CsvNeedsGroundColumns(options);

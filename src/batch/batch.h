@@ -71,6 +71,9 @@ struct BatchOptions {
   // installed and QYX's model where it is not.
   std::string match_size_in;
   bool cut_sheet = false;  // each design's cut sheet instead (as CSV with kCsv)
+  // Each design's stack gain against the spacing instead (as CSV with kCsv),
+  // a stack of surroundings.stack_count beams (2 when not given).
+  bool stack_scan = false;
   std::string cut_step;    // what the cut sheet rounds to (ParseCutStep); empty: the unit's default
   std::string pdf;         // with cut_sheet: each sheet as a printable page too; "-": standard output
   std::string version;    // for the JSON head

@@ -433,6 +433,23 @@ int Run(int argc, char** argv) {
               "", ""));
   feedline_option->needs(feedline_length_option)->excludes(convert_option);
   feedline_length_option->needs(feedline_option);
+  CLI::Option* stack_scan_flag =
+      app.add_flag("--stack-scan", options.stack_scan,
+                   "Print each design's stacking distance scan instead of its sweep: the gain of "
+                   "a stack (--stack beams, 2 by default, --stack-direction) over one beam, where "
+                   "it stands (--ground, --height), at spacings of 0.5 to 3 wavelengths, the best "
+                   "spacing at the band's centre and across the band, and DL6WU's rule of thumb "
+                   "from the beam's -3 dB beamwidth; with --csv one row per spacing and point")
+          ->excludes(json_flag)
+          ->excludes(svg_option)
+          ->excludes(overlay_flag)
+          ->excludes(s1p_option)
+          ->excludes(nec_option)
+          ->excludes(check_nec_flag)
+          ->excludes(convert_option)
+          ->excludes(match_option)
+          ->excludes(cut_sheet_flag)
+          ->excludes(stack_spacing_option);
   app.add_option("-j,--jobs", options.jobs, "Designs analysed at once (default: all cores)")
       ->check(PositiveWhole("designs"))
       ->type_name("N");
@@ -455,6 +472,14 @@ int Run(int argc, char** argv) {
     if (stack_spacing_option->count() > 0) options.surroundings.stack_spacing = stack_spacing;
     if (stack_direction_option->count() > 0) {
       options.surroundings.stack_direction = qyx::StackDirectionNamed(stack_direction);
+    }
+    if (stack_scan_flag->count() > 0 && z0_option->count() > 0) {
+      throw CLI::ValidationError("--z0", "has no effect with --stack-scan, which shows no SWR");
+    }
+    if (options.stack_scan && options.surroundings.stack_count &&
+        *options.surroundings.stack_count < 2) {
+      throw CLI::ValidationError("--stack", "is the number of beams the scan stacks: 2 to " +
+                                                std::to_string(qyx::kMostStackedBeams));
     }
     if (const std::string fault = qyx::SurroundingsRequestFault(options.surroundings);
         !fault.empty()) {

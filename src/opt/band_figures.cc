@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "array/feed_impedance.h"
+#include "array/ground_point.h"
 #include "array/pattern_figures.h"
 #include "construction/feed_match.h"
 #include "model/band_values.h"
@@ -56,10 +57,25 @@ std::optional<Complex> AtTheLineOf(const Complex& z, const MatchNetwork* match, 
 }  // namespace
 
 BandFigures SweepBandFigures(const YagiDesign& design, float Z0, SweepState& sweep,
-                             const MatchNetwork* match, AnalysisModel model) {
+                             const MatchNetwork* match, AnalysisModel model, const Ground& ground,
+                             const Stack& stack) {
   const BandValues band = DeriveBandValues(design.FreqLow, design.FreqHigh);
   const SweepFrequencies freq = SweepFrequenciesOf(design.FreqLow, band.FreqStep);
   Accumulator acc;
+  if (!ground.IsFree() || !stack.IsSingle()) {
+    for (int p = 1; p <= kSweepPoints; ++p) {
+      GroundArray array;
+      if (!SolveGroundArray(design, freq(p), ground, stack, sweep, array)) return BandFigures{};
+      const GroundFigures g = ComputeGroundFigures(array);
+      if (!std::isfinite(g.peak_gain_dbi) || !std::isfinite(g.fb_db) || !std::isfinite(g.fr_db)) {
+        return BandFigures{};
+      }
+      const std::complex<double>& feed = array.feed.front();
+      const Complex z{static_cast<float>(feed.real()), static_cast<float>(feed.imag())};
+      acc.Add(g.peak_gain_dbi, g.fb_db, g.fr_db, z, AtTheLineOf(z, match, freq(p)), Z0);
+    }
+    return acc.Done(kSweepPoints);
+  }
   SweepRun points(design, freq, sweep, model);
   for (int p = 1; p <= kSweepPoints; ++p) {
     if (points.Point(p) == PointOutcome::kFailed) return BandFigures{};

@@ -14,6 +14,7 @@
 #include "nec/nec_output.h"
 #include "model/analysis_model.h"
 #include "model/model.h"
+#include "model/surroundings.h"
 
 namespace qyx {
 
@@ -33,9 +34,16 @@ struct BandFigures {
 // must have its angle tables built (BuildAngleTables) and is overwritten.
 // With a `match`, the SWR is that of the line through it (the feed's R and X
 // stay the feed's own).
+//
+// Over a ground or as a stack (`ground` not free, `stack` of more than one
+// beam) each point's figures are those of the beam there
+// (array/ground_point.h): the gain the lobe's peak in the plane of the boom,
+// at the take-off angle, F/B and F/R at that elevation, the feed that of
+// the lowest beam; in the specified model, whatever `model` says.
 BandFigures SweepBandFigures(const YagiDesign& design, float Z0, SweepState& sweep,
                              const MatchNetwork* match = nullptr,
-                             AnalysisModel model = kDefaultAnalysisModel);
+                             AnalysisModel model = kDefaultAnalysisModel,
+                             const Ground& ground = {}, const Stack& stack = {});
 
 // The same figures from a nec2c run's points (forward, rear, the strongest
 // rear direction of the two cuts, the input impedance).

@@ -26,6 +26,7 @@
 #include <CLI/CLI.hpp>
 
 #include "analysis/design_analysis.h"
+#include "analysis/ground_analysis.h"
 #include "design/toml_design.h"
 #include "io/output_files.h"
 #include "io/shown_text.h"
@@ -389,11 +390,42 @@ int main(int argc, char** argv) {
                "Read a NEC-2 deck's or .maa file's ground as free space, with a warning, instead "
                "of refusing the start design");
 
+  std::string ground, height, stack_spacing, stack_direction;
+  int stack_count = 1;
+  CLI::Option* ground_option = app.add_option(
+      "--ground", ground,
+      "Judge the beam over this ground, its gain the lobe's peak at the take-off angle: "
+      "'perfect', a real ground ('very-good', 'average', 'poor', 'sea', 'fresh-water'), or "
+      "'free'; default: the start design's [ground], else free space (no NEC check over ground yet)");
+  CLI::Option* height_option = app.add_option(
+      "--height", height,
+      "The boom's height above the ground, with its unit ('12m'; a bare number in the design's unit)")
+      ->type_name("LENGTH");
+  CLI::Option* stack_option =
+      app.add_option("--stack", stack_count, "Judge a stack of this many identical beams (1 to 8)")
+          ->check(CLI::Range(1, qyx::kMostStackedBeams))
+          ->type_name("N");
+  CLI::Option* stack_spacing_option =
+      app.add_option("--stack-spacing", stack_spacing, "The stack's spacing from boom to boom")
+          ->type_name("LENGTH");
+  CLI::Option* stack_direction_option =
+      app.add_option("--stack-direction", stack_direction, "'vertical' (the default) or 'horizontal'")
+          ->check(CLI::IsMember({std::string("vertical"), std::string("horizontal")}))
+          ->type_name("DIRECTION");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e);
     return code == 0 ? kExitMet : kExitBadInput;
+  }
+  qyx::SurroundingsRequest surroundings;
+  if (ground_option->count() > 0) surroundings.ground = ground;
+  if (height_option->count() > 0) surroundings.height = height;
+  if (stack_option->count() > 0) surroundings.stack_count = stack_count;
+  if (stack_spacing_option->count() > 0) surroundings.stack_spacing = stack_spacing;
+  if (stack_direction_option->count() > 0) {
+    surroundings.stack_direction = qyx::StackDirectionNamed(stack_direction);
   }
   auto bad = [](const std::string& message) {
     std::cerr << "qyx-opt: " << qyx::ShownText(message) << "\n";
@@ -448,6 +480,23 @@ int main(int argc, char** argv) {
     std::cerr << "qyx-opt: " << input << ": warning: " << w << "\n";
   }
   if (!load_error.empty()) return bad(load_error);
+  if (const std::string e = qyx::SurroundingsRequestFault(surroundings); !e.empty()) return bad(e);
+  {
+    std::string e;
+    if (!qyx::SurroundingsOf(details, surroundings, options.search.ground, options.search.stack, e)) {
+      return bad(e);
+    }
+  }
+  const bool placed = !options.search.ground.IsFree() || !options.search.stack.IsSingle();
+  if (placed && (!model.empty() || details.model) &&
+      (model.empty() ? details.ModelOrDefault() : *qyx::AnalysisModelNamed(model)) ==
+          qyx::AnalysisModel::kCalibrated) {
+    return bad("over ground and in stacks the figures are the specified model's: use --model specified");
+  }
+  if (placed && (!front.empty() || !tolerance.empty())) {
+    return bad(std::string(!front.empty() ? "--front" : "--tolerance") +
+               " is not yet taken over ground or in stacks");
+  }
   options.search.model =
       model.empty() ? details.ModelOrDefault() : *qyx::AnalysisModelNamed(model);
   if (options.search.model == qyx::AnalysisModel::kCalibrated &&

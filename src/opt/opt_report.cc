@@ -1,5 +1,7 @@
 #include "opt/opt_report.h"
 
+#include "analysis/ground_analysis.h"
+
 #include <cstdio>
 #include <string>
 
@@ -54,6 +56,10 @@ std::string OptimiseReport(const OptimiseResult& r, const std::string& input,
   }
   if (r.model == AnalysisModel::kCalibrated) {
     s += "QYX's model: " + std::string(kCalibratedLabel) + ", not the specified model\n";
+  }
+  if (!r.ground.IsFree() || !r.stack.IsSingle()) {
+    s += "Judged " + SurroundingsText(r.ground, r.stack, unit) +
+         ": the gain is the lobe's peak at the take-off angle, F/B and F/R at that elevation\n";
   }
   s += "Goals in QYX's model: " + GoalsLine(r.goals) + "\n";
   if (r.start_nec) s += "Goals in NEC:         " + GoalsLine(r.nec_goals) + "\n";

@@ -61,6 +61,12 @@ bool StartInNec(SearchRun& run, const YagiDesign& start, const YagiDesign& origi
     result.nec_note = "NEC check skipped (--no-nec): the figures are QYX's model only";
     return false;
   }
+  if (!options.search.ground.IsFree() || !options.search.stack.IsSingle()) {
+    result.nec_note =
+        "NEC check skipped: the optimiser does not yet run nec2c over ground or in stacks; the "
+        "figures are QYX's model only (check the result with qyx-batch --check-nec)";
+    return false;
+  }
   std::string message;
   result.start_nec = run.Nec(start, &message, &result.start_nec_points);
   if (result.start_nec && result.start_nec->ok) {
@@ -106,6 +112,8 @@ void Judge(SearchRun& run, const std::vector<double>& x, SweepState& sweep,
 OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options) {
   OptimiseResult result;
   result.model = options.search.model;
+  result.ground = options.search.ground;
+  result.stack = options.search.stack;
   result.start = start;
   result.design = start;
   Layout layout;

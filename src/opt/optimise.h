@@ -113,6 +113,10 @@ struct SearchOptions {
   int threads = 0;                // 0: every core
   // The model of QYX's sweeps; the NEC check and polish are nec2c's.
   AnalysisModel model = kDefaultAnalysisModel;
+  // Where the beam stands: its figures are those over this ground and of
+  // this stack (SweepBandFigures); free space and one beam by default.
+  Ground ground;
+  Stack stack;
 };
 
 // The nec2c runs of the polishes and their checks unless asked otherwise.
@@ -153,6 +157,8 @@ struct OptimiseResult {
   YagiDesign design{};  // the best found, every value as the design file stores it
   Goals goals;          // on QYX's figures
   AnalysisModel model = kDefaultAnalysisModel;  // of QYX's figures
+  Ground ground;  // where QYX's figures were taken (SearchOptions)
+  Stack stack;
   Goals nec_goals;      // on NEC's (the start's NEC figures where unset)
   BandFigures start_qyx, result_qyx;
   std::optional<BandFigures> start_nec, result_nec;

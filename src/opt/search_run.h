@@ -76,7 +76,8 @@ class SearchRun {
 
   BandFigures Sweep(const YagiDesign& d, SweepState& sweep) {
     ++evaluations_;
-    return SweepBandFigures(d, options_.goals.Z0, sweep, network(), options_.search.model);
+    return SweepBandFigures(d, options_.goals.Z0, sweep, network(), options_.search.model,
+                            options_.search.ground, options_.search.stack);
   }
 
   // nec2c's points of `d`; `stride` thins the sweep (see NecDeck). The

@@ -8,6 +8,7 @@
 
 #include "construction/feed_line.h"
 #include "design/length_units.h"
+#include "analysis/ground_analysis.h"
 #include "export/band_table.h"
 #include "io/float_text.h"
 #include "model/analysis_model.h"
@@ -96,6 +97,7 @@ bool HasPattern(const PointFigures& p) { return Computed(p) && !p.LevelE.empty()
 
 // One pattern drawn in the polar plots, with what its figures line says.
 struct PolarTrace {
+  const DesignAnalysis* analysis;
   const PointFigures* point;
   std::string name;  // the design's name, then the point's frequency
   std::size_t path_length;  // the design's name within `name`
@@ -108,12 +110,14 @@ std::vector<PolarTrace> PolarTraces(std::span<const PlottedDesign> designs) {
   if (designs.size() == 1) {
     for (std::size_t n = 0; n < kPlottedPoints.size(); ++n) {
       const PointFigures& p = designs[0].analysis->points[kPlottedPoints[n] - 1];
-      traces.push_back({&p, "point " + std::to_string(p.PointNo) + ", " + MHz(p.Freq), 0, stroke(n)});
+      traces.push_back({designs[0].analysis, &p, "point " + std::to_string(p.PointNo) + ", " + MHz(p.Freq),
+                        0, stroke(n)});
     }
   } else {
     for (std::size_t i = 0; i < designs.size(); ++i) {
       const PointFigures& p = designs[i].analysis->points[kMiddlePoint - 1];
-      traces.push_back({&p, designs[i].name + ", " + MHz(p.Freq), designs[i].name.size(), stroke(i)});
+      traces.push_back({designs[i].analysis, &p, designs[i].name + ", " + MHz(p.Freq),
+                        designs[i].name.size(), stroke(i)});
     }
   }
   return traces;
@@ -151,13 +155,16 @@ void PolarGrid(PlotCanvas& canvas, PlotPoint c, const PlotOptions& options) {
 
 // Each ring's level on the ring itself, at the first angle (nearest the
 // forward direction, right side first) where it covers no curve, label or
-// the arrow; a ring with no such place goes unlabelled.
-void RingLabels(PlotCanvas& canvas, PlotPoint c, const PlotOptions& options) {
+// the arrow, no farther than `widest_deg` from it; a ring with no such
+// place goes unlabelled.
+void RingLabels(PlotCanvas& canvas, PlotPoint c, const PlotOptions& options,
+                double widest_deg = 180) {
   for (const double ring : kRingsDb) {
     const std::string label = (ring == 0 ? std::string("0") : FixedText(ring, 0)) + " dB";
     const double r = kPolarRadius * PolarRadiusShare(ring, options.scale);
     for (int k = 1; k <= 2 * kRingLabelPlaces; ++k) {
       const double angle = (k % 2 ? 1 : -1) * ((k + 1) / 2) * (180.0 / kRingLabelPlaces);
+      if (std::fabs(angle) > widest_deg) break;
       const PlotPoint p = Polar(c, r, angle);
       const Box box = canvas.TextBox(p.x, p.y + kCentreBaseline, label, kRingLabel);
       if (canvas.Free(box)) {
@@ -240,6 +247,234 @@ double PolarPlot(PlotCanvas& canvas, const std::vector<PolarTrace>& traces, Plot
     y += kFiguresLine;
   }
   return y;
+}
+
+// Over ground: the elevation pattern in the plane of the boom on the upper
+// half of a polar plot, the ground along its diameter, forward to the right,
+// straight up at the top and the rear to the left, each trace's take-off
+// angle marked by a dashed line to the rim; and beside it the pattern
+// around the horizon at each trace's take-off angle, forward at the top as
+// in the E and H plots. Each plot's levels in dB relative to the strongest
+// it draws; the figures under them in dBi.
+constexpr double kGroundStepDeg = 0.5;
+constexpr const char* kGroundColour = "#6b4a2b";
+constexpr double kGroundOverhang = 22;  // the ground line past the rim
+constexpr double kGroundTitleRoom = 40;
+constexpr double kHatchStep = 14;
+constexpr double kHatchLength = 8;
+
+// The point at `radius` and elevation `elevation_deg`, 0 forward (to the
+// right) over the top to 180 (the rear, to the left).
+PlotPoint Elevated(PlotPoint c, double radius, double elevation_deg) {
+  return {c.x + radius * std::cos(Radians(elevation_deg)),
+          c.y - radius * std::sin(Radians(elevation_deg))};
+}
+
+struct GroundTrace {
+  const PolarTrace* trace;
+  const GroundPointFigures* figures;  // null: the point has none
+  std::vector<double> elevation;      // dBi, 0 to 180 by kGroundStepDeg
+  std::vector<double> azimuth;        // dBi, 0 to 360 by kGroundStepDeg, at the take-off angle
+};
+
+std::vector<GroundTrace> GroundTraces(const std::vector<PolarTrace>& traces) {
+  std::vector<GroundTrace> out;
+  for (const PolarTrace& t : traces) {
+    GroundTrace g{&t, nullptr, {}, {}};
+    const DesignAnalysis& a = *t.analysis;
+    const std::optional<GroundPointFigures>& f = a.over_ground[t.point->PointNo - 1];
+    if (Computed(*t.point) && f) {
+      g.figures = &*f;
+      g.elevation = ElevationPattern(a.design, t.point->Freq, a.ground, a.stack, kGroundStepDeg);
+      g.azimuth = AzimuthPattern(a.design, t.point->Freq, a.ground, a.stack, f->takeoff_deg,
+                                 kGroundStepDeg);
+    }
+    out.push_back(std::move(g));
+  }
+  return out;
+}
+
+double Strongest(const std::vector<GroundTrace>& traces, std::vector<double> GroundTrace::*levels) {
+  double strongest = -HUGE_VAL;
+  for (const GroundTrace& g : traces) {
+    for (const double v : g.*levels) {
+      if (std::isfinite(v)) strongest = std::max(strongest, v);
+    }
+  }
+  return strongest;
+}
+
+// One sample of a pattern as a level below `reference`; a zero power
+// (-inf dB, or NaN) sits on the floor.
+double Below(double dbi, double reference) { return std::isfinite(dbi) ? dbi - reference : -HUGE_VAL; }
+
+// Returns the baseline below the last figures line.
+double ElevationPlot(PlotCanvas& canvas, const std::vector<GroundTrace>& traces, PlotPoint c,
+                     const PlotOptions& options) {
+  canvas.Text(c.x, c.y - kPolarRadius - kGroundTitleRoom + 4,
+              "Elevation over ground, in the plane of the boom", kSectionTitle);
+  const Stroke grid{"#d0d0d0", 0.8};
+  for (int deg = 0; deg <= 180; deg += kAngleLabelStepDeg) {
+    canvas.Line(c, Elevated(c, kPolarRadius, deg), grid);
+    if (deg == 0 || deg == 180) continue;
+    const PlotPoint l = Elevated(c, kPolarRadius + kAngleLabelGap, deg);
+    canvas.Text(l.x, l.y + kCentreBaseline, std::to_string(deg) + "\u00B0", kAngleLabel);
+  }
+  for (const double ring : kRingsDb) {
+    std::vector<PlotPoint> arc;
+    const double r = kPolarRadius * PolarRadiusShare(ring, options.scale);
+    for (int k = 0; k <= 180; ++k) arc.push_back(Elevated(c, r, k));
+    canvas.Polyline(arc, ring == 0 ? Stroke{"#808080", 1.2} : Stroke{"#c0c0c0", 0.8}, false);
+  }
+  // The ground, hatched below its line, the directions named at its ends.
+  const double left = c.x - kPolarRadius - kGroundOverhang;
+  const double right = c.x + kPolarRadius + kGroundOverhang;
+  canvas.Line({left, c.y}, {right, c.y}, Stroke{kGroundColour, 2.5});
+  for (double x = left + kHatchStep / 2; x < right; x += kHatchStep) {
+    canvas.Line({x, c.y}, {x - kHatchLength, c.y + kHatchLength}, Stroke{kGroundColour, 1});
+  }
+  canvas.Obstacle(Box{left, c.y - 2, right, c.y + kHatchLength + 1});
+  // Under the ground, where no lobe goes.
+  const double under = c.y + kHatchLength + 16;
+  canvas.Text(right, under, "forward 0\u00B0", TextStyle{12, Anchor::kEnd, true});
+  canvas.Text(left, under, "rear 180\u00B0", TextStyle{12, Anchor::kStart, true});
+  canvas.Text(c.x, under, "ground", TextStyle{12, Anchor::kMiddle, false, kGroundColour});
+
+  const double reference = Strongest(traces, &GroundTrace::elevation);
+  bool drawn = false;
+  for (const GroundTrace& g : traces) {
+    if (g.elevation.empty()) continue;
+    std::vector<PlotPoint> path;
+    for (std::size_t k = 0; k < g.elevation.size(); ++k) {
+      path.push_back(Elevated(
+          c, kPolarRadius * PolarRadiusShare(Below(g.elevation[k], reference), options.scale),
+          static_cast<double>(k) * kGroundStepDeg));
+    }
+    canvas.Polyline(path, g.trace->stroke, true);
+    // The take-off angle, from the centre to past the rim.
+    Stroke mark = g.trace->stroke;
+    mark.width = 1.2;
+    mark.dash = "5 3";
+    canvas.Line(c, Elevated(c, kPolarRadius + 8, g.figures->takeoff_deg), mark);
+    drawn = true;
+  }
+  // The middle trace's take-off angle named outside the rim.
+  const GroundTrace* named = nullptr;
+  if (!traces[traces.size() / 2].elevation.empty()) named = &traces[traces.size() / 2];
+  for (const GroundTrace& g : traces) {
+    if (named == nullptr && !g.elevation.empty()) named = &g;
+  }
+  // Outside the rim at that angle, as near as it is clear of the angle
+  // labels and curves; the figures line below says it in any case.
+  if (named != nullptr) {
+    const double takeoff = named->figures->takeoff_deg;
+    const std::string label = "take-off " + FixedText(takeoff, kAngleDecimals) + "\u00B0";
+    const TextStyle style{12, takeoff <= 90 ? Anchor::kStart : Anchor::kEnd, true,
+                          named->trace->stroke.colour, true};
+    for (double out = 10; out <= 70; out += 6) {
+      const PlotPoint at = Elevated(c, kPolarRadius + out, takeoff);
+      const double x = at.x + (takeoff <= 90 ? 2 : -2);
+      if (canvas.Free(canvas.TextBox(x, at.y, label, style))) {
+        canvas.Text(x, at.y, label, style);
+        break;
+      }
+    }
+  }
+  RingLabels(canvas, c, options, 80);  // above the ground
+  if (!drawn) canvas.Text(c.x, c.y - kPolarRadius / 2, "no pattern computed", kNote);
+
+  double y = c.y + kHatchLength + 16 + kFiguresLine + 6;
+  const double text_left = c.x - kFiguresHalfWidth;
+  const double room = 2 * kFiguresHalfWidth - kSampleLength - kSampleGap;
+  for (const GroundTrace& g : traces) {
+    Stroke sample = g.trace->stroke;
+    sample.width = kSampleWidth;
+    canvas.Line({text_left, y - kCentreBaseline}, {text_left + kSampleLength, y - kCentreBaseline}, sample);
+    const double text_x = text_left + kSampleLength + kSampleGap;
+    std::string line = g.trace->name + ": ";
+    if (g.figures == nullptr) {
+      line += "failed, not drawn";
+    } else {
+      line += Figure(g.figures->peak_gain_dbi, kFigureDecimals) + " dBi at " +
+              Figure(g.figures->takeoff_deg, kAngleDecimals) + "\u00B0, -3 dB " +
+              Figure(g.figures->elevation_bw_deg, kAngleDecimals) + "\u00B0";
+    }
+    canvas.Text(text_x, y, canvas.FittedPath(line, g.trace->path_length, kFigures, room), kFigures);
+    y += kFiguresLine;
+  }
+  return y;
+}
+
+double AzimuthPlot(PlotCanvas& canvas, const std::vector<GroundTrace>& traces, PlotPoint c,
+                   const PlotOptions& options) {
+  canvas.Text(c.x, c.y - kPolarRadius - kPolarTitleRoom + 18, "Azimuth at the take-off angle",
+              kSectionTitle);
+  PolarGrid(canvas, c, options);
+  const double reference = Strongest(traces, &GroundTrace::azimuth);
+  bool drawn = false;
+  for (const GroundTrace& g : traces) {
+    if (g.azimuth.empty()) continue;
+    std::vector<PlotPoint> path;
+    for (std::size_t k = 0; k < g.azimuth.size(); ++k) {
+      path.push_back(Polar(
+          c, kPolarRadius * PolarRadiusShare(Below(g.azimuth[k], reference), options.scale),
+          static_cast<double>(k) * kGroundStepDeg));
+    }
+    canvas.Polyline(path, g.trace->stroke, true);
+    drawn = true;
+  }
+  RingLabels(canvas, c, options);
+  if (!drawn) canvas.Text(c.x, c.y + kPolarRadius / 2, "no pattern computed", kNote);
+
+  double y = c.y + kPolarRadius + kFiguresGap;
+  const double left = c.x - kFiguresHalfWidth;
+  const double room = 2 * kFiguresHalfWidth - kSampleLength - kSampleGap;
+  for (const GroundTrace& g : traces) {
+    Stroke sample = g.trace->stroke;
+    sample.width = kSampleWidth;
+    canvas.Line({left, y - kCentreBaseline}, {left + kSampleLength, y - kCentreBaseline}, sample);
+    std::string line = g.trace->name + ": ";
+    if (g.figures == nullptr) {
+      line += "failed, not drawn";
+    } else {
+      line += "F/B " + Figure(g.figures->fb_db, kFigureDecimals) + " dB, F/R " +
+              Figure(g.figures->fr_db, kFigureDecimals) + " dB at " +
+              Figure(g.figures->takeoff_deg, kAngleDecimals) + "\u00B0";
+    }
+    canvas.Text(left + kSampleLength + kSampleGap, y,
+                canvas.FittedPath(line, g.trace->path_length, kFigures, room), kFigures);
+    y += kFiguresLine;
+  }
+  return y;
+}
+
+// The section's bottom: where the next one may start.
+double GroundSection(PlotCanvas& canvas, const std::vector<PolarTrace>& traces, double top,
+                     const PlotOptions& options, bool overlay) {
+  // Where the beams stand, when they all stand alike.
+  auto where = [](const DesignAnalysis& a) { return SurroundingsText(a.ground, a.stack, *a.details.unit); };
+  const std::string first = where(*traces.front().analysis);
+  const bool alike = std::all_of(traces.begin(), traces.end(),
+                                 [&](const PolarTrace& t) { return where(*t.analysis) == first; });
+  canvas.Text(kHalfWidth, top + 18,
+              canvas.Fitted(!alike ? std::string("The beams over their grounds")
+                            : (overlay ? "The beams " : "The beam ") + first,
+                            kSectionTitle, kSvgWidth - 2 * kMargin),
+              kSectionTitle);
+  const std::vector<GroundTrace> ground = GroundTraces(traces);
+  const double rows_top = top + 30;
+  const PlotPoint elevation_centre{kPolarCentreX[0], rows_top + kGroundTitleRoom + kPolarRadius + 20};
+  const PlotPoint azimuth_centre{kPolarCentreX[1], rows_top + kPolarTitleRoom + kPolarRadius};
+  const double bottom = std::max(ElevationPlot(canvas, ground, elevation_centre, options),
+                                 AzimuthPlot(canvas, ground, azimuth_centre, options));
+  return bottom;
+}
+
+// Whether the picture has the plots over ground: every design stands over
+// a ground.
+bool OverGround(std::span<const PlottedDesign> designs) {
+  return std::all_of(designs.begin(), designs.end(),
+                     [](const PlottedDesign& d) { return !d.analysis->ground.IsFree(); });
 }
 
 // The band's edges, or the swept frequencies where those are all there is.
@@ -529,6 +764,7 @@ SvgDrawing DrawPlots(std::span<const PlottedDesign> designs, const PlotOptions& 
     const PlotPoint centre{kPolarCentreX[plane], polar_top + kPolarTitleRoom + kPolarRadius};
     polar_bottom = std::max(polar_bottom, PolarPlot(canvas, traces, centre, plane == 0, options, single));
   }
+  if (OverGround(designs)) polar_bottom = GroundSection(canvas, traces, polar_bottom + kMargin, options, !single);
   const double charts_top = polar_bottom + kMargin;
   Charts(canvas, designs, options, charts_top);
   const double smith_top = charts_top + 2 * kChartCellHeight;

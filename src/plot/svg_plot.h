@@ -6,6 +6,12 @@
 //   from it; the first, middle and last sweep points of one design, or the
 //   middle point of each design of an overlay; beside each plot the peak
 //   gain, F/B, worst rear ratio and -3 dB beamwidth of every trace;
+// - over ground, a row more: the elevation pattern in the plane of the boom
+//   on the upper half of a polar plot, the ground line along its diameter,
+//   forward to the right, each trace's take-off angle marked; and the
+//   pattern around the horizon at each trace's take-off angle, forward at
+//   the top; under them the peak gain over ground, take-off angle,
+//   elevation beamwidth, and F/B and F/R there;
 // - the forward gain, and F/B with the worst rear ratio, each against
 //   frequency on an axis scaled to its own range;
 // - the SWR on the reference impedance against frequency with the 2:1 line,

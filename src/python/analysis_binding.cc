@@ -24,15 +24,19 @@
 #include <complex>
 #include <condition_variable>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "analysis/design_analysis.h"
+#include "analysis/ground_analysis.h"
+#include "array/ground_point.h"
 #include "design/length_units.h"
 #include "model/analysis_model.h"
 #include "python/bindings.h"
+#include "python/surroundings.h"
 
 namespace py = pybind11;
 
@@ -54,6 +58,14 @@ struct PyResult {
   std::string report;
   std::vector<std::string> warnings;
   std::string model;  // "specified", or "calibrated to NEC-2"
+  // Where it was analysed, and its figures there: None in free space with
+  // one beam, stack_gain_db None for one beam.
+  Ground ground;
+  Stack stack;
+  std::string where;
+  py::object peak_gain_dbi = py::none(), takeoff_deg = py::none(), elevation_bw_deg = py::none();
+  py::object ground_fb_db = py::none(), ground_fr_db = py::none(), ground_feed_z = py::none();
+  py::object ground_swr = py::none(), stack_gain_db = py::none();
 };
 
 }  // namespace
@@ -121,6 +133,47 @@ py::object LengthsPerElement(const YagiDesign& d, const ElementVec& inches, cons
   return Frozen(std::move(array));
 }
 
+// One float per point of the figures over the ground, NaN where a point has
+// none (it failed) or `figure` gives none.
+template <typename Figure>
+py::object PerGroundPoint(const DesignAnalysis& a, Figure figure) {
+  py::array_t<float> values(kSweepPoints);
+  auto v = values.mutable_unchecked<1>();
+  for (int p = 0; p < kSweepPoints; ++p) {
+    const std::optional<GroundPointFigures>& g = a.over_ground[p];
+    const std::optional<float> f = g ? figure(*g) : std::nullopt;
+    v(p) = f ? *f : kNaN;
+  }
+  return Frozen(std::move(values));
+}
+
+void AddOverGround(const DesignAnalysis& a, PyResult& r) {
+  r.ground = a.ground;
+  r.stack = a.stack;
+  r.where = SurroundingsText(a.ground, a.stack, *a.details.unit);
+  if (!a.InSurroundings()) return;
+  using G = GroundPointFigures;
+  r.peak_gain_dbi = PerGroundPoint(a, [](const G& g) { return std::optional<float>(g.peak_gain_dbi); });
+  r.takeoff_deg = PerGroundPoint(a, [](const G& g) { return std::optional<float>(g.takeoff_deg); });
+  r.elevation_bw_deg = PerGroundPoint(a, [](const G& g) { return g.elevation_bw_deg; });
+  r.ground_fb_db = PerGroundPoint(a, [](const G& g) { return std::optional<float>(g.fb_db); });
+  r.ground_fr_db = PerGroundPoint(a, [](const G& g) { return std::optional<float>(g.fr_db); });
+  r.ground_swr = PerGroundPoint(a, [](const G& g) { return g.swr; });
+  if (!a.stack.IsSingle()) r.stack_gain_db = PerGroundPoint(a, [](const G& g) { return g.stack_gain_db; });
+  const int beams = std::max(a.stack.count, 1);
+  py::array_t<std::complex<float>> feed({kSweepPoints, beams});
+  auto z = feed.mutable_unchecked<2>();
+  for (int p = 0; p < kSweepPoints; ++p) {
+    const std::optional<GroundPointFigures>& g = a.over_ground[p];
+    for (int b = 0; b < beams; ++b) {
+      z(p, b) = g && b < static_cast<int>(g->feed.size())
+                    ? std::complex<float>(g->feed[b].re, g->feed[b].im)
+                    : std::complex<float>(kNaN, kNaN);
+    }
+  }
+  r.ground_feed_z = Frozen(std::move(feed));
+}
+
 // Needs the GIL.
 PyResult ResultOf(const DesignAnalysis& a, const PyDesign& design) {
   if (!a.ok()) throw Failure(a.error, "", design.file);
@@ -186,6 +239,7 @@ PyResult ResultOf(const DesignAnalysis& a, const PyDesign& design) {
   r.warnings = a.warnings;
   r.model = a.model == AnalysisModel::kCalibrated ? std::string(kCalibratedLabel)
                                                   : std::string(AnalysisModelName(a.model));
+  AddOverGround(a, r);
   return r;
 }
 
@@ -214,10 +268,18 @@ DesignAnalysis Analysed(const PyDesign& d, const AnalysisOptions& options) {
   return AnalyseDesign(d.design, NameOf(d), options, d.details);
 }
 
-PyResult Analyse(const PyDesign& design, std::optional<double> z0,
+// The design where the keywords put it.
+PyDesign Placed(const PyDesign& design, const PlaceKeywords& place) {
+  PyDesign placed = design;
+  ApplyPlace(placed.details, place);
+  return placed;
+}
+
+PyResult Analyse(const PyDesign& given, std::optional<double> z0,
                  const std::optional<std::string>& model, const std::optional<std::string>& feedline,
-                 const py::object& feedline_length) {
+                 const py::object& feedline_length, const PlaceKeywords& place) {
   const AnalysisOptions options = OptionsOf(z0, model, feedline, feedline_length);
+  const PyDesign design = Placed(given, place);
   DesignAnalysis a;
   {
     py::gil_scoped_release unlocked;
@@ -226,17 +288,90 @@ PyResult Analyse(const PyDesign& design, std::optional<double> z0,
   return ResultOf(a, design);
 }
 
+// A frequency a pattern is asked at: the band centre by default.
+float PatternFrequency(const PyResult& r, std::optional<double> freq_mhz) {
+  if (!freq_mhz) return static_cast<float>(r.freq_mid);
+  const float f = static_cast<float>(*freq_mhz);
+  if (!(f > 0) || !std::isfinite(f)) throw py::value_error("freq_mhz must be a frequency above 0");
+  return f;
+}
+
+void CheckStep(double step_deg, double most) {
+  if (!(step_deg >= 0.01 && step_deg <= most)) {
+    throw py::value_error("step_deg must be from 0.01 to " + std::to_string(static_cast<int>(most)) +
+                          " degrees");
+  }
+}
+
+py::array_t<double> Doubles(const std::vector<double>& values) {
+  py::array_t<double> array(static_cast<py::ssize_t>(values.size()));
+  std::copy(values.begin(), values.end(), array.mutable_data());
+  array.attr("flags").attr("writeable") = false;
+  return array;
+}
+
+py::array_t<double> Angles(std::size_t count, double step_deg) {
+  std::vector<double> angles(count);
+  for (std::size_t k = 0; k < count; ++k) angles[k] = static_cast<double>(k) * step_deg;
+  return Doubles(angles);
+}
+
+// The gain in the plane of the boom, elevation 0 (forward, along the
+// ground) over the top to 180 (the rear).
+py::tuple ElevationPatternOf(const PyResult& r, std::optional<double> freq_mhz, double step_deg) {
+  CheckStep(step_deg, 90.0);
+  const float f = PatternFrequency(r, freq_mhz);
+  std::vector<double> gains;
+  {
+    py::gil_scoped_release unlocked;
+    gains = ElevationPattern(r.design.design, f, r.ground, r.stack, step_deg);
+  }
+  if (gains.empty()) throw py::value_error("the model has no solution at that frequency");
+  return py::make_tuple(Angles(gains.size(), step_deg), Doubles(gains));
+}
+
+// The gain around the horizon at one elevation: the take-off angle at that
+// frequency unless given.
+py::tuple AzimuthPatternOf(const PyResult& r, std::optional<double> freq_mhz,
+                           std::optional<double> elevation_deg, double step_deg) {
+  CheckStep(step_deg, 180.0);
+  const float f = PatternFrequency(r, freq_mhz);
+  if (elevation_deg && !(*elevation_deg >= 0.0 && *elevation_deg <= 90.0)) {
+    throw py::value_error("elevation_deg must be from 0 to 90 degrees");
+  }
+  std::vector<double> gains;
+  {
+    py::gil_scoped_release unlocked;
+    double elevation = elevation_deg.value_or(0.0);
+    if (!elevation_deg) {
+      auto sweep = std::make_unique<SweepState>();
+      GroundArray array;
+      if (SolveGroundArray(r.design.design, f, r.ground, r.stack, *sweep, array)) {
+        elevation = ComputeGroundFigures(array).takeoff_deg;
+        gains = AzimuthPattern(r.design.design, f, r.ground, r.stack, elevation, step_deg);
+      }
+    } else {
+      gains = AzimuthPattern(r.design.design, f, r.ground, r.stack, elevation, step_deg);
+    }
+  }
+  if (gains.empty()) throw py::value_error("the model has no solution at that frequency");
+  return py::make_tuple(Angles(gains.size(), step_deg), Doubles(gains));
+}
+
 // The designs are analysed on worker threads and converted here in their
 // order as they arrive: at most a few analyses per worker wait to be
 // converted at any time. Signals are looked at every kSignalPoll, however
 // fast the results come, and a Ctrl-C ends the batch (the designs in hand
 // are finished, no other is begun) with a KeyboardInterrupt whose `results`
 // are those converted, of the designs before the first one not done.
-std::vector<PyResult> AnalyseMany(const std::vector<PyDesign>& designs, std::optional<double> z0,
+std::vector<PyResult> AnalyseMany(const std::vector<PyDesign>& given, std::optional<double> z0,
                                   std::optional<int> jobs, const std::optional<std::string>& model,
                                   const std::optional<std::string>& feedline,
-                                  const py::object& feedline_length) {
+                                  const py::object& feedline_length, const PlaceKeywords& place) {
   const AnalysisOptions options = OptionsOf(z0, model, feedline, feedline_length);
+  std::vector<PyDesign> designs;
+  designs.reserve(given.size());
+  for (const PyDesign& d : given) designs.push_back(Placed(d, place));
   if (jobs && *jobs < 1) throw py::value_error("jobs must be at least 1");
   const std::size_t count = designs.size();
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -382,24 +517,86 @@ void BindAnalysis(py::module_& m) {
       .def_readonly("warnings", &PyResult::warnings, "what is almost certainly a typing error in the design")
       .def_readonly("model", &PyResult::model,
                     "the model of the figures: \"specified\", or \"calibrated to NEC-2\"")
+      .def_readonly("where", &PyResult::where,
+                    "where the beam was analysed: \"in free space\", \"over average ground "
+                    "(permittivity 13, conductivity 0.005 S/m) at 12 m\", ...")
+      .def_property_readonly(
+          "ground", [](const PyResult& r) { return GroundDict(r.ground, *r.design.details.unit); },
+          "the ground it was analysed over, as Design.ground gives it; None in free space")
+      .def_property_readonly(
+          "stack", [](const PyResult& r) { return StackDict(r.stack, *r.design.details.unit); },
+          "the stack it was analysed as, as Design.stack gives it; None for one beam")
+      .def_readonly("peak_gain_dbi", &PyResult::peak_gain_dbi,
+                    "the lobe's peak in the plane of the boom over the ground (the stack's), dBi; "
+                    "None in free space with one beam")
+      .def_readonly("takeoff_deg", &PyResult::takeoff_deg, "the peak's elevation, degrees")
+      .def_readonly("elevation_bw_deg", &PyResult::elevation_bw_deg,
+                    "between the elevations where the lobe is 3 dB down; NaN where it does not "
+                    "fall that far on one side")
+      .def_readonly("ground_fb_db", &PyResult::ground_fb_db,
+                    "F/B at the take-off elevation: the model's weakest figure over ground")
+      .def_readonly("ground_fr_db", &PyResult::ground_fr_db,
+                    "forward over the worst of the rear half at the take-off elevation")
+      .def_readonly("ground_feed_z", &PyResult::ground_feed_z,
+                    "complex64[19, beams], ohms, each beam's feed impedance there, the lowest "
+                    "beam first")
+      .def_readonly("ground_swr", &PyResult::ground_swr,
+                    "the SWR of the lowest beam's line there (through the design's match)")
+      .def_readonly("stack_gain_db", &PyResult::stack_gain_db,
+                    "the stack's peak over one beam's at the same place; None for one beam")
+      .def("elevation_pattern", &ElevationPatternOf, py::arg("freq_mhz") = py::none(),
+           py::arg("step_deg") = 1.0,
+           "(elevation_deg, gain_dbi), float64 arrays: the gain in the plane of the boom "
+           "where the beam was analysed, at elevations 0, step, ..., 180 degrees (0 forward "
+           "along the ground, 90 straight up, past 90 the rear); at freq_mhz, any frequency, "
+           "default freq_mid.")
+      .def("azimuth_pattern", &AzimuthPatternOf, py::arg("freq_mhz") = py::none(),
+           py::arg("elevation_deg") = py::none(), py::arg("step_deg") = 1.0,
+           "(azimuth_deg, gain_dbi), float64 arrays: the gain around the horizon at "
+           "azimuths 0 (forward), step, ..., 360 degrees, at elevation_deg (default: the "
+           "take-off angle at that frequency; 0 in free space); at freq_mhz, default freq_mid.")
       .def("__repr__", [](py::handle self) {
         if (!HoldsValue(self, typeid(PyResult))) return NeverInitialisedRepr(self);
         const PyResult& r = self.cast<const PyResult&>();
         return "<qyx.Result of " + py::repr(py::cast(r.design)).cast<std::string>() + ">";
       });
 
-  m.def("analyse", &Analyse, py::arg("design"), py::arg("z0") = py::none(),
-        py::arg("model") = py::none(), py::arg("feedline") = py::none(),
-        py::arg("feedline_length") = py::none(),
+  m.def("analyse",
+        [](const PyDesign& design, std::optional<double> z0, const std::optional<std::string>& model,
+           const std::optional<std::string>& feedline, const py::object& feedline_length,
+           py::object ground, py::object height, py::object stack, py::object stack_spacing,
+           py::object stack_direction) {
+          return Analyse(design, z0, model, feedline, feedline_length,
+                         {ground, height, stack, stack_spacing, stack_direction});
+        },
+        py::arg("design"), py::arg("z0") = py::none(), py::arg("model") = py::none(),
+        py::arg("feedline") = py::none(), py::arg("feedline_length") = py::none(),
+        py::kw_only(), py::arg("ground") = py::none(), py::arg("height") = py::none(),
+        py::arg("stack") = py::none(), py::arg("stack_spacing") = py::none(),
+        py::arg("stack_direction") = py::none(),
         "The 19-point sweep of a design; z0 (ohms) is the reference of the SWR (default: the "
         "line of the design's match, else 50). model: "
         "\"specified\" or \"calibrated\" (calibrated to NEC-2); default: the one the design's "
         "file names, else the specified model. feedline (a cable: \"RG-213\", \"LMR-400\", "
         "...) and feedline_length (\"30m\", \"100ft\", or a number of metres) run a line to "
-        "the shack in place of the design's own [feedline].");
-  m.def("analyse_many", &AnalyseMany, py::arg("designs"), py::arg("z0") = py::none(),
+        "the shack in place of the design's own [feedline]. ground (\"free\", \"perfect\", a named "
+        "ground or (permittivity, conductivity)), height, stack, stack_spacing (numbers in the "
+        "design's units or lengths with their unit, \"12m\") and stack_direction put the beam "
+        "elsewhere than the design says, as qyx-batch's options of those names do.");
+  m.def("analyse_many",
+        [](const std::vector<PyDesign>& designs, std::optional<double> z0, std::optional<int> jobs,
+           const std::optional<std::string>& model, const std::optional<std::string>& feedline,
+           const py::object& feedline_length, py::object ground, py::object height,
+           py::object stack, py::object stack_spacing, py::object stack_direction) {
+          return AnalyseMany(designs, z0, jobs, model, feedline, feedline_length,
+                             {ground, height, stack, stack_spacing, stack_direction});
+        },
+        py::arg("designs"), py::arg("z0") = py::none(),
         py::arg("jobs") = py::none(), py::arg("model") = py::none(),
-        py::arg("feedline") = py::none(), py::arg("feedline_length") = py::none(),
+        py::arg("feedline") = py::none(), py::arg("feedline_length") = py::none(), py::kw_only(),
+        py::arg("ground") = py::none(), py::arg("height") = py::none(),
+        py::arg("stack") = py::none(), py::arg("stack_spacing") = py::none(),
+        py::arg("stack_direction") = py::none(),
         "analyse() of every design, on `jobs` threads (default: every core) with the GIL "
         "released; the results in the order given. Ctrl-C raises KeyboardInterrupt, whose "
         "`results` are those of the designs before the first one not done.");

@@ -25,6 +25,7 @@
 #include "model/band_values.h"
 #include "python/bindings.h"
 #include "python/design_files.h"
+#include "python/surroundings.h"
 #include "records/format.h"
 
 namespace py = pybind11;
@@ -317,6 +318,14 @@ void Write(const PyDesign& p, const FilePath& named, bool overwrite) {
                       "it .toml, or write with_feedline(None)",
                   "", path);
   }
+  if ((!p.details.ground.IsFree() || !p.details.stack.IsSingle()) &&
+      KindOf(path) != DesignKind::kToml) {
+    // Nor is a beam over its ground or in its stack stored in free space.
+    throw Failure(path + ": the design stands " +
+                      (p.details.ground.IsFree() ? "in a stack" : "over ground") +
+                      ", which only a TOML design holds: name it .toml",
+                  "", path);
+  }
   {
     py::gil_scoped_release unlocked;
     const std::string bytes = DesignFileBytes(p.design, KindOf(path), why, p.details);
@@ -398,13 +407,20 @@ void BindDesign(py::module_& m) {
       "not change once made; replace() gives a changed copy.")
       .def(py::init([](std::string label, double freq_low, double freq_high, std::string feed,
                        std::optional<double> line_zo, std::optional<int> driven,
-                       std::vector<PyElement> elements, std::string units) {
-             return Build(Fields{std::move(label), freq_low, freq_high, std::move(feed), line_zo,
-                                 driven, std::move(elements), std::move(units)});
+                       std::vector<PyElement> elements, std::string units, py::object ground,
+                       py::object height, py::object stack, py::object stack_spacing,
+                       py::object stack_direction) {
+             PyDesign p = Build(Fields{std::move(label), freq_low, freq_high, std::move(feed),
+                                       line_zo, driven, std::move(elements), std::move(units)});
+             ApplyPlace(p.details, {ground, height, stack, stack_spacing, stack_direction});
+             return p;
            }),
            py::kw_only(), py::arg("label") = "", py::arg("freq_low"), py::arg("freq_high"),
            py::arg("feed") = kPhased, py::arg("line_zo") = py::none(),
-           py::arg("driven") = py::none(), py::arg("elements"), py::arg("units") = "in")
+           py::arg("driven") = py::none(), py::arg("elements"), py::arg("units") = "in",
+           py::arg("ground") = py::none(), py::arg("height") = py::none(),
+           py::arg("stack") = py::none(), py::arg("stack_spacing") = py::none(),
+           py::arg("stack_direction") = py::none())
       .def_static("read", &Read, py::arg("path"), py::kw_only(), py::arg("band") = py::none(),
                   py::arg("ignore_ground") = false,
                   "Reads a design file, fixed-column, TOML, a NEC-2 deck or a .maa file (told\n"
@@ -423,7 +439,9 @@ void BindDesign(py::module_& m) {
            "file (the one it was read from included) is replaced only with\n"
            "overwrite=True.")
       .def("replace",
-           [](const PyDesign& p, const py::kwargs& changes) {
+           [](const PyDesign& p, const py::kwargs& given) {
+             py::dict changes = py::dict(given);
+             const PlaceKeywords place = TakePlaceKeywords(changes);
              py::dict fields = FieldsDict(FieldsOf(p.design, *p.details.unit));
              for (const auto& [key, value] : changes) {
                const bool units = py::str(key).cast<std::string>() == "units";
@@ -448,10 +466,14 @@ void BindDesign(py::module_& m) {
                                        ": replace() keeps the match, which no longer fits");
                }
              }
+             changed.details.ground = p.details.ground;
+             changed.details.stack = p.details.stack;
+             ApplyPlace(changed.details, place);
              return changed;
            },
            "A copy with the given fields (label, freq_low, freq_high, feed, line_zo, driven, "
-           "elements) changed, checked as a new design; elements in the design's units.")
+           "elements; ground, height, stack, stack_spacing, stack_direction) changed, checked as "
+           "a new design; elements and lengths in the design's units.")
       .def("in_units",
            [](const PyDesign& p, const std::string& units) {
              PyDesign q = p;
@@ -563,6 +585,16 @@ void BindDesign(py::module_& m) {
           "...) and its length, a str with its unit (\"30m\", \"100ft\") or a number of "
           "metres; with_feedline(None) leaves the line out. Written to a TOML design's "
           "[feedline].")
+      .def_property_readonly(
+          "ground", [](const PyDesign& p) { return GroundDict(p.details.ground, *p.details.unit); },
+          "Where the beam stands, as the TOML design's [ground] table gives it: {\"kind\": "
+          "\"perfect\", a named ground or \"real\", \"height\": in the design's units, and a "
+          "real ground's \"permittivity\" and \"conductivity\" (S/m)}; None in free space.")
+      .def_property_readonly(
+          "stack", [](const PyDesign& p) { return StackDict(p.details.stack, *p.details.unit); },
+          "The stack of identical beams fed in phase, as the TOML design's [stack] table gives "
+          "it: {\"count\", \"spacing\" (boom to boom, in the design's units), \"direction\": "
+          "\"vertical\" or \"horizontal\"}; None for one beam.")
       .def_property_readonly("label", [](const PyDesign& p) { return LabelString(p.design); })
       .def_property_readonly("freq_low", [](const PyDesign& p) { return FieldsOf(p.design).freq_low; })
       .def_property_readonly("freq_high", [](const PyDesign& p) { return FieldsOf(p.design).freq_high; })
@@ -611,18 +643,28 @@ void BindDesign(py::module_& m) {
                                              FieldsDict(FieldsOf(d, *p.details.unit)),
                                              py::cast(FilePath{p.file}), boom, match,
                                              p.details.feed_gap);
-            // A design without a line to the shack keeps the six items it had
-            // before lines; one with a line adds it.
-            if (!p.details.feedline) return state;
-            const Feedline& line = *p.details.feedline;
-            return py::tuple(state + py::make_tuple(py::make_tuple(
-                                         std::string(line.cable->name), line.length,
-                                         line.unit ? std::string(line.unit->key) : std::string())));
+            // A design without a line to the shack and in free space keeps
+            // the six items it had before lines; one with a line adds it; one
+            // over ground or in a stack adds the line (or None), its ground
+            // and its stack.
+            py::object line = py::none();
+            if (p.details.feedline) {
+              const Feedline& l = *p.details.feedline;
+              line = py::make_tuple(std::string(l.cable->name), l.length,
+                                    l.unit ? std::string(l.unit->key) : std::string());
+            }
+            const bool placed = !p.details.ground.IsFree() || !p.details.stack.IsSingle();
+            if (!placed && !p.details.feedline) return state;
+            if (!placed) return py::tuple(state + py::make_tuple(line));
+            return py::tuple(state + py::make_tuple(line,
+                                                    GroundDict(p.details.ground, *p.details.unit),
+                                                    StackDict(p.details.stack, *p.details.unit)));
           },
           [](const py::tuple& state) {
             // Four items before designs held a match, five before they held a
-            // feed gap, six before a line to the shack.
-            if (state.size() < 4 || state.size() > 7) {
+            // feed gap, six before a line to the shack, seven before their
+            // ground and stack.
+            if (state.size() < 4 || state.size() > 9 || state.size() == 8) {
               throw std::runtime_error("not the state of a qyx.Design");
             }
             PyDesign p = py::type::of<PyDesign>()(**state[1].cast<py::dict>()).cast<PyDesign>();
@@ -700,7 +742,7 @@ void BindDesign(py::module_& m) {
               }
               p.details.feed_gap = gap;
             }
-            if (state.size() == 7 && !state[6].is_none()) {
+            if (state.size() >= 7 && !state[6].is_none()) {
               const auto [cable, length, unit] =
                   state[6].cast<std::tuple<std::string, float, std::string>>();
               Feedline line;
@@ -714,6 +756,20 @@ void BindDesign(py::module_& m) {
                 throw Failure("[feedline] " + *fault, "feedline.length");
               }
               p.details.feedline = line;
+            }
+            // The ground and stack by the checks of the keywords.
+            if (state.size() == 9) {
+              if (!(state[7].is_none() || py::isinstance<py::dict>(state[7])) ||
+                  !(state[8].is_none() || py::isinstance<py::dict>(state[8]))) {
+                throw std::runtime_error("not the state of a qyx.Design");
+              }
+              try {
+                ApplyPlace(p.details, PlaceOfDicts(state[7], state[8]));
+              } catch (const py::cast_error&) {
+                throw std::runtime_error("not the state of a qyx.Design");
+              } catch (const py::error_already_set&) {  // a key left out
+                throw std::runtime_error("not the state of a qyx.Design");
+              }
             }
             return p;
           }))

@@ -201,6 +201,21 @@ int Threads(const OptimiseOptions& o) {
                               : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// A design over its ground or in its stack is judged there, as qyx-opt
+// judges it; what the optimiser cannot yet do there is refused.
+void PlaceOf(const PyDesign& start, OptimiseOptions& o, const char* refused) {
+  o.search.ground = start.details.ground;
+  o.search.stack = start.details.stack;
+  if (o.search.ground.IsFree() && o.search.stack.IsSingle()) return;
+  if (refused != nullptr) {
+    throw py::value_error(std::string(refused) + " is not yet taken over ground or in stacks");
+  }
+  if (o.search.model == AnalysisModel::kCalibrated) {
+    throw py::value_error("over ground and in stacks the figures are the specified model's: "
+                          "use model=\"specified\"");
+  }
+}
+
 PyOptimiseResult OptimiseFromPython(const PyDesign& start, const py::kwargs& kw) {
   const OptimiseRequest request = RequestOf(kw, false);
   if (const std::string e = CannotOptimiseMatch(start.details.match); !e.empty()) {
@@ -209,6 +224,7 @@ PyOptimiseResult OptimiseFromPython(const PyDesign& start, const py::kwargs& kw)
   OptimiseOptions o = request.options;
   o.geometry.unit = start.details.unit;
   o.goals.network = start.details.match;
+  PlaceOf(start, o, request.tolerance_mm > 0 ? "tolerance" : nullptr);
   std::atomic<bool> stop{false};
   o.stop = &stop;
   struct Run {
@@ -259,6 +275,7 @@ std::vector<PyOptimiseResult> FrontFromPython(const PyDesign& start,
   }
   o.geometry.unit = start.details.unit;
   o.goals.network = start.details.match;
+  PlaceOf(start, o, "the front");
   // Each point is checked in NEC; polished only when nec_runs asks, as
   // qyx-opt --front does.
   if (!kw.contains("nec_runs")) o.nec.polish_runs = -1;

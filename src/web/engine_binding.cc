@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,7 @@
 
 #include "analysis/design_analysis.h"
 #include "analysis/design_warnings.h"
+#include "analysis/ground_analysis.h"
 #include "chars/number_chars.h"
 #include "construction/cut_sheet.h"
 #include "construction/hairpin_sizing.h"
@@ -186,6 +188,24 @@ std::string DesignJson(const YagiDesign& d, const DesignDetails& details, const 
   }
   if (details.model) {
     j += ",\"analysis\":{\"model\":" + JsonString(std::string(AnalysisModelName(*details.model))) + "}";
+  }
+  // Where the beam stands, by the keys of the TOML design's [ground] and
+  // [stack]; neither in free space with one beam.
+  if (!details.ground.IsFree()) {
+    const Ground& g = details.ground;
+    j += ",\"ground\":{";
+    if (g.kind == GroundKind::kPerfect || !g.name.empty()) {
+      j += "\"kind\":" + JsonString(g.kind == GroundKind::kPerfect ? "perfect" : g.name);
+    } else {
+      j += "\"permittivity\":" + ShortestFloatText(g.permittivity) +
+           ",\"conductivity\":" + ShortestFloatText(g.conductivity);
+    }
+    j += ",\"height\":" + length(g.height) + "}";
+  }
+  if (!details.stack.IsSingle()) {
+    const Stack& st = details.stack;
+    j += ",\"stack\":{\"count\":" + std::to_string(st.count) + ",\"spacing\":" + length(st.spacing) +
+         ",\"direction\":" + JsonString(StackDirectionName(st.direction)) + "}";
   }
   j += ",\"elements\":[";
   const bool by_position = given ? given->positions : positions;
@@ -431,6 +451,20 @@ std::string PointJson(const PointFigures& p) {
          BitsJson(p.BeamwidthH) + "," + BitsJson(line_r) + "," + BitsJson(line_x) + line + "]";
 }
 
+// A point's figures over its ground or of its stack, as the bits of each
+// float in the order engine.js's overGroundOf reads them, each beam's feed
+// impedance last; null where the point has none.
+std::string OverGroundJson(const std::optional<GroundPointFigures>& g) {
+  if (!g) return "null";
+  std::string j = "[" + BitsJson(g->peak_gain_dbi) + "," + BitsJson(g->takeoff_deg) + "," +
+                  BitsJson(g->elevation_bw_deg) + "," + BitsJson(g->fb_db) + "," + BitsJson(g->fr_db) +
+                  "," + BitsJson(g->swr) + "," + BitsJson(g->stack_gain_db) + ",[";
+  for (std::size_t b = 0; b < g->feed.size(); ++b) {
+    j += (b ? "," : "") + BitsJson(g->feed[b].re) + "," + BitsJson(g->feed[b].im);
+  }
+  return j + "]]";
+}
+
 DesignAnalysis AnalyseGiven(const GivenDesign& g, const std::string& name, float z0, bool levels) {
   AnalysisOptions options;
   options.Z0 = z0;
@@ -560,7 +594,36 @@ const char* qyx_analyse(const char* toml, int size, float z0, int keep_levels, d
   j += ",\"model\":" + JsonString(std::string(AnalysisModelName(a.model)));
   j += ",\"feedline\":" +
        (a.feedline ? JsonString(FeedlineText(*a.feedline, *a.details.unit)) : std::string("null"));
+  j += ",\"where\":" + JsonString(SurroundingsText(a.ground, a.stack, *a.details.unit));
+  if (a.InSurroundings()) {
+    // What the model's limits over ground call for: the analysis's warnings
+    // beyond the design's own.
+    const std::vector<std::string> own = DesignWarnings(a.design);
+    std::string notes;
+    for (const std::string& w : a.warnings) {
+      if (std::find(own.begin(), own.end(), w) != own.end()) continue;
+      notes += (notes.empty() ? "" : ",") + JsonString(w);
+    }
+    j += ",\"groundNotes\":[" + notes + "]";
+    j += ",\"overGround\":[";
+    for (int n = 0; n < kSweepPoints; ++n) j += (n ? "," : "") + OverGroundJson(a.over_ground[n]);
+    j += "]";
+  }
   return Return(j + "}");
+}
+
+const char* qyx_elevation(const char* toml, int size, float mhz, double step_deg, const char* name) {
+  const GivenDesign g = ReadGiven(toml, size, name);
+  if (!g.error_json.empty()) return Return(g.error_json);
+  if (!std::isfinite(mhz) || !(mhz > 0)) return Return(ErrorJson("a frequency must be a number of MHz above 0"));
+  if (!(step_deg >= 0.1 && step_deg <= 10)) return Return(ErrorJson("the step must be 0.1 to 10 degrees"));
+  const std::vector<double> gains =
+      ElevationPattern(g.read.design, mhz, g.read.details.ground, g.read.details.stack, step_deg);
+  std::string j = "{\"dbi\":[";
+  for (std::size_t k = 0; k < gains.size(); ++k) {
+    j += (k ? "," : "") + (std::isfinite(gains[k]) ? JsonNumber(gains[k]) : std::string("null"));
+  }
+  return Return(j + "]}");
 }
 
 const float* qyx_levels() { return &g_levels[0][0][0]; }

@@ -54,6 +54,11 @@ const char* qyx_point(const char* toml, int size, float z0, float mhz, double ba
 // The levels of the last qyx_point, dB: [E, H][angle step].
 const float* qyx_point_levels();
 
+// The design's elevation pattern at `mhz` where its [ground] and [stack]
+// put it, in the plane of the boom: {dbi}, the gain at elevations 0,
+// step_deg, ..., 180 degrees (0 forward, 90 straight up, past 90 the rear).
+const char* qyx_elevation(const char* toml, int size, float mhz, double step_deg, const char* name);
+
 // One of the texts of WebText: {text}; the sweep's texts and the NEC-2 deck
 // over band_low to band_high MHz where both are numbers, as with
 // qyx_analyse, the design's own files and the cut sheet in its own band.

@@ -125,6 +125,43 @@ TEST_F(SvgPlotTest, EveryExampleOnEitherScaleIsLegible) {
   }
 }
 
+// Over ground the picture adds the elevation and azimuth plots, as
+// legible as the rest: a low and a high beam, a stack, on either scale.
+TEST_F(SvgPlotTest, OverGroundTheElevationAndAzimuthPlotsAreLegible) {
+  struct Case {
+    const char* name;
+    const char* ground;
+    const char* height;
+    int stack;
+  };
+  for (const Case& c : {Case{"5el-20m.yag", "perfect", "20m", 1}, Case{"3el-20m.yag", "average", "8m", 1},
+                        Case{"12el-2m.yag", "poor", "6m", 2}, Case{"35el-2m.yag", "sea", "30m", 1}}) {
+    for (const PolarScale scale : {PolarScale::kLinear, PolarScale::kArrl}) {
+      SCOPED_TRACE(std::string(c.name) + " over " + c.ground + " " + PolarScaleName(scale));
+      AnalysisOptions options;
+      options.keep_levels = true;
+      options.surroundings.ground = c.ground;
+      options.surroundings.height = c.height;
+      if (c.stack > 1) {
+        options.surroundings.stack_count = c.stack;
+        options.surroundings.stack_spacing = "2.5m";
+      }
+      const DesignAnalysis a =
+          AnalyseDesign((SourceDir() / "examples" / c.name).string(), options);
+      ASSERT_TRUE(a.ok()) << a.error;
+      const SvgDrawing drawing = DrawOne(a, scale);
+      ExpectLegible(drawing, "ground.png");
+      bool elevation = false, azimuth = false, takeoff = false;
+      for (const PlacedText& t : drawing.texts) {
+        elevation = elevation || t.text == "Elevation over ground, in the plane of the boom";
+        azimuth = azimuth || t.text == "Azimuth at the take-off angle";
+        takeoff = takeoff || t.text.starts_with("take-off ");
+      }
+      EXPECT_TRUE(elevation && azimuth && takeoff);
+    }
+  }
+}
+
 TEST_F(SvgPlotTest, OverlayDrawsEachDesignInItsColourNamedInTheLegend) {
   const DesignAnalysis a = Example("5el-20m.yag");
   const DesignAnalysis b = Example("3el-20m.yag");

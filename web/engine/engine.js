@@ -93,7 +93,7 @@ function designToml(design) {
   // matches its feed to the line, the line to the shack, and the model it
   // is analysed in; each key
   // as the page holds it.
-  for (const table of ['boom', 'match', 'feedline', 'analysis']) {
+  for (const table of ['boom', 'match', 'feedline', 'analysis', 'ground', 'stack']) {
     const value = design[table];
     if (value === undefined || value === null) continue;
     put(`[${table}]`, { table, field: table });
@@ -182,6 +182,27 @@ function floatOf(bits) {
   if (bits === null) return null;
   bitView.setUint32(0, bits);
   return bitView.getFloat32(0);
+}
+
+// A point's figures over its ground or of its stack as the C++ side sends
+// them (null for a point that has none): the bits of each figure, null
+// where it is not defined, each beam's feed impedance last.
+function overGroundOf(f) {
+  if (f === null) return null;
+  const [peak, takeoff, elevationBw, fb, fr, swr, stackGain, feeds] = f;
+  const feed = [];
+  for (let b = 0; b + 1 < feeds.length; b += 2) feed.push({ r: floatOf(feeds[b]), x: floatOf(feeds[b + 1]) });
+  return {
+    peakGainDbi: floatOf(peak),
+    takeoffDeg: floatOf(takeoff),
+    elevationBwDeg: floatOf(elevationBw),
+    fbDb: floatOf(fb),
+    frDb: floatOf(fr),
+    swr: floatOf(swr),
+    stackGainDb: floatOf(stackGain),
+    feed,
+    bits: { peak, takeoff, elevationBw, fb, fr, swr, stackGain, feeds },
+  };
 }
 
 // A point as the C++ side sends it: failed, then the bits of each figure
@@ -363,7 +384,23 @@ function makeEngine(core) {
         model: result.model,
         // "30 m of RG-213 (50 ohms, velocity factor 0.66)", or null.
         feedline: result.feedline,
+        // Where the beam was analysed ("in free space", "over average ground (...) at 12 m");
+        // over a ground or as a stack each point's figures there (null for a failed point),
+        // and what the model's limits there call for.
+        where: result.where,
+        overGround: result.overGround ? result.overGround.map(overGroundOf) : null,
+        groundNotes: result.groundNotes ?? [],
       };
+    },
+
+    // The gain (dBi) of the design in the plane of its boom where its [ground] and [stack] put
+    // it, at `mhz`: elevations 0, step, ..., 180 degrees (0 forward, 90 straight up, past 90
+    // the rear), null where the power is zero.
+    elevation(design, mhz, { step = 1 } = {}) {
+      const result = onDesign(design, (toml) =>
+        call('qyx_elevation', [], [toml], [Number(mhz), Number(step)], nameOf(design)),
+      );
+      return result.dbi.map((dbi, k) => ({ elevationDeg: k * step, dbi }));
     },
 
     // One point of the design at `mhz`, any frequency (the band's or not):

@@ -22,6 +22,7 @@ import { local } from './locale.js';
 import { pageWords } from './wording.js';
 import { buildReport } from './report.js';
 import { loadExamples } from './examples-menu.js';
+import { GroundPanel } from './ground.js';
 
 const $ = id => document.getElementById(id);
 const studio = {
@@ -217,6 +218,7 @@ function update(kind) {
   showSweepCaption();
   studio.match.draw(design, kind);
   studio.feedline.draw(design, kind, a?.feedline);
+  studio.ground.draw(design, a, { index, scale: studio.scale });
   const warnings = a?.warnings ?? [];
   $('warnings').hidden = warnings.length === 0;
   $('warning-list').replaceChildren(...warningItems(warnings));
@@ -655,6 +657,12 @@ async function start() {
       if (!refusal) studio.editor.clearAllErrors();
       return refusal;
     },
+    message: messageOf,
+  });
+  studio.ground = new GroundPanel($('ground-section'), $('polar-elevation'), {
+    propose: (d, { preview }) => propose(d, { preview }),
+    endPreview: () => studio.store.endPreview(),
+    elevation: (d, mhz, options) => studio.engine.elevation(d, mhz, options),
     message: messageOf,
   });
   studio.examples = loadExamples($('example-select'));
