@@ -172,18 +172,28 @@ void ArrayFactors(const GroundArray& a, const float* u, int n, std::vector<Phaso
       const std::size_t m = static_cast<std::size_t>(b) * a.N + i;
       const double x = a.x[m];
       const Phasor I = a.current[m];
-      if (row == nullptr) {
-        for (int k = 0; k < n; ++k) out[k] += I * std::polar(1.0, kWaveNumber * x * u[k]);
-        continue;
-      }
+      // The kernel's floats, on every path alike: the phase rounded to
+      // float, its cosine and sine, each times the amplitude.
       const float D = static_cast<float>(kWaveNumber * x);
       const float phase = static_cast<float>(std::arg(I));
       const float A = static_cast<float>(std::abs(I));
+      if (row == nullptr) {
+        for (int k = 0; k < n; ++k) {
+          const float psi_k = static_cast<float>(double{D} * u[k] + phase);
+          const float cos_k = static_cast<float>(std::cos(double{psi_k}));
+          const float sin_k = static_cast<float>(std::sin(double{psi_k}));
+          out[k] +=
+              Phasor(static_cast<float>(double{cos_k} * A), static_cast<float>(double{sin_k} * A));
+        }
+        continue;
+      }
       const int redone = row(D, phase, A, u, n, psi.data(), re.data(), im.data(), redo.data());
       for (int r = 0; r < redone; ++r) {
         const int k = redo[r];
-        re[k] = static_cast<float>(A * std::cos(double{psi[k]}));
-        im[k] = static_cast<float>(A * std::sin(double{psi[k]}));
+        const float cos_k = static_cast<float>(std::cos(double{psi[k]}));
+        const float sin_k = static_cast<float>(std::sin(double{psi[k]}));
+        re[k] = static_cast<float>(double{cos_k} * A);
+        im[k] = static_cast<float>(double{sin_k} * A);
       }
       for (int k = 0; k < n; ++k) out[k] += Phasor(re[k], im[k]);
     }
@@ -285,15 +295,34 @@ std::vector<double> ForwardCut(const GroundArray& a) {
   return gain;
 }
 
-// The elevation of the cut's peak: the vertex of the parabola through the
-// highest step and its neighbours (in dB), or an end of the cut.
-double PeakElevation(const std::vector<double>& cut) {
-  const int top = static_cast<int>(std::max_element(cut.begin(), cut.end()) - cut.begin());
-  if (top == 0 || top == kCutSteps - 1) return top * kCutStepDeg;
-  const double l = Db(cut[top - 1]), c = Db(cut[top]), r = Db(cut[top + 1]);
+// The vertex of the parabola through three gains a step `step` apart about
+// the middle one, as an offset in steps from it (within half a step): in dB,
+// where a lobe is nearly a parabola, or in plain power where a neighbour is
+// a null (along the ground over it the gain is 0).
+double VertexOffset(double l, double c, double r) {
+  if (l > 0.0 && r > 0.0 && c > 0.0) {
+    l = Db(l);
+    c = Db(c);
+    r = Db(r);
+  }
   const double bend = l - 2.0 * c + r;
   const double offset = bend < 0.0 ? 0.5 * (l - r) / bend : 0.0;
-  return (top + std::clamp(offset, -0.5, 0.5)) * kCutStepDeg;
+  return std::clamp(offset, -0.5, 0.5);
+}
+
+// The elevation of the cut's peak: the vertex of the parabola through the
+// highest step and its neighbours, then again through the gains a quarter
+// of a degree either side of it (a beam high enough has a lobe only a degree
+// or two wide, its peak a degree off the ground), or an end of the cut.
+double PeakElevation(const GroundArray& a, const std::vector<double>& cut) {
+  const int top = static_cast<int>(std::max_element(cut.begin(), cut.end()) - cut.begin());
+  if (top == 0 || top == kCutSteps - 1) return top * kCutStepDeg;
+  const double first = (top + VertexOffset(cut[top - 1], cut[top], cut[top + 1])) * kCutStepDeg;
+  const double step = std::min({0.25, first / 2.0, (90.0 - first) / 2.0});
+  if (!(step > 0.0)) return first;
+  const double l = Gain(a, first - step, 0.0), c = Gain(a, first, 0.0),
+               r = Gain(a, first + step, 0.0);
+  return first + VertexOffset(l, c, r) * step;
 }
 
 // Where the cut first falls to `level` from the peak at `peak` toward the
@@ -534,7 +563,7 @@ double GroundGainDbi(const GroundArray& array, double elevation_deg, double azim
 GroundFigures ComputeGroundFigures(const GroundArray& a) {
   GroundFigures f;
   const std::vector<double> cut = ForwardCut(a);
-  f.takeoff_deg = a.kind == GroundKind::kFree ? 0.0 : PeakElevation(cut);
+  f.takeoff_deg = a.kind == GroundKind::kFree ? 0.0 : PeakElevation(a, cut);
   const double peak = Gain(a, f.takeoff_deg, 0.0);
   f.peak_gain_dbi = Db(peak);
   const double half = peak / 2.0;
