@@ -24,20 +24,62 @@ file(CREATE_LINK ${QYX_TOMLPP_INCLUDE}/toml++ ${QYX_WEB_TOML_DIR}/toml++ SYMBOLI
 
 # The core is built without C++ exceptions, as its hot loops should be; the
 # design readers catch their own.
-add_library(qyx_web_numeric STATIC ${QYX_WEB_NUMERIC_SOURCES})
+#
+# Two engines from the same sources: qyx-core.js, the scalar core for every
+# browser, and qyx-core-simd.js, whose lane files (*_simd128.cc) are built
+# with -msimd128 and whose core takes their four lanes (elements/lane_paths.h).
+# The SIMD build also catches C++ exceptions with WebAssembly's own
+# instructions (-fwasm-exceptions) where the scalar build goes through
+# JavaScript for every call that might throw: the design readers run about
+# twice as fast. A module with one instruction of either kind does not
+# validate where the browser lacks it, so the page chooses between the two
+# builds before it loads either (web/engine/engine.js). The numerical core,
+# which throws nothing, is compiled once for both but for the files that
+# choose and hold the lanes.
+qyx_sources(QYX_WEB_SIMD_SOURCES elements array)
+list(FILTER QYX_WEB_SIMD_SOURCES INCLUDE REGEX ".*_simd128\\.cc$")
+set_source_files_properties(${QYX_WEB_SIMD_SOURCES} PROPERTIES COMPILE_OPTIONS "-msimd128")
+set(QYX_WEB_SCALAR_NUMERIC_SOURCES ${QYX_WEB_NUMERIC_SOURCES})
+list(FILTER QYX_WEB_SCALAR_NUMERIC_SOURCES EXCLUDE REGEX ".*_simd128\\.cc$")
+# The files whose code differs between the two: the choice of path, and the
+# kernels' tables.
+set(QYX_WEB_PATH_SOURCES ${CMAKE_SOURCE_DIR}/src/elements/lane_paths.cc
+  ${CMAKE_SOURCE_DIR}/src/array/lane_kernels.cc)
+set(QYX_WEB_SHARED_NUMERIC_SOURCES ${QYX_WEB_SCALAR_NUMERIC_SOURCES})
+list(REMOVE_ITEM QYX_WEB_SHARED_NUMERIC_SOURCES ${QYX_WEB_PATH_SOURCES})
+
+add_library(qyx_web_numeric_shared OBJECT ${QYX_WEB_SHARED_NUMERIC_SOURCES})
+target_include_directories(qyx_web_numeric_shared PUBLIC ${CMAKE_SOURCE_DIR}/src)
+foreach(rest qyx_web_rest qyx_web_rest_simd)
+  add_library(${rest} OBJECT ${QYX_WEB_SOURCES})
+  target_include_directories(${rest} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_include_directories(${rest} SYSTEM PRIVATE ${QYX_WEB_TOML_DIR})
+endforeach()
+target_compile_options(qyx_web_rest PRIVATE -fexceptions)
+target_compile_options(qyx_web_rest_simd PRIVATE -fwasm-exceptions)
+
+add_library(qyx_web_numeric STATIC ${QYX_WEB_PATH_SOURCES} $<TARGET_OBJECTS:qyx_web_numeric_shared>)
 target_include_directories(qyx_web_numeric PUBLIC ${CMAKE_SOURCE_DIR}/src)
-add_executable(qyx-core ${QYX_WEB_SOURCES})
-target_include_directories(qyx-core PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_include_directories(qyx-core SYSTEM PRIVATE ${QYX_WEB_TOML_DIR})
-target_compile_options(qyx-core PRIVATE -fexceptions)
-target_link_libraries(qyx-core PRIVATE qyx_web_numeric)
+add_library(qyx_web_numeric_simd STATIC ${QYX_WEB_PATH_SOURCES} ${QYX_WEB_SIMD_SOURCES}
+  $<TARGET_OBJECTS:qyx_web_numeric_shared>)
+target_include_directories(qyx_web_numeric_simd PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_definitions(qyx_web_numeric_simd PRIVATE QYX_WASM_LANES)
+
 set(QYX_WEB_EXPORTS _qyx_read _qyx_check _qyx_analyse _qyx_levels _qyx_text _qyx_with_units
-  _qyx_nec_figures _qyx_size_match _malloc _free)
+  _qyx_nec_figures _qyx_size_match _qyx_lane_path _malloc _free)
 string(REPLACE ";" "," QYX_WEB_EXPORTS "${QYX_WEB_EXPORTS}")
-target_link_options(qyx-core PRIVATE -fexceptions
-  -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createQyxCore -sSINGLE_FILE=1
-  -sENVIRONMENT=web,worker -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=1
-  -sEXPORTED_FUNCTIONS=${QYX_WEB_EXPORTS}
-  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8)
-set_target_properties(qyx-core PROPERTIES SUFFIX ".js"
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/web/engine)
+add_executable(qyx-core $<TARGET_OBJECTS:qyx_web_rest>)
+target_link_libraries(qyx-core PRIVATE qyx_web_numeric)
+target_link_options(qyx-core PRIVATE -fexceptions)
+add_executable(qyx-core-simd $<TARGET_OBJECTS:qyx_web_rest_simd>)
+target_link_libraries(qyx-core-simd PRIVATE qyx_web_numeric_simd)
+target_link_options(qyx-core-simd PRIVATE -fwasm-exceptions)
+foreach(engine qyx-core qyx-core-simd)
+  target_link_options(${engine} PRIVATE
+    -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createQyxCore -sSINGLE_FILE=1
+    -sENVIRONMENT=web,worker -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=1
+    -sEXPORTED_FUNCTIONS=${QYX_WEB_EXPORTS}
+    -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8)
+  set_target_properties(${engine} PROPERTIES SUFFIX ".js"
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/web/engine)
+endforeach()

@@ -1,7 +1,7 @@
 // The elements' vector kernels, one set per instruction set, on plain arrays.
 // They are defined in the files built for that instruction set
-// (lane_kernels_avx2.cc, lane_kernels_avx512.cc) and called only on a processor
-// that has it; everything else reaches them through elements/lane_paths.h.
+// (lane_kernels_avx2.cc, lane_kernels_avx512.cc, lane_kernels_simd128.cc) and
+// called only on a processor that has it; everything else reaches them through elements/lane_paths.h.
 #ifndef QYX_ELEMENTS_LANE_KERNELS_H_
 #define QYX_ELEMENTS_LANE_KERNELS_H_
 
@@ -31,6 +31,9 @@ namespace avx2 {
 extern const ElementKernels kElementKernels;
 }
 namespace avx512 {
+extern const ElementKernels kElementKernels;
+}
+namespace simd128 {
 extern const ElementKernels kElementKernels;
 }
 

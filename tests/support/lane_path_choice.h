@@ -25,7 +25,7 @@ inline std::vector<LanePath> VectorPaths() {
 // The vector paths whose kernels this build holds, on any processor.
 inline std::vector<LanePath> BuiltVectorPaths() {
   std::vector<LanePath> paths;
-  for (const LanePath path : {LanePath::kAvx2, LanePath::kAvx512}) {
+  for (const LanePath path : {LanePath::kAvx2, LanePath::kAvx512, LanePath::kSimd128}) {
     if (lane_kernels::ElementKernelsFor(path) != nullptr) paths.push_back(path);
   }
   return paths;
