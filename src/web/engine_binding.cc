@@ -369,6 +369,7 @@ DesignAnalysis AnalyseGiven(const GivenDesign& g, const std::string& name, float
   AnalysisOptions options;
   options.Z0 = z0;
   options.keep_levels = levels;
+  options.report = false;  // the page shows the figures, not the console's lines
   return AnalyseDesign(g.read.design, name, options, g.read.details);
 }
 
