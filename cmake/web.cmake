@@ -83,3 +83,12 @@ foreach(engine qyx-core qyx-core-simd)
   set_target_properties(${engine} PROPERTIES SUFFIX ".js"
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/web/engine)
 endforeach()
+
+# The check of the SIMD build's vector sine and cosine against emscripten's C
+# library over every float they serve (bench/tools/sincos_range_check.cc),
+# run by node; built only when asked for.
+add_executable(qyx-sincos-check EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/tools/sincos_range_check.cc)
+target_compile_options(qyx-sincos-check PRIVATE -msimd128)
+target_link_libraries(qyx-sincos-check PRIVATE qyx_web_numeric_simd)
+target_link_options(qyx-sincos-check PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1)
+set_target_properties(qyx-sincos-check PROPERTIES SUFFIX ".js")
