@@ -45,7 +45,10 @@ inline std::string NotTestedHere(LanePath path) {
   if (std::find(here.begin(), here.end(), path) != here.end()) return {};
   const std::string name = LanePathName(path);
   return "the " + name + " path is built but not tested: this processor lacks " +
-         (path == LanePath::kAvx512 ? "AVX-512 (avx512f)" : "AVX2") + ", so its " + name +
+         (path == LanePath::kAvx512    ? "AVX-512 (avx512f)"
+          : path == LanePath::kSimd128 ? "WebAssembly's SIMD128"
+                                       : "AVX2") +
+         ", so its " + name +
          " kernels did not run";
 }
 
