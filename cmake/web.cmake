@@ -92,3 +92,23 @@ target_compile_options(qyx-sincos-check PRIVATE -msimd128)
 target_link_libraries(qyx-sincos-check PRIVATE qyx_web_numeric_simd)
 target_link_options(qyx-sincos-check PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1)
 set_target_properties(qyx-sincos-check PROPERTIES SUFFIX ".js")
+
+# The core's lane tests (tests/elements/lane_paths_test.cc,
+# tests/array/lane_paths_sweep_test.cc) on the SIMD build's core, run by node
+# as the test web.lanes-simd128; GoogleTest from Debian's googletest sources.
+set(QYX_GTEST_SOURCE /usr/src/googletest/googletest)
+if(EXISTS ${QYX_GTEST_SOURCE}/src/gtest-all.cc)
+  add_executable(qyx-lane-tests
+    ${CMAKE_SOURCE_DIR}/tests/elements/lane_paths_test.cc
+    ${CMAKE_SOURCE_DIR}/tests/array/lane_paths_sweep_test.cc
+    ${QYX_GTEST_SOURCE}/src/gtest-all.cc ${QYX_GTEST_SOURCE}/src/gtest_main.cc)
+  target_include_directories(qyx-lane-tests PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests
+    ${QYX_GTEST_SOURCE})
+  target_include_directories(qyx-lane-tests SYSTEM PRIVATE ${QYX_GTEST_SOURCE}/include)
+  target_compile_options(qyx-lane-tests PRIVATE -fwasm-exceptions)
+  target_link_libraries(qyx-lane-tests PRIVATE qyx_web_numeric_simd)
+  target_link_options(qyx-lane-tests PRIVATE -fwasm-exceptions -sENVIRONMENT=node -sSINGLE_FILE=1
+    -sALLOW_MEMORY_GROWTH=1)
+  set_target_properties(qyx-lane-tests PROPERTIES SUFFIX ".js"
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/build-web-tests)
+endif()

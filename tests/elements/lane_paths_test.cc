@@ -33,7 +33,7 @@ std::vector<float> RandomArguments(int n, int lowest) {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
     const std::uint32_t bits = static_cast<std::uint32_t>(state >> 32);
     const std::uint32_t exponent = 127 + lowest + (bits >> 23 & 0xff) % (9 - lowest);
-    x.push_back(std::bit_cast<float>((bits & 0x807fffffu) | exponent << 23));
+    x.push_back(__builtin_bit_cast(float, (bits & 0x807fffffu) | exponent << 23));
   }
   return x;
 }
@@ -95,8 +95,8 @@ std::string Where(LanePath path, float x) {
   for (int m = 0; m < n; ++m) {
     const float s = static_cast<float>(std::sin(double{x[m]}));
     const float c = static_cast<float>(std::cos(double{x[m]}));
-    if (std::bit_cast<std::uint32_t>(s) == std::bit_cast<std::uint32_t>(sin_x[m]) &&
-        std::bit_cast<std::uint32_t>(c) == std::bit_cast<std::uint32_t>(cos_x[m])) {
+    if (__builtin_bit_cast(std::uint32_t, s) == __builtin_bit_cast(std::uint32_t, sin_x[m]) &&
+        __builtin_bit_cast(std::uint32_t, c) == __builtin_bit_cast(std::uint32_t, cos_x[m])) {
       continue;
     }
     if (differing++ == 0) first = Where(path, x[m]);
@@ -137,8 +137,12 @@ INSTANTIATE_TEST_SUITE_P(EveryBuiltPath, BuiltVectorPath, ::testing::ValuesIn(Bu
 TEST_P(BuiltVectorPath, IsTestedWhereTheProcessorHasIt) {
   const LanePath path = GetParam();
   const std::string why = NotTestedHere(path);
-  if (const std::optional<bool> listed =
-          CpuInfoLists(path == LanePath::kAvx512 ? "avx512f" : "avx2")) {
+  // The x86 paths by the processor's list; SIMD128 is there wherever its
+  // build runs.
+  const std::optional<bool> listed =
+      path == LanePath::kSimd128 ? std::nullopt
+                                 : CpuInfoLists(path == LanePath::kAvx512 ? "avx512f" : "avx2");
+  if (listed) {
     EXPECT_EQ(why.empty(), *listed) << LanePathName(path) << ": " << (*listed ? "listed" : "not listed")
                                     << " in /proc/cpuinfo; " << (why.empty() ? "available" : why);
   }
@@ -238,7 +242,7 @@ TEST(LanePaths, MutualImpedancesAcrossLanesMatchMutualZ) {
     const Complex z = MutualZ(d[m], args);
     alone[m] = {z.re, z.im, args.u0, args.u1, args.u2};
   }
-  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  const auto bits = [](float v) { return __builtin_bit_cast(std::uint32_t, v); };
   for (const LanePath path : AvailableLanePaths()) {
     ASSERT_TRUE(UseLanePath(path));
     std::vector<MutualResult> across(d.size());
