@@ -5,7 +5,8 @@
 // bench/tools/plausible_beams.h and the varied designs of the sweep tests,
 // written by qyx-sample-designs), in headless chromium and in node alike.
 // Beyond qyx-batch's figures the two builds' whole analyses, both patterns
-// at every point included, are compared with each other.
+// at every point included, are compared with each other; and the same on the
+// examples and the first few hundred sample designs in the calibrated model.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -19,13 +20,17 @@ const batch = process.env.QYX_BATCH_BINARY;
 const sampler = process.env.QYX_SAMPLE_DESIGNS_BINARY;
 const kPlausible = 2000;
 const kVaried = 500;
+// The designs analysed in the calibrated model too (the examples first).
+const kCalibrated = 300;
 
 let scratch;
 let started;
 let page;
-// [{ name, text }] of every design, and qyx-batch's points of each by name.
+// [{ name, text }] of every design, and qyx-batch's points of each by name,
+// in the specified model and (for the first kCalibrated) in the calibrated.
 let designs;
 let native;
+let nativeCalibrated;
 
 before(async () => {
   assert.ok(batch, 'QYX_BATCH_BINARY names the native qyx-batch');
@@ -43,13 +48,19 @@ before(async () => {
       .sort()
       .map((name) => ({ name, dir: scratch })),
   ].map(({ name, dir }) => ({ name, dir, text: readFileSync(join(dir, name), 'latin1') }));
-  native = new Map();
-  for (const dir of [examplesDir, scratch]) {
-    const names = designs.filter((d) => d.dir === dir).map((d) => d.name);
-    const run = spawnSync(batch, ['--json', ...names], { cwd: dir, maxBuffer: 256 << 20 });
-    assert.equal(run.status, 0, run.stderr.toString());
-    for (const d of JSON.parse(run.stdout.toString('utf8')).designs) native.set(d.file, d.points);
-  }
+  const nativeOf = (list, extra) => {
+    const points = new Map();
+    for (const dir of [examplesDir, scratch]) {
+      const names = list.filter((d) => d.dir === dir).map((d) => d.name);
+      if (names.length === 0) continue;
+      const run = spawnSync(batch, ['--json', ...extra, ...names], { cwd: dir, maxBuffer: 256 << 20 });
+      assert.equal(run.status, 0, run.stderr.toString());
+      for (const d of JSON.parse(run.stdout.toString('utf8')).designs) points.set(d.file, d.points);
+    }
+    return points;
+  };
+  native = nativeOf(designs, []);
+  nativeCalibrated = nativeOf(designs.slice(0, kCalibrated), ['--model', 'calibrated']);
   started = await start();
   ({ page } = await engineOn(started.browser, started.server));
   await page.evaluate(async () => {
@@ -70,16 +81,18 @@ after(async () => {
 // beamwidth H] (bits, or the float itself for the beamwidths), and the names
 // whose whole analysis, patterns included, differs between the builds.
 // Runs in the page and in node alike: it uses nothing but its arguments.
-function analyseOnBoth({ builds, items }) {
-  const out = { points: {}, differ: [] };
+function analyseOnBoth({ builds, items, model }) {
+  const out = { points: {}, differ: [], models: [] };
   for (const { name, bytes } of items) {
     const analyses = {};
     for (const build of ['simd', 'scalar']) {
       const engine = builds[build];
       const { design } = engine.read(new Uint8Array(bytes), name);
+      if (model) design.analysis = { model };
       analyses[build] = engine.analyse(design, { z0: 50 });
     }
     if (JSON.stringify(analyses.simd) !== JSON.stringify(analyses.scalar)) out.differ.push(name);
+    out.models.push(analyses.simd.model);
     out.points[name] = analyses.simd.points.map((p) => [
       p.failed, p.bits.gain, p.bits.fb, p.bits.fr ?? null, p.bits.zr ?? null, p.bits.zx ?? null,
       p.beamwidthE, p.beamwidthH,
@@ -95,11 +108,11 @@ function bitsOf(value) {
 }
 
 // Every point of every design against qyx-batch's.
-function assertNativeBits(result, where) {
+function assertNativeBits(result, where, list = designs, nativePoints = native) {
   assert.deepEqual(result.differ, [], `${where}: the SIMD and scalar builds differ`);
-  for (const { name } of designs) {
+  for (const { name } of list) {
     const web = result.points[name];
-    const points = native.get(name);
+    const points = nativePoints.get(name);
     assert.ok(points, `${name}: qyx-batch analysed it`);
     assert.equal(web.length, points.length, `${where} ${name}`);
     points.forEach((p, n) => {
@@ -118,10 +131,10 @@ function assertNativeBits(result, where) {
 }
 
 // The designs in chunks, so that no one call into the page runs long.
-function chunks(size) {
+function chunks(size, list = designs) {
   const out = [];
-  for (let i = 0; i < designs.length; i += size) {
-    out.push(designs.slice(i, i + size).map(({ name, text }) => ({ name, bytes: Array.from(Buffer.from(text, 'latin1')) })));
+  for (let i = 0; i < list.length; i += size) {
+    out.push(list.slice(i, i + size).map(({ name, text }) => ({ name, bytes: Array.from(Buffer.from(text, 'latin1')) })));
   }
   return out;
 }
@@ -181,4 +194,19 @@ test('node: both builds give qyx-batch --json\'s bits on every example and sampl
     result.differ.push(...part.differ);
   }
   assertNativeBits(result, 'node');
+});
+
+test('chromium: both builds give qyx-batch --model calibrated\'s bits on the examples and the first sample designs', async () => {
+  const list = designs.slice(0, kCalibrated);
+  const result = { points: {}, differ: [] };
+  await page.evaluate((text) => {
+    window.analyseOnBoth = new Function(`return (${text})`)();
+  }, analyseOnBoth.toString());
+  for (const items of chunks(50, list)) {
+    const part = await page.evaluate((items) => window.analyseOnBoth({ builds: window.builds, items, model: 'calibrated' }), items);
+    Object.assign(result.points, part.points);
+    result.differ.push(...part.differ);
+    assert.deepEqual([...new Set(part.models)], ['calibrated']);
+  }
+  assertNativeBits(result, 'chromium, calibrated', list, nativeCalibrated);
 });
