@@ -167,6 +167,26 @@ test('the page loads the SIMD build where WebAssembly validates SIMD code, the s
   }
 });
 
+test('a page whose SIMD build cannot be fetched loads the scalar build', async () => {
+  const bare = await started.browser.newPage();
+  try {
+    await bare.route('**/qyx-core-simd.js', (route) => route.fulfill({ status: 404, body: 'not found' }));
+    await bare.goto(started.server.blank);
+    const seen = await bare.evaluate(async () => {
+      const module = await import('/web/engine/engine.js');
+      const engine = await module.loadEngine();
+      const { design } = engine.read(
+        new TextEncoder().encode(await (await fetch('/examples/3el-20m.toml')).text()),
+        '3el-20m.toml',
+      );
+      return [module.engineBuild(), engine.lanePath, engine.analyse(design).points.length];
+    });
+    assert.deepEqual(seen, ['simd', 'scalar', 19]);
+  } finally {
+    await bare.close();
+  }
+});
+
 test('chromium: both builds give qyx-batch --json\'s bits on every example and sample design', async () => {
   const result = { points: {}, differ: [] };
   // The function as text: the page knows nothing of this file.

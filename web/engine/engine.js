@@ -170,10 +170,7 @@ const kBuilds = {
 };
 const loading = {};
 
-// Loads the WebAssembly engine once; every call gives the same engine. It
-// is the build this browser runs unless `build` names one ("simd" or
-// "scalar"; the tests take each).
-export async function loadEngine(build = engineBuild()) {
+function loadBuild(build) {
   if (!Object.hasOwn(kBuilds, build)) throw new Error(`no engine build ${build}`);
   if (!loading[build]) {
     loading[build] = (async () => {
@@ -183,6 +180,21 @@ export async function loadEngine(build = engineBuild()) {
     })();
   }
   return loading[build];
+}
+
+// Loads the WebAssembly engine once; every call gives the same engine. It
+// is the build this browser runs unless `build` names one ("simd" or
+// "scalar"; the tests take each). Where the SIMD build was chosen but cannot
+// be loaded (a copy of the page without its file, a browser that validates
+// the probe yet refuses the module), the scalar build stands in.
+export async function loadEngine(build) {
+  if (build !== undefined) return loadBuild(build);
+  if (engineBuild() === 'scalar') return loadBuild('scalar');
+  try {
+    return await loadBuild('simd');
+  } catch {
+    return loadBuild('scalar');
+  }
 }
 
 // The float of `bits` (a uint32), exactly, as a JavaScript number.
