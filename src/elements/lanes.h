@@ -5,13 +5,13 @@
 // in the same order: +, -, *, / and the square root correctly rounded in
 // double, float to double exact, double to float rounded to nearest.
 //
-// The lanes are GCC's vector types; the kernels are templates over the width
-// W and are instantiated only by the files compiled for one instruction set
-// (the *_avx2.cc, *_avx512.cc and *_simd128.cc files, built with their own
-// flags and with FMA contraction off like the rest; SIMD128 has no fused
-// operation at all). Everything here has internal linkage, so that no
-// function compiled for one instruction set can stand in for another's at
-// link time.
+// The lanes are GCC's vector types, which clang (emscripten's compiler) has
+// too; the kernels are templates over the width W and are instantiated only
+// by the files compiled for one instruction set (the *_avx2.cc, *_avx512.cc
+// and *_simd128.cc files, built with their own flags and with FMA
+// contraction off like the rest; SIMD128 has no fused operation at all).
+// Everything here has internal linkage, so that no function compiled for one
+// instruction set can stand in for another's at link time.
 //
 // This header is included only where __AVX2__ or __wasm_simd128__ is defined.
 #ifndef QYX_ELEMENTS_LANES_H_
