@@ -169,12 +169,12 @@ test('the page loads the SIMD build where WebAssembly validates SIMD code, the s
 
 // The SIMD build's glue or its module missing from a copy of the page, or
 // its module refused by the browser: each time the scalar build stands in.
-for (const [missing, answer] of [
-  ['qyx-core-simd.js', { status: 404, body: 'not found' }],
-  ['qyx-core-simd.wasm', { status: 404, body: 'not found' }],
-  ['qyx-core-simd.wasm', { status: 200, contentType: 'application/wasm', body: Buffer.from('not a module') }],
+for (const [missing, how, answer] of [
+  ['qyx-core-simd.js', 'is not found', { status: 404, body: 'not found' }],
+  ['qyx-core-simd.wasm', 'is not found', { status: 404, body: 'not found' }],
+  ['qyx-core-simd.wasm', 'is no module', { status: 200, contentType: 'application/wasm', body: Buffer.from('not a module') }],
 ]) {
-  test(`a page whose SIMD build's ${missing} answers ${answer.status} loads the scalar build`, async () => {
+  test(`a page whose SIMD build's ${missing} ${how} loads the scalar build`, async () => {
     const bare = await started.browser.newPage();
     const asked = [];
     try {
