@@ -1,7 +1,8 @@
 // The calibrated model's cost beside the specified model's: one sweep point
 // (TaperEquiv, the matrix, the currents, the far field) of each, and the
 // calibrated point's two parts, the matrix fill and the far field, on the
-// same 2 m beam of N elements at 145 MHz. Figures in bench/NOTES.md.
+// same 2 m beam of N elements at 145 MHz, on each lane path (the second
+// argument, bench/lane_path_arg.h). Figures in bench/NOTES.md.
 #include <benchmark/benchmark.h>
 
 #include "array/angle_tables.h"
@@ -9,6 +10,7 @@
 #include "array/sweep_point.h"
 #include "elements/calibrated_matrix.h"
 #include "elements/taper_equiv.h"
+#include "lane_path_arg.h"
 #include "model/model.h"
 
 namespace qyx {
@@ -35,6 +37,7 @@ YagiDesign CalibratedBeam(int n) {
 }
 
 void BM_PointSpecified(benchmark::State& state) {
+  if (!TakePath(state, 1)) return;
   const YagiDesign design = CalibratedBeam(static_cast<int>(state.range(0)));
   static SweepState sweep;
   BuildAngleTables(sweep.common.tables);
@@ -44,6 +47,7 @@ void BM_PointSpecified(benchmark::State& state) {
 }
 
 void BM_PointCalibrated(benchmark::State& state) {
+  if (!TakePath(state, 1)) return;
   const YagiDesign design = CalibratedBeam(static_cast<int>(state.range(0)));
   static SweepState sweep;
   BuildAngleTables(sweep.common.tables);
@@ -53,6 +57,7 @@ void BM_PointCalibrated(benchmark::State& state) {
 }
 
 void BM_CalibratedFill(benchmark::State& state) {
+  if (!TakePath(state, 1)) return;
   const YagiDesign d = CalibratedBeam(static_cast<int>(state.range(0)));
   static SweepState sweep;
   ElectricalModel& m = sweep.model;
@@ -65,6 +70,7 @@ void BM_CalibratedFill(benchmark::State& state) {
 }
 
 void BM_CalibratedFarField(benchmark::State& state) {
+  if (!TakePath(state, 1)) return;
   const YagiDesign d = CalibratedBeam(static_cast<int>(state.range(0)));
   static SweepState sweep;
   RunSweepPoint(d, kFreq, sweep, AnalysisModel::kCalibrated);
@@ -74,10 +80,17 @@ void BM_CalibratedFarField(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_PointSpecified)->Arg(3)->Arg(12)->Arg(35);
-BENCHMARK(BM_PointCalibrated)->Arg(3)->Arg(12)->Arg(35);
-BENCHMARK(BM_CalibratedFill)->Arg(3)->Arg(12)->Arg(35);
-BENCHMARK(BM_CalibratedFarField)->Arg(3)->Arg(12)->Arg(35);
+// N elements on each path.
+void EveryPath(benchmark::internal::Benchmark* b) {
+  for (const int n : {3, 12, 35}) {
+    for (const int path : kEveryLanePath) b->Args({n, path});
+  }
+}
+
+BENCHMARK(BM_PointSpecified)->Apply(EveryPath);
+BENCHMARK(BM_PointCalibrated)->Apply(EveryPath);
+BENCHMARK(BM_CalibratedFill)->Apply(EveryPath);
+BENCHMARK(BM_CalibratedFarField)->Apply(EveryPath);
 
 }  // namespace
 }  // namespace qyx

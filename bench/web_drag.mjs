@@ -16,10 +16,13 @@ if (between) {
   await page.fill('#freq-mhz', '144.9');
   await redrawn(page, () => page.press('#freq-mhz', 'Enter'));
 }
+// On the element's line at the boom, clear of its tips' grips: a drag along the boom.
 const box = await page.evaluate(() => {
   const r = document.querySelector('#boom [data-element="18"] .hit').getBoundingClientRect();
-  return { x: r.x + r.width / 2, y: r.y + r.height / 2 - 8 };
+  const at = { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  return { ...at, drag: document.elementFromPoint(at.x, at.y).closest('[data-drag]')?.dataset.drag };
 });
+if (box.drag !== 'move') throw new Error(`the pointer is on a ${box.drag} grip, not on element 18`);
 await page.mouse.move(box.x, box.y);
 await page.mouse.down();
 const work = [], latency = [], parts = [];

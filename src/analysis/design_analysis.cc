@@ -91,7 +91,9 @@ IoStatus Sweep(Units& units, DesignAnalysis& a, const AnalysisOptions& options) 
   a.BoomFt = BoomFtOf(d);
   a.Z0 = ReferenceOf(a.details, options);
   int LineCount = 1;
-  QYX_RETURN_IF_ERROR(PrintDesignSummary(units, d, a.band, a.BoomFt, false, LineCount));
+  if (options.report) {
+    QYX_RETURN_IF_ERROR(PrintDesignSummary(units, d, a.band, a.BoomFt, false, LineCount));
+  }
   TaperEquiv(d.Numel, d.SegLen, d.SegDia, a.band.FreqMid, a.centre.EqLen, a.centre.StdDia,
              d.MaxSeg, d.ElSpace, a.centre.ElPos);
 
@@ -106,8 +108,10 @@ IoStatus Sweep(Units& units, DesignAnalysis& a, const AnalysisOptions& options) 
   for (point.PointNo = 1; point.PointNo <= kSweepPoints; ++point.PointNo) {
     point.Freq = freq(point.PointNo);
     const bool failed = points.Point(point.PointNo) == PointOutcome::kFailed;
-    QYX_RETURN_IF_ERROR(
-        ReportPoint(point.Freq, LineCount, screen_only, point.PointNo, sweep->common, units));
+    if (options.report) {
+      QYX_RETURN_IF_ERROR(
+          ReportPoint(point.Freq, LineCount, screen_only, point.PointNo, sweep->common, units));
+    }
     a.points[point.PointNo - 1] =
         FiguresOf(*sweep, d, a.details.match, a.feedline, point, failed, options, a.Z0);
   }
@@ -147,7 +151,7 @@ void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
     a.error = FailureText(a.path, s);
     return;
   }
-  a.report = std::string(DropLines(PlainLines(screen.str()), kSummaryTitleLines));
+  if (options.report) a.report = std::string(DropLines(PlainLines(screen.str()), kSummaryTitleLines));
   std::vector<PointFb> fb;
   for (const PointFigures& p : a.points) {
     if (!p.failed) fb.push_back({p.Freq, p.FbDb});
@@ -166,7 +170,7 @@ void AnalyseRead(DesignAnalysis& a, const AnalysisOptions& options) {
   SweepSurroundings(a);
   // The screen's lines are the specified model's records; figures of the
   // calibrated one say so above them.
-  if (a.model == AnalysisModel::kCalibrated) {
+  if (options.report && a.model == AnalysisModel::kCalibrated) {
     a.report = "    Model: " + std::string(kCalibratedLabel) + ", not the specified model of qyx\n" + a.report;
   }
 }

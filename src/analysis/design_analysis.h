@@ -100,7 +100,8 @@ struct DesignAnalysis {
   // "75.6 in boom": the boom's length in the design's own unit.
   std::string BoomText() const { return ShownLength(12.0 * BoomFt, *details.unit) + " boom"; }
   // The screen from the summary's label line to the last sweep line, plain
-  // lines ended by LF, without the carriage-control column.
+  // lines ended by LF, without the carriage-control column; empty where
+  // AnalysisOptions::report was false.
   std::string report;
 
   bool ok() const { return error.empty(); }
@@ -139,6 +140,10 @@ struct AnalysisOptions {
   // In place of the design's own [ground] and [stack]
   // (analysis/ground_analysis.h: SurroundingsOf).
   SurroundingsRequest surroundings;
+  // Write the summary and the sweep's lines into `report`; a caller that
+  // wants only the figures (the page's engine, at every edit) saves the
+  // time the record engine takes over them.
+  bool report = true;
   DesignReadOptions read;    // how a design file is read (the band, a ground)
 };
 

@@ -9,6 +9,9 @@ const ArrayKernels* ArrayKernelsFor(LanePath path) {
   if (path == LanePath::kAvx2) return &avx2::kArrayKernels;
   if (path == LanePath::kAvx512) return &avx512::kArrayKernels;
 #endif
+#if defined(QYX_WASM_LANES)
+  if (path == LanePath::kSimd128) return &simd128::kArrayKernels;
+#endif
   (void)path;
   return nullptr;
 }

@@ -1,7 +1,7 @@
 // The array's vector kernels, one set per instruction set, on plain arrays.
 // They are defined in the files built for that instruction set
-// (lane_kernels_avx2.cc, lane_kernels_avx512.cc) and called only on a
-// processor that has it (elements/lane_paths.h chooses).
+// (lane_kernels_avx2.cc, lane_kernels_avx512.cc, lane_kernels_simd128.cc) and
+// called only on a processor that has it (elements/lane_paths.h chooses).
 #ifndef QYX_ARRAY_LANE_KERNELS_H_
 #define QYX_ARRAY_LANE_KERNELS_H_
 
@@ -41,6 +41,9 @@ namespace avx2 {
 extern const ArrayKernels kArrayKernels;
 }
 namespace avx512 {
+extern const ArrayKernels kArrayKernels;
+}
+namespace simd128 {
 extern const ArrayKernels kArrayKernels;
 }
 

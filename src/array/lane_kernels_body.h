@@ -19,8 +19,7 @@ int FieldRow(float D, float phi, float A, const float* cos_tab, int n, float* ps
              float* im, int* redo) {
   const Doubles<W> distance = Splat<W>(D);
   const Doubles<W> phase = Splat<W>(phi);
-  Floats<W> amplitude;
-  for (int j = 0; j < W; ++j) amplitude[j] = A;
+  const Floats<W> amplitude = SplatFloats<W>(A);
   return ForBlocks<W>(n, redo, [&](int start) {
     const Floats<W> p = ToFloats<W>(distance * Widen<W>(cos_tab + start) + phase);
     StoreFloats<W>(psi + start, p);
@@ -95,8 +94,7 @@ int ReduceAcross(float* re, float* im, int n, int first, unsigned live, float th
                  unsigned* stopped) {
   constexpr int kMaxRows = 35;
   PackedMatrices<W> Z(re, im, n);
-  Floats<W> limit;
-  for (int j = 0; j < W; ++j) limit[j] = threshold;
+  const Floats<W> limit = SplatFloats<W>(threshold);
   for (int s = first; s <= n; ++s) {
     const ComplexLanes<W> pivot = Z.Load(s, s);
     const unsigned off_diagonal = LaneBits<W>(pivot.re == Floats<W>{}) & live;

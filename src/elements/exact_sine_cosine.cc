@@ -1,33 +1,22 @@
 #include "elements/exact_sine_cosine.h"
 
-#include <array>
 #include <cassert>
 #include <cmath>
 #include <complex>
 #include <numbers>
 
+#include "elements/exact_sine_cosine_terms.h"
+#include "elements/lane_kernels.h"
+#include "elements/lane_paths.h"
+
 namespace qyx {
 namespace {
 
-// Where the series hands over to the continued fraction. Below it the
-// series' alternating terms stay under 2e4, so at most four or five digits
-// of the sum are lost (an absolute error below 1e-11, a millionth of a
-// milliohm in an impedance), and a term costs a few real operations; above
-// it the fraction, a complex division a step, converges in under 20 steps.
-constexpr double kSeriesLimit = 12.0;
-constexpr double kTolerance = 1e-16;
-constexpr int kMostTerms = 200;
+using namespace exact_terms;
+using C = std::complex<double>;
 
-// 1 / m for the series' orders, so that a term costs multiplications only.
-struct Reciprocals {
-  std::array<double, kMostTerms + 2> of{};
-  constexpr Reciprocals() {
-    for (int m = 1; m < kMostTerms + 2; ++m) of[m] = 1.0 / m;
-  }
-};
-constexpr Reciprocals kReciprocals;
-
-SineCosine Series(double x) {
+// The series' sums: Si, and Ci less gamma + ln x.
+SineCosine SeriesSums(double x) {
   // Si = sum_{n>=0} (-1)^n x^(2n+1) / ((2n+1) (2n+1)!),
   // Ci = gamma + ln x + sum_{n>=1} (-1)^n x^(2n) / (2n (2n)!),
   // from the running x^m / m!, m = 2n and 2n + 1 taken in turn.
@@ -49,25 +38,28 @@ SineCosine Series(double x) {
       break;
     }
   }
-  return {si, std::numbers::egamma + std::log(x) + ci};
+  return {si, ci};
+}
+
+SineCosine SeriesFrom(double x, const SineCosine& sums) {
+  return {sums.si, std::numbers::egamma + std::log(x) + sums.ci};
 }
 
 // 1 / z by its conjugate over its squared modulus: the arguments here are of
 // order one to a hundred, far from overflow, so the library's guarded
 // complex division is not needed.
-std::complex<double> Reciprocal(const std::complex<double>& z) {
+C Reciprocal(const C& z) {
   const double inv = 1.0 / (z.real() * z.real() + z.imag() * z.imag());
   return {z.real() * inv, -z.imag() * inv};
 }
 
-SineCosine ContinuedFraction(double x) {
+// E1(jx) e^jx, the continued fraction's value.
+C FractionOf(double x) {
   // E1(z) = e^-z / (z + 1 - 1 / (z + 3 - 4 / (z + 5 - ...))), by the
   // modified Lentz method, at z = jx.
-  using C = std::complex<double>;
   const C z(0.0, x);
-  const double tiny = 1e-300;
   C b = z + 1.0;
-  C c = 1.0 / tiny;
+  C c = 1.0 / kTiny;
   C d = Reciprocal(b);
   C h = d;
   for (int n = 1; n < kMostTerms; ++n) {
@@ -79,6 +71,10 @@ SineCosine ContinuedFraction(double x) {
     h *= delta;
     if (std::norm(delta - 1.0) < kTolerance * kTolerance) break;
   }
+  return h;
+}
+
+SineCosine FractionFrom(double x, const C& h) {
   const C e1 = h * C(std::cos(x), -std::sin(x));
   return {e1.imag() + std::numbers::pi / 2.0, -e1.real()};
 }
@@ -87,7 +83,43 @@ SineCosine ContinuedFraction(double x) {
 
 SineCosine ExactSiCi(double x) {
   assert(x > 0.0);
-  return x <= kSeriesLimit ? Series(x) : ContinuedFraction(x);
+  return x <= kSeriesLimit ? SeriesFrom(x, SeriesSums(x)) : FractionFrom(x, FractionOf(x));
+}
+
+void ExactSiCiAcross(const double* x, int n, SineCosine* out) {
+  const lane_kernels::ElementKernels* kernels = lane_kernels::ElementKernelsFor(ActiveLanePath());
+  if (kernels == nullptr) {
+    for (int m = 0; m < n; ++m) out[m] = ExactSiCi(x[m]);
+    return;
+  }
+  // In blocks, each argument to the series' lanes or the fraction's, the
+  // library's logarithm, sine and cosine and the last complex product taken
+  // on each as ExactSiCi takes them.
+  constexpr int kBlock = 256;
+  double series_x[kBlock], fraction_x[kBlock], first[kBlock], second[kBlock];
+  int series_at[kBlock], fraction_at[kBlock];
+  for (int start = 0; start < n; start += kBlock) {
+    const int count = n - start < kBlock ? n - start : kBlock;
+    int series = 0, fraction = 0;
+    for (int m = start; m < start + count; ++m) {
+      assert(x[m] > 0.0);
+      if (x[m] <= kSeriesLimit) {
+        series_x[series] = x[m];
+        series_at[series++] = m;
+      } else {
+        fraction_x[fraction] = x[m];
+        fraction_at[fraction++] = m;
+      }
+    }
+    kernels->exact_series_row(series_x, series, first, second);
+    for (int k = 0; k < series; ++k) {
+      out[series_at[k]] = SeriesFrom(series_x[k], {first[k], second[k]});
+    }
+    kernels->exact_fraction_row(fraction_x, fraction, first, second);
+    for (int k = 0; k < fraction; ++k) {
+      out[fraction_at[k]] = FractionFrom(fraction_x[k], C(first[k], second[k]));
+    }
+  }
 }
 
 }  // namespace qyx

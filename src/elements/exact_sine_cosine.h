@@ -17,6 +17,10 @@ struct SineCosine {
 // pi/2) (Abramowitz and Stegun 5.2.21 and 5.1.22).
 SineCosine ExactSiCi(double x);
 
+// ExactSiCi(x[m]) into out[m] for m < n, bit for bit, the series' and the
+// fraction's steps across lanes where the core's lane path has them.
+void ExactSiCiAcross(const double* x, int n, SineCosine* out);
+
 }  // namespace qyx
 
 #endif  // QYX_ELEMENTS_EXACT_SINE_COSINE_H_

@@ -1,7 +1,7 @@
 // The elements' vector kernels, one set per instruction set, on plain arrays.
 // They are defined in the files built for that instruction set
-// (lane_kernels_avx2.cc, lane_kernels_avx512.cc) and called only on a processor
-// that has it; everything else reaches them through elements/lane_paths.h.
+// (lane_kernels_avx2.cc, lane_kernels_avx512.cc, lane_kernels_simd128.cc) and
+// called only on a processor that has it; everything else reaches them through elements/lane_paths.h.
 #ifndef QYX_ELEMENTS_LANE_KERNELS_H_
 #define QYX_ELEMENTS_LANE_KERNELS_H_
 
@@ -21,16 +21,30 @@ using SinCosRowKernel = int (*)(const float* x, int n, float* sin_x, float* cos_
 // and cosine the vector code cannot vouch for) go to `redo` likewise.
 using SiCiRowKernel = int (*)(const float* x, int n, float* si, float* ci, int* redo);
 
+// The double-precision integrals' series for n >= 0 arguments 0 < x <= 12:
+// Si(x) into si, and Ci(x) less gamma + ln x into ci, each the very sums of
+// the scalar series (elements/exact_sine_cosine.cc).
+using ExactSeriesKernel = void (*)(const double* x, int n, double* si, double* ci);
+
+// The same integrals' continued fraction for n >= 0 arguments x > 12: its
+// value E1(jx) e^jx, real and imaginary parts.
+using ExactFractionKernel = void (*)(const double* x, int n, double* re, double* im);
+
 // The elements' kernels of one instruction set.
 struct ElementKernels {
   SinCosRowKernel sin_cos_row;
   SiCiRowKernel si_ci_row;
+  ExactSeriesKernel exact_series_row;
+  ExactFractionKernel exact_fraction_row;
 };
 
 namespace avx2 {
 extern const ElementKernels kElementKernels;
 }
 namespace avx512 {
+extern const ElementKernels kElementKernels;
+}
+namespace simd128 {
 extern const ElementKernels kElementKernels;
 }
 

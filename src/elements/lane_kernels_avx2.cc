@@ -7,7 +7,8 @@
 
 namespace qyx::lane_kernels::avx2 {
 
-const ElementKernels kElementKernels = {lanes::SinCosRow<4>, lanes::SiCiRow<4>};
+const ElementKernels kElementKernels = {lanes::SinCosRow<4>, lanes::SiCiRow<4>,
+                                     lanes::ExactSeriesRow<4>, lanes::ExactFractionRow<4>};
 
 }  // namespace qyx::lane_kernels::avx2
 #endif

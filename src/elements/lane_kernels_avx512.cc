@@ -7,7 +7,8 @@
 
 namespace qyx::lane_kernels::avx512 {
 
-const ElementKernels kElementKernels = {lanes::SinCosRow<8>, lanes::SiCiRow<8>};
+const ElementKernels kElementKernels = {lanes::SinCosRow<8>, lanes::SiCiRow<8>,
+                                     lanes::ExactSeriesRow<8>, lanes::ExactFractionRow<8>};
 
 }  // namespace qyx::lane_kernels::avx512
 #endif

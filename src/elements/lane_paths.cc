@@ -25,6 +25,12 @@ bool ProcessorHas(LanePath path) {
     case LanePath::kAvx512:
       return false;
 #endif
+    case LanePath::kSimd128:
+#if defined(QYX_WASM_LANES)
+      return true;  // the build that holds it runs only where SIMD128 validates
+#else
+      return false;
+#endif
   }
   return false;
 }
@@ -68,7 +74,7 @@ double LibraryCos(double x) { return std::cos(x); }
 bool SampleHolds(LanePath path) { return LanePathAgreesOnSample(path, LibrarySin, LibraryCos); }
 
 LanePath BestPath() {
-  for (const LanePath path : {LanePath::kAvx512, LanePath::kAvx2}) {
+  for (const LanePath path : {LanePath::kAvx512, LanePath::kAvx2, LanePath::kSimd128}) {
     if (ProcessorHas(path) && SampleHolds(path)) return path;
   }
   return LanePath::kScalar;
@@ -85,6 +91,9 @@ const ElementKernels* ElementKernelsFor(LanePath path) {
 #if defined(QYX_X86_LANES)
   if (path == LanePath::kAvx2) return &avx2::kElementKernels;
   if (path == LanePath::kAvx512) return &avx512::kElementKernels;
+#endif
+#if defined(QYX_WASM_LANES)
+  if (path == LanePath::kSimd128) return &simd128::kElementKernels;
 #endif
   (void)path;
   return nullptr;
@@ -115,7 +124,8 @@ LanePath ActiveLanePath() {
 
 std::vector<LanePath> AvailableLanePaths() {
   std::vector<LanePath> paths;
-  for (const LanePath path : {LanePath::kScalar, LanePath::kAvx2, LanePath::kAvx512}) {
+  for (const LanePath path :
+       {LanePath::kScalar, LanePath::kAvx2, LanePath::kAvx512, LanePath::kSimd128}) {
     if (Available(path)) paths.push_back(path);
   }
   return paths;
@@ -135,6 +145,8 @@ const char* LanePathName(LanePath path) {
       return "avx2";
     case LanePath::kAvx512:
       return "avx512";
+    case LanePath::kSimd128:
+      return "simd128";
   }
   return "?";
 }
@@ -144,6 +156,7 @@ int LaneWidth(LanePath path) {
     case LanePath::kScalar:
       return 1;
     case LanePath::kAvx2:
+    case LanePath::kSimd128:
       return 4;
     case LanePath::kAvx512:
       return 8;

@@ -3,6 +3,9 @@
 // same bit for bit (elements/lanes.h). The build targets plain x86-64, so
 // the path is chosen when first asked for, from what the processor has; other
 // processors, and builds without the vector files, have the scalar path only.
+// The page's engine comes as two WebAssembly builds, one with SIMD128's four
+// lanes and one without, and the page loads the first only where the browser
+// validates SIMD128 code: in that build the SIMD128 path is always there.
 //
 // The vector sine and cosine agree with the C library's, rounded to float,
 // because the library's results lie within one unit in the last place of a
@@ -21,6 +24,7 @@ enum class LanePath {
   kScalar,
   kAvx2,
   kAvx512,
+  kSimd128,
 };
 
 // The path the core takes: the widest one the processor has and the sample
@@ -37,7 +41,7 @@ bool UseLanePath(LanePath path);
 
 const char* LanePathName(LanePath path);
 
-// The double lanes of `path`: 1, 4 or 8.
+// The double lanes of `path`: 1, 4 (AVX2, SIMD128) or 8 (AVX-512).
 int LaneWidth(LanePath path);
 
 // Whether the vector sine and cosine of `path`, with their fallback, give the

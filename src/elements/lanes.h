@@ -1,25 +1,31 @@
 // The lane layer of the core's vector paths: W double lanes (4 with AVX2, 8
-// with AVX-512) and the few operations the kernels need, each one IEEE
+// with AVX-512, 4 with WebAssembly's SIMD128, each a pair of its two-lane
+// registers) and the few operations the kernels need, each one IEEE
 // operation per lane, so that a lane computes what the scalar code computes
 // in the same order: +, -, *, / and the square root correctly rounded in
 // double, float to double exact, double to float rounded to nearest.
 //
-// The lanes are GCC's vector types; the kernels are templates over the width
-// W and are instantiated only by the files compiled for one instruction set
-// (the *_avx2.cc and *_avx512.cc files, built with their own flags and with
-// FMA contraction off like the rest). Everything here has internal linkage,
-// so that no function compiled for one instruction set can stand in for
-// another's at link time.
+// The lanes are GCC's vector types, which clang (emscripten's compiler) has
+// too; the kernels are templates over the width W and are instantiated only
+// by the files compiled for one instruction set (the *_avx2.cc, *_avx512.cc
+// and *_simd128.cc files, built with their own flags and with FMA
+// contraction off like the rest; SIMD128 has no fused operation at all).
+// Everything here has internal linkage, so that no function compiled for one
+// instruction set can stand in for another's at link time.
 //
-// This header is included only where __AVX2__ is defined.
+// This header is included only where __AVX2__ or __wasm_simd128__ is defined.
 #ifndef QYX_ELEMENTS_LANES_H_
 #define QYX_ELEMENTS_LANES_H_
 
-#if !defined(__AVX2__)
-#error "elements/lanes.h is for the files built for AVX2 or AVX-512"
-#endif
-
+#if defined(__AVX2__)
+#define QYX_LANES_X86 1
 #include <immintrin.h>
+#elif defined(__wasm_simd128__)
+#define QYX_LANES_WASM 1
+#include <wasm_simd128.h>
+#else
+#error "elements/lanes.h is for the files built for AVX2, AVX-512 or WebAssembly SIMD128"
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -59,40 +65,83 @@ using Words = typename Lanes<W>::I;
 template <int W>
 using FloatWords = typename Lanes<W>::FI;
 
+// Every lane x. Written as the lanes' list: clang keeps a loop over the
+// lanes as stores through memory, one lane at a time.
+template <typename V, typename T>
+[[gnu::always_inline]] inline V SplatOf(T x) {
+  if constexpr (sizeof(V) == 4 * sizeof(T)) {
+    return V{x, x, x, x};
+  } else {
+    static_assert(sizeof(V) == 8 * sizeof(T));
+    return V{x, x, x, x, x, x, x, x};
+  }
+}
+
 template <int W>
 [[gnu::always_inline]] inline Doubles<W> Splat(double x) {
-  Doubles<W> v;
-  for (int j = 0; j < W; ++j) v[j] = x;
-  return v;
+  return SplatOf<Doubles<W>>(x);
 }
 
 template <int W>
 [[gnu::always_inline]] inline Words<W> SplatBits(std::int64_t x) {
-  Words<W> v;
-  for (int j = 0; j < W; ++j) v[j] = x;
-  return v;
+  return SplatOf<Words<W>>(x);
+}
+
+template <int W>
+[[gnu::always_inline]] inline Floats<W> SplatFloats(float x) {
+  return SplatOf<Floats<W>>(x);
 }
 
 // Float lanes to double lanes (exact) and back (rounded to nearest). For
 // four lanes the instructions are named: GCC 12 builds the generic
-// conversion of four floats from two halves passed through memory.
+// conversion of four floats from two halves passed through memory, and
+// SIMD128 converts two lanes at a time (the low two floats of a register).
+#if QYX_LANES_WASM
+using TwoDoubles = double __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline TwoDoubles LowHalf(Lanes<4>::D v) {
+  return __builtin_shufflevector(v, v, 0, 1);
+}
+[[gnu::always_inline]] inline TwoDoubles HighHalf(Lanes<4>::D v) {
+  return __builtin_shufflevector(v, v, 2, 3);
+}
+[[gnu::always_inline]] inline Lanes<4>::D Joined(TwoDoubles low, TwoDoubles high) {
+  return __builtin_shufflevector(low, high, 0, 1, 2, 3);
+}
+#endif
+
 template <int W>
 [[gnu::always_inline]] inline Doubles<W> ToDoubles(Floats<W> f) {
+#if QYX_LANES_X86
   if constexpr (W == 4) {
     return _mm256_cvtps_pd(__builtin_bit_cast(__m128, f));
   } else {
     return __builtin_convertvector(f, Doubles<W>);
   }
+#else
+  static_assert(W == 4);
+  const v128_t x = __builtin_bit_cast(v128_t, f);
+  return Joined(__builtin_bit_cast(TwoDoubles, wasm_f64x2_promote_low_f32x4(x)),
+                __builtin_bit_cast(TwoDoubles,
+                                   wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(x, x, 2, 3, 2, 3))));
+#endif
 }
 
 // Each lane rounded to float.
 template <int W>
 [[gnu::always_inline]] inline Floats<W> ToFloats(Doubles<W> v) {
+#if QYX_LANES_X86
   if constexpr (W == 4) {
     return __builtin_bit_cast(Floats<W>, _mm256_cvtpd_ps(v));
   } else {
     return __builtin_convertvector(v, Floats<W>);
   }
+#else
+  static_assert(W == 4);
+  const v128_t low = wasm_f32x4_demote_f64x2_zero(__builtin_bit_cast(v128_t, LowHalf(v)));
+  const v128_t high = wasm_f32x4_demote_f64x2_zero(__builtin_bit_cast(v128_t, HighHalf(v)));
+  return __builtin_bit_cast(Floats<W>, wasm_i32x4_shuffle(low, high, 0, 1, 4, 5));
+#endif
 }
 
 // W floats from p, and W floats stored at p, as they are.
@@ -143,6 +192,7 @@ template <int W>
 
 template <int W>
 [[gnu::always_inline]] inline Doubles<W> Sqrt(Doubles<W> v) {
+#if QYX_LANES_X86
   if constexpr (W == 4) {
     return _mm256_sqrt_pd(v);
   } else {
@@ -151,29 +201,48 @@ template <int W>
     // undefined source operand.
     return _mm512_mask_sqrt_pd(v, 0xff, v);
   }
+#else
+  static_assert(W == 4);
+  const auto root = [](TwoDoubles half) {
+    return __builtin_bit_cast(TwoDoubles, wasm_f64x2_sqrt(__builtin_bit_cast(v128_t, half)));
+  };
+  return Joined(root(LowHalf(v)), root(HighHalf(v)));
+#endif
 }
 
 // One bit per lane, lane 0 lowest, of a comparison's result: each lane's
 // sign bit (all a comparison sets, or a word whose sign bit alone tells).
 template <int W>
 [[gnu::always_inline]] inline unsigned LaneBits(Words<W> mask) {
+#if QYX_LANES_X86
   if constexpr (W == 4) {
     return static_cast<unsigned>(_mm256_movemask_pd(__builtin_bit_cast(__m256d, mask)));
   } else {
     static_assert(W == 8);
     return _mm512_cmplt_epi64_mask(__builtin_bit_cast(__m512i, mask), _mm512_setzero_si512());
   }
+#else
+  static_assert(W == 4);
+  const Doubles<W> signs = __builtin_bit_cast(Doubles<W>, mask);
+  return static_cast<unsigned>(wasm_i64x2_bitmask(__builtin_bit_cast(v128_t, LowHalf(signs)))) |
+         static_cast<unsigned>(wasm_i64x2_bitmask(__builtin_bit_cast(v128_t, HighHalf(signs)))) << 2;
+#endif
 }
 
 // One bit per lane of a comparison of float lanes.
 template <int W>
 [[gnu::always_inline]] inline unsigned LaneBits(FloatWords<W> mask) {
+#if QYX_LANES_X86
   if constexpr (W == 4) {
     return static_cast<unsigned>(_mm_movemask_ps(__builtin_bit_cast(__m128, mask)));
   } else {
     static_assert(W == 8);
     return static_cast<unsigned>(_mm256_movemask_ps(__builtin_bit_cast(__m256, mask)));
   }
+#else
+  static_assert(W == 4);
+  return static_cast<unsigned>(wasm_i32x4_bitmask(__builtin_bit_cast(v128_t, mask)));
+#endif
 }
 
 // Where `mask` is set, b; elsewhere a.
@@ -186,22 +255,29 @@ template <int W>
 // do not matter).
 template <int W>
 [[gnu::always_inline]] inline Doubles<W> SelectBySign(Words<W> mask, Doubles<W> a, Doubles<W> b) {
+#if QYX_LANES_X86
   if constexpr (W == 4) {
     return _mm256_blendv_pd(a, b, __builtin_bit_cast(__m256d, mask));
   } else {
     static_assert(W == 8);
     return _mm512_mask_blend_pd(LaneBits<W>(mask), a, b);
   }
+#else
+  // The sign spread over the whole word (an arithmetic shift), then a
+  // bitwise select.
+  return Select<W>(mask >> 63, a, b);
+#endif
 }
 
 // All ones where a is not below b, a NaN among them.
 template <int W>
 [[gnu::always_inline]] inline Words<W> NotBelow(Doubles<W> a, Doubles<W> b) {
+#if QYX_LANES_X86
   if constexpr (W == 4) {
     return __builtin_bit_cast(Words<W>, _mm256_cmp_pd(a, b, _CMP_NLT_UQ));
-  } else {
-    return ~(a < b);
   }
+#endif
+  return ~(a < b);
 }
 
 // --- Sine and cosine ---------------------------------------------------------

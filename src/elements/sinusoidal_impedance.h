@@ -23,6 +23,8 @@
 
 #include <complex>
 
+#include "elements/exact_sine_cosine.h"
+
 namespace qyx {
 
 using Impedance = std::complex<double>;
@@ -41,6 +43,15 @@ Impedance LoopSelfZ(double h, double a);
 // where an element is a whole number of wavelengths long (sin kh = 0).
 Impedance CentreMutualZ(double h1, double h2, double d);
 Impedance CentreSelfZ(double h, double a);
+
+// The same in two steps, so that the integrals of many pairs can be taken
+// together (ExactSiCiAcross): the nine arguments of E of a pair (for a self
+// impedance h1 = h2 = h and d = a), and the impedance from ExactSiCi of each,
+// bit for bit CentreMutualZ(h1, h2, d) and CentreSelfZ(h, a).
+inline constexpr int kMutualArguments = 9;
+void MutualArguments(double h1, double h2, double d, double (&x)[kMutualArguments]);
+Impedance CentreMutualZFrom(double h1, double h2, const SineCosine (&e)[kMutualArguments]);
+Impedance CentreSelfZFrom(double h, const SineCosine (&e)[kMutualArguments]);
 
 }  // namespace qyx
 

@@ -35,6 +35,7 @@
 #include "design/design_reader.h"
 #include "design/length_units.h"
 #include "design/toml_design.h"
+#include "elements/lane_paths.h"
 #include "export/band_table.h"
 #include "export/csv_report.h"
 #include "export/touchstone.h"
@@ -469,6 +470,7 @@ DesignAnalysis AnalyseGiven(const GivenDesign& g, const std::string& name, float
   AnalysisOptions options;
   options.Z0 = z0;
   options.keep_levels = levels;
+  options.report = false;  // the page shows the figures, not the console's lines
   return AnalyseDesign(g.read.design, name, options, g.read.details);
 }
 
@@ -828,5 +830,7 @@ const char* qyx_size_match(const char* toml, int size, const char* kind, int kin
                 LengthText(cut, unit) + ",\"lengthChanged\":" + (changed ? "true" : "false") +
                 ",\"figures\":" + JsonString(text.substr(text.find('\n') + 1)) + "}");
 }
+
+const char* qyx_lane_path() { return LanePathName(ActiveLanePath()); }
 
 }  // extern "C"

@@ -84,6 +84,10 @@ const char* qyx_size_match(const char* toml, int size, const char* kind, int kin
                            const char* wire, int wire_size, const char* spacing, int spacing_size,
                            float z0);
 
+// The lane path the core takes in this build of the engine ("scalar", or
+// "simd128" in the SIMD build), as a plain C string.
+const char* qyx_lane_path();
+
 }  // extern "C"
 
 #endif  // QYX_WEB_ENGINE_BINDING_H_

@@ -1,8 +1,10 @@
 #include "analysis/design_analysis.h"
 #include "analysis/design_warnings.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -69,6 +71,59 @@ TEST_F(DesignAnalysisTest, ExampleHasEveryFigureAtEveryPoint) {
     EXPECT_EQ(line.substr(kFbAt, 6), FormatReal(p.FbDb, 6, 2));
     // No levels unless asked for.
     EXPECT_TRUE(p.LevelE.empty());
+  }
+}
+
+// Every figure of `b` the same bits as `a`'s, the levels included.
+void ExpectSameFigures(const DesignAnalysis& a, const DesignAnalysis& b) {
+  const auto same = [](std::optional<float> x, std::optional<float> y) {
+    return x.has_value() == y.has_value() && (!x || std::memcmp(&*x, &*y, sizeof(float)) == 0);
+  };
+  const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+  EXPECT_EQ(a.warnings, b.warnings);
+  EXPECT_EQ(bits(a.BoomFt), bits(b.BoomFt));
+  EXPECT_EQ(a.model, b.model);
+  for (int n = 0; n < kSweepPoints; ++n) {
+    SCOPED_TRACE(n + 1);
+    const PointFigures& p = a.points[n];
+    const PointFigures& q = b.points[n];
+    EXPECT_EQ(p.failed, q.failed);
+    EXPECT_EQ(bits(p.GainDb), bits(q.GainDb));
+    EXPECT_EQ(bits(p.FbDb), bits(q.FbDb));
+    EXPECT_TRUE(same(p.GainDbd, q.GainDbd) && same(p.FrDb, q.FrDb) && same(p.Swr, q.Swr));
+    EXPECT_TRUE(same(p.BeamwidthE, q.BeamwidthE) && same(p.BeamwidthH, q.BeamwidthH));
+    for (const auto& [z, w] : {std::pair{p.Zfeed, q.Zfeed}, std::pair{p.Zline, q.Zline}}) {
+      EXPECT_EQ(z.has_value(), w.has_value());
+      if (z && w) {
+        EXPECT_TRUE(same(z->re, w->re) && same(z->im, w->im));
+      }
+    }
+    ASSERT_EQ(p.LevelE.size(), q.LevelE.size());
+    ASSERT_EQ(p.LevelH.size(), q.LevelH.size());
+    for (std::size_t k = 0; k < p.LevelE.size(); ++k) {
+      EXPECT_EQ(bits(p.LevelE[k]), bits(q.LevelE[k]));
+      EXPECT_EQ(bits(p.LevelH[k]), bits(q.LevelH[k]));
+    }
+  }
+}
+
+// The page's engine asks for the figures alone: the same floats, in either
+// model, without the console's lines.
+TEST_F(DesignAnalysisTest, FiguresWithoutTheReportAreTheSame) {
+  for (const char* name : {"5el-20m.yag", "35el-2m.toml", "3el-20m-single.toml"}) {
+    for (const AnalysisModel model : {AnalysisModel::kSpecified, AnalysisModel::kCalibrated}) {
+      SCOPED_TRACE(std::string(name) + " " + std::string(AnalysisModelName(model)));
+      AnalysisOptions options;
+      options.keep_levels = true;
+      options.model = model;
+      const DesignAnalysis with = AnalyseDesign((SourceDir() / "examples" / name).string(), options);
+      options.report = false;
+      const DesignAnalysis without = AnalyseDesign((SourceDir() / "examples" / name).string(), options);
+      ASSERT_TRUE(with.ok() && without.ok()) << with.error << without.error;
+      EXPECT_EQ(SweepLines(with.report).size(), static_cast<std::size_t>(kSweepPoints));
+      EXPECT_EQ(without.report, "");
+      ExpectSameFigures(with, without);
+    }
   }
 }
 

@@ -32,7 +32,8 @@ SweepFrequencies FrequenciesOf(const YagiDesign& d) {
 // so that what one design leaves for the next is compared too.
 class SideBySide {
  public:
-  explicit SideBySide(LanePath path) : path_(path) {
+  explicit SideBySide(LanePath path, AnalysisModel model = AnalysisModel::kSpecified)
+      : path_(path), model_(model) {
     BuildAngleTables(scalar_->common.tables);
     BuildAngleTables(vector_->common.tables);
   }
@@ -41,8 +42,8 @@ class SideBySide {
   // the comparisons counted.
   int Compare(const YagiDesign& d, int seed, int first, int count) {
     const SweepFrequencies freq = FrequenciesOf(d);
-    SweepRun scalar_run(d, freq, *scalar_);
-    SweepRun vector_run(d, freq, *vector_);
+    SweepRun scalar_run(d, freq, *scalar_, model_);
+    SweepRun vector_run(d, freq, *vector_, model_);
     int failures = 0;
     for (int p = first; p < first + count; ++p) {
       EXPECT_TRUE(UseLanePath(LanePath::kScalar));
@@ -60,6 +61,7 @@ class SideBySide {
 
  private:
   LanePath path_;
+  AnalysisModel model_;
   std::unique_ptr<SweepState> scalar_ = std::make_unique<SweepState>();
   std::unique_ptr<SweepState> vector_ = std::make_unique<SweepState>();
 };
@@ -93,6 +95,24 @@ TEST_P(VectorPathSweep, LeavesTheScalarPathsFloatsOnThousandsOfDesigns) {
     // start anywhere and some end at the last point.
     const int first = 1 + seed % (kSweepPoints - kPointsEach + 1);
     failures += both.Compare(VariedDesign(seed), seed, first, kPointsEach);
+  }
+}
+
+// The calibrated model's integrals across lanes (ExactSiCiAcross, in its
+// impedance fill) leave its scalar path's floats, on designs of every size;
+// its elements apart, as that model needs them (the readers refuse two
+// elements at one place), each spacing of 0 made half an inch.
+TEST_P(VectorPathSweep, CalibratedModelLeavesTheScalarPathsFloats) {
+  const KeepLanePath keep;
+  constexpr int kDesigns = 150;
+  SideBySide both(GetParam(), AnalysisModel::kCalibrated);
+  int failures = 0;
+  for (int seed = 200001; seed <= 200000 + kDesigns && failures < 3; ++seed) {
+    YagiDesign d = VariedDesign(seed);
+    for (int i = 1; i < d.Numel; ++i) {
+      if (d.ElSpace(i) == 0.0f) d.ElSpace(i) = 0.5f;
+    }
+    failures += both.Compare(d, seed, 1 + seed % (kSweepPoints - 1), 2);
   }
 }
 

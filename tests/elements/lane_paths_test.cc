@@ -19,6 +19,7 @@
 
 #include "../support/lane_path_choice.h"
 #include "elements/lane_kernels.h"
+#include "elements/exact_sine_cosine.h"
 #include "elements/mutual_impedance.h"
 
 namespace qyx {
@@ -33,7 +34,7 @@ std::vector<float> RandomArguments(int n, int lowest) {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
     const std::uint32_t bits = static_cast<std::uint32_t>(state >> 32);
     const std::uint32_t exponent = 127 + lowest + (bits >> 23 & 0xff) % (9 - lowest);
-    x.push_back(std::bit_cast<float>((bits & 0x807fffffu) | exponent << 23));
+    x.push_back(__builtin_bit_cast(float, (bits & 0x807fffffu) | exponent << 23));
   }
   return x;
 }
@@ -95,8 +96,8 @@ std::string Where(LanePath path, float x) {
   for (int m = 0; m < n; ++m) {
     const float s = static_cast<float>(std::sin(double{x[m]}));
     const float c = static_cast<float>(std::cos(double{x[m]}));
-    if (std::bit_cast<std::uint32_t>(s) == std::bit_cast<std::uint32_t>(sin_x[m]) &&
-        std::bit_cast<std::uint32_t>(c) == std::bit_cast<std::uint32_t>(cos_x[m])) {
+    if (__builtin_bit_cast(std::uint32_t, s) == __builtin_bit_cast(std::uint32_t, sin_x[m]) &&
+        __builtin_bit_cast(std::uint32_t, c) == __builtin_bit_cast(std::uint32_t, cos_x[m])) {
       continue;
     }
     if (differing++ == 0) first = Where(path, x[m]);
@@ -137,8 +138,12 @@ INSTANTIATE_TEST_SUITE_P(EveryBuiltPath, BuiltVectorPath, ::testing::ValuesIn(Bu
 TEST_P(BuiltVectorPath, IsTestedWhereTheProcessorHasIt) {
   const LanePath path = GetParam();
   const std::string why = NotTestedHere(path);
-  if (const std::optional<bool> listed =
-          CpuInfoLists(path == LanePath::kAvx512 ? "avx512f" : "avx2")) {
+  // The x86 paths by the processor's list; SIMD128 is there wherever its
+  // build runs.
+  const std::optional<bool> listed =
+      path == LanePath::kSimd128 ? std::nullopt
+                                 : CpuInfoLists(path == LanePath::kAvx512 ? "avx512f" : "avx2");
+  if (listed) {
     EXPECT_EQ(why.empty(), *listed) << LanePathName(path) << ": " << (*listed ? "listed" : "not listed")
                                     << " in /proc/cpuinfo; " << (why.empty() ? "available" : why);
   }
@@ -238,7 +243,7 @@ TEST(LanePaths, MutualImpedancesAcrossLanesMatchMutualZ) {
     const Complex z = MutualZ(d[m], args);
     alone[m] = {z.re, z.im, args.u0, args.u1, args.u2};
   }
-  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  const auto bits = [](float v) { return __builtin_bit_cast(std::uint32_t, v); };
   for (const LanePath path : AvailableLanePaths()) {
     ASSERT_TRUE(UseLanePath(path));
     std::vector<MutualResult> across(d.size());
@@ -249,6 +254,40 @@ TEST(LanePaths, MutualImpedancesAcrossLanesMatchMutualZ) {
       EXPECT_TRUE(bits(a.R) == bits(b.R) && bits(a.X) == bits(b.X) && bits(a.u0) == bits(b.u0) &&
                   bits(a.u1) == bits(b.u1) && bits(a.u2) == bits(b.u2))
           << Where(path, d[m]);
+    }
+  }
+}
+
+// The calibrated model's double integrals across lanes on every path,
+// against ExactSiCi one by one: both sides of the series' limit of 12, the
+// series' slowest and fastest arguments, the fraction's near its start and
+// far out, each row length (a tail shorter than the lanes, and longer than a
+// block of the gathering).
+TEST(LanePaths, ExactIntegralsAcrossLanesMatchExactSiCi) {
+  const KeepLanePath keep;
+  std::vector<double> x = {1e-9, 1e-3, 0.5, 1.0, std::nextafter(12.0, 0.0), 12.0,
+                           std::nextafter(12.0, 20.0), 12.5, 40.0, 300.0};
+  for (double v = 1e-6; v < 400.0; v *= 1.013) x.push_back(v);
+  for (double v = 11.0; v < 13.0; v += 0.001) x.push_back(v);
+  const auto bits = [](double v) { return __builtin_bit_cast(std::uint64_t, v); };
+  for (const LanePath path : AvailableLanePaths()) {
+    ASSERT_TRUE(UseLanePath(path));
+    for (const std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{9},
+                                std::size_t{257}, x.size()}) {
+      std::vector<SineCosine> across(n);
+      ExactSiCiAcross(x.data(), static_cast<int>(n), across.data());
+      int differing = 0;
+      for (std::size_t m = 0; m < n; ++m) {
+        const SineCosine alone = ExactSiCi(x[m]);
+        if (bits(across[m].si) != bits(alone.si) || bits(across[m].ci) != bits(alone.ci)) {
+          if (differing++ == 0) {
+            ADD_FAILURE() << LanePathName(path) << ", " << n << " arguments: Si, Ci of " << x[m]
+                          << " are " << across[m].si << ", " << across[m].ci << " against "
+                          << alone.si << ", " << alone.ci;
+          }
+        }
+      }
+      EXPECT_EQ(differing, 0) << LanePathName(path) << ", " << n << " arguments";
     }
   }
 }

@@ -25,7 +25,7 @@ inline std::vector<LanePath> VectorPaths() {
 // The vector paths whose kernels this build holds, on any processor.
 inline std::vector<LanePath> BuiltVectorPaths() {
   std::vector<LanePath> paths;
-  for (const LanePath path : {LanePath::kAvx2, LanePath::kAvx512}) {
+  for (const LanePath path : {LanePath::kAvx2, LanePath::kAvx512, LanePath::kSimd128}) {
     if (lane_kernels::ElementKernelsFor(path) != nullptr) paths.push_back(path);
   }
   return paths;
@@ -45,7 +45,10 @@ inline std::string NotTestedHere(LanePath path) {
   if (std::find(here.begin(), here.end(), path) != here.end()) return {};
   const std::string name = LanePathName(path);
   return "the " + name + " path is built but not tested: this processor lacks " +
-         (path == LanePath::kAvx512 ? "AVX-512 (avx512f)" : "AVX2") + ", so its " + name +
+         (path == LanePath::kAvx512    ? "AVX-512 (avx512f)"
+          : path == LanePath::kSimd128 ? "WebAssembly's SIMD128"
+                                       : "AVX2") +
+         ", so its " + name +
          " kernels did not run";
 }
 

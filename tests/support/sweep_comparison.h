@@ -19,7 +19,7 @@ namespace qyx {
 
 inline std::string Hex(float value) {
   char text[16];
-  std::snprintf(text, sizeof text, "%08x", std::bit_cast<std::uint32_t>(value));
+  std::snprintf(text, sizeof text, "%08x", __builtin_bit_cast(std::uint32_t, value));
   return text;
 }
 
@@ -49,7 +49,7 @@ struct Place {
 class BitDiff {
  public:
   void Check(const Place& where, float tuned, float reference) {
-    if (std::bit_cast<std::uint32_t>(tuned) == std::bit_cast<std::uint32_t>(reference)) return;
+    if (__builtin_bit_cast(std::uint32_t, tuned) == __builtin_bit_cast(std::uint32_t, reference)) return;
     if (++count_ <= kShown) {
       text_ << "  " << where.Text() << ": tuned " << Hex(tuned) << " (" << tuned << "), reference "
             << Hex(reference) << " (" << reference << ")\n";

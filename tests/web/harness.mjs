@@ -152,18 +152,25 @@ export async function start({ locale, requests } = {}) {
 }
 
 // A page with the engine loaded: window.engine, window.engineModule and
-// window.runNec (web/engine/nec.js) ready.
+// window.runNec (web/engine/nec.js) ready. The engine is the build the
+// browser runs, or the one QYX_ENGINE_BUILD names ("simd" or "scalar": the
+// suite runs the engine's tests on the scalar build too).
 export async function engineOn(browser, server) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
   await page.goto(server.blank);
-  await page.evaluate(async () => {
+  await page.evaluate(async (build) => {
     const module = await import('/web/engine/engine.js');
     window.engineModule = module;
-    window.engine = await module.loadEngine();
+    window.engine = await module.loadEngine(build ?? undefined);
     window.runNec = (await import('/web/engine/nec.js')).runNec;
-  });
+    // The build asked for is the one whose lanes the core takes.
+    const lanes = { simd: 'simd128', scalar: 'scalar' };
+    if (build && window.engine.lanePath !== lanes[build]) {
+      throw new Error(`the ${build} build's core takes the ${window.engine.lanePath} path`);
+    }
+  }, process.env.QYX_ENGINE_BUILD ?? null);
   return { page, errors };
 }
 

@@ -183,3 +183,53 @@ test('the trial beam in the page: its sheet drills from the boom\'s rear end, ha
   for (const line of [/^gap = 10 /m, /^rear_overhang = 30 /m, /^front_overhang = 30 /m]) assert.match(toml, line);
   assert.deepEqual(page.errors, []);
 });
+
+test('a drag with the cut sheet scrolled out of view: the sheet catches up as it comes into view and when the drag ends', async () => {
+  await loadExample(page, '35el-2m.toml');
+  const sheetText = () => page.evaluate(() => document.getElementById('cut-sheet').textContent);
+  const current = () => page.evaluate(() => window.qyxStudio.engine.cutSheet(window.qyxStudio.store.design));
+  await page.evaluate(() => window.scrollTo(0, 0));
+  assert.ok(await page.evaluate(() => document.getElementById('cut-sheet').getBoundingClientRect().top > window.innerHeight),
+    'the cut sheet lies below the window');
+  const before = await sheetText();
+  assert.equal(before, await current());
+
+  // on the element's line at the boom, clear of its tips' grips: a drag along the boom
+  const box = await page.evaluate(() => {
+    const r = document.querySelector('#boom [data-element="18"] .hit').getBoundingClientRect();
+    const at = { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    return { ...at, drag: document.elementFromPoint(at.x, at.y).closest('[data-drag]')?.dataset.drag };
+  });
+  assert.equal(box.drag, 'move');
+  const step = async (dx) => {
+    const n = await page.evaluate(() => window.qyxStudio.updates);
+    await page.mouse.move(box.x + dx, box.y);
+    await page.waitForFunction(k => window.qyxStudio.updates > k, n, { polling: 'raf' });
+  };
+  await page.mouse.move(box.x, box.y);
+  await page.mouse.down();
+  for (const dx of [4, 8, 12]) await step(dx);
+  assert.ok(await page.evaluate(() => !!window.qyxStudio.store.dragStart), 'the drag is under way');
+  // Out of view the drag's previews leave the sheet as it was...
+  assert.equal(await sheetText(), before);
+  // ...and in view it shows the element where the drag has it.
+  await page.evaluate(() => document.getElementById('cut-sheet').scrollIntoView());
+  await page.waitForFunction(() => document.getElementById('cut-sheet').textContent ===
+    window.qyxStudio.engine.cutSheet(window.qyxStudio.store.design));
+  assert.notEqual(await sheetText(), before);
+
+  // Out of view again: an observer made after the page's own hears of it after the page does.
+  await page.evaluate(() => new Promise((done) => {
+    window.scrollTo(0, 0);
+    const watch = new IntersectionObserver((entries) => {
+      if (!entries[entries.length - 1].isIntersecting) { watch.disconnect(); done(); }
+    });
+    watch.observe(document.getElementById('cut-sheet'));
+  }));
+  const during = await sheetText();
+  for (const dx of [16, 20]) await step(dx);
+  assert.equal(await sheetText(), during);
+  await redrawn(page, () => page.mouse.up());
+  assert.equal(await sheetText(), await current());
+  assert.notEqual(await sheetText(), during);
+});

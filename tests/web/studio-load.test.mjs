@@ -47,30 +47,52 @@ async function servedPage() {
 
 const paths = () => requests.map((r) => r.path);
 
-test('served, the engine\'s WebAssembly is a file of its own, compiled as it streams in', async () => {
+test('served, the engine\'s WebAssembly is a file of its own, compiled as it streams in, of the one build the browser runs', async () => {
   const page = await servedPage();
+  // chromium runs WebAssembly's SIMD and its exceptions: the SIMD build, its glue and its module
+  // alone
+  assert.equal(await page.evaluate(async () => (await import('/web/engine/engine.js')).engineBuild()), 'simd');
   const wasm = requests.filter((r) => r.path.endsWith('.wasm'));
-  assert.deepEqual(wasm.map((r) => [r.path, r.status]), [['/web/engine/qyx-core.wasm', 200]]);
+  assert.deepEqual(wasm.map((r) => [r.path, r.status]), [['/web/engine/qyx-core-simd.wasm', 200]]);
+  assert.deepEqual(paths().filter((p) => /qyx-core/.test(p)), ['/web/engine/qyx-core-simd.js', '/web/engine/qyx-core-simd.wasm']);
   // the module's own bytes, as the build wrote them
-  assert.equal(wasm[0].bytes, readFileSync(join(repoRoot, 'web', 'engine', 'qyx-core.wasm')).length);
+  assert.equal(wasm[0].bytes, readFileSync(join(repoRoot, 'web', 'engine', 'qyx-core-simd.wasm')).length);
   assert.deepEqual(await page.evaluate(() => window.qyxCompiled),
-    [{ how: 'streaming', url: server.url('web/engine/qyx-core.wasm'), type: 'application/wasm' }]);
+    [{ how: 'streaming', url: server.url('web/engine/qyx-core-simd.wasm'), type: 'application/wasm' }]);
   // no script served holds a module inline (emscripten's base64 form, or the bundle's)
   for (const path of paths().filter((p) => p.endsWith('.js'))) {
     const text = readFileSync(join(repoRoot, path), 'latin1');
     assert.doesNotMatch(text, /AGFzbQ/, `${path} holds a WebAssembly module`);
   }
   assert.ok(!paths().includes('/web/studio.js'), 'the served page runs its modules, not the bundle');
-  // built without debug information: no names, no source map, no custom section at all
-  const sections = await page.evaluate(async (url) => {
-    const module = await WebAssembly.compile(await (await fetch(url)).arrayBuffer());
-    return ['name', 'sourceMappingURL', 'external_debug_info', 'producers', 'target_features']
-      .filter((name) => WebAssembly.Module.customSections(module, name).length > 0);
-  }, server.url('web/engine/qyx-core.wasm'));
-  assert.deepEqual(sections, []);
+  // both builds without debug information: no names, no source map, no custom section at all
+  for (const name of ['qyx-core-simd.wasm', 'qyx-core.wasm']) {
+    const sections = await page.evaluate(async (url) => {
+      const module = await WebAssembly.compile(await (await fetch(url)).arrayBuffer());
+      return ['name', 'sourceMappingURL', 'external_debug_info', 'producers', 'target_features']
+        .filter((section) => WebAssembly.Module.customSections(module, section).length > 0);
+    }, server.url(`web/engine/${name}`));
+    assert.deepEqual(sections, [], name);
+  }
   // and the figures are the engine's: the table of the example it opens on
   assert.match(await page.textContent('#band-table'), /SWR <= 2/);
   assert.deepEqual(await page.evaluate(() => window.qyxStudio.analysis.points.length), 19);
+  await page.close();
+});
+
+test('served to a browser without WebAssembly\'s SIMD, the page fetches and streams the scalar build alone', async () => {
+  const page = await chromium.newPage();
+  page.setDefaultTimeout(30000);
+  await page.addInitScript(() => {
+    const validate = WebAssembly.validate;
+    WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(0xfd) && validate(bytes);
+  });
+  requests.length = 0;
+  await page.goto(server.url('web/index.html'));
+  await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  assert.deepEqual(paths().filter((p) => /qyx-core/.test(p)), ['/web/engine/qyx-core.js', '/web/engine/qyx-core.wasm']);
+  assert.equal(await page.evaluate(() => window.qyxStudio.engine.lanePath), 'scalar');
+  assert.match(await page.textContent('#band-table'), /SWR <= 2/);
   await page.close();
 });
 

@@ -174,6 +174,27 @@ test('the single file from file://, with no server: every example\'s figures are
   await page.close();
 });
 
+test('the single file from file:// holds both builds of the engine and takes the one the browser runs, each with qyx-batch\'s figures', async () => {
+  const folder = unpacked('both-builds');
+  const url = pathToFileURL(join(folder, 'qyx-studio.html')).href;
+  for (const [simd, lanes] of [[true, 'simd128'], [false, 'scalar']]) {
+    const page = await openStudio({ context: chromium.context, url });
+    if (!simd) {
+      // a browser without WebAssembly's SIMD: its validate refuses every SIMD instruction
+      await page.addInitScript(() => {
+        const validate = WebAssembly.validate;
+        WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(0xfd) && validate(bytes);
+      });
+      await page.reload();
+      await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+    }
+    assert.equal(await page.evaluate(() => window.qyxStudio.engine.lanePath), lanes);
+    await sameFiguresAsBatch(page, '35el-2m.toml');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
 test('the single file from file:// runs NEC-2 from the nec2c.js beside it, and says where it belongs when it is not', async () => {
   // unpacked where a user's stick may put it: a folder name with a space and a letter beyond ASCII
   const folder = unpacked('On the stick, Jürgen');

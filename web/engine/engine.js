@@ -1,7 +1,10 @@
 // The engine of QYX Studio: QYX's own C++ (the design readers and writers,
 // the analysis and qyx-batch's text outputs) compiled to WebAssembly
 // (qyx-core.wasm, with its JavaScript glue qyx-core.js), behind one small
-// interface.
+// interface. Where the browser runs WebAssembly's SIMD instructions and its
+// exception handling, the engine is the build whose core takes four lanes
+// at a time (qyx-core-simd.wasm, its glue qyx-core-simd.js); its figures are
+// the same floats, bit for bit.
 //
 // A design is a plain object with the TOML design's own keys and meaning:
 //
@@ -144,24 +147,46 @@ function safeName(name) {
   return base && base !== '.' && base !== '..' ? base : 'design';
 }
 
-let loading = null;
+// A module of one function that holds an exception handler (try,
+// catch_all) and converts two floats to doubles and back with SIMD
+// instructions (f64x2.promote_low_f32x4, f32x4.demote_f64x2_zero, among the
+// last the SIMD proposal settled): it validates only where the browser runs
+// the SIMD build's code, which needs both.
+const kSimdProbe = new Uint8Array([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // the magic number, version 1
+  0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b, // type: () -> v128
+  0x03, 0x02, 0x01, 0x00, // one function of that type
+  0x0a, 0x1e, 0x01, 0x1c, 0x00, // code: one body of 28 bytes, no locals
+  0x06, 0x40, 0x19, 0x0b, // try, catch_all, end
+  0xfd, 0x0c, ...new Array(16).fill(0), // v128.const 0
+  0xfd, 0x5f, 0xfd, 0x5e, 0x0b, // f64x2.promote_low_f32x4, f32x4.demote_f64x2_zero, end
+]);
 
-// The WebAssembly module the engine runs, a file beside its glue. There is one build today; where
-// builds for different processors stand side by side, this is where the one to run is chosen,
-// once, at start.
-function engineWasm() {
-  return 'qyx-core.wasm';
+// Which build of the engine this browser runs: "simd" or "scalar". Chosen
+// once, at start, before either is loaded.
+export function engineBuild() {
+  return WebAssembly.validate(kSimdProbe) ? 'simd' : 'scalar';
 }
 
-// Loads the WebAssembly engine once; every call gives the same engine. Served, the module is
-// fetched as its own file and compiled as it streams in (the glue uses
-// WebAssembly.instantiateStreaming where the server gives it as application/wasm); a page that
-// holds the module itself (opened from a local folder) hands its bytes to the glue.
-export async function loadEngine() {
-  if (!loading) {
-    loading = (async () => {
-      const { default: createQyxCore } = await import('./qyx-core.js');
-      const wasm = engineWasm();
+// Each build: its glue and its WebAssembly module, a file beside the glue.
+// The names stand written out, so that the bundle of the page for a local
+// folder (scripts/web-local) holds both.
+const kBuilds = {
+  simd: { glue: () => import('./qyx-core-simd.js'), wasm: 'qyx-core-simd.wasm' },
+  scalar: { glue: () => import('./qyx-core.js'), wasm: 'qyx-core.wasm' },
+};
+const loading = {};
+
+// Served, the module is fetched as its own file and compiled as it streams
+// in (the glue uses WebAssembly.instantiateStreaming where the server gives
+// it as application/wasm); a page that holds the module itself (opened from
+// a local folder) hands its bytes to the glue.
+function loadBuild(build) {
+  if (!Object.hasOwn(kBuilds, build)) throw new Error(`no engine build ${build}`);
+  if (!loading[build]) {
+    loading[build] = (async () => {
+      const { glue, wasm } = kBuilds[build];
+      const { default: createQyxCore } = await glue();
       const held = inlineWasm(wasm);
       const core = await createQyxCore({
         print: () => {},
@@ -173,7 +198,22 @@ export async function loadEngine() {
       return makeEngine(core);
     })();
   }
-  return loading;
+  return loading[build];
+}
+
+// Loads the WebAssembly engine once; every call gives the same engine. It
+// is the build this browser runs unless `build` names one ("simd" or
+// "scalar"; the tests take each). Where the SIMD build was chosen but cannot
+// be loaded (a copy of the page without its file, a browser that validates
+// the probe yet refuses the module), the scalar build stands in.
+export async function loadEngine(build) {
+  if (build !== undefined) return loadBuild(build);
+  if (engineBuild() === 'scalar') return loadBuild('scalar');
+  try {
+    return await loadBuild('simd');
+  } catch {
+    return loadBuild('scalar');
+  }
 }
 
 // The float of `bits` (a uint32), exactly, as a JavaScript number.
@@ -305,6 +345,10 @@ function makeEngine(core) {
   const z0Of = (z0) => (z0 === undefined ? 50 : Number(z0));
 
   const engine = {
+    // The lane path the core takes: "simd128" in the SIMD build, "scalar"
+    // in the other.
+    lanePath: core.UTF8ToString(core._qyx_lane_path()),
+
     // Reads a design file's text (a string, or its bytes as a Uint8Array)
     // as qyx-batch reads the file `fileName`: { design, warnings }; a file
     // it refuses throws a DesignError with the same message, its line and

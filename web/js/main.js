@@ -214,7 +214,11 @@ function update(kind) {
   $('pattern-model-caption').textContent = modelNote;
   // A match sized in the page is sized in the design's model.
   $('match-model-caption').textContent = modelNote && `sized ${modelNote}`;
-  showCutSheet(design);
+  // A drag's previews leave the cut sheet alone while it is scrolled out of view (the engine's
+  // cut sheet costs as much as the analysis): it is brought up to date when it comes into view,
+  // and by the drag's end, which commits.
+  if (kind !== 'preview' || cutSheetInView) showCutSheet(design);
+  else cutSheetStale = true;
   showSweepCaption();
   studio.match.draw(design, kind);
   studio.feedline.draw(design, kind, a?.feedline);
@@ -240,7 +244,19 @@ function update(kind) {
 
 // The cut sheet as qyx-batch --cut-sheet prints it, or why there is none; and above the element
 // table, where the elements pass through a metal boom, that its lengths are the free-space ones.
+// Whether the cut sheet is on the screen, as an IntersectionObserver last said (asking the
+// layout at each redraw would cost more than the sheet), and whether it shows an earlier design.
+let cutSheetInView = true;
+let cutSheetStale = false;
+if (typeof IntersectionObserver === 'function') {
+  new IntersectionObserver((entries) => {
+    cutSheetInView = entries[entries.length - 1].isIntersecting;
+    if (cutSheetInView && cutSheetStale && studio.store.design) showCutSheet(studio.store.design);
+  }).observe($('cut-sheet'));
+}
+
 function showCutSheet(design) {
+  cutSheetStale = false;
   const sheet = $('cut-sheet');
   try {
     sheet.textContent = studio.engine.cutSheet(design);
