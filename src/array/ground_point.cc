@@ -86,16 +86,17 @@ bool Solve(std::vector<Phasor>& Z, std::vector<Phasor>& V, int M) {
 // Solve (with its pivot search) to take over from an untouched copy.
 bool SolveSymmetric(std::vector<double>& re, std::vector<double>& im, std::vector<Phasor>& V,
                     int M) {
+  // Squared moduli throughout: no square root per entry.
   double largest = 0.0;
   for (std::size_t k = 0; k < re.size(); ++k) {
-    largest = std::max(largest, std::hypot(re[k], im[k]));
+    largest = std::max(largest, re[k] * re[k] + im[k] * im[k]);
   }
-  const double smallest_pivot = 1e-9 * largest;
+  const double smallest_pivot = 1e-18 * largest;
   for (int c = 0; c < M; ++c) {
     const std::size_t cc = static_cast<std::size_t>(c) * M + c;
     const double pr = re[cc], pi = im[cc];
     const double norm = pr * pr + pi * pi;
-    if (!(std::sqrt(norm) > smallest_pivot)) return false;
+    if (!(norm > smallest_pivot)) return false;
     const double inv_r = pr / norm, inv_i = -pi / norm;
     const double* __restrict row_r = &re[static_cast<std::size_t>(c) * M];
     const double* __restrict row_i = &im[static_cast<std::size_t>(c) * M];
@@ -338,7 +339,7 @@ double LevelCrossing(const GroundArray& a, const std::vector<double>& cut, doubl
       double in_db = Db(cut[inside]), out_db = Db(cut[k]);
       const double target = Db(level);
       double estimate = in_deg;
-      for (int pass = 0; pass < 3; ++pass) {
+      for (int pass = 0; pass < 2; ++pass) {
         estimate = in_deg + (target - in_db) / (out_db - in_db) * (out_deg - in_deg);
         const double g = Db(Gain(a, estimate, 0.0));
         if (g < target) {
