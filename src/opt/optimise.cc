@@ -1,5 +1,6 @@
 #include "opt/optimise.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -137,6 +138,76 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
                     options.nec.polish_runs, result);
   }
   Judge(run, x, *sweep, options, result);
+  return result;
+}
+
+
+struct StagedOptimise::State {
+  YagiDesign start;
+  OptimiseOptions options;
+  YagiDesign origin;
+  bool own_origin = false;
+  Layout layout;
+  int threads = 1;
+  OptimiseResult result;  // so far: the start's figures and the goals, or the error
+  bool searched = false;
+  QyxSearch search;
+  long evaluations = 0;
+  SearchRun::Clock::time_point started;
+};
+
+StagedOptimise::StagedOptimise(const YagiDesign& start, const OptimiseOptions& options)
+    : state_(std::make_unique<State>()) {
+  state_->start = start;
+  state_->options = options;
+  state_->origin = options.geometry.origin ? *options.geometry.origin : start;
+}
+
+StagedOptimise::~StagedOptimise() = default;
+
+const OptimiseResult& StagedOptimise::Search() {
+  State& s = *state_;
+  OptimiseResult& result = s.result;
+  result = OptimiseResult{};
+  result.model = s.options.search.model;
+  result.start = s.start;
+  result.design = s.start;
+  result.error = CheckedLayout(s.start, s.origin, s.options, s.layout);
+  if (!result.ok()) return result;
+  result.variables = static_cast<int>(s.layout.vars.size());
+  s.threads = Threads(s.options.search);
+  SearchRun run(s.layout, s.options, s.threads);
+  auto sweep = NewSweep();
+  result.start_qyx = run.Sweep(s.start, *sweep);
+  if (!result.start_qyx.ok) {
+    result.error = "the start design cannot be analysed across its band (a sweep point fails)";
+    return result;
+  }
+  s.own_origin = s.options.geometry.origin.has_value() && !SameDesign(s.origin, s.start);
+  const BandFigures origin_qyx = s.own_origin ? run.Sweep(s.origin, *sweep) : result.start_qyx;
+  result.goals = ResolveGoals(s.options.goals, origin_qyx);
+  s.search = SearchOnQyx(run, s.start, result.start_qyx, result.goals, s.options.search,
+                         s.threads);
+  s.evaluations = run.evaluations();
+  s.started = run.started();
+  s.searched = true;
+  return result;
+}
+
+OptimiseResult StagedOptimise::Finish() {
+  State& s = *state_;
+  if (!s.searched) return s.result;
+  OptimiseResult result = s.result;
+  SearchRun run(s.layout, s.options, s.threads);
+  run.Continue(s.evaluations, s.started);
+  const bool nec = StartInNec(run, s.start, s.origin, s.own_origin, s.options, result);
+  std::vector<double> x = s.search.best.x;
+  if (nec && !run.stopped()) {
+    x = PolishInNec(run, s.threads, x, PointOf(s.layout, s.start), s.search.found,
+                    s.options.nec.polish_runs, result);
+  }
+  auto sweep = NewSweep();
+  Judge(run, x, *sweep, s.options, result);
   return result;
 }
 

@@ -92,7 +92,7 @@ class StartSearch {
     const Score s = ScoreOf(last_, goals_, run_.layout(), x, run_.wl());
     if (best_.x.empty() || Better(s, best_.score)) {
       best_ = {x, s, last_};
-      run_.Offer(s, last_);
+      run_.Offer(x, s, last_);
     }
     return last_;
   }
