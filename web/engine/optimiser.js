@@ -1,0 +1,150 @@
+// The optimiser in the page: qyx-opt's search, NEC polish and report
+// (qyx-opt.js, the same C++ compiled to WebAssembly with NLopt) run in a Web
+// Worker of its own (opt-worker.js), so that the page stays responsive; the
+// polish's nec2c runs go to nec2c's workers (nec.js), as many at once as the
+// machine has cores to spare. For the same design, options and seed the
+// answer is the one qyx-opt gives, byte for byte.
+
+import { runNec } from './nec.js';
+
+// Served, the worker is its own script beside this one; from a local folder
+// it runs from a Blob of the same script with the module's ahead of it, both
+// held as one string by opt-local.js (made by scripts/web-local).
+let localWorker = null;
+function workerUrl() {
+  if (location.protocol !== 'file:') return Promise.resolve(new URL('./opt-worker.js', import.meta.url));
+  localWorker ??= new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = new URL('./opt-local.js', import.meta.url).href;
+    script.onload = () => {
+      const text = globalThis.qyxOptWorkerScript;
+      if (typeof text === 'string') resolve(URL.createObjectURL(new Blob([text], { type: 'text/javascript' })));
+      else reject(new Error('opt-local.js holds no worker script'));
+    };
+    script.onerror = () => reject(new Error('opt-local.js could not be loaded (scripts/web makes it)'));
+    document.head.append(script);
+  }).catch((error) => {
+    localWorker = null;
+    throw error;
+  });
+  return localWorker;
+}
+
+// nec2c runs at once: every core but the one the page and the optimiser's
+// worker share, at least one.
+export function necWorkers() {
+  return Math.max(1, (navigator.hardwareConcurrency || 2) - 1);
+}
+
+// The options as the worker takes them: one "name=value" a line, each name
+// a long option of qyx-opt (fb, swr, boom, step, keep-order, no-nec, ...);
+// a flag is 1. Unset ones (undefined, null, '', false) are left out.
+export function optionLines(options) {
+  const lines = [];
+  for (const [name, value] of Object.entries(options)) {
+    if (value === undefined || value === null || value === '' || value === false) continue;
+    lines.push(`${name}=${value === true ? 1 : String(value).trim()}`);
+  }
+  return lines.join('\n');
+}
+
+// Optimises the design whose TOML text is `toml` (its name in the report
+// `name`) with qyx-opt's `options` (see optionLines). onProgress({ stage,
+// evaluations, necRuns, best }) as it goes; onBest({ toml, figures }) for
+// each new best design of the search. Resolves to the worker's result
+// ({ toml, report, goalsMet, interrupted, ... }); with `signal` aborted it
+// ends early and resolves to its best so far: during the search the last
+// best design told ({ cancelled: true, toml, figures, evaluations }),
+// during the polish the optimiser's own interrupted result. Rejects with
+// the options' or the design's fault in qyx-opt's words.
+export async function optimise(toml, options, { name = 'design', onProgress, onBest, signal } = {}) {
+  const url = await workerUrl();
+  return new Promise((resolve, reject) => {
+    const worker = new Worker(url);
+    let stage = 'search';
+    let best = null;
+    let evaluations = 0;
+    let necRuns = 0;
+    let busy = true;  // the worker is computing (the search or a round)
+    let settled = false;
+    const necAbort = new AbortController();
+    const finish = (how, value) => {
+      if (settled) return;
+      settled = true;
+      worker.terminate();
+      necAbort.abort();
+      signal?.removeEventListener('abort', onAbort);
+      how(value);
+    };
+    const onAbort = () => {
+      if (stage === 'search') {
+        // the worker cannot be reached while it searches: it ends, and the best it told stands
+        finish(resolve, { cancelled: true, stage, evaluations, toml: best?.toml ?? null, figures: best?.figures ?? null });
+        return;
+      }
+      necAbort.abort();
+      worker.postMessage({ cancel: true });
+      if (!busy) {
+        busy = true;
+        worker.postMessage({ answers: [] });
+      }
+    };
+    signal?.addEventListener('abort', onAbort);
+    worker.onerror = (event) => {
+      event.preventDefault();
+      finish(reject, new Error(`the optimiser could not be started: ${event.message || 'its worker failed to load'}`));
+    };
+    worker.onmessage = async (event) => {
+      const m = event.data;
+      if (m.tell?.progress) {
+        evaluations = m.tell.progress.evaluations;
+        onProgress?.({ ...m.tell.progress, necRuns: Math.max(necRuns, m.tell.progress.necRuns) });
+      } else if (m.tell?.best) {
+        best = m.tell.best;
+        onBest?.(best);
+      } else if (m.searched) {
+        stage = m.searched.nec ? 'nec polish' : 'done';
+      } else if (m.pending) {
+        busy = false;
+        if (signal?.aborted) {
+          busy = true;
+          worker.postMessage({ answers: [] });
+          return;
+        }
+        onProgress?.({ stage: 'nec polish', evaluations, necRuns, best: null, decks: m.pending.length });
+        const answers = await runAll(m.pending, necAbort.signal);
+        necRuns += answers.length;
+        // cancelled meanwhile: the round that ends it is already asked for
+        if (settled || signal?.aborted) return;
+        busy = true;
+        worker.postMessage({ answers });
+      } else if (m.done) {
+        finish(resolve, m.done);
+      } else if (m.error) {
+        finish(reject, new Error(m.error));
+      }
+    };
+    worker.postMessage({ start: { toml, options: typeof options === 'string' ? options : optionLines(options), name } });
+  });
+}
+
+// Runs `decks` through nec2c, up to necWorkers() at once: per deck
+// { deck, output } or { deck, output: why, failed: true }; an aborted run is
+// { aborted: true }.
+async function runAll(decks, signal) {
+  const answers = new Array(decks.length);
+  let next = 0;
+  const lane = async () => {
+    for (let k = next++; k < decks.length; k = next++) {
+      try {
+        const { output } = await runNec(decks[k], { signal });
+        answers[k] = { deck: decks[k], output };
+      } catch (e) {
+        answers[k] = e?.name === 'AbortError' ? { deck: decks[k], aborted: true }
+          : { deck: decks[k], output: String(e?.message ?? e), failed: true };
+      }
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(necWorkers(), decks.length) }, lane));
+  return answers;
+}
