@@ -11,6 +11,7 @@
 // Every function returns JSON text, valid until the next call.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "design/toml_design.h"
 #include "nec/nec_output.h"
 #include "opt/design_io.h"
+#include "opt/layout.h"
 #include "opt/nec_by_point.h"
 #include "opt/opt_report.h"
 #include "opt/option_checks.h"
@@ -372,6 +374,15 @@ EMSCRIPTEN_KEEPALIVE const char* qyx_opt_search(const char* toml, int size, cons
   o.nec_runner = [session](const std::string& deck, int points) {
     return PageNec(*session, deck, points);
   };
+  // The search's sweeps, as qyx_search.cc budgets them, for the page's
+  // progress bar: each start's, and the grid search's at most.
+  if (Layout layout; MakeLayout(read.design, o.geometry, layout).empty()) {
+    const long n = static_cast<long>(layout.vars.size());
+    const long each = o.search.evaluations > 0 ? o.search.evaluations
+                                               : std::clamp(250 * n, 2000L, 8000L);
+    Tell("{\"plan\":{\"variables\":" + std::to_string(n) + ",\"sweeps\":" +
+         std::to_string(o.search.starts * each + std::max(200L, 40 * n)) + "}}");
+  }
   s->staged = std::make_unique<StagedOptimise>(read.design, s->options);
   const OptimiseResult& r = s->staged->Search();
   if (!r.ok()) return Return(ErrorJson(r.error));

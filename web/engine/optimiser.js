@@ -5,7 +5,7 @@
 // machine has cores to spare. For the same design, options and seed the
 // answer is the one qyx-opt gives, byte for byte.
 
-import { runNec } from './nec.js';
+import { necWorkerUrl } from './nec.js';
 
 // Served, the worker is its own script beside this one; from a local folder
 // it runs from a Blob of the same script with the module's ahead of it, both
@@ -50,7 +50,9 @@ export function optionLines(options) {
 
 // Optimises the design whose TOML text is `toml` (its name in the report
 // `name`) with qyx-opt's `options` (see optionLines). onProgress({ stage,
-// evaluations, necRuns, best }) as it goes; onBest({ toml, figures }) for
+// evaluations, necRuns, decks, best, sweeps }) as it goes (necRuns as
+// qyx-opt counts them, decks the one-frequency decks run, sweeps the
+// search's at most); onBest({ toml, figures }) for
 // each new best design of the search. Resolves to the worker's result
 // ({ toml, report, goalsMet, interrupted, ... }); with `signal` aborted it
 // ends early and resolves to its best so far: during the search the last
@@ -59,20 +61,22 @@ export function optionLines(options) {
 // the options' or the design's fault in qyx-opt's words.
 export async function optimise(toml, options, { name = 'design', onProgress, onBest, signal } = {}) {
   const url = await workerUrl();
+  let pool = null;
   return new Promise((resolve, reject) => {
     const worker = new Worker(url);
     let stage = 'search';
     let best = null;
+    let plan = null;  // { variables, sweeps }: the search's sweeps at most
     let evaluations = 0;
-    let necRuns = 0;
+    let necRuns = 0;  // the NEC stage's runs of whole decks, as qyx-opt counts them
+    let decks = 0;  // one-frequency decks run by nec2c's workers
     let busy = true;  // the worker is computing (the search or a round)
     let settled = false;
-    const necAbort = new AbortController();
     const finish = (how, value) => {
       if (settled) return;
       settled = true;
       worker.terminate();
-      necAbort.abort();
+      pool?.close();
       signal?.removeEventListener('abort', onAbort);
       how(value);
     };
@@ -82,7 +86,8 @@ export async function optimise(toml, options, { name = 'design', onProgress, onB
         finish(resolve, { cancelled: true, stage, evaluations, toml: best?.toml ?? null, figures: best?.figures ?? null });
         return;
       }
-      necAbort.abort();
+      // the nec2c runs in hand end now; the round that ends the polish needs none of them
+      pool?.close();
       worker.postMessage({ cancel: true });
       if (!busy) {
         busy = true;
@@ -98,7 +103,10 @@ export async function optimise(toml, options, { name = 'design', onProgress, onB
       const m = event.data;
       if (m.tell?.progress) {
         evaluations = m.tell.progress.evaluations;
-        onProgress?.({ ...m.tell.progress, necRuns: Math.max(necRuns, m.tell.progress.necRuns) });
+        necRuns = Math.max(necRuns, m.tell.progress.necRuns);
+        onProgress?.({ ...m.tell.progress, necRuns, decks, sweeps: plan?.sweeps });
+      } else if (m.tell?.plan) {
+        plan = m.tell.plan;
       } else if (m.tell?.best) {
         best = m.tell.best;
         onBest?.(best);
@@ -111,9 +119,16 @@ export async function optimise(toml, options, { name = 'design', onProgress, onB
           worker.postMessage({ answers: [] });
           return;
         }
-        onProgress?.({ stage: 'nec polish', evaluations, necRuns, best: null, decks: m.pending.length });
-        const answers = await runAll(m.pending, necAbort.signal);
-        necRuns += answers.length;
+        if (!pool) {
+          try {
+            pool = new NecPool(await necWorkerUrl());
+          } catch (e) {
+            finish(reject, new Error(`nec2c could not be started: ${e.message}`));
+            return;
+          }
+        }
+        const answers = await Promise.all(m.pending.map(deck => pool.run(deck)));
+        decks += answers.length;
         // cancelled meanwhile: the round that ends it is already asked for
         if (settled || signal?.aborted) return;
         busy = true;
@@ -128,23 +143,66 @@ export async function optimise(toml, options, { name = 'design', onProgress, onB
   });
 }
 
-// Runs `decks` through nec2c, up to necWorkers() at once: per deck
-// { deck, output } or { deck, output: why, failed: true }; an aborted run is
-// { aborted: true }.
-async function runAll(decks, signal) {
-  const answers = new Array(decks.length);
-  let next = 0;
-  const lane = async () => {
-    for (let k = next++; k < decks.length; k = next++) {
-      try {
-        const { output } = await runNec(decks[k], { signal });
-        answers[k] = { deck: decks[k], output };
-      } catch (e) {
-        answers[k] = e?.name === 'AbortError' ? { deck: decks[k], aborted: true }
-          : { deck: decks[k], output: String(e?.message ?? e), failed: true };
+// nec2c's workers for one optimisation, necWorkers() of them, each kept for
+// the whole run and given one deck after another (a worker started for each
+// deck would spend longer starting than nec2c spends on a deck of one
+// frequency). close() ends them, and any run in hand with them.
+class NecPool {
+  constructor(url) {
+    this.url = url;
+    this.idle = [];
+    this.all = new Set();
+    this.waiting = [];
+    this.closed = false;
+  }
+
+  // { deck, output } or { deck, output: why, failed: true }.
+  run(deck) {
+    return new Promise((resolve) => {
+      this.waiting.push({ deck, resolve });
+      this.next();
+    });
+  }
+
+  next() {
+    while (!this.closed && this.waiting.length > 0) {
+      let worker = this.idle.pop();
+      if (!worker) {
+        if (this.all.size >= necWorkers()) return;
+        worker = new Worker(this.url);
+        this.all.add(worker);
       }
+      const { deck, resolve } = this.waiting.shift();
+      const done = (answer) => {
+        worker.onmessage = null;
+        worker.onerror = null;
+        resolve(answer);
+        this.idle.push(worker);
+        this.next();
+      };
+      worker.onmessage = (event) => {
+        const m = event.data;
+        if (m.progress) return;
+        done(m.error ? { deck, output: m.error, failed: true } : { deck, output: m.output });
+      };
+      worker.onerror = (event) => {
+        event.preventDefault();
+        // a worker that failed is not used again
+        worker.terminate();
+        this.all.delete(worker);
+        worker.onmessage = null;
+        resolve({ deck, output: `nec2c could not be started: ${event.message || 'the worker failed to load'}`, failed: true });
+        this.next();
+      };
+      worker.postMessage({ deck });
     }
-  };
-  await Promise.all(Array.from({ length: Math.min(necWorkers(), decks.length) }, lane));
-  return answers;
+  }
+
+  // Ends every worker; the runs in hand and those waiting never answer.
+  close() {
+    this.closed = true;
+    for (const w of this.all) w.terminate();
+    this.all.clear();
+    this.idle = [];
+  }
 }

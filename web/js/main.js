@@ -446,6 +446,7 @@ async function start() {
                key: JSON.stringify(design), analysis: studio.analysis };
     },
     changed: key => key !== JSON.stringify(studio.store.design),
+    checkNec: () => studio.necPanel.run(),
     // The start pinned, then the result (the TOML text qyx-opt writes) read as a file is and
     // applied through the one door, as one edit.
     apply: (toml, job) => {

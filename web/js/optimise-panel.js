@@ -30,8 +30,8 @@ export function formOptions() {
 }
 
 export class OptimisePanel {
-  // hooks: { start() -> { design, toml, name, key }, apply(resultToml, start) -> message,
-  //          changed(key) -> bool }
+  // hooks: { start() -> { design, toml, name, key, analysis }, apply(resultToml, start) -> message,
+  //          changed(key) -> bool, checkNec() }
   constructor(hooks) {
     this.hooks = hooks;
     this.controller = null;
@@ -83,7 +83,9 @@ export class OptimisePanel {
         onProgress: p => {
           if (p.best?.line) figures = p.best.line;
           const stage = p.stage === 'search' || p.stage === 'grid' ? 'Searching on QYX\'s model' : 'Polishing in NEC-2';
-          if (p.stage === 'nec polish' && !options['no-nec']) this.progress.value = Math.min(1, p.necRuns / Math.max(1, budget));
+          // the bar: the search's sweeps of its budget, then the polish's nec2c runs of theirs
+          if (p.stage === 'nec polish') this.progress.value = Math.min(1, p.necRuns / Math.max(1, budget));
+          else if (p.sweeps > 0) this.progress.value = Math.min(1, p.evaluations / p.sweeps);
           this.say(`${stage}: ${p.evaluations} sweeps, ${p.necRuns} nec2c runs${figures ? `; best: ${figures}` : ''}`);
         },
       });
@@ -107,6 +109,9 @@ export class OptimisePanel {
       const verdict = result.cancelled || result.interrupted ? 'cancelled; the best design so far is applied'
         : result.goalsMet ? 'the goals are met' : 'no design found meets the goals; the best found is applied';
       this.say(`Optimised in ${seconds} s: ${verdict}. ${applied}`);
+      // A polished result is checked in NEC-2 as the page checks any design, so that NEC's
+      // curves of it are drawn beside QYX's.
+      if (result.resultNec) this.hooks.checkNec?.();
     } catch (e) {
       this.say(`The optimiser refused: ${e?.message ?? e}`);
     } finally {
