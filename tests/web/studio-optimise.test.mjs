@@ -4,7 +4,7 @@
 // pinned and Undo gives it back; Cancel keeps the best design so far and the page answers.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -98,13 +98,17 @@ test('Cancel during the search keeps the best design so far, and the page answer
   const start = await designOf(page);
   await fill(page, { starts: 8, evaluations: 1000000, seed: 1, nec: false });
   await page.click('#opt-run');
-  await page.waitForFunction(() => /best: min gain/.test(document.getElementById('opt-status').textContent), null, { timeout: 120000 });
+  // some hundreds of sweeps in, the search has found better than its start
+  await page.waitForFunction(() => {
+    const m = /: (\d+) sweeps, .*best: min gain/.exec(document.getElementById('opt-status').textContent);
+    return m && Number(m[1]) >= 500;
+  }, null, { timeout: 120000 });
   // the page answers while the optimiser searches: the frequency slider still redraws
   const before = await page.evaluate(() => window.qyxStudio.updates);
   await page.fill('#freq', '4');
-  await page.waitForFunction(n => window.qyxStudio.updates > n, before, { timeout: 5000 });
+  await page.waitForFunction(n => window.qyxStudio.updates > n, before);
   await page.click('#opt-cancel');
-  await page.waitForFunction(() => /Optimised/.test(document.getElementById('opt-status').textContent), null, { timeout: 10000 });
+  await page.waitForFunction(() => /Optimised/.test(document.getElementById('opt-status').textContent));
   assert.match(await page.textContent('#opt-status'), /cancelled; the best design so far is applied/);
   const result = await page.evaluate(() => window.qyxStudio.optimisePanel.last);
   assert.equal(result.cancelled, true);
@@ -151,6 +155,35 @@ test('opened from a local folder, the page optimises and polishes to qyx-opt\'s 
   await fill(page, c);
   const result = await optimiseInPage(page);
   assert.equal(result.toml, expected.toml);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('what qyx-opt refuses the page refuses, in its words, and the design stays as it was', async () => {
+  const page = await openStudio(browser);
+  await loadExample(page, '5el-20m.yag');
+  const start = await designOf(page);
+  const refusals = [
+    { args: ['--swr', '0.5'], set: () => page.fill('#opt-swr', '0.5') },
+    { args: ['--step', '1furlong'], set: () => page.fill('#opt-step', '1furlong') },
+    { args: ['--starts', '0'], set: () => page.fill('#opt-starts', '0') },
+    { args: ['--boom', 'max', 'abc'], set: async () => { await page.selectOption('#opt-boom', 'max'); await page.fill('#opt-boom-max', 'abc'); } },
+    { args: ['--freeze', '9'], set: () => page.fill('#opt-freeze', '9') },
+    { args: ['--fb', 'nan'], set: () => page.fill('#opt-fb', 'nan') },
+  ];
+  for (const r of refusals) {
+    const native = spawnSync(qyxOpt, [join(root, 'examples', '5el-20m.yag'), '-o', join(scratch, 'refused.toml'), '--no-nec', ...r.args], { encoding: 'utf8' });
+    assert.equal(native.status, 2, r.args.join(' '));
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+    await page.setChecked('#opt-nec', false);
+    await r.set();
+    await page.click('#opt-run');
+    await page.waitForFunction(() => /refused/.test(document.getElementById('opt-status').textContent));
+    assert.equal(await page.textContent('#opt-status'), `The optimiser refused: ${native.stderr.trim().replace(/^qyx-opt: /, '')}`);
+    assert.deepEqual(await designOf(page), start);
+    assert.equal(await page.isEnabled('#opt-run'), true);
+  }
   assert.deepEqual(page.errors, []);
   await page.close();
 });

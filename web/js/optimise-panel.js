@@ -20,7 +20,7 @@ export function formOptions() {
   o.boom = $('opt-boom').value;
   if (o.boom === 'max') o['boom-max'] = text('opt-boom-max');
   Object.assign(o, {
-    'min-spacing': text('opt-min-spacing'), step: text('opt-step'),
+    'min-spacing': text('opt-min-spacing'), step: text('opt-step'), freeze: text('opt-freeze').replace(/\s+/g, ''),
     'keep-order': $('opt-keep-order').checked, 'taper-directors': $('opt-taper-directors').checked,
     starts: text('opt-starts'), evaluations: text('opt-evaluations'), seed: text('opt-seed'),
   });
