@@ -217,10 +217,14 @@ std::string ReadOptions(std::string_view text, OptimiseRequest& request) {
   return CheckOptimiseRequest(request, OptionSpelling::kCommandLine);
 }
 
-// nec2c's answer to a one-frequency deck, as the page's worker gave it.
+// nec2c's answer to a deck, as the page's worker gave it, and its run once
+// read (each round asks for it again; reading nec2c's output each time would
+// take longer than the round's own work).
 struct Answer {
   bool failed = false;
   std::string output;  // nec2c's output file, or why it failed
+  std::optional<NecRun> run;  // as read for `points` frequencies
+  int points = 0;
 };
 
 // One optimisation in the page.
@@ -250,15 +254,20 @@ const char* Return(std::string text) {
 
 // The run of a deck of `points` frequencies from its answer, as nec2c's
 // process for it would end.
-NecRun RunOf(const Answer& a, int points) {
-  if (a.failed) return NecFailure(NecFault::kFailed, a.output);
-  NecRun run = ParseNecOutput(a.output);
-  if (run.ok() && static_cast<int>(run.points.size()) != points) {
-    return NecFailure(NecFault::kBadOutput,
-                      "nec2c output: " + std::to_string(static_cast<int>(run.points.size())) +
-                          " frequencies, not " + std::to_string(points));
+const NecRun& RunOf(Answer& a, int points) {
+  if (a.run && a.points == points) return *a.run;
+  a.points = points;
+  if (a.failed) {
+    a.run = NecFailure(NecFault::kFailed, a.output);
+  } else {
+    a.run = ParseNecOutput(a.output);
+    if (a.run->ok() && static_cast<int>(a.run->points.size()) != points) {
+      a.run = NecFailure(NecFault::kBadOutput,
+                         "nec2c output: " + std::to_string(static_cast<int>(a.run->points.size())) +
+                             " frequencies, not " + std::to_string(points));
+    }
   }
-  return run;
+  return *a.run;
 }
 
 // The NEC stage's nec2c: each frequency of the deck its own run (as
@@ -270,7 +279,7 @@ NecRun PageNec(Session& s, const std::string& deck, int points) {
   std::vector<std::string> decks = OnePointDecks(deck);
   const bool whole_deck = static_cast<int>(decks.size()) != points;
   if (whole_deck) decks = {deck};
-  std::vector<const Answer*> found;
+  std::vector<Answer*> found;
   bool missing = false;
   for (const std::string& d : decks) {
     auto it = s.answers.find(d);
@@ -287,10 +296,10 @@ NecRun PageNec(Session& s, const std::string& deck, int points) {
   }
   if (whole_deck) return RunOf(*found[0], points);
   NecRun whole;
-  for (const Answer* a : found) {
-    NecRun run = RunOf(*a, 1);
+  for (Answer* a : found) {
+    const NecRun& run = RunOf(*a, 1);
     if (!run.ok()) return run;
-    whole.points.push_back(std::move(run.points.front()));
+    whole.points.push_back(run.points.front());
   }
   return whole;
 }
@@ -419,8 +428,10 @@ EMSCRIPTEN_KEEPALIVE void qyx_opt_answer(const char* deck, int deck_size, const 
                                          int output_size, int failed) {
   Session* s = Current().get();
   if (s == nullptr) return;
-  s->answers[std::string(deck, static_cast<std::size_t>(deck_size))] =
-      Answer{failed != 0, std::string(output, static_cast<std::size_t>(output_size))};
+  Answer& a = s->answers[std::string(deck, static_cast<std::size_t>(deck_size))];
+  a.failed = failed != 0;
+  a.output.assign(output, static_cast<std::size_t>(output_size));
+  a.run.reset();
 }
 
 // Cancel: the next round asks for nothing more and ends with the best so far.
