@@ -26,13 +26,44 @@
 
 namespace qyx {
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// The page's build has no threads and runs the NEC stage in rounds
+// (StagedOptimise): a round raises its stop where a nec2c answer it needs is
+// not yet known. The indices of a ParallelFor are tasks whose work does not
+// depend on one another's, so a task stopped for want of an answer stops
+// alone: the next one begins unstopped and asks in the same round for the
+// answers it needs, as the threads of the native build would run side by
+// side; when the loop ends, the stop is raised again. The round whose
+// answers are all known never stops, and runs as the native build does.
+struct AwaitedAnswers {
+  std::atomic<bool>* stop = nullptr;  // the round's stop
+  long missing = 0;                   // answers found missing so far
+};
+inline AwaitedAnswers& Awaited() {
+  static AwaitedAnswers awaited;
+  return awaited;
+}
+#endif
+
 // Runs fn(index, worker) for index 0..count-1 on up to `threads` threads;
 // in a build without threads (the page's WebAssembly) every index in turn,
 // which gives the same answers, as no stage depends on the threads' timing.
 template <typename Fn>
 void ParallelFor(int count, int threads, Fn fn) {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-  threads = 1;
+  AwaitedAnswers& awaited = Awaited();
+  bool stopped_for_answers = false;
+  for (int i = 0; i < count; ++i) {
+    const long missing = awaited.missing;
+    fn(i, 0);
+    if (awaited.missing != missing && awaited.stop != nullptr) {
+      stopped_for_answers = true;
+      *awaited.stop = false;
+    }
+  }
+  if (stopped_for_answers) *awaited.stop = true;
+  (void)threads;
+  return;
 #endif
   threads = std::max(1, std::min(threads, count));
   if (threads == 1) {

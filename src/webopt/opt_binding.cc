@@ -34,6 +34,7 @@
 #include "opt/opt_report.h"
 #include "opt/option_checks.h"
 #include "opt/optimise.h"
+#include "opt/search_run.h"
 
 // Tells the worker: progress, and every new best design of the search (what
 // Cancel keeps while the search runs, as the worker cannot be reached then).
@@ -291,6 +292,7 @@ NecRun PageNec(Session& s, const std::string& deck, int points) {
     }
   }
   if (missing) {
+    ++Awaited().missing;
     s.stop = true;
     return NecFailure(NecFault::kInterrupted, "nec2c was ended: the optimisation was cancelled");
   }
@@ -364,6 +366,7 @@ EMSCRIPTEN_KEEPALIVE const char* qyx_opt_search(const char* toml, int size, cons
   // One thread: the worker is the optimiser's only one.
   o.search.threads = 1;
   o.stop = &s->stop;
+  Awaited() = AwaitedAnswers{&s->stop, 0};
   o.progress_interval = 0;
   Session* session = s.get();
   o.progress = [session](const Progress& p) {
