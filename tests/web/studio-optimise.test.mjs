@@ -85,6 +85,12 @@ for (const c of cases) {
     assert.notDeepEqual(await designOf(page), start);
     const pinned = await page.evaluate(() => window.qyxStudio.snapshots.list.map(s => s.name));
     assert.deepEqual(pinned, ['Before optimising']);
+    if (c.nec) {
+      // a polished result is checked in NEC-2 at once: NEC's curves of it are drawn beside QYX's
+      await page.waitForFunction(() => /done|failed/.test(document.getElementById('nec-status').textContent), null, { timeout: 300000 });
+      assert.match(await page.textContent('#nec-status'), /done/);
+      assert.ok(await page.$('#chart-gain path.trace[data-series^="NEC-2"]'));
+    }
     await page.click('#undo');
     assert.deepEqual(await designOf(page), start);
     assert.deepEqual(page.errors, []);
