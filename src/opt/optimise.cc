@@ -78,6 +78,25 @@ bool StartInNec(SearchRun& run, const YagiDesign& start, const YagiDesign& origi
   return false;
 }
 
+// The start swept in QYX and the goals decided; false, with the error in
+// `result`, when the start cannot be analysed. `own_origin`: the bounds
+// come from another design than the start.
+bool StartAndGoals(SearchRun& run, const YagiDesign& start, const YagiDesign& origin,
+                   const OptimiseOptions& options, SweepState& sweep, OptimiseResult& result,
+                   bool& own_origin) {
+  result.start_qyx = run.Sweep(start, sweep);
+  if (!result.start_qyx.ok) {
+    result.error = "the start design cannot be analysed across its band (a sweep point fails)";
+    return false;
+  }
+  // Unset goals come from the design the bounds come from: a series of
+  // runs keeps the first start's figures as its goals.
+  own_origin = options.geometry.origin.has_value() && !SameDesign(origin, start);
+  const BandFigures origin_qyx = own_origin ? run.Sweep(origin, sweep) : result.start_qyx;
+  result.goals = ResolveGoals(options.goals, origin_qyx);
+  return true;
+}
+
 // The design at `x` as the answer, swept in QYX and judged on the goals
 // (in NEC where its check ran), with the counts of the run.
 void Judge(SearchRun& run, const std::vector<double>& x, SweepState& sweep,
@@ -118,16 +137,8 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
   SearchRun run(layout, options, threads);
 
   auto sweep = NewSweep();
-  result.start_qyx = run.Sweep(start, *sweep);
-  if (!result.start_qyx.ok) {
-    result.error = "the start design cannot be analysed across its band (a sweep point fails)";
-    return result;
-  }
-  // Unset goals come from the design the bounds come from: a series of
-  // runs keeps the first start's figures as its goals.
-  const bool own_origin = options.geometry.origin.has_value() && !SameDesign(origin, start);
-  const BandFigures origin_qyx = own_origin ? run.Sweep(origin, *sweep) : result.start_qyx;
-  result.goals = ResolveGoals(options.goals, origin_qyx);
+  bool own_origin = false;
+  if (!StartAndGoals(run, start, origin, options, *sweep, result, own_origin)) return result;
   const bool nec = StartInNec(run, start, origin, own_origin, options, result);
 
   const QyxSearch search =
@@ -140,7 +151,6 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
   Judge(run, x, *sweep, options, result);
   return result;
 }
-
 
 struct StagedOptimise::State {
   YagiDesign start;
@@ -178,14 +188,9 @@ const OptimiseResult& StagedOptimise::Search() {
   s.threads = Threads(s.options.search);
   SearchRun run(s.layout, s.options, s.threads);
   auto sweep = NewSweep();
-  result.start_qyx = run.Sweep(s.start, *sweep);
-  if (!result.start_qyx.ok) {
-    result.error = "the start design cannot be analysed across its band (a sweep point fails)";
+  if (!StartAndGoals(run, s.start, s.origin, s.options, *sweep, result, s.own_origin)) {
     return result;
   }
-  s.own_origin = s.options.geometry.origin.has_value() && !SameDesign(s.origin, s.start);
-  const BandFigures origin_qyx = s.own_origin ? run.Sweep(s.origin, *sweep) : result.start_qyx;
-  result.goals = ResolveGoals(s.options.goals, origin_qyx);
   s.search = SearchOnQyx(run, s.start, result.start_qyx, result.goals, s.options.search,
                          s.threads);
   s.evaluations = run.evaluations();
