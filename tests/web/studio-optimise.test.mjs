@@ -193,3 +193,42 @@ test('what qyx-opt refuses the page refuses, in its words, and the design stays 
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test('the polish runs nec2c in as many workers at once as the machine has cores to spare, and no more', async () => {
+  const page = await browser.context.newPage();
+  page.setDefaultTimeout(20000);
+  // a machine of 3 cores: the page and the optimiser's worker keep one, nec2c gets 2
+  await page.addInitScript(() => {
+    Object.defineProperty(Navigator.prototype, 'hardwareConcurrency', { get: () => 3 });
+    const Base = window.Worker;
+    const seen = { live: 0, most: 0, started: 0 };
+    window.qyxNecWorkers = seen;
+    window.Worker = class extends Base {
+      constructor(url, options) {
+        super(url, options);
+        this.nec = /nec-worker\.js$/.test(String(url));
+        if (this.nec) {
+          seen.started += 1;
+          seen.live += 1;
+          seen.most = Math.max(seen.most, seen.live);
+        }
+      }
+      terminate() {
+        if (this.nec && !this.ended) seen.live -= 1;
+        this.ended = true;
+        super.terminate();
+      }
+    };
+  });
+  await page.goto(browser.url);
+  await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  await loadExample(page, '3el-20m-single.toml');
+  await fill(page, cases[3]);
+  await page.click('#opt-run');
+  await page.waitForFunction(() => /Optimised|refused/.test(document.getElementById('opt-status').textContent), null, { timeout: 300000 });
+  const seen = await page.evaluate(() => ({ ...window.qyxNecWorkers }));
+  // the two workers are kept for the whole polish (the NEC-2 check of the result after it starts one of its own)
+  assert.equal(seen.most, 2);
+  assert.ok(seen.started <= 3, `${seen.started} nec2c workers started`);
+  await page.close();
+});
