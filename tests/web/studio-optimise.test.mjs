@@ -232,3 +232,22 @@ test('the polish runs nec2c in as many workers at once as the machine has cores 
   assert.ok(seen.started <= 3, `${seen.started} nec2c workers started`);
   await page.close();
 });
+
+test('a design edited while the optimiser runs is not replaced by its result', async () => {
+  const page = await openStudio(browser);
+  await loadExample(page, '5el-20m.yag');
+  // a search far longer than the test: Cancel ends it once the design is edited
+  await fill(page, { starts: 8, evaluations: 1000000, seed: 1, nec: false });
+  await page.click('#opt-run');
+  await page.waitForFunction(() => /sweeps/.test(document.getElementById('opt-status').textContent), null, { timeout: 120000 });
+  await page.fill('[data-key="length:1:1"]', '85');
+  await page.press('[data-key="length:1:1"]', 'Enter');
+  const edited = await designOf(page);
+  assert.equal(edited.elements[0].tubes[0].length, 85);
+  await page.click('#opt-cancel');
+  await page.waitForFunction(() => /Done|Optimised|refused/.test(document.getElementById('opt-status').textContent));
+  assert.match(await page.textContent('#opt-status'), /changed while the optimiser ran: its result is not applied/);
+  assert.deepEqual(await designOf(page), edited);
+  assert.deepEqual(await page.evaluate(() => window.qyxStudio.snapshots.list.length), 0);
+  await page.close();
+});
