@@ -164,6 +164,7 @@ struct StagedOptimise::State {
   QyxSearch search;
   long evaluations = 0;
   SearchRun::Clock::time_point started;
+  std::unique_ptr<SearchRun> run;  // of the search
 };
 
 StagedOptimise::StagedOptimise(const YagiDesign& start, const OptimiseOptions& options)
@@ -175,28 +176,73 @@ StagedOptimise::StagedOptimise(const YagiDesign& start, const OptimiseOptions& o
 
 StagedOptimise::~StagedOptimise() = default;
 
-const OptimiseResult& StagedOptimise::Search() {
+// The layout, the start swept and the goals: false, with the error in the
+// result, when the options do not fit or the start cannot be analysed.
+bool StagedOptimise::Begin(SearchRun*& run_out) {
   State& s = *state_;
   OptimiseResult& result = s.result;
   result = OptimiseResult{};
   result.model = s.options.search.model;
   result.start = s.start;
   result.design = s.start;
+  s.searched = false;
   result.error = CheckedLayout(s.start, s.origin, s.options, s.layout);
-  if (!result.ok()) return result;
+  if (!result.ok()) return false;
   result.variables = static_cast<int>(s.layout.vars.size());
   s.threads = Threads(s.options.search);
-  SearchRun run(s.layout, s.options, s.threads);
+  s.run = std::make_unique<SearchRun>(s.layout, s.options, s.threads);
+  run_out = s.run.get();
   auto sweep = NewSweep();
-  if (!StartAndGoals(run, s.start, s.origin, s.options, *sweep, result, s.own_origin)) {
-    return result;
-  }
-  s.search = SearchOnQyx(run, s.start, result.start_qyx, result.goals, s.options.search,
-                         s.threads);
-  s.evaluations = run.evaluations();
-  s.started = run.started();
+  return StartAndGoals(*s.run, s.start, s.origin, s.options, *sweep, result, s.own_origin);
+}
+
+// The search's end: every start's answer on the build step's grid.
+void StagedOptimise::End(std::vector<Candidate> found) {
+  State& s = *state_;
+  s.search = SearchOnGrid(*s.run, std::move(found), s.start, s.result.start_qyx, s.result.goals,
+                          s.threads);
+  s.evaluations = s.run->evaluations();
+  s.started = s.run->started();
   s.searched = true;
-  return result;
+}
+
+const OptimiseResult& StagedOptimise::Search() {
+  State& s = *state_;
+  SearchRun* run = nullptr;
+  if (!Begin(run)) return s.result;
+  const std::vector<std::vector<double>> starts = SearchStarts(s.layout, s.start, s.options.search);
+  std::vector<Candidate> found(starts.size());
+  ParallelFor(static_cast<int>(starts.size()), s.threads, [&](int k, int) {
+    found[k] = SearchFrom(*run, starts[k], s.result.goals, s.options.search);
+  });
+  End(std::move(found));
+  return s.result;
+}
+
+int StagedOptimise::StartCount() const { return std::max(1, state_->options.search.starts); }
+
+const OptimiseResult& StagedOptimise::SearchStart(int k, Candidate& found, long& sweeps) {
+  State& s = *state_;
+  SearchRun* run = nullptr;
+  found = Candidate{};
+  sweeps = 0;
+  if (!Begin(run)) return s.result;
+  const long before = run->evaluations();
+  const std::vector<std::vector<double>> starts = SearchStarts(s.layout, s.start, s.options.search);
+  if (k >= 0 && k < static_cast<int>(starts.size())) {
+    found = SearchFrom(*run, starts[k], s.result.goals, s.options.search);
+  }
+  sweeps = run->evaluations() - before;
+  return s.result;
+}
+
+const OptimiseResult& StagedOptimise::SearchWith(const std::vector<Candidate>& found, long sweeps) {
+  State& s = *state_;
+  SearchRun* run = nullptr;
+  if (!Begin(run)) return s.result;
+  run->Continue(run->evaluations() + sweeps, run->started());
+  End(found);
+  return s.result;
 }
 
 OptimiseResult StagedOptimise::Finish() {

@@ -211,6 +211,9 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
 // one stage asked for and run it once more, until one run needs none it does
 // not have. With every nec2c run answered as nec2c answers it, the result is
 // Optimise's own.
+struct Candidate;
+class SearchRun;
+
 class StagedOptimise {
  public:
   // `options` is kept (its stop, progress and nec_runner are used in both
@@ -225,11 +228,23 @@ class StagedOptimise {
   // figures and the goals.
   const OptimiseResult& Search();
 
+  // The same search with its starts run elsewhere, each by a StagedOptimise
+  // of its own on the same design and options (the page's workers):
+  // SearchStart runs start `s` alone (0 the start design) into `found`, with
+  // the QYX sweeps it took in `sweeps`; SearchWith takes every start's
+  // answer, in the order of the starts, and their sweeps, and ends the
+  // search as Search does. Both give the result so far as Search does.
+  int StartCount() const;
+  const OptimiseResult& SearchStart(int s, Candidate& found, long& sweeps);
+  const OptimiseResult& SearchWith(const std::vector<Candidate>& found, long sweeps);
+
   // The NEC stage after Search, run afresh each call (without NEC: the
   // answer judged): the whole result.
   OptimiseResult Finish();
 
  private:
+  bool Begin(SearchRun*& run);
+  void End(std::vector<Candidate> found);
   struct State;
   std::unique_ptr<State> state_;
 };

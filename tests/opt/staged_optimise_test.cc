@@ -13,6 +13,7 @@
 
 #include "../support/program_run.h"
 #include "nec/nec_runner.h"
+#include "opt/candidate_score.h"
 #include "opt/design_io.h"
 #include "opt/optimise.h"
 
@@ -68,6 +69,27 @@ TEST(StagedOptimise, WithoutNecIsOptimise) {
   ExpectSameResult(once, Optimise(start, options));
   // the NEC stage again from the same search: the same answer
   ExpectSameResult(staged.Finish(), once);
+}
+
+// Each start searched by a StagedOptimise of its own, as the page's workers
+// do, then the search ended with their answers: Optimise's own answer and
+// count of sweeps.
+TEST(StagedOptimise, StartsSearchedApartAreOptimise) {
+  const YagiDesign start = Example("5el-20m.yag");
+  OptimiseOptions options = Small(false);
+  options.search.starts = 3;
+  StagedOptimise whole(start, options);
+  std::vector<Candidate> found(whole.StartCount());
+  long sweeps = 0;
+  for (int k = 0; k < whole.StartCount(); ++k) {
+    StagedOptimise apart(start, options);
+    long own = 0;
+    ASSERT_TRUE(apart.SearchStart(k, found[k], own).ok());
+    EXPECT_GT(own, 0);
+    sweeps += own;
+  }
+  ASSERT_TRUE(whole.SearchWith(found, sweeps).ok());
+  ExpectSameResult(whole.Finish(), Optimise(start, options));
 }
 
 // nec2c run by the caller between the stage's runs: each run asks for the
