@@ -30,7 +30,7 @@ target_include_directories(qyx-opt-core PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(qyx-opt-core SYSTEM PRIVATE ${QYX_WEB_TOML_DIR} ${QYX_WEB_NLOPT_DIR}/include)
 target_compile_options(qyx-opt-core PRIVATE -fexceptions)
 target_link_libraries(qyx-opt-core PRIVATE qyx_web_numeric ${QYX_WEB_NLOPT_DIR}/lib/libnlopt.a)
-set(QYX_WEB_OPT_EXPORTS _qyx_opt_search _qyx_opt_round _qyx_opt_answer _qyx_opt_cancel _malloc _free)
+set(QYX_WEB_OPT_EXPORTS _qyx_opt_search _qyx_opt_search_start _qyx_opt_round _qyx_opt_answer _qyx_opt_cancel _malloc _free)
 string(REPLACE ";" "," QYX_WEB_OPT_EXPORTS "${QYX_WEB_OPT_EXPORTS}")
 target_link_options(qyx-opt-core PRIVATE -fexceptions
   -sMODULARIZE=1 -sEXPORT_NAME=createQyxOpt -sSINGLE_FILE=1

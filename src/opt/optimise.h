@@ -46,6 +46,8 @@ enum class GainGoal { kMinimum, kMean };
 enum class MatchGoal { kSwr, kMatchable };
 enum class BoomRule { kKeep, kMax, kFree };
 
+struct Score;  // how good a candidate design is (opt/candidate_score.h)
+
 // Goals as asked; an empty one is taken from the start's figures.
 struct GoalOptions {
   GainGoal gain = GainGoal::kMinimum;
@@ -152,8 +154,9 @@ struct OptimiseOptions {
   double progress_interval = 0.1;
   // Told of every new best design of the search on QYX's model, as a stop
   // at that moment would hand it back (on the build step's grid), with the
-  // figures that made it the best (those of the point before rounding).
-  std::function<void(const YagiDesign&, const BandFigures&)> best_found;
+  // figures and the score that made it the best (those of the point before
+  // rounding).
+  std::function<void(const YagiDesign&, const BandFigures&, const Score&)> best_found;
   // Runs nec2c on a deck of `points` frequencies instead of a process of
   // nec2c on PATH (the page, whose nec2c runs in workers of its own).
   std::function<NecRun(const std::string& deck, int points)> nec_runner;

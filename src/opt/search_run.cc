@@ -88,7 +88,9 @@ void SearchRun::Offer(const std::vector<double>& x, const Score& score,
     best_score_ = score;
     best_figures_ = figures;
     best = figures;
-    if (options_.best_found) options_.best_found(DesignAt(layout_, OnGrid(layout_, x)), figures);
+    if (options_.best_found) {
+      options_.best_found(DesignAt(layout_, OnGrid(layout_, x)), figures, score);
+    }
   }
   Report("search", &best);
 }

@@ -15,7 +15,9 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +30,7 @@
 #include "chars/number_chars.h"
 #include "design/toml_design.h"
 #include "nec/nec_output.h"
+#include "opt/candidate_score.h"
 #include "opt/design_io.h"
 #include "opt/layout.h"
 #include "opt/nec_by_point.h"
@@ -328,47 +331,105 @@ std::string ResultJson(Session& s, const OptimiseResult& r) {
   return j + "}";
 }
 
-}  // namespace
-}  // namespace qyx
+// A double as the hex digits of its bits: a candidate handed from one
+// worker's module to another's comes back as the very same numbers.
+std::string Bits(double v) {
+  std::uint64_t u = 0;
+  std::memcpy(&u, &v, sizeof u);
+  char text[24];
+  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(u));
+  return text;
+}
 
-using namespace qyx;
+bool FromBits(std::string_view word, double& v) {
+  std::uint64_t u = 0;
+  const auto r = std::from_chars(word.data(), word.data() + word.size(), u, 16);
+  if (r.ec != std::errc() || r.ptr != word.data() + word.size()) return false;
+  std::memcpy(&v, &u, sizeof v);
+  return true;
+}
 
-extern "C" {
+// A start's answer as one line of words: its point, its score, its figures.
+std::string CandidateText(const Candidate& c) {
+  std::string t = std::to_string(c.x.size());
+  for (double v : c.x) t += " " + Bits(v);
+  for (double v : {c.score.excess, c.score.gain, c.score.order}) t += " " + Bits(v);
+  const BandFigures& f = c.figures;
+  t += f.ok ? " 1" : " 0";
+  for (double v : {f.min_gain, f.mean_gain, f.worst_fb, f.worst_fr, f.worst_swr, f.r_min, f.r_max,
+                   f.x_max}) {
+    t += " " + Bits(v);
+  }
+  return t;
+}
 
-// Begins an optimisation of the design `toml` (its name for the report
-// `name`) with `options` (see ReadOptions) and runs the search on QYX's
-// model; progress and new bests are told as it goes. {searched, variables,
-// nec} or {error}.
-EMSCRIPTEN_KEEPALIVE const char* qyx_opt_search(const char* toml, int size, const char* options,
-                                                int options_size, const char* name) {
-  Current().reset();
-  auto s = std::make_unique<Session>();
-  s->input = name;
-  const TomlRead read = ReadTomlDesign(std::string_view(toml, static_cast<std::size_t>(size)), s->input);
-  if (!read.ok()) return Return(ErrorJson(read.fault->message));
+bool ReadCandidate(std::string_view line, Candidate& c) {
+  std::vector<std::string_view> words;
+  while (!line.empty()) {
+    const std::size_t space = line.find(' ');
+    words.push_back(line.substr(0, space));
+    line = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+  }
+  std::size_t n = 0;
+  if (words.empty() || std::from_chars(words[0].data(), words[0].data() + words[0].size(), n).ec !=
+                           std::errc()) {
+    return false;
+  }
+  if (words.size() != 1 + n + 3 + 1 + 8) return false;
+  c = Candidate{};
+  c.x.resize(n);
+  std::size_t at = 1;
+  for (double& v : c.x) {
+    if (!FromBits(words[at++], v)) return false;
+  }
+  for (double* v : {&c.score.excess, &c.score.gain, &c.score.order}) {
+    if (!FromBits(words[at++], *v)) return false;
+  }
+  c.figures.ok = words[at++] == "1";
+  BandFigures& f = c.figures;
+  for (double* v : {&f.min_gain, &f.mean_gain, &f.worst_fb, &f.worst_fr, &f.worst_swr, &f.r_min,
+                    &f.r_max, &f.x_max}) {
+    if (!FromBits(words[at++], *v)) return false;
+  }
+  return true;
+}
+
+std::string ScoreJson(const Score& s) {
+  return "{\"excess\":" + JsonNumber(s.excess) + ",\"gain\":" + JsonNumber(s.gain) +
+         ",\"order\":" + JsonNumber(s.order) + "}";
+}
+
+// A session for the design `toml` and `options`, ready to search; empty, or
+// the fault as JSON.
+std::string Prepare(Session& s, const char* toml, int size, const char* options,
+                    int options_size, const char* name) {
+  s.input = name;
+  const TomlRead read =
+      ReadTomlDesign(std::string_view(toml, static_cast<std::size_t>(size)), s.input);
+  if (!read.ok()) return ErrorJson(read.fault->message);
   OptimiseRequest request;
   if (const std::string e = ReadOptions(
           std::string_view(options, static_cast<std::size_t>(options_size)), request);
       !e.empty()) {
-    return Return(ErrorJson(e));
+    return ErrorJson(e);
   }
-  s->details = read.details;
-  s->options = request.options;
-  OptimiseOptions& o = s->options;
+  s.details = read.details;
+  s.options = request.options;
+  OptimiseOptions& o = s.options;
   o.search.model = read.details.ModelOrDefault();
   // As qyx-opt -o BEST.toml: the result in the design's own unit, its match
   // the SWR's network.
   o.geometry.unit = ResultUnit("result.toml", read.details.unit);
   o.goals.network = read.details.match;
   if (const std::string e = CannotHold("result.toml", read.design, &o.geometry); !e.empty()) {
-    return Return(ErrorJson(e));
+    return ErrorJson(e);
   }
-  // One thread: the worker is the optimiser's only one.
+  // One thread: each worker runs one module.
   o.search.threads = 1;
-  o.stop = &s->stop;
-  Awaited() = AwaitedAnswers{&s->stop, 0};
+  o.stop = &s.stop;
+  Awaited() = AwaitedAnswers{&s.stop, 0};
   o.progress_interval = 0;
-  Session* session = s.get();
+  Session* session = &s;
   o.progress = [session](const Progress& p) {
     const double now = emscripten_get_now() / 1000;
     if (now - session->last_told < 0.1 && std::string_view(p.stage) == "search") return;
@@ -378,10 +439,10 @@ EMSCRIPTEN_KEEPALIVE const char* qyx_opt_search(const char* toml, int size, cons
          ",\"necRuns\":" + std::to_string(p.nec_runs) +
          ",\"best\":" + (p.have_best ? FiguresJson(p.best) : "null") + "}}");
   };
-  o.best_found = [session](const YagiDesign& d, const BandFigures& f) {
+  o.best_found = [session](const YagiDesign& d, const BandFigures& f, const Score& score) {
     std::string why;
     Tell("{\"best\":{\"toml\":" + JsonString(TomlDesignText(d, why, session->details)) +
-         ",\"figures\":" + FiguresJson(f) + "}}");
+         ",\"figures\":" + FiguresJson(f) + ",\"score\":" + ScoreJson(score) + "}}");
   };
   o.nec_runner = [session](const std::string& deck, int points) {
     return PageNec(*session, deck, points);
@@ -392,16 +453,86 @@ EMSCRIPTEN_KEEPALIVE const char* qyx_opt_search(const char* toml, int size, cons
     const long n = static_cast<long>(layout.vars.size());
     const long each = o.search.evaluations > 0 ? o.search.evaluations
                                                : std::clamp(250 * n, 2000L, 8000L);
-    Tell("{\"plan\":{\"variables\":" + std::to_string(n) + ",\"sweeps\":" +
-         std::to_string(o.search.starts * each + std::max(200L, 40 * n)) + "}}");
+    Tell("{\"plan\":{\"variables\":" + std::to_string(n) + ",\"starts\":" +
+         std::to_string(o.search.starts) + ",\"each\":" + std::to_string(each) +
+         ",\"sweeps\":" + std::to_string(o.search.starts * each + std::max(200L, 40 * n)) +
+         "}}");
   }
-  s->staged = std::make_unique<StagedOptimise>(read.design, s->options);
-  const OptimiseResult& r = s->staged->Search();
-  if (!r.ok()) return Return(ErrorJson(r.error));
+  s.staged = std::make_unique<StagedOptimise>(read.design, s.options);
+  return "";
+}
+
+}  // namespace
+}  // namespace qyx
+
+using namespace qyx;
+
+extern "C" {
+
+// Begins an optimisation of the design `toml` (its name for the report
+// `name`) with `options` (see ReadOptions) and runs the search on QYX's
+// model; progress and new bests are told as it goes. With `found` (the
+// text qyx_opt_search_start gave for each start, in order, after a first
+// line of their sweeps in all) the starts are taken as searched and the
+// search ends with them. {searched, variables, nec} or {error}.
+EMSCRIPTEN_KEEPALIVE const char* qyx_opt_search(const char* toml, int size, const char* options,
+                                                int options_size, const char* name,
+                                                const char* found, int found_size) {
+  Current().reset();
+  auto s = std::make_unique<Session>();
+  if (const std::string e = Prepare(*s, toml, size, options, options_size, name); !e.empty()) {
+    return Return(e);
+  }
+  const OptimiseResult* r = nullptr;
+  if (found_size > 0) {
+    std::string_view text(found, static_cast<std::size_t>(found_size));
+    std::vector<Candidate> answers;
+    long sweeps = -1;
+    while (!text.empty()) {
+      const std::size_t end = text.find('\n');
+      const std::string_view line = text.substr(0, end);
+      text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+      if (sweeps < 0) {
+        if (std::from_chars(line.data(), line.data() + line.size(), sweeps).ec != std::errc()) {
+          return Return(ErrorJson("the starts' answers are not readable"));
+        }
+        continue;
+      }
+      Candidate c;
+      if (!ReadCandidate(line, c)) return Return(ErrorJson("the starts' answers are not readable"));
+      answers.push_back(std::move(c));
+    }
+    if (static_cast<int>(answers.size()) != s->staged->StartCount()) {
+      return Return(ErrorJson("the starts' answers are not one for each start"));
+    }
+    r = &s->staged->SearchWith(answers, sweeps);
+  } else {
+    r = &s->staged->Search();
+  }
+  if (!r->ok()) return Return(ErrorJson(r->error));
+  const std::string reply = "{\"searched\":true,\"variables\":" + std::to_string(r->variables) +
+                            ",\"nec\":" + (s->options.nec.enabled ? "true" : "false") +
+                            ",\"best\":" + FiguresJson(r->start_qyx) + "}";
   Current() = std::move(s);
-  return Return("{\"searched\":true,\"variables\":" + std::to_string(r.variables) +
-                ",\"nec\":" + (o.nec.enabled ? "true" : "false") +
-                ",\"best\":" + FiguresJson(r.start_qyx) + "}");
+  return Return(reply);
+}
+
+// One start of the search (0: the start design) alone, for a worker of its
+// own: {found: its answer as qyx_opt_search takes it, sweeps} or {error}.
+EMSCRIPTEN_KEEPALIVE const char* qyx_opt_search_start(const char* toml, int size,
+                                                      const char* options, int options_size,
+                                                      const char* name, int start) {
+  Current().reset();
+  auto s = std::make_unique<Session>();
+  if (const std::string e = Prepare(*s, toml, size, options, options_size, name); !e.empty()) {
+    return Return(e);
+  }
+  Candidate c;
+  long sweeps = 0;
+  const OptimiseResult& r = s->staged->SearchStart(start, c, sweeps);
+  if (!r.ok()) return Return(ErrorJson(r.error));
+  return Return("{\"found\":" + JsonString(CandidateText(c)) +
+                ",\"sweeps\":" + std::to_string(sweeps) + "}");
 }
 
 // A round of the NEC stage with the answers given so far: {pending: [decks]}

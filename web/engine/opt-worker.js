@@ -1,7 +1,8 @@
 // Runs one optimisation of QYX Studio in qyx-opt.js (qyx-opt's search, NEC
 // polish and report, compiled to WebAssembly with NLopt): started by
-// optimiser.js for each run. It takes { start: { toml, options, name } } and
-// runs the search on QYX's model at once, posting { tell } as it goes (the
+// optimiser.js for each run. It takes { start: { toml, options, name, found } }
+// and runs the search on QYX's model at once (with `found`, the answers of
+// its starts searched by other workers, only its end), posting { tell } as it goes (the
 // progress, and every new best design, which is what Cancel keeps while the
 // search runs). The NEC stage then runs in rounds: each round posts
 // { pending: [decks] }, the one-frequency decks whose nec2c runs it needs,
@@ -36,16 +37,30 @@ function round() {
 self.onmessage = async (event) => {
   const message = event.data;
   try {
-    if (message.start) {
-      module = await createQyxOpt({ onTell: (json) => self.postMessage({ tell: JSON.parse(json) }) });
-      const { toml, options, name } = message.start;
+    if (message.searchStart) {
+      // one start of the search alone, for a search whose starts run in several workers
+      module ??= await createQyxOpt({ onTell: (json) => self.postMessage({ tell: JSON.parse(json) }) });
+      const { toml, options, name, index } = message.searchStart;
       const [t, tn] = put(String(toml));
       const [o, on] = put(String(options));
       const [n] = put(String(name));
-      const reply = JSON.parse(module.UTF8ToString(module._qyx_opt_search(t, tn, o, on, n)));
+      const reply = JSON.parse(module.UTF8ToString(module._qyx_opt_search_start(t, tn, o, on, n, index)));
       module._free(t);
       module._free(o);
       module._free(n);
+      self.postMessage(reply.error ? { error: reply.error } : { index, found: reply.found, sweeps: reply.sweeps });
+    } else if (message.start) {
+      module = await createQyxOpt({ onTell: (json) => self.postMessage({ tell: JSON.parse(json) }) });
+      const { toml, options, name, found = '' } = message.start;
+      const [t, tn] = put(String(toml));
+      const [o, on] = put(String(options));
+      const [n] = put(String(name));
+      const [f, fn] = put(String(found));
+      const reply = JSON.parse(module.UTF8ToString(module._qyx_opt_search(t, tn, o, on, n, f, fn)));
+      module._free(t);
+      module._free(o);
+      module._free(n);
+      module._free(f);
       if (reply.error) {
         self.postMessage({ error: reply.error });
         return;

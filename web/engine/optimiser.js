@@ -61,6 +61,16 @@ export function optionLines(options) {
 // the options' or the design's fault in qyx-opt's words.
 export async function optimise(toml, options, { name = 'design', onProgress, onBest, signal } = {}) {
   const url = await workerUrl();
+  const lines = typeof options === 'string' ? options : optionLines(options);
+  let found = '';
+  const startsLine = /^starts=(\d+)$/m.exec(lines);
+  const starts = startsLine ? Number(startsLine[1]) : 8;
+  if (starts > 1 && starts <= 1000 && necWorkers() > 1) {
+    // the starts searched side by side, each worker one at a time, as qyx-opt's threads do
+    const apart = await searchApart(url, toml, lines, name, starts, { onProgress, onBest, signal });
+    if (apart.cancelled) return apart;
+    found = apart.found;
+  }
   let pool = null;
   return new Promise((resolve, reject) => {
     const worker = new Worker(url);
@@ -139,7 +149,89 @@ export async function optimise(toml, options, { name = 'design', onProgress, onB
         finish(reject, new Error(m.error));
       }
     };
-    worker.postMessage({ start: { toml, options: typeof options === 'string' ? options : optionLines(options), name } });
+    worker.postMessage({ start: { toml, options: lines, name, found } });
+  });
+}
+
+// Better(a, b) of the optimiser's scores (opt/candidate_score.cc): the order
+// of the elements asked for first, then meeting the goals, then the gain.
+const kFeasible = 1e-6;
+const kGeometrySlack = 1e-6;
+function better(a, b) {
+  const inOrder = (s) => s.order <= kGeometrySlack;
+  const feasible = (s) => s.excess <= kFeasible;
+  if (inOrder(a) !== inOrder(b)) return inOrder(a);
+  if (feasible(a) && feasible(b)) return a.gain > b.gain;
+  if (feasible(a) !== feasible(b)) return feasible(a);
+  return a.excess < b.excess || (a.excess === b.excess && a.gain > b.gain);
+}
+
+// The search's starts, each run alone by one of up to necWorkers() workers:
+// { found } (the answers in the order of the starts, as the worker takes
+// them), or with `signal` aborted { cancelled, toml, figures, evaluations }:
+// the best design any start had found. Rejects with the options' fault.
+function searchApart(url, toml, lines, name, starts, { onProgress, onBest, signal }) {
+  return new Promise((resolve, reject) => {
+    const workers = [];
+    const answers = new Array(starts);
+    const sweepsOf = new Array(starts).fill(0);  // each start's sweeps so far
+    let next = 0;
+    let done = 0;
+    let best = null;
+    let plan = null;
+    let settled = false;
+    const finish = (how, value) => {
+      if (settled) return;
+      settled = true;
+      for (const w of workers) w.terminate();
+      signal?.removeEventListener('abort', onAbort);
+      how(value);
+    };
+    const evaluations = () => sweepsOf.reduce((a, b) => a + b, 0);
+    const onAbort = () => finish(resolve, { cancelled: true, stage: 'search', evaluations: evaluations(),
+                                            toml: best?.toml ?? null, figures: best?.figures ?? null });
+    if (signal?.aborted) { onAbort(); return; }
+    signal?.addEventListener('abort', onAbort);
+    const give = (worker) => {
+      if (next >= starts) return;
+      worker.index = next++;
+      worker.postMessage({ searchStart: { toml, options: lines, name, index: worker.index } });
+    };
+    for (let k = 0; k < Math.min(starts, necWorkers()); ++k) {
+      const worker = new Worker(url);
+      workers.push(worker);
+      worker.onerror = (event) => {
+        event.preventDefault();
+        finish(reject, new Error(`the optimiser could not be started: ${event.message || 'its worker failed to load'}`));
+      };
+      worker.onmessage = (event) => {
+        const m = event.data;
+        if (m.tell?.plan) {
+          plan ??= m.tell.plan;
+        } else if (m.tell?.progress) {
+          sweepsOf[worker.index] = m.tell.progress.evaluations;
+          onProgress?.({ ...m.tell.progress, evaluations: evaluations(), necRuns: 0, decks: 0, sweeps: plan?.sweeps,
+                         best: best?.figures ?? null });
+        } else if (m.tell?.best) {
+          if (!best || better(m.tell.best.score, best.score)) {
+            best = m.tell.best;
+            onBest?.(best);
+          }
+        } else if (m.error) {
+          finish(reject, new Error(m.error));
+        } else if (m.found !== undefined) {
+          answers[m.index] = m.found;
+          sweepsOf[m.index] = m.sweeps;
+          done += 1;
+          if (done === starts) {
+            finish(resolve, { found: `${evaluations()}\n${answers.join('\n')}` });
+            return;
+          }
+          give(worker);
+        }
+      };
+      give(worker);
+    }
   });
 }
 
