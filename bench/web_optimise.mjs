@@ -2,7 +2,7 @@
 // design and options: the wall time of each, qyx-opt with every core and
 // with one thread (-j 1), and whether the page's result is qyx-opt's, byte
 // for byte. The page's time runs from the design handed over to the result
-// (the search in its worker, the polish's nec2c runs in nec2c's workers,
+// (the search's starts in workers side by side, the polish's nec2c runs in nec2c's workers,
 // navigator.hardwareConcurrency - 1 at once). A benchmark, not a test: it
 // prints figures.
 //
@@ -59,7 +59,7 @@ try {
   const all = native([]);
   const one = native(['-j', '1']);
   console.log(`${basename(file)} ${args.join(' ')}: ${got.evaluations} QYX sweeps, ${got.necRuns} nec2c runs`);
-  console.log(`  page (chromium, 1 search thread, ${got.workers} nec2c workers): ${got.seconds.toFixed(1)} s`);
+  console.log(`  page (chromium, ${got.workers} workers for the starts, then for nec2c): ${got.seconds.toFixed(1)} s`);
   console.log(`  qyx-opt, every core (${cpus().length}):                 ${all.seconds.toFixed(1)} s`);
   console.log(`  qyx-opt -j 1:                                 ${one.seconds.toFixed(1)} s`);
   console.log(`  page / qyx-opt: ${(got.seconds / all.seconds).toFixed(1)} (every core), ${(got.seconds / one.seconds).toFixed(1)} (-j 1)`);

@@ -1,9 +1,11 @@
 // The optimiser in the page: qyx-opt's search, NEC polish and report
-// (qyx-opt.js, the same C++ compiled to WebAssembly with NLopt) run in a Web
-// Worker of its own (opt-worker.js), so that the page stays responsive; the
-// polish's nec2c runs go to nec2c's workers (nec.js), as many at once as the
-// machine has cores to spare. For the same design, options and seed the
-// answer is the one qyx-opt gives, byte for byte.
+// (qyx-opt.js, the same C++ compiled to WebAssembly with NLopt) run in Web
+// Workers of its own (opt-worker.js), so that the page stays responsive: the
+// search's starts side by side, one to a worker, then one worker for the
+// search's end and the polish, whose nec2c runs go to nec2c's workers
+// (nec-worker.js); as many workers at once as the machine has cores to
+// spare. For the same design, options and seed the answer is the one qyx-opt
+// gives, byte for byte.
 
 import { necWorkerUrl } from './nec.js';
 
@@ -30,8 +32,8 @@ function workerUrl() {
   return localWorker;
 }
 
-// nec2c runs at once: every core but the one the page and the optimiser's
-// worker share, at least one.
+// Workers at once, for the search's starts and then for nec2c: every core
+// but the one the page and the optimiser's own worker share, at least one.
 export function necWorkers() {
   return Math.max(1, (navigator.hardwareConcurrency || 2) - 1);
 }
