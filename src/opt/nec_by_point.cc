@@ -6,6 +6,8 @@
 #include <thread>
 #include <utility>
 
+#include "chars/number_chars.h"
+
 namespace qyx {
 namespace {
 
@@ -31,7 +33,7 @@ bool FindSweep(const std::string& deck, Sweep& sweep) {
       // As nec2c reads them, whatever the process's locale.
       for (const auto& [text, value] : {std::pair{&first, &sweep.first}, {&step, &sweep.step}}) {
         const char* end_of = text->data() + text->size();
-        const auto [ptr, error] = std::from_chars(text->data(), end_of, *value);
+        const auto [ptr, error] = FromChars(text->data(), end_of, *value);
         if (error != std::errc() || ptr != end_of) return false;
       }
       sweep.begin = at;
@@ -54,7 +56,7 @@ std::vector<std::string> OnePointDecks(const std::string& deck) {
   for (int k = 0; k < sweep.points; ++k) {
     // The shortest text that reads back as the same double.
     char number[64];
-    const auto written = std::to_chars(number, number + sizeof number, frequency);
+    const auto written = ToChars(number, number + sizeof number, frequency);
     decks.push_back(deck.substr(0, sweep.begin) + "FR 0 1 0 0 " +
                     std::string(number, written.ptr) + " 0" + deck.substr(sweep.end));
     frequency += sweep.step;  // as nec2c steps, one addition per point
@@ -77,7 +79,7 @@ NecRun NecByPoint::Run(const std::string& deck, std::string_view path_value, int
   }
   std::vector<NecRun> runs(decks.size());
   {
-    std::vector<std::jthread> pool;
+    std::vector<std::thread> pool;
     for (std::size_t k = 0; k < decks.size(); ++k) {
       pool.emplace_back([&, k] {
         slots_.acquire();
@@ -85,6 +87,7 @@ NecRun NecByPoint::Run(const std::string& deck, std::string_view path_value, int
         slots_.release();
       });
     }
+    for (std::thread& t : pool) t.join();
   }
   NecRun whole;
   for (NecRun& run : runs) {

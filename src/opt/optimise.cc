@@ -1,5 +1,6 @@
 #include "opt/optimise.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -83,6 +84,25 @@ bool StartInNec(SearchRun& run, const YagiDesign& start, const YagiDesign& origi
   return false;
 }
 
+// The start swept in QYX and the goals decided; false, with the error in
+// `result`, when the start cannot be analysed. `own_origin`: the bounds
+// come from another design than the start.
+bool StartAndGoals(SearchRun& run, const YagiDesign& start, const YagiDesign& origin,
+                   const OptimiseOptions& options, SweepState& sweep, OptimiseResult& result,
+                   bool& own_origin) {
+  result.start_qyx = run.Sweep(start, sweep);
+  if (!result.start_qyx.ok) {
+    result.error = "the start design cannot be analysed across its band (a sweep point fails)";
+    return false;
+  }
+  // Unset goals come from the design the bounds come from: a series of
+  // runs keeps the first start's figures as its goals.
+  own_origin = options.geometry.origin.has_value() && !SameDesign(origin, start);
+  const BandFigures origin_qyx = own_origin ? run.Sweep(origin, sweep) : result.start_qyx;
+  result.goals = ResolveGoals(options.goals, origin_qyx);
+  return true;
+}
+
 // The design at `x` as the answer, swept in QYX and judged on the goals
 // (in NEC where its check ran), with the counts of the run.
 void Judge(SearchRun& run, const std::vector<double>& x, SweepState& sweep,
@@ -125,16 +145,8 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
   SearchRun run(layout, options, threads);
 
   auto sweep = NewSweep();
-  result.start_qyx = run.Sweep(start, *sweep);
-  if (!result.start_qyx.ok) {
-    result.error = "the start design cannot be analysed across its band (a sweep point fails)";
-    return result;
-  }
-  // Unset goals come from the design the bounds come from: a series of
-  // runs keeps the first start's figures as its goals.
-  const bool own_origin = options.geometry.origin.has_value() && !SameDesign(origin, start);
-  const BandFigures origin_qyx = own_origin ? run.Sweep(origin, *sweep) : result.start_qyx;
-  result.goals = ResolveGoals(options.goals, origin_qyx);
+  bool own_origin = false;
+  if (!StartAndGoals(run, start, origin, options, *sweep, result, own_origin)) return result;
   const bool nec = StartInNec(run, start, origin, own_origin, options, result);
 
   const QyxSearch search =
@@ -145,6 +157,116 @@ OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options)
                     options.nec.polish_runs, result);
   }
   Judge(run, x, *sweep, options, result);
+  return result;
+}
+
+struct StagedOptimise::State {
+  YagiDesign start;
+  OptimiseOptions options;
+  YagiDesign origin;
+  bool own_origin = false;
+  Layout layout;
+  int threads = 1;
+  OptimiseResult result;  // so far: the start's figures and the goals, or the error
+  bool searched = false;
+  QyxSearch search;
+  long evaluations = 0;
+  SearchRun::Clock::time_point started;
+  std::unique_ptr<SearchRun> run;  // of the search
+};
+
+StagedOptimise::StagedOptimise(const YagiDesign& start, const OptimiseOptions& options)
+    : state_(std::make_unique<State>()) {
+  state_->start = start;
+  state_->options = options;
+  state_->origin = options.geometry.origin ? *options.geometry.origin : start;
+}
+
+StagedOptimise::~StagedOptimise() = default;
+
+// The layout, the start swept and the goals: false, with the error in the
+// result, when the options do not fit or the start cannot be analysed.
+bool StagedOptimise::Begin(SearchRun*& run_out) {
+  State& s = *state_;
+  OptimiseResult& result = s.result;
+  result = OptimiseResult{};
+  result.model = s.options.search.model;
+  result.start = s.start;
+  result.design = s.start;
+  s.searched = false;
+  result.error = CheckedLayout(s.start, s.origin, s.options, s.layout);
+  if (!result.ok()) return false;
+  result.variables = static_cast<int>(s.layout.vars.size());
+  s.threads = Threads(s.options.search);
+  s.run = std::make_unique<SearchRun>(s.layout, s.options, s.threads);
+  run_out = s.run.get();
+  auto sweep = NewSweep();
+  return StartAndGoals(*s.run, s.start, s.origin, s.options, *sweep, result, s.own_origin);
+}
+
+// The search's end: every start's answer on the build step's grid.
+void StagedOptimise::End(std::vector<Candidate> found) {
+  State& s = *state_;
+  s.search = SearchOnGrid(*s.run, std::move(found), s.start, s.result.start_qyx, s.result.goals,
+                          s.threads);
+  s.evaluations = s.run->evaluations();
+  s.started = s.run->started();
+  s.searched = true;
+}
+
+const OptimiseResult& StagedOptimise::Search() {
+  State& s = *state_;
+  SearchRun* run = nullptr;
+  if (!Begin(run)) return s.result;
+  const std::vector<std::vector<double>> starts = SearchStarts(s.layout, s.start, s.options.search);
+  std::vector<Candidate> found(starts.size());
+  ParallelFor(static_cast<int>(starts.size()), s.threads, [&](int k, int) {
+    found[k] = SearchFrom(*run, starts[k], s.result.goals, s.options.search);
+  });
+  End(std::move(found));
+  return s.result;
+}
+
+int StagedOptimise::StartCount() const { return std::max(1, state_->options.search.starts); }
+
+const OptimiseResult& StagedOptimise::SearchStart(int k, Candidate& found, long& sweeps) {
+  State& s = *state_;
+  SearchRun* run = nullptr;
+  found = Candidate{};
+  sweeps = 0;
+  if (!Begin(run)) return s.result;
+  const long before = run->evaluations();
+  const std::vector<std::vector<double>> starts = SearchStarts(s.layout, s.start, s.options.search);
+  if (k >= 0 && k < static_cast<int>(starts.size())) {
+    found = SearchFrom(*run, starts[k], s.result.goals, s.options.search);
+  }
+  sweeps = run->evaluations() - before;
+  return s.result;
+}
+
+const OptimiseResult& StagedOptimise::SearchWith(const std::vector<Candidate>& found, long sweeps) {
+  State& s = *state_;
+  SearchRun* run = nullptr;
+  if (!Begin(run)) return s.result;
+  run->Continue(run->evaluations() + sweeps, run->started());
+  End(found);
+  return s.result;
+}
+
+OptimiseResult StagedOptimise::Finish() {
+  State& s = *state_;
+  if (!s.searched) return s.result;
+  OptimiseResult result = s.result;
+  SearchRun run(s.layout, s.options, s.threads);
+  run.Continue(s.evaluations, s.started);
+  const bool nec = StartInNec(run, s.start, s.origin, s.own_origin, s.options, result);
+  std::vector<double> x = s.search.best.x;
+  if (nec && !run.stopped()) {
+    x = PolishInNec(run, s.threads, x, PointOf(s.layout, s.start), s.search.found,
+                    s.options.nec.polish_runs, result);
+  }
+  auto sweep = NewSweep();
+  Judge(run, x, *sweep, s.options, result);
   return result;
 }
 

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "design/length_units.h"
 #include "model/analysis_model.h"
 #include "model/model.h"
+#include "nec/nec_output.h"
 #include "opt/band_figures.h"
 
 namespace qyx {
@@ -43,6 +45,8 @@ namespace qyx {
 enum class GainGoal { kMinimum, kMean };
 enum class MatchGoal { kSwr, kMatchable };
 enum class BoomRule { kKeep, kMax, kFree };
+
+struct Score;  // how good a candidate design is (opt/candidate_score.h)
 
 // Goals as asked; an empty one is taken from the start's figures.
 struct GoalOptions {
@@ -149,6 +153,17 @@ struct OptimiseOptions {
   // design found so far is still returned.
   const std::atomic<bool>* stop = nullptr;
   std::function<void(const Progress&)> progress;
+  // The least time between two calls of `progress`, seconds (the end of
+  // the search is always told).
+  double progress_interval = 0.1;
+  // Told of every new best design of the search on QYX's model, as a stop
+  // at that moment would hand it back (on the build step's grid), with the
+  // figures and the score that made it the best (those of the point before
+  // rounding).
+  std::function<void(const YagiDesign&, const BandFigures&, const Score&)> best_found;
+  // Runs nec2c on a deck of `points` frequencies instead of a process of
+  // nec2c on PATH (the page, whose nec2c runs in workers of its own).
+  std::function<NecRun(const std::string& deck, int points)> nec_runner;
 };
 
 struct OptimiseResult {
@@ -195,6 +210,53 @@ struct OptimiseResult {
 };
 
 OptimiseResult Optimise(const YagiDesign& start, const OptimiseOptions& options);
+
+// The optimiser in its two stages, for a caller whose nec2c runs elsewhere
+// and who must come back to it between runs (the page: its nec2c runs in
+// workers while the optimiser's thread waits for nothing). The search on
+// QYX's model is run once; the NEC stage (the start checked in NEC, the
+// polish, the answer judged) may be run again from it as often as needed,
+// each run from the beginning, so that a caller can answer the runs of nec2c
+// one stage asked for and run it once more, until one run needs none it does
+// not have. With every nec2c run answered as nec2c answers it, the result is
+// Optimise's own.
+struct Candidate;
+class SearchRun;
+
+class StagedOptimise {
+ public:
+  // `options` is kept (its stop, progress and nec_runner are used in both
+  // stages).
+  StagedOptimise(const YagiDesign& start, const OptimiseOptions& options);
+  ~StagedOptimise();
+  StagedOptimise(const StagedOptimise&) = delete;
+  StagedOptimise& operator=(const StagedOptimise&) = delete;
+
+  // The search on QYX's model. The result so far: an error (the options do
+  // not fit the design, or the start cannot be analysed), else the start's
+  // figures and the goals.
+  const OptimiseResult& Search();
+
+  // The same search with its starts run elsewhere, each by a StagedOptimise
+  // of its own on the same design and options (the page's workers):
+  // SearchStart runs start `s` alone (0 the start design) into `found`, with
+  // the QYX sweeps it took in `sweeps`; SearchWith takes every start's
+  // answer, in the order of the starts, and their sweeps, and ends the
+  // search as Search does. Both give the result so far as Search does.
+  int StartCount() const;
+  const OptimiseResult& SearchStart(int s, Candidate& found, long& sweeps);
+  const OptimiseResult& SearchWith(const std::vector<Candidate>& found, long sweeps);
+
+  // The NEC stage after Search, run afresh each call (without NEC: the
+  // answer judged): the whole result.
+  OptimiseResult Finish();
+
+ private:
+  bool Begin(SearchRun*& run);
+  void End(std::vector<Candidate> found);
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The goals as constraints on each of nec2c's points, each <= 0 when met,
 // in the scaled units of the search (a dB of F/B or F/R weighs as 0.1 of

@@ -92,7 +92,7 @@ class StartSearch {
     const Score s = ScoreOf(last_, goals_, run_.layout(), x, run_.wl());
     if (best_.x.empty() || Better(s, best_.score)) {
       best_ = {x, s, last_};
-      run_.Offer(s, last_);
+      run_.Offer(x, s, last_);
     }
     return last_;
   }
@@ -197,28 +197,34 @@ std::vector<std::vector<double>> Starts(const Layout& layout, const std::vector<
 
 }  // namespace
 
-QyxSearch SearchOnQyx(SearchRun& run, const YagiDesign& start, const BandFigures& start_figures,
-                      const Goals& goals, const SearchOptions& options, int threads) {
-  const Layout& layout = run.layout();
-  const int n = static_cast<int>(layout.vars.size());
+std::vector<std::vector<double>> SearchStarts(const Layout& layout, const YagiDesign& start,
+                                              const SearchOptions& options) {
+  return Starts(layout, PointOf(layout, start), options);
+}
+
+Candidate SearchFrom(SearchRun& run, const std::vector<double>& x0, const Goals& goals,
+                     const SearchOptions& options) {
+  const int n = static_cast<int>(run.layout().vars.size());
   const int budget =
       options.evaluations > 0 ? options.evaluations : std::clamp(250 * n, 2000, 8000);
+  StartSearch search(run, goals, x0, budget, options.local);
+  return search.Search();
+}
+
+QyxSearch SearchOnGrid(SearchRun& run, std::vector<Candidate> found, const YagiDesign& start,
+                       const BandFigures& start_figures, const Goals& goals, int threads) {
+  const Layout& layout = run.layout();
+  const int n = static_cast<int>(layout.vars.size());
   const std::vector<double> x0 = PointOf(layout, start);
-  const std::vector<std::vector<double>> starts = Starts(layout, x0, options);
   QyxSearch out;
-  std::vector<Candidate>& found = out.found;
-  found.resize(starts.size());
-  ParallelFor(static_cast<int>(starts.size()), threads, [&](int s, int) {
-    StartSearch search(run, goals, starts[s], budget, options.local);
-    found[s] = search.Search();
-  });
+  out.found = std::move(found);
   // A stop may come before a start has scored even its first point; the
   // start design itself then stands.
-  Candidate best = found[0];
+  Candidate best = out.found.empty() ? Candidate{} : out.found[0];
   if (best.x.empty()) {
     best = {x0, ScoreOf(start_figures, goals, layout, x0, run.wl()), start_figures};
   }
-  for (const Candidate& c : found) {
+  for (const Candidate& c : out.found) {
     if (!c.x.empty() && Better(c.score, best.score)) best = c;
   }
 
@@ -238,6 +244,15 @@ QyxSearch SearchOnQyx(SearchRun& run, const YagiDesign& start, const BandFigures
   out.best = GridSearch(run, grid, kFirstMove, grid_budget, qyx_batch);
   run.Report("grid", &out.best.figures, true);
   return out;
+}
+
+QyxSearch SearchOnQyx(SearchRun& run, const YagiDesign& start, const BandFigures& start_figures,
+                      const Goals& goals, const SearchOptions& options, int threads) {
+  const std::vector<std::vector<double>> starts = SearchStarts(run.layout(), start, options);
+  std::vector<Candidate> found(starts.size());
+  ParallelFor(static_cast<int>(starts.size()), threads,
+              [&](int s, int) { found[s] = SearchFrom(run, starts[s], goals, options); });
+  return SearchOnGrid(run, std::move(found), start, start_figures, goals, threads);
 }
 
 }  // namespace qyx

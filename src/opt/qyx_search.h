@@ -26,9 +26,21 @@ struct QyxSearch {
 };
 
 // The search from `start` (whose figures are `start_figures`) on `goals`,
-// with up to `threads` threads.
+// with up to `threads` threads: SearchFrom from each of SearchStarts, side
+// by side, then SearchOnGrid.
 QyxSearch SearchOnQyx(SearchRun& run, const YagiDesign& start, const BandFigures& start_figures,
                       const Goals& goals, const SearchOptions& options, int threads);
+
+// Its parts, for a caller that runs the starts elsewhere (the page, each in a
+// worker of its own): the starts, the start design first; one start's search,
+// whose answer depends on nothing but its start; and the best of their
+// answers `found` (in the order of the starts) on the build step's grid.
+std::vector<std::vector<double>> SearchStarts(const Layout& layout, const YagiDesign& start,
+                                              const SearchOptions& options);
+Candidate SearchFrom(SearchRun& run, const std::vector<double>& x0, const Goals& goals,
+                     const SearchOptions& options);
+QyxSearch SearchOnGrid(SearchRun& run, std::vector<Candidate> found, const YagiDesign& start,
+                       const BandFigures& start_figures, const Goals& goals, int threads);
 
 }  // namespace qyx
 

@@ -38,8 +38,10 @@ std::optional<std::vector<NecPoint>> SearchRun::NecPoints(const YagiDesign& d,
   const char* path = std::getenv("PATH");
   NecLimits limits;
   limits.stop = options_.stop;  // a stop ends the nec2c runs in hand too
-  NecRun run = nec_.Run(NecDeck(d, NecModel::kStepped, NecPattern::kCuts, stride),
-                        path == nullptr ? "" : path, NecDeckPoints(stride), limits);
+  const std::string deck = NecDeck(d, NecModel::kStepped, NecPattern::kCuts, stride);
+  NecRun run = options_.nec_runner
+                   ? options_.nec_runner(deck, NecDeckPoints(stride))
+                   : nec_.Run(deck, path == nullptr ? "" : path, NecDeckPoints(stride), limits);
   if (!run.ok()) {
     if (message != nullptr) *message = run.message;
     return std::nullopt;
@@ -61,7 +63,7 @@ void SearchRun::Report(const char* stage, const BandFigures* best, bool force) {
   if (!options_.progress) return;
   std::lock_guard<std::mutex> lock(progress_mutex_);
   const double now = seconds();
-  if (!force && now - last_report_ < 0.1) return;
+  if (!force && now - last_report_ < options_.progress_interval) return;
   last_report_ = now;
   Progress p;
   p.stage = stage;
@@ -75,8 +77,9 @@ void SearchRun::Report(const char* stage, const BandFigures* best, bool force) {
   options_.progress(p);
 }
 
-void SearchRun::Offer(const Score& score, const BandFigures& figures) {
-  if (!options_.progress) return;
+void SearchRun::Offer(const std::vector<double>& x, const Score& score,
+                      const BandFigures& figures) {
+  if (!options_.progress && !options_.best_found) return;
   BandFigures best;
   {
     std::lock_guard<std::mutex> lock(best_mutex_);
@@ -85,6 +88,9 @@ void SearchRun::Offer(const Score& score, const BandFigures& figures) {
     best_score_ = score;
     best_figures_ = figures;
     best = figures;
+    if (options_.best_found) {
+      options_.best_found(DesignAt(layout_, OnGrid(layout_, x)), figures, score);
+    }
   }
   Report("search", &best);
 }

@@ -26,9 +26,45 @@
 
 namespace qyx {
 
-// Runs fn(index, worker) for index 0..count-1 on up to `threads` threads.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// The page's build has no threads and runs the NEC stage in rounds
+// (StagedOptimise): a round raises its stop where a nec2c answer it needs is
+// not yet known. The indices of a ParallelFor are tasks whose work does not
+// depend on one another's, so a task stopped for want of an answer stops
+// alone: the next one begins unstopped and asks in the same round for the
+// answers it needs, as the threads of the native build would run side by
+// side; when the loop ends, the stop is raised again. The round whose
+// answers are all known never stops, and runs as the native build does.
+struct AwaitedAnswers {
+  std::atomic<bool>* stop = nullptr;  // the round's stop
+  long missing = 0;                   // answers found missing so far
+};
+inline AwaitedAnswers& Awaited() {
+  static AwaitedAnswers awaited;
+  return awaited;
+}
+#endif
+
+// Runs fn(index, worker) for index 0..count-1 on up to `threads` threads;
+// in a build without threads (the page's WebAssembly) every index in turn,
+// which gives the same answers, as no stage depends on the threads' timing.
 template <typename Fn>
 void ParallelFor(int count, int threads, Fn fn) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  AwaitedAnswers& awaited = Awaited();
+  bool stopped_for_answers = false;
+  for (int i = 0; i < count; ++i) {
+    const long missing = awaited.missing;
+    fn(i, 0);
+    if (awaited.missing != missing && awaited.stop != nullptr) {
+      stopped_for_answers = true;
+      *awaited.stop = false;
+    }
+  }
+  if (stopped_for_answers) *awaited.stop = true;
+  (void)threads;
+  return;
+#endif
   threads = std::max(1, std::min(threads, count));
   if (threads == 1) {
     for (int i = 0; i < count; ++i) fn(i, 0);
@@ -95,9 +131,19 @@ class SearchRun {
   // Tells the caller of a new best of `stage`, at most ten times a second.
   void Report(const char* stage, const BandFigures* best, bool force = false);
 
-  // A design of the search scored `score`: kept when it is the best of all
-  // starts so far, and reported.
-  void Offer(const Score& score, const BandFigures& figures);
+  // The design at `x` of the search scored `score`: kept when it is the
+  // best of all starts so far, and reported (with OptimiseOptions::best_found,
+  // as the design a stop now would hand back: on the build step's grid).
+  void Offer(const std::vector<double>& x, const Score& score, const BandFigures& figures);
+
+  // Carries on the count of QYX sweeps and the clock of an earlier run of the
+  // same optimisation (the NEC stage run after the search, see
+  // StagedOptimise).
+  void Continue(long evaluations, Clock::time_point started) {
+    evaluations_ = evaluations;
+    started_ = started;
+  }
+  Clock::time_point started() const { return started_; }
 
   long evaluations() const { return evaluations_; }
   long nec_runs() const { return nec_runs_; }

@@ -47,6 +47,10 @@ export function deckSegments(deckText) {
   return total;
 }
 
+// The worker's script (a URL), for callers that keep workers of their own:
+// the optimiser keeps a pool of them, each running one deck after another.
+export { workerUrl as necWorkerUrl };
+
 function abortError() {
   return new DOMException('The NEC-2 run was cancelled', 'AbortError');
 }

@@ -12,6 +12,7 @@ import { Snapshots, CURRENT, NEC } from './snapshots.js';
 import { NecPanel } from './nec-panel.js';
 import { MatchPanel } from './match.js';
 import { FeedlinePanel } from './feedline.js';
+import { OptimisePanel } from './optimise-panel.js';
 import { saveWorking, loadWorking, discardWorking, onOtherTab, keepRefused, refusedWorking, forgetRefused, markUnkept, wasUnkept } from './storage.js';
 import { onFiles, download, stemOf, maaRefusal, leftOutOfMaa } from './files.js';
 import { ask } from './ask.js';
@@ -680,6 +681,34 @@ async function start() {
     endPreview: () => studio.store.endPreview(),
     elevation: (d, mhz, options) => studio.engine.elevation(d, mhz, options),
     message: messageOf,
+  });
+  studio.optimisePanel = new OptimisePanel({
+    start: () => {
+      const design = studio.store.design;
+      studio.engine.check(design);
+      return { design, toml: studio.engine.tomlText(design), name: studio.name || design.fileName || design.label,
+               key: JSON.stringify(design), analysis: studio.analysis };
+    },
+    changed: key => key !== JSON.stringify(studio.store.design),
+    checkNec: () => studio.necPanel.run(),
+    // The start pinned, then the result (the TOML text qyx-opt writes) read as a file is and
+    // applied through the one door, as one edit.
+    apply: (toml, job) => {
+      const result = studio.engine.read(toml, job.design.fileName ?? 'optimised.toml').design;
+      if (job.design.fileName !== undefined) result.fileName = job.design.fileName;
+      else delete result.fileName;
+      if (job.design.format !== undefined) result.format = job.design.format;
+      else delete result.format;
+      const snap = studio.snapshots.pin(job.design, job.analysis);
+      snap.name = 'Before optimising';
+      snap.analysisZ0 = studio.z0;
+      const refusal = propose(result);
+      if (refusal) {
+        studio.snapshots.remove(snap.id);
+        throw new Error(`the result cannot be applied: ${messageOf(refusal)}`);
+      }
+      return `The start is pinned as “${snap.name}”; Undo gives it back.`;
+    },
   });
   studio.examples = loadExamples($('example-select'));
   $('example-load').addEventListener('click', () => {
