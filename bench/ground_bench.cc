@@ -5,7 +5,7 @@
 // the whole over the free-space sweep alone, both timed in the same run on
 // the thread's CPU clock; quote the median of --benchmark_repetitions.
 //
-// The first argument is the element count of a 2 m beam, the second the
+// The first argument is the element count of the long 2 m beam (long_beam.h), the second the
 // place: 0 perfect ground, 1 average ground, 2 a vertical stack of two over
 // average ground; every one a wavelength and a half up.
 #include <benchmark/benchmark.h>
@@ -16,30 +16,10 @@
 #include "array/angle_tables.h"
 #include "array/ground_point.h"
 #include "array/sweep_point.h"
+#include "long_beam.h"
 
 namespace qyx {
 namespace {
-
-// The long 2 m beam of sweep_bench.cc's BeamOf, N elements.
-YagiDesign Beam(int n) {
-  YagiDesign d;
-  d.Numel = n;
-  d.FreqLow = 144.0f;
-  d.FreqHigh = 146.0f;
-  d.TransZo = 200.0f;
-  for (int i = 1; i <= n; ++i) {
-    const float half = i == 1 ? 20.5f : i <= 3 ? 19.6f - 0.4f * (i - 2) : 18.8f - 0.06f * (i - 4);
-    d.MaxSeg(i) = 3;
-    d.SegDia(i, 1) = 0.375f;
-    d.SegDia(i, 2) = 0.3125f;
-    d.SegDia(i, 3) = 0.25f;
-    d.SegLen(i, 1) = 6.0f;
-    d.SegLen(i, 2) = 6.0f;
-    d.SegLen(i, 3) = half - 12.0f;
-    if (i < n) d.ElSpace(i) = i == 1 ? 16.0f : i == 2 ? 8.0f : 16.5f;
-  }
-  return d;
-}
 
 double CpuNanos() {
   timespec t;
@@ -50,7 +30,7 @@ double CpuNanos() {
 constexpr double kWavelengthInches = 11802.85 / 145.0;
 
 void BM_SweepOverGround(benchmark::State& state) {
-  const YagiDesign design = Beam(static_cast<int>(state.range(0)));
+  const YagiDesign design = BeamOf(static_cast<int>(state.range(0)));
   Ground ground;
   ground.height = static_cast<float>(1.5 * kWavelengthInches);
   Stack stack;

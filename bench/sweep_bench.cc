@@ -29,35 +29,13 @@
 #include "array/current_solver.h"
 #include "array/sweep_point.h"
 #include "lane_path_arg.h"
+#include "long_beam.h"
 
 namespace qyx {
 namespace {
 
 constexpr float kPointFreq = 145.0f;  // MHz, mid-band of BeamOf
 constexpr float kTwoPi = 6.28318548f;
-
-// A long 2 m beam of N elements: a reflector, the driven pair, directors
-// shortening gently along a boom of about 0.2 wavelength spacings, each
-// element three telescoping tubes.
-YagiDesign BeamOf(int n) {
-  YagiDesign d;
-  d.Numel = n;
-  d.FreqLow = 144.0f;
-  d.FreqHigh = 146.0f;
-  d.TransZo = 200.0f;
-  for (int i = 1; i <= n; ++i) {
-    const float half = i == 1 ? 20.5f : i <= 3 ? 19.6f - 0.4f * (i - 2) : 18.8f - 0.06f * (i - 4);
-    d.MaxSeg(i) = 3;
-    d.SegDia(i, 1) = 0.375f;
-    d.SegDia(i, 2) = 0.3125f;
-    d.SegDia(i, 3) = 0.25f;
-    d.SegLen(i, 1) = 6.0f;
-    d.SegLen(i, 2) = 6.0f;
-    d.SegLen(i, 3) = half - 12.0f;
-    if (i < n) d.ElSpace(i) = i == 1 ? 16.0f : i == 2 ? 8.0f : 16.5f;
-  }
-  return d;
-}
 
 // The arguments of every sine/cosine pair of the floor, from one analysed
 // point: psi = D_i CosTab(k) + phi_i for the field contributions and

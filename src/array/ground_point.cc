@@ -388,16 +388,9 @@ std::complex<double> GroundPermittivity(const Ground& ground, float Freq) {
 bool SolveGroundArray(const YagiDesign& design, float Freq, const Ground& ground,
                       const Stack& stack, SweepState& sweep, GroundArray& a) {
   ElectricalModel& m = sweep.model;
-  TaperEquiv(design.Numel, design.SegLen, design.SegDia, Freq, m.EqLen, m.StdDia, design.MaxSeg,
-             design.ElSpace, m.ElPos);
+  BuildPointMatrix(design, Freq, m, sweep.Z, sweep.mutual);
   const bool single = design.Feed.kind == FeedKind::kSingle;
-  float TransZo = design.TransZo;
-  if (single) {
-    for (int i = design.Numel + 1; i <= 3; ++i) m.ElPos(i) = 0.0f;
-    TransZo = 0.0f;
-  }
-  FillZMatrix(sweep.Z, m.EqLen, m.ElPos, m.StdDia, Freq, design.Numel, TransZo, m.PhaseLen,
-              sweep.mutual);
+  const float TransZo = single ? 0.0f : design.TransZo;
 
   const int N = design.Numel;
   const int beams = std::clamp(stack.count, 1, kMostStackedBeams);

@@ -15,13 +15,17 @@ namespace {
 
 bool SingleFed(const YagiDesign& design) { return design.Feed.kind == FeedKind::kSingle; }
 
-// The equivalent elements and the impedance matrix at `Freq`. A single-fed
-// design has no line (a TransZo of 0 adds exactly nothing to Z(2,2)), and
-// the positions of elements 2 (the phase reference of the far field) and 3
-// that it lacks are held at element 1's, so that nothing left from another
-// design enters the point.
-void BuildMatrix(const YagiDesign& design, float Freq, ElectricalModel& m, ImpedanceMatrix& Z,
-                 MutualArgs& mutual) {
+// The far field of a solved point.
+PointOutcome FarField(const YagiDesign& design, SweepState& sweep) {
+  return ComputeFarField(sweep.Z, sweep.model.ElPos, design.Numel, sweep.common)
+             ? PointOutcome::kSolved
+             : PointOutcome::kFailed;
+}
+
+}  // namespace
+
+void BuildPointMatrix(const YagiDesign& design, float Freq, ElectricalModel& m, ImpedanceMatrix& Z,
+                      MutualArgs& mutual) {
   TaperEquiv(design.Numel, design.SegLen, design.SegDia, Freq, m.EqLen, m.StdDia,
              design.MaxSeg, design.ElSpace, m.ElPos);
   float TransZo = design.TransZo;
@@ -32,18 +36,9 @@ void BuildMatrix(const YagiDesign& design, float Freq, ElectricalModel& m, Imped
   FillZMatrix(Z, m.EqLen, m.ElPos, m.StdDia, Freq, design.Numel, TransZo, m.PhaseLen, mutual);
 }
 
-// The far field of a solved point.
-PointOutcome FarField(const YagiDesign& design, SweepState& sweep) {
-  return ComputeFarField(sweep.Z, sweep.model.ElPos, design.Numel, sweep.common)
-             ? PointOutcome::kSolved
-             : PointOutcome::kFailed;
-}
-
-}  // namespace
-
 PointOutcome RunSweepPoint(const YagiDesign& design, float Freq, SweepState& sweep) {
   ElectricalModel& m = sweep.model;
-  BuildMatrix(design, Freq, m, sweep.Z, sweep.mutual);
+  BuildPointMatrix(design, Freq, m, sweep.Z, sweep.mutual);
   if (SingleFed(design)) {
     SolveCurrentsSingle(sweep.Z, design.Numel, design.Feed.DrivenEl);
   } else {
@@ -77,7 +72,7 @@ void SweepRun::SolveAhead(int p, int width) {
     // What a point does not write it leaves as the sweep's records hold it.
     ahead.model[j] = sweep_.model;
     ahead.mutual[j] = sweep_.mutual;
-    BuildMatrix(design_, freq_(p + j), ahead.model[j], ahead.Z[j], ahead.mutual[j]);
+    BuildPointMatrix(design_, freq_(p + j), ahead.model[j], ahead.Z[j], ahead.mutual[j]);
     Z[j] = &ahead.Z[j];
     L[j] = ahead.model[j].PhaseLen;
   }

@@ -45,6 +45,15 @@ enum class PointOutcome {
   kFailed,
 };
 
+// TaperEquiv and FillZMatrix at `Freq`: the equivalent elements into `m`
+// and the impedance matrix into `Z`. A single-fed design has no line (a
+// TransZo of 0 adds exactly nothing to Z(2,2)), and the positions of
+// elements 2 (the phase reference of the far field) and 3 that it lacks are
+// held at element 1's, so that nothing left from another design enters the
+// point.
+void BuildPointMatrix(const YagiDesign& design, float Freq, ElectricalModel& m, ImpedanceMatrix& Z,
+                      MutualArgs& mutual);
+
 // TaperEquiv, FillZMatrix, SolveCurrents, ComputeGain and, where the point
 // did not fail, ComputePattern at `Freq`; for a single-fed design the
 // matrix has no line term and SolveCurrentsSingle drives its one element. The design must lie within the

@@ -13,6 +13,21 @@
 namespace qyx {
 namespace {
 
+// A lone half-wave element of diameter `dia` inches, fed at its centre, at
+// the one frequency f.
+YagiDesign LoneDipole(float f, float dia) {
+  const double lambda = double{kInchesPerWavelength} / f;
+  YagiDesign d;
+  d.Label.fill(' ');
+  d.Numel = 1;
+  d.Feed = {FeedKind::kSingle, 1};
+  d.FreqLow = d.FreqHigh = f;
+  d.MaxSeg(1) = 1;
+  d.SegDia(1, 1) = dia;
+  d.SegLen(1, 1) = static_cast<float>(lambda / 4.0 * 0.96);
+  return d;
+}
+
 // A 3-element single-fed 20 m beam of 1 in tube at one frequency.
 YagiDesign ThreeElementBeam() {
   YagiDesign d;
@@ -42,14 +57,7 @@ YagiDesign ThreeElementBeam() {
 TEST(GroundPoint, QuarterWaveDipoleOverPerfectGround) {
   const float f = 14.2f;
   const double lambda = double{kInchesPerWavelength} / f;
-  YagiDesign d;
-  d.Label.fill(' ');
-  d.Numel = 1;
-  d.Feed = {FeedKind::kSingle, 1};
-  d.FreqLow = d.FreqHigh = f;
-  d.MaxSeg(1) = 1;
-  d.SegDia(1, 1) = 0.5f;
-  d.SegLen(1, 1) = static_cast<float>(lambda / 4.0 * 0.96);
+  const YagiDesign d = LoneDipole(f, 0.5f);
   Ground ground;
   ground.kind = GroundKind::kPerfect;
   ground.height = static_cast<float>(lambda / 4.0);
@@ -71,14 +79,7 @@ TEST(GroundPoint, QuarterWaveDipoleOverPerfectGround) {
 TEST(GroundPoint, FreeSpaceDipoleAndStack) {
   const float f = 144.0f;
   const double lambda = double{kInchesPerWavelength} / f;
-  YagiDesign d;
-  d.Label.fill(' ');
-  d.Numel = 1;
-  d.Feed = {FeedKind::kSingle, 1};
-  d.FreqLow = d.FreqHigh = f;
-  d.MaxSeg(1) = 1;
-  d.SegDia(1, 1) = 0.25f;
-  d.SegLen(1, 1) = static_cast<float>(lambda / 4.0 * 0.96);
+  const YagiDesign d = LoneDipole(f, 0.25f);
   auto sweep = std::make_unique<SweepState>();
   GroundArray one;
   ASSERT_TRUE(SolveGroundArray(d, f, Ground{}, Stack{}, *sweep, one));
