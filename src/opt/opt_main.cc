@@ -396,7 +396,8 @@ int main(int argc, char** argv) {
       "--ground", ground,
       "Judge the beam over this ground, its gain the lobe's peak at the take-off angle: "
       "'perfect', a real ground ('very-good', 'average', 'poor', 'sea', 'fresh-water'), or "
-      "'free'; default: the start design's [ground], else free space (no NEC check over ground yet)");
+      "'free'; default: the start design's [ground], else free space (checked and polished in "
+      "nec2c over the same ground)");
   CLI::Option* height_option = app.add_option(
       "--height", height,
       "The boom's height above the ground, with its unit ('12m'; a bare number in the design's unit)")

@@ -62,12 +62,6 @@ bool StartInNec(SearchRun& run, const YagiDesign& start, const YagiDesign& origi
     result.nec_note = "NEC check skipped (--no-nec): the figures are QYX's model only";
     return false;
   }
-  if (!options.search.ground.IsFree() || !options.search.stack.IsSingle()) {
-    result.nec_note =
-        "NEC check skipped: the optimiser does not yet run nec2c over ground or in stacks; the "
-        "figures are QYX's model only (check the result with qyx-batch --check-nec)";
-    return false;
-  }
   std::string message;
   result.start_nec = run.Nec(start, &message, &result.start_nec_points);
   if (result.start_nec && result.start_nec->ok) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "array/angle_tables.h"
+#include "nec/nec_check.h"
 #include "nec/nec_deck.h"
 #include "nec/nec_runner.h"
 
@@ -38,13 +39,35 @@ std::optional<std::vector<NecPoint>> SearchRun::NecPoints(const YagiDesign& d,
   const char* path = std::getenv("PATH");
   NecLimits limits;
   limits.stop = options_.stop;  // a stop ends the nec2c runs in hand too
-  const std::string deck = NecDeck(d, NecModel::kStepped, NecPattern::kCuts, stride);
+  const Ground& ground = options_.search.ground;
+  const std::string deck = NecDeck(d, NecModel::kStepped, NecPattern::kCuts, stride, nullptr,
+                                   ground, options_.search.stack);
   NecRun run = options_.nec_runner
                    ? options_.nec_runner(deck, NecDeckPoints(stride))
                    : nec_.Run(deck, path == nullptr ? "" : path, NecDeckPoints(stride), limits);
   if (!run.ok()) {
     if (message != nullptr) *message = run.message;
     return std::nullopt;
+  }
+  if (!ground.IsFree()) {
+    // Over a ground the figures are the lobe's, as the search judges them:
+    // its peak in the plane of the boom, F/B at its elevation, and the worst
+    // of the rear of that plane.
+    for (NecPoint& p : run.points) {
+      const std::optional<NecLobe> lobe = NecLobeOverGround(p);
+      if (!lobe) {
+        if (message != nullptr) *message = "nec2c output: no elevation cut over the ground";
+        return std::nullopt;
+      }
+      float rear = -1e30f;
+      for (const NecLevel& l : p.CutH) {
+        if (l.angle > 90.0f) rear = std::max(rear, l.gain_db);
+      }
+      p.GainDb = lobe->gain_db;
+      p.FbDb = lobe->fb_db;
+      p.RearDb = static_cast<float>(double{lobe->gain_db} - lobe->fb_db);
+      p.RearMaxDb = rear;
+    }
   }
   return std::move(run.points);
 }

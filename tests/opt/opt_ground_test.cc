@@ -1,14 +1,15 @@
 // qyx-opt over ground, the real program: its figures are those qyx-batch
 // gives the same design at the same place (the gain the lobe's peak at the
 // take-off angle), the start design's own [ground] is where it is judged
-// unless an option says otherwise, and what it cannot yet do over ground
-// is refused or said.
+// unless an option says otherwise, its NEC check and polish run over the
+// same ground, and what it cannot yet do over ground is refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../support/program_run.h"
 
@@ -35,6 +36,34 @@ std::pair<double, double> Row(const std::string& report, const std::string& name
   std::string start, nec, result;
   line >> start >> nec >> result;
   return {std::stod(start), std::stod(result)};
+}
+
+// The same row's figures in NEC, start and result.
+std::pair<double, double> NecRow(const std::string& report, const std::string& name) {
+  const std::size_t at = report.find("\n" + name);
+  EXPECT_NE(at, std::string::npos) << report;
+  std::istringstream line(report.substr(at + 1 + name.size()));
+  std::string start, nec, result, result_nec;
+  line >> start >> nec >> result >> result_nec;
+  return {std::stod(nec), std::stod(result_nec)};
+}
+
+// The band's least peak gain over the ground in nec2c, as qyx-batch
+// --check-nec runs it on the same stepped deck over the same ground.
+double NecMinGainOver(const std::string& design, const std::string& place) {
+  const Ran ran = Batch(design + " --check-nec --csv " + place);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  std::istringstream rows(ran.out);
+  std::string row;
+  std::getline(rows, row);  // the header
+  double least = 1e9;
+  while (std::getline(rows, row)) {
+    std::vector<std::string> fields;
+    std::istringstream cells(row);
+    for (std::string f; std::getline(cells, f, ',');) fields.push_back(f);
+    if (fields.size() > 4) least = std::min(least, std::stod(fields[4]));
+  }
+  return least;
 }
 
 // The band's least and worst figures over the ground, from qyx-batch.
@@ -64,8 +93,12 @@ TEST_F(OptGround, ItsFiguresAreQyxBatchsOverTheSameGround) {
                          "787.4 in: the gain is the lobe's peak at the take-off angle"),
             std::string::npos)
       << ran.out;
-  EXPECT_NE(ran.out.find("NEC check skipped: the optimiser does not yet run nec2c over ground"),
-            std::string::npos);
+  // Checked and polished in nec2c over the same ground: its figures are
+  // those qyx-batch --check-nec gives the start and the result there.
+  EXPECT_EQ(ran.out.find("NEC check skipped"), std::string::npos) << ran.out;
+  const auto [start_nec, result_nec] = NecRow(ran.out, "min gain, dBi");
+  EXPECT_NEAR(start_nec, NecMinGainOver(Example("5el-20m.yag"), place), 0.006);
+  EXPECT_NEAR(result_nec, NecMinGainOver("best.toml", place), 0.006);
   const auto [start_gain, result_gain] = Row(ran.out, "min gain, dBi");
   const auto [start_fb, result_fb] = Row(ran.out, "worst F/B, dB");
   const BatchBand start = BatchOver(Example("5el-20m.yag"), place);
