@@ -42,6 +42,7 @@
 #include "formats/format_read.h"
 #include "formats/maa_file.h"
 #include "model/analysis_model.h"
+#include "io/json_text.h"
 #include "model/model.h"
 #include "nec/nec_check.h"
 #include "nec/nec_deck.h"
@@ -50,34 +51,7 @@
 namespace qyx {
 namespace {
 
-// ---- JSON text ----
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20 || u == 0x7f) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", u);
-      out += buffer;
-    } else {
-      out += c;  // UTF-8 passes as it is
-    }
-  }
-  return out + "\"";
-}
-
-// A double as the shortest text that JavaScript reads back as the same
-// number; null where it is not finite (JSON has no such number).
-std::string JsonNumber(double value) {
-  if (!std::isfinite(value)) return "null";
-  char buffer[64];
-  const auto r = ToChars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, r.ptr);
-}
+// ---- JSON text (io/json_text.h) ----
 
 // A float as the double holding exactly its value.
 std::string JsonFloat(float value) { return JsonNumber(double{value}); }

@@ -29,6 +29,7 @@
 
 #include "chars/number_chars.h"
 #include "design/toml_design.h"
+#include "io/json_text.h"
 #include "nec/nec_output.h"
 #include "opt/candidate_score.h"
 #include "opt/design_io.h"
@@ -47,31 +48,6 @@ EM_JS(void, qyx_opt_tell, (const char* json), {
 
 namespace qyx {
 namespace {
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20 || u == 0x7f) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", u);
-      out += buffer;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string JsonNumber(double value) {
-  if (!std::isfinite(value)) return "null";
-  char buffer[64];
-  const auto r = ToChars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, r.ptr);
-}
 
 std::string FiguresJson(const BandFigures& f) {
   if (!f.ok) return "null";

@@ -4,13 +4,15 @@
 // its words, and changes nothing.
 
 import { parseNumber, shortest } from './design.js';
+import { FieldNotes } from './field-notes.js';
 
 const $ = id => document.getElementById(id);
 
-export class FeedlinePanel {
+export class FeedlinePanel extends FieldNotes {
   // hooks: { design(), cables: [{ name, z0, velocityFactor, datasheet }],
   //          change(design) -> DesignError or null, message(e) }
   constructor(hooks) {
+    super();
     this.hooks = hooks;
     this.fields = { 'feedline.cable': $('feedline-cable'), 'feedline.length': $('feedline-length') };
     this.general = $('feedline-error');
@@ -63,25 +65,5 @@ export class FeedlinePanel {
     $('feedline-state').textContent = line && named
       ? `The line to the shack: ${named}. The table and the figures give its loss and the impedance and SWR at the shack; the SWR chart draws the shack's SWR dotted.`
       : 'This design has no line to the shack: the SWR is that at the feed (or the match).';
-  }
-
-  show(input, message) {
-    const note = input ? $(input.getAttribute('aria-describedby')) : this.general;
-    if (input) input.setAttribute('aria-invalid', 'true');
-    note.textContent = message;
-    note.hidden = false;
-  }
-
-  clear(input) {
-    input.removeAttribute('aria-invalid');
-    const note = $(input.getAttribute('aria-describedby'));
-    note.textContent = '';
-    note.hidden = true;
-  }
-
-  clearAll() {
-    for (const input of Object.values(this.fields)) this.clear(input);
-    this.general.textContent = '';
-    this.general.hidden = true;
   }
 }

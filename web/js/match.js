@@ -4,13 +4,15 @@
 // field it names (or under the buttons) and changes nothing.
 
 import { parseNumber, shortest } from './design.js';
+import { FieldNotes } from './field-notes.js';
 import { local, unlocal } from './locale.js';
 
 const $ = id => document.getElementById(id);
 
-export class MatchPanel {
+export class MatchPanel extends FieldNotes {
   // hooks: { design(), size(design, request) -> { design, figures }, change(design), message(e) }
   constructor(hooks) {
+    super();
     this.hooks = hooks;
     this.form = $('match-form');
     this.fields = { 'match.kind': $('match-kind'), 'match.z0': $('match-z0'), 'match.wire': $('match-wire'),
@@ -98,25 +100,5 @@ export class MatchPanel {
     const current = this.sized && this.sized.key === JSON.stringify(design);
     figures.hidden = !current;
     figures.textContent = current ? this.sized.figures : '';
-  }
-
-  show(input, message) {
-    const note = input ? $(input.getAttribute('aria-describedby')) : this.general;
-    if (input) input.setAttribute('aria-invalid', 'true');
-    note.textContent = message;
-    note.hidden = false;
-  }
-
-  clear(input) {
-    input.removeAttribute('aria-invalid');
-    const note = $(input.getAttribute('aria-describedby'));
-    note.textContent = '';
-    note.hidden = true;
-  }
-
-  clearAll() {
-    for (const input of Object.values(this.fields)) this.clear(input);
-    this.general.textContent = '';
-    this.general.hidden = true;
   }
 }
