@@ -73,7 +73,11 @@ std::string SurroundingsRequestFault(const SurroundingsRequest& r) {
            "' is not a height: give a length above 0 with its unit (\"12m\", "
            "\"40ft\"; a bare number in the design's unit)";
   }
-  if (r.height && *PositiveLength(*r.height, Inches()) > kHighestGroundInches * 39.37f) {
+  // A height with its own unit is the same length whatever the design's
+  // unit; a bare one is checked against each design's (SurroundingsOf).
+  if (r.height &&
+      PositiveLength(*r.height, Inches()) == PositiveLength(*r.height, *LengthUnitNamed("mm")) &&
+      *PositiveLength(*r.height, Inches()) > kHighestGroundInches) {
     return "'" + *r.height + "' is too high: at most 1000 m";
   }
   if (r.stack_count && (*r.stack_count < 1 || *r.stack_count > kMostStackedBeams)) {

@@ -100,6 +100,7 @@ TEST_F(GroundBatch, RefusesWhatMakesNoGround) {
       {"--table --stack 2", 1, "a stack needs the spacing of its beams: give --stack-spacing"},
       {"--table --ground clay --height 3m", 2, "'clay' is not a ground"},
       {"--table --ground perfect --height 0", 2, "'0' is not a height"},
+      {"--table --ground perfect --height 1001m", 2, "'1001m' is too high: at most 1000 m"},
       {"--table --stack 9 --stack-spacing 3m", 2, "--stack"},
   };
   for (const Case& c : cases) {
